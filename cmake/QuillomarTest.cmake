@@ -1,0 +1,19 @@
+# q_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
+# One GoogleTest executable; its cases are discovered into CTest. Tests run offscreen with a fresh
+# program folder of their own unless they carry the x11 label (run under xvfb-run by the scripts).
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+function(q_add_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} q_testsupport GTest::gtest GTest::gmock q_warnings)
+  set(platform offscreen)
+  if("x11" IN_LIST T_LABELS)
+    set(platform xcb)
+  endif()
+  gtest_discover_tests(${T_NAME}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300
+                 ENVIRONMENT "QT_QPA_PLATFORM=${platform};SDL_AUDIODRIVER=dummy;QUILLOMAR_SCREENS=${CMAKE_BINARY_DIR}/screens;QUILLOMAR_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
+endfunction()

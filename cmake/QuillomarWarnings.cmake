@@ -1,0 +1,15 @@
+# One interface target carries the warning and sanitizer flags; every target of ours links it.
+add_library(q_warnings INTERFACE)
+target_compile_options(q_warnings INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+target_compile_definitions(q_warnings INTERFACE
+    QT_NO_KEYWORDS_WARNING
+    QUILLOMAR_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+    QUILLOMAR_VERSION_MINOR=${PROJECT_VERSION_MINOR}
+    QUILLOMAR_VERSION_PATCH=${PROJECT_VERSION_PATCH}
+    QUILLOMAR_VERSION_BUILD=${PROJECT_VERSION_TWEAK})
+
+if(QUILLOMAR_SANITIZE)
+  target_compile_options(q_warnings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                              -fno-sanitize-recover=undefined)
+  target_link_options(q_warnings INTERFACE -fsanitize=address,undefined)
+endif()

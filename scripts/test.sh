@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs
+# every test: the offscreen ones directly, the ones labelled x11 under a virtual X server.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+bash scripts/build.sh -DQUILLOMAR_SANITIZE=ON -DQUILLOMAR_TESTS=ON
+
+# Qt and fontconfig keep caches alive until exit; leak reports would be theirs, not ours.
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+jobs=$(nproc)
+
+status=0
+(cd build && ctest --output-on-failure --parallel "$jobs" --label-exclude x11) || status=1
+if (cd build && ctest --show-only=json-v1 --label-regex x11 | grep -q '"name"'); then
+  (cd build && xvfb-run -a -s "-screen 0 1280x1024x24" \
+     ctest --output-on-failure --label-regex x11) || status=1
+fi
+exit $status

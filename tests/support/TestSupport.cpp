@@ -1,0 +1,50 @@
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QRandomGenerator>
+
+namespace testsupport {
+
+QString screensDir() {
+    QString dir = qEnvironmentVariable("QUILLOMAR_SCREENS");
+    if (dir.isEmpty())
+        dir = QDir::currentPath() + QStringLiteral("/screens");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString dataPath(const QString& name) {
+    return qEnvironmentVariable("QUILLOMAR_TEST_DATA") + QLatin1Char('/') + name;
+}
+
+QString dumpImage(const QImage& image, const QString& name) {
+    const QString path = QDir::tempPath() + QStringLiteral("/quillomar-test-") + name + QStringLiteral(".png");
+    image.save(path);
+    return path;
+}
+
+QImage makePhoto(int width, int height, unsigned seed) {
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int r = (x * 255) / qMax(1, width - 1);
+            const int g = (y * 255) / qMax(1, height - 1);
+            const int b = ((x + y) * 127) / qMax(1, width + height) + 64;
+            line[x] = qRgb(r, g, b);
+        }
+    }
+    QPainter painter(&image);
+    for (int i = 0; i < 40; ++i) {
+        painter.setBrush(QColor::fromRgb(random.generate() | 0xFF000000u));
+        painter.setPen(Qt::NoPen);
+        const int w = 1 + int(random.bounded(qMax(1, width / 6)));
+        const int h = 1 + int(random.bounded(qMax(1, height / 6)));
+        painter.drawEllipse(int(random.bounded(qMax(1, width))), int(random.bounded(qMax(1, height))), w, h);
+    }
+    return image;
+}
+
+} // namespace testsupport
