@@ -1,0 +1,82 @@
+#include "DialogService.h"
+
+#include "FileFilters.h"
+#include "QtDialogService.h"
+#include "modGlobalErrorHandling.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace shell {
+namespace {
+
+DialogService* gInstalled = nullptr;
+
+} // namespace
+
+DialogService& dialogs() {
+    if (gInstalled)
+        return *gInstalled;
+    static QtDialogService qtDialogs;
+    return qtDialogs;
+}
+
+DialogService* subSetDialogService(DialogService* service) {
+    DialogService* previous = gInstalled;
+    gInstalled = service;
+    return previous;
+}
+
+MsgAnswer fncCancellingAnswer(MsgButtons buttons) {
+    switch (buttons) {
+    case MsgButtons::OK:
+        return MsgAnswer::OK;
+    case MsgButtons::YesNo:
+        return MsgAnswer::No;
+    case MsgButtons::AbortRetryIgnore:
+        return MsgAnswer::Abort;
+    default:
+        return MsgAnswer::Cancel;
+    }
+}
+
+MsgAnswer fncMsgBox(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& caption,
+                    QWidget* owner) {
+    MessageRequest request;
+    request.owner = owner;
+    request.text = text;
+    request.buttons = buttons;
+    request.icon = icon;
+    request.caption = caption.isEmpty() ? modGlobalErrorHandling::gAppName : caption;
+    return dialogs().messageBox(request);
+}
+
+FileAnswer DialogService::askSaveFile(const FileRequest& request) {
+    FileRequest next = request;
+    for (;;) {
+        FileAnswer answer = saveFile(next);
+        if (!answer.accepted || answer.fileName.isEmpty())
+            return {false, {}, request.filterIndex};
+        const int index = answer.filterIndex;
+        const QString chosenFilter =
+            index >= 1 && index <= next.filters.size() ? next.filters.at(index - 1) : QString();
+        answer.fileName = fncFinalSaveName(answer.fileName, chosenFilter);
+        const QFileInfo target(answer.fileName);
+        if (!target.exists())
+            return answer;
+        MessageRequest question;
+        question.owner = request.owner;
+        question.caption =
+            request.title.isEmpty() ? modGlobalErrorHandling::gAppName : request.title;
+        question.icon = MsgIcon::Exclamation;
+        question.buttons = MsgButtons::YesNo;
+        question.text = QDir::toNativeSeparators(answer.fileName) +
+                        QStringLiteral(" already exists.\nDo you want to replace it?");
+        if (messageBox(question) == MsgAnswer::Yes)
+            return answer;
+        next.fileName = answer.fileName;
+        next.filterIndex = index;
+    }
+}
+
+} // namespace shell

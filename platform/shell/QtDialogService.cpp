@@ -1,0 +1,152 @@
+#include "QtDialogService.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <utility>
+#include <vector>
+
+namespace shell {
+namespace {
+
+using Button = std::pair<QMessageBox::StandardButton, MsgAnswer>;
+
+std::vector<Button> buttonsOf(MsgButtons buttons) {
+    switch (buttons) {
+    case MsgButtons::OK:
+        return {{QMessageBox::Ok, MsgAnswer::OK}};
+    case MsgButtons::OKCancel:
+        return {{QMessageBox::Ok, MsgAnswer::OK}, {QMessageBox::Cancel, MsgAnswer::Cancel}};
+    case MsgButtons::AbortRetryIgnore:
+        return {{QMessageBox::Abort, MsgAnswer::Abort},
+                {QMessageBox::Retry, MsgAnswer::Retry},
+                {QMessageBox::Ignore, MsgAnswer::Ignore}};
+    case MsgButtons::YesNoCancel:
+        return {{QMessageBox::Yes, MsgAnswer::Yes},
+                {QMessageBox::No, MsgAnswer::No},
+                {QMessageBox::Cancel, MsgAnswer::Cancel}};
+    case MsgButtons::YesNo:
+        return {{QMessageBox::Yes, MsgAnswer::Yes}, {QMessageBox::No, MsgAnswer::No}};
+    case MsgButtons::RetryCancel:
+        return {{QMessageBox::Retry, MsgAnswer::Retry}, {QMessageBox::Cancel, MsgAnswer::Cancel}};
+    }
+    return {{QMessageBox::Ok, MsgAnswer::OK}};
+}
+
+QMessageBox::Icon iconOf(MsgIcon icon) {
+    switch (icon) {
+    case MsgIcon::Critical:
+        return QMessageBox::Critical;
+    case MsgIcon::Question:
+        return QMessageBox::Question;
+    case MsgIcon::Exclamation:
+        return QMessageBox::Warning;
+    case MsgIcon::Information:
+        return QMessageBox::Information;
+    case MsgIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+void prepareFileDialog(QFileDialog& dialog, const FileRequest& request) {
+    dialog.setWindowTitle(request.title);
+    if (!request.filters.isEmpty()) {
+        dialog.setNameFilters(request.filters);
+        const int index = request.filterIndex >= 1 && request.filterIndex <= request.filters.size()
+                              ? request.filterIndex
+                              : 1;
+        dialog.selectNameFilter(request.filters.at(index - 1));
+    }
+    if (!request.initialDir.isEmpty())
+        dialog.setDirectory(request.initialDir);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+}
+
+FileAnswer runFileDialog(QFileDialog& dialog, const FileRequest& request) {
+    FileAnswer answer;
+    answer.filterIndex = request.filterIndex;
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return answer;
+    answer.accepted = true;
+    answer.fileName = dialog.selectedFiles().constFirst();
+    const qsizetype chosen = request.filters.indexOf(dialog.selectedNameFilter());
+    if (chosen >= 0)
+        answer.filterIndex = int(chosen) + 1;
+    return answer;
+}
+
+} // namespace
+
+MsgAnswer QtDialogService::messageBox(const MessageRequest& request) {
+    QMessageBox box(iconOf(request.icon), request.caption, request.text, QMessageBox::NoButton,
+                    request.owner);
+    const std::vector<Button> buttons = buttonsOf(request.buttons);
+    for (const auto& [button, answer] : buttons)
+        box.addButton(button);
+    box.setDefaultButton(buttons.front().first);
+    box.exec();
+    const auto clicked = box.standardButton(box.clickedButton());
+    for (const auto& [button, answer] : buttons)
+        if (button == clicked)
+            return answer;
+    return fncCancellingAnswer(request.buttons);
+}
+
+FileAnswer QtDialogService::openFile(const FileRequest& request) {
+    QFileDialog dialog(request.owner);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    prepareFileDialog(dialog, request);
+    return runFileDialog(dialog, request);
+}
+
+FileAnswer QtDialogService::saveFile(const FileRequest& request) {
+    QFileDialog dialog(request.owner);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // askSaveFile asks about the final name, after the extension is applied.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    prepareFileDialog(dialog, request);
+    return runFileDialog(dialog, request);
+}
+
+ColorAnswer QtDialogService::chooseColor(const ColorRequest& request) {
+    for (int i = 0; i < int(request.customColors.size()); ++i)
+        QColorDialog::setCustomColor(i, request.customColors.at(std::size_t(i)));
+    QColorDialog dialog(request.initial, request.owner);
+    ColorAnswer answer;
+    answer.accepted = dialog.exec() == QDialog::Accepted;
+    answer.color = dialog.selectedColor();
+    for (int i = 0; i < int(answer.customColors.size()); ++i)
+        answer.customColors.at(std::size_t(i)) = QColorDialog::customColor(i);
+    return answer;
+}
+
+FontAnswer QtDialogService::chooseFont(QWidget* owner, const QFont& initial, const QString& title) {
+    FontAnswer answer;
+    answer.font = QFontDialog::getFont(&answer.accepted, initial, owner, title);
+    return answer;
+}
+
+QString QtDialogService::chooseFolder(QWidget* owner, const QString& title,
+                                      const QString& startFolder) {
+    return QFileDialog::getExistingDirectory(owner, title, startFolder, QFileDialog::ShowDirsOnly);
+}
+
+bool QtDialogService::printSetup(QWidget* owner, QPrinter& printer) {
+    QPrintDialog dialog(&printer, owner);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtDialogService::pageSetup(QWidget* owner, QPrinter& printer) {
+    QPageSetupDialog dialog(&printer, owner);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace shell

@@ -1,0 +1,19 @@
+#pragma once
+// The dialog service of the running program: Qt's own dialogs, modal to their owner.
+#include "DialogService.h"
+
+namespace shell {
+
+class QtDialogService final : public DialogService {
+  public:
+    MsgAnswer messageBox(const MessageRequest& request) override;
+    FileAnswer openFile(const FileRequest& request) override;
+    FileAnswer saveFile(const FileRequest& request) override;
+    ColorAnswer chooseColor(const ColorRequest& request) override;
+    FontAnswer chooseFont(QWidget* owner, const QFont& initial, const QString& title) override;
+    QString chooseFolder(QWidget* owner, const QString& title, const QString& startFolder) override;
+    bool printSetup(QWidget* owner, QPrinter& printer) override;
+    bool pageSetup(QWidget* owner, QPrinter& printer) override;
+};
+
+} // namespace shell

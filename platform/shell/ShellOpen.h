@@ -1,0 +1,27 @@
+#pragma once
+// Opening files, folders and web addresses with the user's default handler, and starting a program
+// the user configured. Both go through replaceable hooks so that tests record what would have been
+// opened instead of starting a browser.
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+
+namespace shell {
+
+// A web address ("https://...", "mailto:...") is opened as it stands; anything else is taken as a
+// local path. Returns whether the handler accepted it.
+bool subShellOpen(const QString& target);
+// The address subShellOpen hands over for a target (a file URL for a path).
+QUrl fncShellOpenUrl(const QString& target);
+
+// Starts program with the arguments, detached and visible; no shell reads the command line.
+bool fncStartProgram(const QString& program, const QStringList& arguments);
+
+using UrlOpener = std::function<bool(const QUrl&)>;
+using ProgramStarter = std::function<bool(const QString&, const QStringList&)>;
+// Install a hook (an empty one restores QDesktopServices / QProcess); returns the previous hook.
+UrlOpener subSetUrlOpener(UrlOpener opener);
+ProgramStarter subSetProgramStarter(ProgramStarter starter);
+
+} // namespace shell

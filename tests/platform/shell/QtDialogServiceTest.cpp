@@ -1,0 +1,105 @@
+// The Qt dialogs behind the service, answered by a timer that acts on the modal window as a user.
+#include "QtDialogService.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace shell;
+
+namespace {
+
+// Runs user on the next modal window once it is shown.
+template <typename Dialog> void whenModal(std::function<void(Dialog*)> user) {
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, user] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        user(dialog);
+    });
+    timer->start();
+}
+
+} // namespace
+
+TEST(QtDialogService, MessageBoxShowsTheRequestAndMapsTheClickedButton) {
+    QtDialogService service;
+    QString seenCaption, seenText;
+    QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
+    whenModal<QMessageBox>([&](QMessageBox* box) {
+        seenCaption = box->windowTitle();
+        seenText = box->text();
+        seenIcon = box->icon();
+        QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+    });
+    MessageRequest request;
+    request.text = QStringLiteral("Replace the file?");
+    request.caption = QStringLiteral("Quillomar");
+    request.buttons = MsgButtons::YesNoCancel;
+    request.icon = MsgIcon::Exclamation;
+    EXPECT_EQ(service.messageBox(request), MsgAnswer::No);
+    EXPECT_EQ(seenCaption, request.caption);
+    EXPECT_EQ(seenText, request.text);
+    EXPECT_EQ(seenIcon, QMessageBox::Warning);
+
+    whenModal<QMessageBox>([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+    request.buttons = MsgButtons::YesNo;
+    EXPECT_EQ(service.messageBox(request), MsgAnswer::No);
+}
+
+TEST(QtDialogService, SaveDialogReturnsNameAndOneBasedFilterIndex) {
+    QTemporaryDir dir;
+    QtDialogService service;
+    FileRequest request;
+    request.title = QStringLiteral("Save image basket");
+    request.filters =
+        QStringList{QStringLiteral("Favorite (*.ibf)"), QStringLiteral("Description (*.ibd)")};
+    request.filterIndex = 2;
+    request.initialDir = dir.path();
+    QString seenFilter;
+    whenModal<QFileDialog>([&](QFileDialog* dialog) {
+        seenFilter = dialog->selectedNameFilter();
+        dialog->selectNameFilter(request.filters.at(0));
+        dialog->selectFile(dir.filePath("mine.ibf"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    const FileAnswer answer = service.saveFile(request);
+    EXPECT_EQ(seenFilter, request.filters.at(1));
+    EXPECT_TRUE(answer.accepted);
+    EXPECT_EQ(answer.fileName, dir.filePath("mine.ibf"));
+    EXPECT_EQ(answer.filterIndex, 1);
+
+    whenModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    EXPECT_FALSE(service.saveFile(request).accepted);
+}
+
+TEST(QtDialogService, ColourDialogCarriesTheCustomColoursBothWays) {
+    QtDialogService service;
+    ColorRequest request;
+    request.initial = QColor(10, 20, 30);
+    request.customColors.fill(QColor(254, 254, 254));
+    QColor seenInitial;
+    whenModal<QColorDialog>([&](QColorDialog* dialog) {
+        seenInitial = dialog->currentColor();
+        QColorDialog::setCustomColor(3, QColor(1, 2, 3));
+        dialog->setCurrentColor(QColor(200, 100, 50));
+        dialog->accept();
+    });
+    const ColorAnswer answer = service.chooseColor(request);
+    EXPECT_EQ(seenInitial, request.initial);
+    EXPECT_TRUE(answer.accepted);
+    EXPECT_EQ(answer.color, QColor(200, 100, 50));
+    EXPECT_EQ(answer.customColors.at(3), QColor(1, 2, 3));
+    EXPECT_EQ(answer.customColors.at(0), QColor(254, 254, 254));
+}

@@ -1,0 +1,66 @@
+#include "SettingsStore.h"
+#include "ShellOpen.h"
+#include "SingleInstance.h"
+#include "VersionInfo.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace shell;
+
+TEST(SettingsStore, ValuesLiveInTheProgramsOwnIniFileBelowTheHome) {
+    EXPECT_TRUE(fncSettingsStoreFolder().startsWith(qEnvironmentVariable("QUILLOMAR_HOME")));
+    EXPECT_EQ(fncGetSetting("Fireworks", "SETTINGS", "Speed", "7"), QStringLiteral("7"));
+    ASSERT_TRUE(subSaveSetting("Fireworks", "SETTINGS", "Speed", "12 & more = fine"));
+    EXPECT_EQ(fncGetSetting("Fireworks", "SETTINGS", "Speed"), QStringLiteral("12 & more = fine"));
+    EXPECT_EQ(fncGetSetting("Other", "SETTINGS", "Speed"), QString());
+    EXPECT_TRUE(QFileInfo::exists(fncSettingsStoreFolder() + "/Fireworks.ini"));
+    subDeleteSetting("Fireworks", "SETTINGS");
+    EXPECT_EQ(fncGetSetting("Fireworks", "SETTINGS", "Speed", "gone"), QStringLiteral("gone"));
+}
+
+TEST(ShellOpen, AddressesStayAddressesAndPathsBecomeFileUrls) {
+    struct Case {
+        QString target;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"https://quillomar.example/help?a=1&b=2", "https://quillomar.example/help?a=1&b=2"},
+        {"mailto:someone@quillomar.example", "mailto:someone@quillomar.example"},
+        {"/tmp/my photos/Help.chm", "file:///tmp/my photos/Help.chm"},
+        {"relative/../Help.chm", "file:Help.chm"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fncShellOpenUrl(c.target).toString(), c.expected) << c.target.toStdString();
+
+    QList<QUrl> opened;
+    const UrlOpener previous = subSetUrlOpener([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    EXPECT_TRUE(subShellOpen("https://quillomar.example/"));
+    EXPECT_FALSE(subShellOpen("   "));
+    subSetUrlOpener(previous);
+    EXPECT_EQ(opened, QList<QUrl>{QUrl("https://quillomar.example/")});
+}
+
+TEST(SingleInstance, SecondCopyIsRefusedUntilTheFirstEnds) {
+    QTemporaryDir dir;
+    auto first = std::make_unique<SingleInstance>("Quillomar", dir.path());
+    ASSERT_TRUE(first->fncAcquire());
+    EXPECT_TRUE(first->fncAcquire());
+    SingleInstance second("Quillomar", dir.path());
+    EXPECT_FALSE(second.fncAcquire());
+    first.reset();
+    EXPECT_TRUE(second.fncAcquire());
+}
+
+TEST(VersionInfo, VersionTextSkipsTheThirdNumber) {
+    const VersionInfo& info = fncVersionInfo();
+    EXPECT_FALSE(info.title.isEmpty());
+    const QStringList numbers = info.fullVersion.split('.');
+    ASSERT_EQ(numbers.size(), 4);
+    EXPECT_EQ(fncVersionText(), numbers[0] + '.' + numbers[1] + '.' + numbers[3]);
+    EXPECT_EQ(fncWebAddress(), QStringLiteral("https://quillomar.example/"));
+}
