@@ -1,0 +1,28 @@
+#pragma once
+// Messages the foundation logic shows the user ("Configuration data file is corrupted", "Error
+// creating directory").
+//
+// The logic in this folder includes no widget header, so it hands each message to a replaceable
+// sink: the program installs one that shows a modal message box, tests install a recorder. With
+// no sink installed the message goes to standard error and the caller goes on at once.
+#include <QString>
+#include <functional>
+
+namespace modUserMessage {
+
+enum class MessageIcon { None, Critical, Question, Exclamation, Information };
+
+struct UserMessage {
+    QString text;
+    QString title; // gAppName unless the caller names another caption
+    MessageIcon icon = MessageIcon::None;
+};
+
+// Shows one message with an OK button and returns once the user has closed it.
+void subShowMessage(const QString& text, MessageIcon icon, const QString& title = QString());
+
+// Replaces the sink (nullptr restores standard error); returns the previous one.
+using MessageSink = std::function<void(const UserMessage&)>;
+MessageSink subSetMessageSink(MessageSink sink);
+
+} // namespace modUserMessage
