@@ -1,0 +1,247 @@
+#include "Geometry.h"
+
+#include "Parallel.h"
+#include "SeparableFilter.h"
+
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace imageops {
+
+using detail::parallelBands;
+
+namespace {
+
+// Blends four pixels with 8-bit fractions fx, fy (0..256).
+inline QRgb bilinear(QRgb p00, QRgb p10, QRgb p01, QRgb p11, int fx, int fy) {
+    const auto lerp = [](QRgb a, QRgb b, int f) {
+        // Two channels at a time in 16-bit lanes.
+        const quint64 rb = (a & 0x00FF00FFu) * quint64(256 - f) + (b & 0x00FF00FFu) * quint64(f);
+        const quint64 ag =
+            ((a >> 8) & 0x00FF00FFu) * quint64(256 - f) + ((b >> 8) & 0x00FF00FFu) * quint64(f);
+        return QRgb(((rb >> 8) & 0x00FF00FFu) | (ag & 0xFF00FF00u));
+    };
+    return lerp(lerp(p00, p10, fx), lerp(p01, p11, fx), fy);
+}
+
+ImageResult rotateQuarterTurns(const QImage& image, int quarters) {
+    switch (quarters) {
+    case 0:
+        return ImageResult::success(image.copy());
+    case 2:
+        return ImageResult::success(image.mirrored(true, true));
+    default:
+        // QTransform turns clockwise on screen; ours turn counter-clockwise.
+        return ImageResult::success(
+            image.transformed(QTransform().rotate(quarters == 1 ? -90 : 90)));
+    }
+}
+
+} // namespace
+
+ImageResult flip(const QImage& image, FlipAxis axis) {
+    if (image.isNull())
+        return noImage();
+    const QImage source = toWorkingFormat(image);
+    return ImageResult::success(
+        source.mirrored(axis == FlipAxis::Horizontal, axis == FlipAxis::Vertical));
+}
+
+ImageResult rotate(const QImage& image, double degrees, QRgb backColor, Resampling resampling) {
+    if (image.isNull())
+        return noImage();
+    if (!std::isfinite(degrees))
+        return ImageResult::failure(QStringLiteral("The rotation angle is not a number."));
+    const QImage source = toWorkingFormat(image);
+    double turns = std::fmod(degrees, 360.0);
+    if (turns < 0)
+        turns += 360.0;
+    const double quarters = turns / 90.0;
+    if (std::abs(quarters - std::round(quarters)) < 1e-9)
+        return rotateQuarterTurns(source, int(std::round(quarters)) % 4);
+
+    const double radians = turns * M_PI / 180.0;
+    const double c = std::cos(radians);
+    const double s = std::sin(radians);
+    const int w = source.width();
+    const int h = source.height();
+    const auto side = [](double extent) { return qint64(std::ceil(extent - 1e-6)); };
+    const qint64 nw = std::max<qint64>(1, side(std::abs(w * c) + std::abs(h * s)));
+    const qint64 nh = std::max<qint64>(1, side(std::abs(w * s) + std::abs(h * c)));
+    ImageResult made = newImage(nw, nh, source.format());
+    if (!made.ok())
+        return made;
+    QImage& result = made.image;
+    const QRgb back = pixelFor(backColor, source.format());
+    const uchar* in = source.constBits();
+    const qsizetype inStride = source.bytesPerLine();
+    uchar* out = result.bits();
+    const qsizetype outStride = result.bytesPerLine();
+    const bool smooth = resampling == Resampling::Smooth;
+    const auto at = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= w || y >= h)
+            return back;
+        return reinterpret_cast<const QRgb*>(in + y * inStride)[x];
+    };
+
+    // Each destination pixel centre is turned back into the source: (u, v) = R(-angle) (dx, dy).
+    parallelBands(int(nh), nw * (smooth ? 8 : 2), [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(out + y * outStride);
+            const double dy = y + 0.5 - nh / 2.0;
+            for (int x = 0; x < nw; ++x) {
+                const double dx = x + 0.5 - nw / 2.0;
+                const double u = dx * c - dy * s + w / 2.0 - 0.5;
+                const double v = dx * s + dy * c + h / 2.0 - 0.5;
+                if (!smooth) {
+                    line[x] = at(int(std::floor(u + 0.5)), int(std::floor(v + 0.5)));
+                    continue;
+                }
+                const double fu = std::floor(u);
+                const double fv = std::floor(v);
+                const int ix = int(fu);
+                const int iy = int(fv);
+                const int fx = int((u - fu) * 256.0);
+                const int fy = int((v - fv) * 256.0);
+                if (ix >= 0 && iy >= 0 && ix + 1 < w && iy + 1 < h) {
+                    const auto* r0 = reinterpret_cast<const QRgb*>(in + iy * inStride) + ix;
+                    const auto* r1 = reinterpret_cast<const QRgb*>(in + (iy + 1) * inStride) + ix;
+                    line[x] = bilinear(r0[0], r0[1], r1[0], r1[1], fx, fy);
+                } else {
+                    line[x] = bilinear(at(ix, iy), at(ix + 1, iy), at(ix, iy + 1),
+                                       at(ix + 1, iy + 1), fx, fy);
+                }
+            }
+        }
+    });
+    return made;
+}
+
+ImageResult resize(const QImage& image, int width, int height, Resampling resampling) {
+    if (image.isNull())
+        return noImage();
+    if (QString error = checkImageSize(width, height); !error.isEmpty())
+        return ImageResult::failure(error);
+    const QImage source = toWorkingFormat(image);
+    if (width == source.width() && height == source.height())
+        return ImageResult::success(source.copy());
+    if (resampling == Resampling::Smooth) {
+        return detail::applySeparable(source, detail::resampleTaps(source.width(), width),
+                                      detail::resampleTaps(source.height(), height));
+    }
+    ImageResult made = newImage(width, height, source.format());
+    if (!made.ok())
+        return made;
+    std::vector<int> columns(width);
+    for (int x = 0; x < width; ++x)
+        columns[x] = int((qint64(2 * x + 1) * source.width()) / (2 * qint64(width)));
+    const uchar* in = source.constBits();
+    uchar* out = made.image.bits();
+    const qsizetype inStride = source.bytesPerLine();
+    const qsizetype outStride = made.image.bytesPerLine();
+    parallelBands(height, width, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            const int sy = int((qint64(2 * y + 1) * source.height()) / (2 * qint64(height)));
+            const auto* from = reinterpret_cast<const QRgb*>(in + sy * inStride);
+            auto* to = reinterpret_cast<QRgb*>(out + y * outStride);
+            for (int x = 0; x < width; ++x)
+                to[x] = from[columns[x]];
+        }
+    });
+    return made;
+}
+
+ImageResult scalePercent(const QImage& image, double percent, Resampling resampling) {
+    if (image.isNull())
+        return noImage();
+    if (!std::isfinite(percent) || percent <= 0.0)
+        return ImageResult::failure(QStringLiteral("The scale must be more than 0 percent."));
+    const auto side = [&](int extent) {
+        return std::max<double>(1.0, std::nearbyint(extent * percent / 100.0)); // halves to even
+    };
+    const double width = side(image.width());
+    const double height = side(image.height());
+    if (width > kMaxSide || height > kMaxSide)
+        return ImageResult::failure(
+            checkImageSize(qint64(std::min(width, 1e12)), qint64(std::min(height, 1e12))));
+    return resize(image, int(width), int(height), resampling);
+}
+
+ImageResult cropRect(const QImage& image, int x1, int y1, int x2, int y2) {
+    if (image.isNull())
+        return noImage();
+    const QRect wanted = QRect(QPoint(std::min(x1, x2), std::min(y1, y2)),
+                               QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
+    const QRect kept = wanted.intersected(image.rect());
+    if (kept.isEmpty())
+        return ImageResult::failure(
+            QStringLiteral(
+                "The crop area (%1, %2) to (%3, %4) leaves nothing of the %5 x %6 image.")
+                .arg(x1)
+                .arg(y1)
+                .arg(x2)
+                .arg(y2)
+                .arg(image.width())
+                .arg(image.height()));
+    return ImageResult::success(toWorkingFormat(image).copy(kept));
+}
+
+ImageResult cropEllipse(const QImage& image, int x1, int y1, int x2, int y2, QRgb backColor) {
+    ImageResult made = cropRect(image, x1, y1, x2, y2);
+    if (!made.ok())
+        return made;
+    QImage& result = made.image;
+    const QRgb back = pixelFor(backColor, result.format());
+    // Ellipse of the asked rectangle, in the cropped image's coordinates.
+    const int left = std::min(x1, x2);
+    const int top = std::min(y1, y2);
+    const double a = (std::max(x1, x2) - left) / 2.0;
+    const double b = (std::max(y1, y2) - top) / 2.0;
+    const double cx = left + a - std::max(0, left);
+    const double cy = top + b - std::max(0, top);
+    const double scale = std::min(a, b);
+    detail::forEachRow(result, 4, [&](QRgb* line, int y) {
+        const double dy = (y + 0.5 - cy) / b;
+        for (int x = 0; x < result.width(); ++x) {
+            const double dx = (x + 0.5 - cx) / a;
+            // Approximate distance outside the ellipse, in pixels; a one-pixel soft edge.
+            const double outside = (std::sqrt(dx * dx + dy * dy) - 1.0) * scale;
+            if (outside <= -0.5)
+                continue;
+            const int cover = outside >= 0.5 ? 256 : int((outside + 0.5) * 256.0);
+            line[x] = bilinear(line[x], back, line[x], back, cover, 0);
+        }
+    });
+    return made;
+}
+
+ImageResult canvas(const QImage& image, qint64 left, qint64 top, qint64 right, qint64 bottom,
+                   QRgb backColor) {
+    if (image.isNull())
+        return noImage();
+    const qint64 x1 = std::min(left, right);
+    const qint64 y1 = std::min(top, bottom);
+    const qint64 width = std::max(left, right) - x1;
+    const qint64 height = std::max(top, bottom) - y1;
+    const QImage source = toWorkingFormat(image);
+    ImageResult made = newImage(width, height, source.format());
+    if (!made.ok())
+        return made;
+    QImage& result = made.image;
+    result.fill(pixelFor(backColor, source.format()));
+    // The source rows and columns that land inside the new area.
+    const qint64 fromX = std::max<qint64>(0, x1);
+    const qint64 toX = std::min<qint64>(source.width(), x1 + width);
+    const qint64 fromY = std::max<qint64>(0, y1);
+    const qint64 toY = std::min<qint64>(source.height(), y1 + height);
+    if (fromX < toX) {
+        for (qint64 y = fromY; y < toY; ++y)
+            std::memcpy(result.scanLine(int(y - y1)) + (fromX - x1) * 4,
+                        source.constScanLine(int(y)) + fromX * 4, std::size_t(toX - fromX) * 4);
+    }
+    return made;
+}
+
+} // namespace imageops

@@ -1,0 +1,45 @@
+#pragma once
+// Geometry: flip, rotate, resize, crop and canvas. Each returns a new image or the reason it
+// cannot (see ImageResult.h); sizes are checked against the bounds before anything is allocated.
+#include "ImageResult.h"
+
+#include <QRect>
+
+namespace imageops {
+
+enum class FlipAxis { Horizontal = 0, Vertical = 1 }; // Horizontal mirrors left and right
+enum class Resampling { Nearest, Smooth };
+
+ImageResult flip(const QImage& image, FlipAxis axis);
+
+// Turns the picture by degrees, counter-clockwise for positive angles (as text angles turn), about
+// its centre. The result is the bounding box of the turned picture; the corners it uncovers take
+// backColor. Multiples of 90 degrees move pixels exactly; other angles sample the source with
+// bilinear interpolation (Smooth, edges blended into backColor) or take the nearest pixel.
+ImageResult rotate(const QImage& image, double degrees, QRgb backColor, Resampling resampling);
+
+// Resizes to exactly width x height. Smooth filters with a Catmull-Rom cubic whose support grows
+// with the shrinking ratio (every source pixel contributes, no aliasing); Nearest repeats or
+// drops pixels.
+ImageResult resize(const QImage& image, int width, int height, Resampling resampling);
+
+// Resizes both sides by percent (100 keeps the size), each side rounded with halves to even and
+// at least one pixel.
+ImageResult scalePercent(const QImage& image, double percent, Resampling resampling);
+
+// Keeps the pixels from (x1, y1) up to, not including, (x2, y2); the two corners may come in
+// either order. The part outside the image is dropped; a rectangle that misses the image fails.
+ImageResult cropRect(const QImage& image, int x1, int y1, int x2, int y2);
+
+// As cropRect, then paints everything outside the ellipse inscribed in the given rectangle with
+// backColor (anti-aliased edge).
+ImageResult cropEllipse(const QImage& image, int x1, int y1, int x2, int y2, QRgb backColor);
+
+// Makes the image the area from (left, top) up to, not including, (right, bottom) in the current
+// image's pixel coordinates: coordinates outside the image add canvas in backColor, inside it
+// cut. SetCanvasRect(-20, -20, W + 20, H + 20) adds 20 pixels on every side. The corners may
+// come in either order.
+ImageResult canvas(const QImage& image, qint64 left, qint64 top, qint64 right, qint64 bottom,
+                   QRgb backColor);
+
+} // namespace imageops

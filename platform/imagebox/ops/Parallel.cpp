@@ -1,0 +1,34 @@
+#include "Parallel.h"
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+namespace imageops::detail {
+
+namespace {
+// Below this much work per band, starting a thread costs more than it saves.
+constexpr qint64 kMinCostPerBand = 200'000;
+} // namespace
+
+void parallelBands(int count, qint64 costPerItem, const std::function<void(int, int)>& work) {
+    if (count <= 0)
+        return;
+    const qint64 total = qint64(count) * std::max<qint64>(1, costPerItem);
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int bands = int(std::clamp<qint64>(total / kMinCostPerBand, 1, std::min(cores, count)));
+    if (bands == 1) {
+        work(0, count);
+        return;
+    }
+    std::vector<std::thread> threads;
+    threads.reserve(bands - 1);
+    const auto bandStart = [&](int band) { return int(qint64(count) * band / bands); };
+    for (int band = 1; band < bands; ++band)
+        threads.emplace_back(work, bandStart(band), bandStart(band + 1));
+    work(0, bandStart(1));
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
+} // namespace imageops::detail

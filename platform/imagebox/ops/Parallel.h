@@ -1,0 +1,25 @@
+#pragma once
+// Spreads row-wise pixel work over the cores.
+#include <QImage>
+#include <functional>
+
+namespace imageops::detail {
+
+// Runs work(begin, end) over the items [0, count) split into contiguous bands, one per core, and
+// returns when every band is done. costPerItem (roughly the pixel operations one item takes)
+// decides how many bands pay off: small jobs run on the calling thread alone. work must only
+// write to what its band owns.
+void parallelBands(int count, qint64 costPerItem,
+                   const std::function<void(int begin, int end)>& work);
+
+// Calls rowWork(line, y) for every row of a 32-bit image, bands of rows spread over the cores.
+template <typename RowWork> void forEachRow(QImage& image, qint64 costPerPixel, RowWork rowWork) {
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    parallelBands(image.height(), image.width() * costPerPixel, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y)
+            rowWork(reinterpret_cast<QRgb*>(bits + y * stride), y);
+    });
+}
+
+} // namespace imageops::detail

@@ -1,0 +1,40 @@
+#pragma once
+// The one engine behind resizing, blurring and sharpening: a separable filter applied as a
+// horizontal then a vertical pass of fixed-point weights, each pass spread over the cores.
+#include "ImageResult.h"
+
+#include <QImage>
+#include <cstdint>
+#include <vector>
+
+namespace imageops::detail {
+
+inline constexpr int kWeightBits = 14;
+
+// For every output sample of one axis, the window of input samples it reads and their weights
+// (fixed point, summing to 1 << kWeightBits). Every window has the same width; edges repeat the
+// outermost sample.
+struct FilterTaps {
+    int outputs = 0;
+    int width = 0;
+    std::vector<int> first;            // first input sample of each window
+    std::vector<std::int16_t> weights; // outputs x width
+};
+
+// Resampling inputs samples onto outputs samples with a Catmull-Rom cubic. When shrinking, the
+// kernel is widened by the ratio, so every input sample contributes (no aliasing).
+FilterTaps resampleTaps(int inputs, int outputs);
+
+// A same-size convolution with a symmetric kernel given by its centre and right half.
+FilterTaps convolutionTaps(int samples, const std::vector<double>& halfKernel);
+
+// The normalised Gaussian of that sigma, centre and right half, reaching out to 3 sigma.
+std::vector<double> gaussianHalfKernel(double sigma);
+
+// Applies horizontal then vertical to an image in a working format; the result has the same
+// format and the size (horizontal.outputs, vertical.outputs), which the caller has checked; it
+// fails only when the memory cannot be had.
+ImageResult applySeparable(const QImage& source, const FilterTaps& horizontal,
+                           const FilterTaps& vertical);
+
+} // namespace imageops::detail

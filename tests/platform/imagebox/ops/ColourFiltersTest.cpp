@@ -1,0 +1,119 @@
+#include "Colour.h"
+#include "Filters.h"
+#include "OpsTestHelpers.h"
+#include "RedEye.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace imageops;
+using namespace opstest;
+
+namespace {
+double meanRed(const QImage& image) {
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += qRed(image.pixel(x, y));
+    return sum / (image.width() * image.height());
+}
+
+double spreadRed(const QImage& image) {
+    const double mean = meanRed(image);
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += std::pow(qRed(image.pixel(x, y)) - mean, 2);
+    return std::sqrt(sum / (image.width() * image.height()));
+}
+
+QImage translucent() {
+    QImage image = photo(30, 20).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int x = 0; x < 30; ++x)
+        image.setPixel(x, 5, qPremultiply(qRgba(200, 100, 50, 90)));
+    return image;
+}
+} // namespace
+
+TEST(Colour, FiftyLeavesTheImageUnchanged) {
+    for (const QImage& input : {photo(50, 40), translucent()}) {
+        EXPECT_TRUE(samePixels(adjustContrast(input, 50, {}).image, input));
+        EXPECT_TRUE(samePixels(adjustBrightness(input, 50, {}).image, input));
+    }
+}
+
+TEST(Colour, AmountsAreMonotoneAndTouchOnlyTheChosenChannels) {
+    const QImage input = photo(60, 40);
+    double lastMean = -1, lastSpread = -1;
+    for (const int amount : {0, 25, 50, 75, 100}) {
+        const double mean = meanRed(adjustBrightness(input, amount, {}).image);
+        const double spread = spreadRed(adjustContrast(input, amount, {}).image);
+        EXPECT_GT(mean, lastMean) << amount;
+        EXPECT_GT(spread, lastSpread) << amount;
+        lastMean = mean;
+        lastSpread = spread;
+    }
+    const QImage redOnly = adjustBrightness(input, 100, {true, false, false}).image;
+    const QImage contrastBlue = adjustContrast(input, 0, {false, false, true}).image;
+    for (const QPoint at : {QPoint(0, 0), QPoint(30, 20), QPoint(59, 39)}) {
+        const QRgb before = input.pixel(at);
+        EXPECT_EQ(qRed(redOnly.pixel(at)), std::min(255, qRed(before) + 128));
+        EXPECT_EQ(qGreen(redOnly.pixel(at)), qGreen(before));
+        EXPECT_EQ(qBlue(redOnly.pixel(at)), qBlue(before));
+        EXPECT_EQ(qRed(contrastBlue.pixel(at)), qRed(before));
+    }
+}
+
+TEST(Colour, InvertTwiceGivesTheInputAndKeepsAlpha) {
+    const QImage input = translucent();
+    const QImage once = invert(input).image;
+    EXPECT_NEAR(qBlue(qUnpremultiply(once.pixel(3, 5))), 205, 2);
+    EXPECT_EQ(qAlpha(once.pixel(3, 5)), 90);
+    EXPECT_TRUE(samePixels(invert(once).image, input));
+    EXPECT_EQ(invert(filled(2, 2, 0xFF0080FFu)).image.pixel(1, 1), 0xFFFF7F00u);
+}
+
+TEST(Filters, BlurAndSharpenGrowWithTheLevel) {
+    const QImage input = photo(120, 90);
+    double lastBlurred = detail(input), lastSharpened = detail(input);
+    for (int level = 1; level <= 10; ++level) {
+        const double blurred = detail(blur(input, level).image);
+        const double sharpened = detail(sharpen(input, level).image);
+        EXPECT_LT(blurred, lastBlurred) << level;
+        EXPECT_GT(sharpened, lastSharpened) << level;
+        lastBlurred = blurred;
+        lastSharpened = sharpened;
+    }
+}
+
+TEST(Filters, KeepFlatColourSizeAndFormatAndIgnoreLevelsBelowOne) {
+    const QImage flat = filled(33, 17, 0xFF6699CCu);
+    for (int level : {1, 5, 10, 99}) {
+        EXPECT_TRUE(samePixels(blur(flat, level).image, flat)) << level;
+        EXPECT_TRUE(samePixels(sharpen(flat, level).image, flat)) << level;
+    }
+    const QImage input = photo(40, 30);
+    EXPECT_TRUE(samePixels(blur(input, 0).image, input));
+    EXPECT_TRUE(samePixels(sharpen(input, -3).image, input));
+    EXPECT_TRUE(samePixels(blur(input, 99).image, blur(input, 10).image));
+    const QImage soft = blur(translucent(), 3).image;
+    EXPECT_EQ(soft.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(soft.size(), QSize(30, 20));
+    const QImage tiny = sharpen(filled(1, 1, 0xFF808080u), 10).image; // narrower than the kernel
+    EXPECT_EQ(tiny.pixel(0, 0), 0xFF808080u);
+}
+
+TEST(RedEye, DarkensRedPupilsInsideTheRegionOnly) {
+    QImage input = filled(40, 20, qRgb(210, 160, 130)); // skin
+    for (const int x : {5, 25}) {
+        input.setPixel(x, 10, qRgb(220, 40, 50)); // pupils
+        input.setPixel(x + 1, 10, qRgb(150, 120, 110));
+    }
+    const QImage fixed = fixRedEye(input, QRect(0, 0, 20, 20)).image;
+    EXPECT_LT(qRed(fixed.pixel(5, 10)), 60);
+    EXPECT_EQ(qGreen(fixed.pixel(5, 10)), 40);
+    EXPECT_EQ(fixed.pixel(6, 10), input.pixel(6, 10));
+    EXPECT_EQ(fixed.pixel(0, 0), input.pixel(0, 0));
+    EXPECT_EQ(fixed.pixel(25, 10), input.pixel(25, 10)); // outside the region
+    EXPECT_TRUE(samePixels(fixRedEye(input, QRect()).image, input));
+}
