@@ -53,7 +53,8 @@ ImageResult rotate(const QImage& image, double degrees, QRgb backColor, Resampli
     if (image.isNull())
         return noImage();
     if (!std::isfinite(degrees))
-        return ImageResult::failure(QStringLiteral("The rotation angle is not a number."));
+        return ImageResult::failure(OpError::InvalidArgument,
+                                    QStringLiteral("The rotation angle is not a number."));
     const QImage source = toWorkingFormat(image);
     double turns = std::fmod(degrees, 360.0);
     if (turns < 0)
@@ -122,8 +123,8 @@ ImageResult rotate(const QImage& image, double degrees, QRgb backColor, Resampli
 ImageResult resize(const QImage& image, int width, int height, Resampling resampling) {
     if (image.isNull())
         return noImage();
-    if (QString error = checkImageSize(width, height); !error.isEmpty())
-        return ImageResult::failure(error);
+    if (!checkImageSize(width, height).isEmpty())
+        return sizeRefused(width, height);
     const QImage source = toWorkingFormat(image);
     if (width == source.width() && height == source.height())
         return ImageResult::success(source.copy());
@@ -157,15 +158,15 @@ ImageResult scalePercent(const QImage& image, double percent, Resampling resampl
     if (image.isNull())
         return noImage();
     if (!std::isfinite(percent) || percent <= 0.0)
-        return ImageResult::failure(QStringLiteral("The scale must be more than 0 percent."));
+        return ImageResult::failure(OpError::InvalidArgument,
+                                    QStringLiteral("The scale must be more than 0 percent."));
     const auto side = [&](int extent) {
         return std::max<double>(1.0, std::nearbyint(extent * percent / 100.0)); // halves to even
     };
     const double width = side(image.width());
     const double height = side(image.height());
     if (width > kMaxSide || height > kMaxSide)
-        return ImageResult::failure(
-            checkImageSize(qint64(std::min(width, 1e12)), qint64(std::min(height, 1e12))));
+        return sizeRefused(qint64(std::min(width, 1e12)), qint64(std::min(height, 1e12)));
     return resize(image, int(width), int(height), resampling);
 }
 
@@ -177,6 +178,7 @@ ImageResult cropRect(const QImage& image, int x1, int y1, int x2, int y2) {
     const QRect kept = wanted.intersected(image.rect());
     if (kept.isEmpty())
         return ImageResult::failure(
+            OpError::InvalidArgument,
             QStringLiteral(
                 "The crop area (%1, %2) to (%3, %4) leaves nothing of the %5 x %6 image.")
                 .arg(x1)

@@ -19,7 +19,13 @@ QString checkImageSize(qint64 width, qint64 height) {
 }
 
 ImageResult noImage() {
-    return ImageResult::failure(QStringLiteral("There is no image to work on."));
+    return ImageResult::failure(OpError::NoImage, QStringLiteral("There is no image to work on."));
+}
+
+ImageResult sizeRefused(qint64 width, qint64 height) {
+    return ImageResult::failure(width < 1 || height < 1 ? OpError::InvalidArgument
+                                                        : OpError::TooLarge,
+                                checkImageSize(width, height));
 }
 
 QImage::Format workingFormat(const QImage& image) {
@@ -41,11 +47,12 @@ ImageResult workingCopy(const QImage& image) {
 }
 
 ImageResult newImage(qint64 width, qint64 height, QImage::Format format) {
-    if (QString error = checkImageSize(width, height); !error.isEmpty())
-        return ImageResult::failure(error);
+    if (!checkImageSize(width, height).isEmpty())
+        return sizeRefused(width, height);
     QImage image(int(width), int(height), format);
     if (image.isNull())
         return ImageResult::failure(
+            OpError::OutOfMemory,
             QStringLiteral("Not enough memory for an image of %1 x %2 pixels.")
                 .arg(width)
                 .arg(height));

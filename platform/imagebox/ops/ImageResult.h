@@ -19,17 +19,24 @@ inline constexpr qint64 kMaxPixels = 400'000'000;
 // Empty when a width x height image may be created; otherwise why not, for the user.
 QString checkImageSize(qint64 width, qint64 height);
 
-struct ImageResult {
-    QImage image;  // null when the operation failed
-    QString error; // empty on success
+enum class OpError { None, NoImage, InvalidArgument, TooLarge, OutOfMemory };
 
-    bool ok() const { return error.isEmpty(); }
-    static ImageResult success(QImage image) { return {std::move(image), {}}; }
-    static ImageResult failure(QString error) { return {{}, std::move(error)}; }
+struct ImageResult {
+    QImage image;                 // null when the operation failed
+    OpError kind = OpError::None; // why it failed
+    QString error;                // the same for the user
+
+    bool ok() const { return kind == OpError::None; }
+    static ImageResult success(QImage image) { return {std::move(image), OpError::None, {}}; }
+    static ImageResult failure(OpError kind, QString error) { return {{}, kind, std::move(error)}; }
 };
 
 // The error of an operation given no image.
 ImageResult noImage();
+
+// The failure for a size that checkImageSize refuses: InvalidArgument below one pixel, TooLarge
+// beyond the bounds.
+ImageResult sizeRefused(qint64 width, qint64 height);
 
 // Format_ARGB32_Premultiplied for an image with an alpha channel, Format_RGB32 otherwise.
 QImage::Format workingFormat(const QImage& image);

@@ -40,7 +40,8 @@ void forEachPlacement(QSize image, QSize picture, const MergeOptions& options, L
 
 ImageResult merge(const QImage& image, const QImage& picture, const MergeOptions& options) {
     if (picture.isNull())
-        return ImageResult::failure(QStringLiteral("There is no picture to merge."));
+        return ImageResult::failure(OpError::InvalidArgument,
+                                    QStringLiteral("There is no picture to merge."));
     ImageResult made = workingCopy(image);
     if (!made.ok())
         return made;

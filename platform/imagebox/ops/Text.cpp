@@ -29,7 +29,8 @@ QSize textSize(const QString& text, const TextStyle& style) {
 
 ImageResult drawText(const QImage& image, QPoint at, const QString& text, const TextStyle& style) {
     if (!std::isfinite(style.angle))
-        return ImageResult::failure(QStringLiteral("The text angle is not a number."));
+        return ImageResult::failure(OpError::InvalidArgument,
+                                    QStringLiteral("The text angle is not a number."));
     ImageResult made = workingCopy(image);
     if (!made.ok())
         return made;
