@@ -135,6 +135,9 @@ enum class IptcField {
 };
 
 struct MetadataStore; // EXIF, IPTC and XMP of the image (ImageMetadata.h)
+namespace imageops {
+struct ImageResult; // the outcome of a pixel operation (ops/ImageResult.h)
+}
 
 class ImageBox : public QObject {
     Q_OBJECT
@@ -283,7 +286,8 @@ class ImageBox : public QObject {
     bool ResizeTo(int width, int height);
     // Scales both sides by percent / 100, each rounded (halves to even), at least 1 pixel; smooth.
     bool ScalePercent(float percent);
-    // Blur and sharpen of strength n, 1 to 10 (clamped), growing with n.
+    // Blur and sharpen of strength n, 1 to 10, growing with n (kernels in ops/Filters.h); n below
+    // 1 leaves the image unchanged, above 10 acts as 10.
     bool Blur(int n);
     bool Sharpen(int n);
     // Amount 0 to 100, 50 leaves the image unchanged; only the flagged channels change.
@@ -474,6 +478,8 @@ class ImageBox : public QObject {
     bool setEditedImage(QImage image);
     // Fails with NoImage when the box is empty.
     bool requireImage();
+    // Takes the outcome of a pixel operation: its image through setEditedImage, or its error.
+    bool commitEdit(const imageops::ImageResult& result);
     double viewScale() const;
     QByteArray encode(ImageFormatCode format, bool withMetadata);
     bool writeFileAtomically(const QString& path, const QByteArray& bytes);
