@@ -12,8 +12,14 @@ function(q_add_test)
   if("x11" IN_LIST T_LABELS)
     set(platform xcb)
   endif()
-  gtest_discover_tests(${T_NAME}
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300
-                 ENVIRONMENT "QT_QPA_PLATFORM=${platform};SDL_AUDIODRIVER=dummy;QUILLOMAR_SCREENS=${CMAKE_BINARY_DIR}/screens;QUILLOMAR_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60)
+  # Lists passed as discovery PROPERTIES lose their separators on the way into CTest, so the
+  # labels and the environment are set by a script CTest runs after it has read the tests.
+  set(environment "QT_QPA_PLATFORM=${platform};SDL_AUDIODRIVER=dummy;QUILLOMAR_SCREENS=${CMAKE_BINARY_DIR}/screens;QUILLOMAR_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_properties.cmake)
+  file(WRITE ${script} "foreach(test IN LISTS ${T_NAME}_TESTS)\n"
+      "  set_tests_properties(\"\${test}\" PROPERTIES TIMEOUT 300 LABELS \"${T_LABELS}\"\n"
+      "                      ENVIRONMENT \"${environment}\")\n"
+      "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()

@@ -1,0 +1,51 @@
+#include "MemorySound.h"
+
+#include <SDL.h>
+
+struct MemorySound::Format {
+    SDL_AudioSpec spec;
+};
+
+MemorySound::MemorySound(const QByteArray& wav) {
+    audioReady_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (!audioReady_ || wav.isEmpty())
+        return;
+    SDL_RWops* source = SDL_RWFromConstMem(wav.constData(), int(wav.size()));
+    if (!source)
+        return;
+    format_ = new Format{};
+    if (!SDL_LoadWAV_RW(source, 1, &format_->spec, &samples_, &length_)) {
+        samples_ = nullptr;
+        length_ = 0;
+    }
+}
+
+MemorySound::~MemorySound() {
+    if (device_ != 0)
+        SDL_CloseAudioDevice(device_);
+    if (samples_)
+        SDL_FreeWAV(samples_);
+    delete format_;
+    if (audioReady_)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool MemorySound::openDevice() {
+    if (device_ != 0)
+        return true;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &format_->spec, nullptr, 0);
+    return device_ != 0;
+}
+
+bool MemorySound::isPlaying() const {
+    return device_ != 0 && SDL_GetQueuedAudioSize(device_) > 0;
+}
+
+bool MemorySound::play() {
+    if (!isValid() || isPlaying() || !openDevice())
+        return false;
+    if (SDL_QueueAudio(device_, samples_, length_) != 0)
+        return false;
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+}
