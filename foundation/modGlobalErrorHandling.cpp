@@ -13,7 +13,7 @@ namespace {
 
 ErrorReport gLastReport;
 ErrorSink gSink;
-bool gInsideSink = false;
+int gSinkDepth = 0;
 
 void writeToStandardError(const ErrorReport& report) {
     std::fprintf(stderr, "Quillomar error in %s (line %d) while \"%s\": %s\n",
@@ -45,19 +45,20 @@ void subReportError(const QString& description, long number, int line, const QSt
     report.message = QString::number(number) + QStringLiteral(" - ") + description;
     gLastReport = report;
 
-    // A report raised while the sink is busy (the report window is open) goes to standard error
-    // instead of stacking a second window; the reporter never fails or recurses.
-    if (gInsideSink || !gSink) {
+    // A report raised while the sink is busy (the report window is open) reaches the sink once
+    // more, so it can queue it; one raised inside that nested call goes to standard error. The
+    // reporter never fails and never recurses further.
+    if (gSinkDepth >= 2 || !gSink) {
         writeToStandardError(report);
         return;
     }
-    gInsideSink = true;
+    ++gSinkDepth;
     try {
         gSink(report);
     } catch (...) {
         writeToStandardError(report);
     }
-    gInsideSink = false;
+    --gSinkDepth;
 }
 
 const ErrorReport& fncLastReport() { return gLastReport; }

@@ -36,7 +36,8 @@ void subReportError(const QString& description, long number, int line, const QSt
 const ErrorReport& fncLastReport();
 
 // Replaces the sink (nullptr restores the default that writes to standard error). Returns the
-// previous one so a test can restore it.
+// previous one so a test can restore it. A report raised while the sink runs (its window is open)
+// reaches the sink again, nested, so that it can queue it; deeper ones go to standard error.
 using ErrorSink = std::function<void(const ErrorReport&)>;
 ErrorSink subSetErrorSink(ErrorSink sink);
 
