@@ -35,17 +35,20 @@ QString rootName(RegistryRoot root) {
 // "Registry/<root>/<key path with '/'>" and the value's name within it.
 QString storedSection(RegistryRoot root, const QString& keyPath) {
     QStringList parts{QStringLiteral("Registry"), rootName(root)};
-    for (const QString& part : fncTrimBackslashes(keyPath).split(QLatin1Char('\\'), Qt::SkipEmptyParts))
+    for (const QString& part :
+         fncTrimBackslashes(keyPath).split(QLatin1Char('\\'), Qt::SkipEmptyParts))
         parts << part;
     return parts.join(QLatin1Char('/'));
 }
 
 QString storedValueName(const QString& valueName) {
     return valueName.isEmpty() || valueName == QStringLiteral("*") ? QStringLiteral("Default")
-                                                                    : valueName;
+                                                                   : valueName;
 }
 
-QString programStore() { return shell::fncVersionInfo().title; }
+QString programStore() {
+    return shell::fncVersionInfo().title;
+}
 
 bool systemConnectionState() {
     // Without a backend (no network manager reachable) the state is unknown: let the browser try.
@@ -81,11 +84,14 @@ bool subSetRegistryValue(RegistryRoot root, const QString& keyPath, const QStrin
 }
 
 QString fncGetBrowserPath() {
-    return fncGetRegistryValue(RegistryRoot::CurrentUser, QStringLiteral("Software\\Quillomar\\Browser"),
-                               QStringLiteral("*"), QString());
+    return fncGetRegistryValue(RegistryRoot::CurrentUser,
+                               QStringLiteral("Software\\Quillomar\\Browser"), QStringLiteral("*"),
+                               QString());
 }
 
-bool fncIsConnected() { return gConnectionProbe ? gConnectionProbe() : systemConnectionState(); }
+bool fncIsConnected() {
+    return gConnectionProbe ? gConnectionProbe() : systemConnectionState();
+}
 
 ConnectionProbe subSetConnectionProbe(ConnectionProbe probe) {
     return std::exchange(gConnectionProbe, std::move(probe));
@@ -97,7 +103,8 @@ QUrl fncReportEndpoint() {
                              .trimmed();
     QUrl endpoint(text, QUrl::StrictMode);
     if (text.isEmpty() || !endpoint.isValid() || endpoint.host().isEmpty() ||
-        (endpoint.scheme() != QStringLiteral("https") && endpoint.scheme() != QStringLiteral("http")))
+        (endpoint.scheme() != QStringLiteral("https") &&
+         endpoint.scheme() != QStringLiteral("http")))
         return {};
     QString path = endpoint.path();
     if (!path.endsWith(QLatin1Char('/')))
@@ -149,7 +156,8 @@ bool fncSubmitURL(const QUrl& url, const QString& confirmation) {
         return shell::subShellOpen(address);
     // The configured browser gets the address as its one argument; no shell reads it.
     QString program = browser;
-    if (program.size() >= 2 && program.startsWith(QLatin1Char('"')) && program.endsWith(QLatin1Char('"')))
+    if (program.size() >= 2 && program.startsWith(QLatin1Char('"')) &&
+        program.endsWith(QLatin1Char('"')))
         program = program.mid(1, program.size() - 2);
     if (!shell::fncStartProgram(program, {address}))
         return shell::subShellOpen(address);
@@ -157,6 +165,8 @@ bool fncSubmitURL(const QUrl& url, const QString& confirmation) {
     return true;
 }
 
-bool fncCloseSuccessWindow() { return false; }
+bool fncCloseSuccessWindow() {
+    return false;
+}
 
 } // namespace modWWW

@@ -55,8 +55,8 @@ QString fncPlaceholderEmail();
 // The request of one report: the endpoint and the eight keys in their fixed order, every value
 // fully percent-encoded so that any text arrives as one value. An empty email is not replaced
 // here; the caller passes the placeholder.
-QUrl fncBuildReportUrl(const QUrl& endpoint, const QString& appName,
-                       const QString& email, const modGlobalErrorHandling::ErrorReport& report,
+QUrl fncBuildReportUrl(const QUrl& endpoint, const QString& appName, const QString& email,
+                       const modGlobalErrorHandling::ErrorReport& report,
                        const QString& userDescription);
 
 // Hands the request to the browser. With no connection shows "No active internet connection

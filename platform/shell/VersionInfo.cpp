@@ -2,7 +2,8 @@
 
 #include "SettingsStore.h"
 #include "VersionTexts.h"
-#include "modGlobalErrorHandling.h"
+
+#include <QStringList>
 
 namespace shell {
 
@@ -25,7 +26,14 @@ const VersionInfo& fncVersionInfo() {
 }
 
 QString fncVersionText() {
-    return modGlobalErrorHandling::fncReportVersion();
+    return fncShortVersion(fncVersionInfo().fullVersion);
+}
+
+QString fncShortVersion(const QString& fullVersion) {
+    const QStringList numbers = fullVersion.split(QLatin1Char('.'));
+    if (numbers.size() != 4)
+        return fullVersion;
+    return numbers.at(0) + QLatin1Char('.') + numbers.at(1) + QLatin1Char('.') + numbers.at(3);
 }
 
 QString fncWebAddress() {

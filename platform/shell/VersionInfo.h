@@ -22,6 +22,8 @@ const VersionInfo& fncVersionInfo();
 
 // "Version " texts and reports show major.minor.build: 1.2.0.200 shows as "1.2.200".
 QString fncVersionText();
+// The same for any four-number version text; other texts come back unchanged.
+QString fncShortVersion(const QString& fullVersion);
 
 // The maker's web page: the setting Links/WebAddress of the program's store when set, else the
 // compiled-in address.

@@ -1,6 +1,8 @@
 // The Qt dialogs behind the service, answered by a timer that acts on the modal window as a user.
 #include "QtDialogService.h"
 
+#include "ModalDriver.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
@@ -14,30 +16,11 @@
 
 using namespace shell;
 
-namespace {
-
-// Runs user on the next modal window once it is shown.
-template <typename Dialog> void whenModal(std::function<void(Dialog*)> user) {
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, user] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        user(dialog);
-    });
-    timer->start();
-}
-
-} // namespace
-
 TEST(QtDialogService, MessageBoxShowsTheRequestAndMapsTheClickedButton) {
     QtDialogService service;
     QString seenCaption, seenText;
     QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
-    whenModal<QMessageBox>([&](QMessageBox* box) {
+    subWhenModal<QMessageBox>([&](QMessageBox* box) {
         seenCaption = box->windowTitle();
         seenText = box->text();
         seenIcon = box->icon();
@@ -53,7 +36,7 @@ TEST(QtDialogService, MessageBoxShowsTheRequestAndMapsTheClickedButton) {
     EXPECT_EQ(seenText, request.text);
     EXPECT_EQ(seenIcon, QMessageBox::Warning);
 
-    whenModal<QMessageBox>([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+    subWhenModal<QMessageBox>([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
     request.buttons = MsgButtons::YesNo;
     EXPECT_EQ(service.messageBox(request), MsgAnswer::No);
 }
@@ -68,7 +51,7 @@ TEST(QtDialogService, SaveDialogReturnsNameAndOneBasedFilterIndex) {
     request.filterIndex = 2;
     request.initialDir = dir.path();
     QString seenFilter;
-    whenModal<QFileDialog>([&](QFileDialog* dialog) {
+    subWhenModal<QFileDialog>([&](QFileDialog* dialog) {
         seenFilter = dialog->selectedNameFilter();
         dialog->selectNameFilter(request.filters.at(0));
         dialog->selectFile(dir.filePath("mine.ibf"));
@@ -80,7 +63,7 @@ TEST(QtDialogService, SaveDialogReturnsNameAndOneBasedFilterIndex) {
     EXPECT_EQ(answer.fileName, dir.filePath("mine.ibf"));
     EXPECT_EQ(answer.filterIndex, 1);
 
-    whenModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    subWhenModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
     EXPECT_FALSE(service.saveFile(request).accepted);
 }
 
@@ -90,7 +73,7 @@ TEST(QtDialogService, ColourDialogCarriesTheCustomColoursBothWays) {
     request.initial = QColor(10, 20, 30);
     request.customColors.fill(QColor(254, 254, 254));
     QColor seenInitial;
-    whenModal<QColorDialog>([&](QColorDialog* dialog) {
+    subWhenModal<QColorDialog>([&](QColorDialog* dialog) {
         seenInitial = dialog->currentColor();
         QColorDialog::setCustomColor(3, QColor(1, 2, 3));
         dialog->setCurrentColor(QColor(200, 100, 50));

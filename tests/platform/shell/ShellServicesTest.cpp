@@ -2,6 +2,7 @@
 #include "ShellOpen.h"
 #include "SingleInstance.h"
 #include "VersionInfo.h"
+#include "modGlobalErrorHandling.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -57,10 +58,10 @@ TEST(SingleInstance, SecondCopyIsRefusedUntilTheFirstEnds) {
 }
 
 TEST(VersionInfo, VersionTextSkipsTheThirdNumber) {
-    const VersionInfo& info = fncVersionInfo();
-    EXPECT_FALSE(info.title.isEmpty());
-    const QStringList numbers = info.fullVersion.split('.');
-    ASSERT_EQ(numbers.size(), 4);
-    EXPECT_EQ(fncVersionText(), numbers[0] + '.' + numbers[1] + '.' + numbers[3]);
+    EXPECT_EQ(fncShortVersion("1.2.0.200"), QStringLiteral("1.2.200"));
+    EXPECT_EQ(fncShortVersion("1.2"), QStringLiteral("1.2"));
+    // The program's own numbers, as the error reports show them too.
+    EXPECT_EQ(fncVersionText(), fncShortVersion(fncVersionInfo().fullVersion));
+    EXPECT_EQ(fncVersionText(), modGlobalErrorHandling::fncReportVersion());
     EXPECT_EQ(fncWebAddress(), QStringLiteral("https://quillomar.example/"));
 }
