@@ -1,0 +1,28 @@
+#pragma once
+// Fast JPEG decoding at a reduced scale, for thumbnails and fitted previews.
+//
+// The decoder's DCT scaling produces 1/8 to 8/8 of the image (and a few steps between) for a
+// fraction of the full decode's cost. decodeCovering picks the smallest of those scales whose
+// result still covers the wanted size, so the caller's final smooth scaling only ever shrinks.
+// Self-contained: it depends on libjpeg-turbo and QtGui only.
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <optional>
+
+namespace jpegscale {
+
+// The image's own size from the JPEG header, or nullopt when the data is not a JPEG the decoder
+// can read.
+std::optional<QSize> imageSize(const QByteArray& jpeg);
+
+// The smallest scaled size the decoder offers for an image of `source` that is at least `target`
+// on both axes (the full size when no smaller one covers it).
+QSize coveringScaledSize(QSize source, QSize target);
+
+// Decodes the JPEG at the scale coveringScaledSize picks, as Format_RGB32. A null image when the
+// data cannot be decoded (not a JPEG, corrupt, a colour space the fast path does not convert) or
+// when the scaled image would exceed maxPixels.
+QImage decodeCovering(const QByteArray& jpeg, QSize target, qint64 maxPixels);
+
+} // namespace jpegscale

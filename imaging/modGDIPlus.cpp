@@ -1,0 +1,172 @@
+#include "modGDIPlus.h"
+
+#include "JpegScaledDecode.h"
+#include "modKindrel.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+
+namespace modGDIPlus {
+
+namespace {
+
+int roundHalfEven(double value) {
+    return modConvert::fncRoundClamped(value);
+}
+
+// A JPEG whose picture is smaller than the image: decode it at the smallest DCT scale that still
+// covers the spot it is drawn into. Null when the fast path does not apply.
+QImage decodeReducedJpeg(const QString& path, QSize drawnSize) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return jpegscale::decodeCovering(file.readAll(), drawnSize, kMaxPicturePixels);
+}
+
+} // namespace
+
+GdiPlusToken fncStartGDIPlus() {
+    return 1;
+}
+
+void subStopGDIPlus(GdiPlusToken& token) {
+    token = 0;
+}
+
+std::optional<QSize> fncCanvasSize(QSize imageSize, LoadMode mode, QSize box) {
+    QSize canvas;
+    switch (mode) {
+    case LoadMode::FullSize:
+        canvas = imageSize;
+        break;
+    case LoadMode::FitInside: {
+        if (box.width() <= 0 || box.height() <= 0)
+            return std::nullopt;
+        int width = 0;
+        int height = 0;
+        modKindrel::subFitSize(imageSize.width(), imageSize.height(), box.width(), box.height(),
+                               width, height);
+        canvas = QSize(width, height);
+        break;
+    }
+    case LoadMode::Box:
+        canvas = box;
+        break;
+    default:
+        return std::nullopt;
+    }
+    if (canvas.width() <= 0 || canvas.height() <= 0 ||
+        qint64(canvas.width()) * canvas.height() > kMaxPicturePixels)
+        return std::nullopt;
+    return canvas;
+}
+
+QRect fncScaledRect(QSize imageSize, QSize canvas, bool keepAspect) {
+    const int w = canvas.width();
+    const int h = canvas.height();
+    if (!keepAspect || imageSize.width() <= 0 || imageSize.height() <= 0)
+        return QRect(0, 0, w, h);
+    const double imageRatio = double(imageSize.width()) / imageSize.height();
+    const double boxRatio = double(w) / h;
+    int drawnWidth = 0;
+    int drawnHeight = 0;
+    if (boxRatio < imageRatio) {
+        drawnWidth = w;
+        drawnHeight = roundHalfEven(w / imageRatio);
+    } else {
+        drawnWidth = roundHalfEven(h * imageRatio);
+        drawnHeight = h;
+    }
+    return QRect(roundHalfEven((w - drawnWidth) / 2.0), roundHalfEven((h - drawnHeight) / 2.0),
+                 drawnWidth, drawnHeight);
+}
+
+QImage fncDrawOnCanvas(const QImage& image, QSize logicalSize, QSize canvas,
+                       modConvert::OleColor backColor, bool keepAspect) {
+    QImage result(canvas, QImage::Format_RGB32);
+    if (result.isNull())
+        return {};
+    result.fill(modConvert::fncResolveOleColor(backColor));
+    const QRect target = fncScaledRect(logicalSize, canvas, keepAspect);
+    if (target.isEmpty() || image.isNull())
+        return result;
+    // Smooth scaling averages the whole area on reduction, where the painter's own smooth
+    // transform would only interpolate between neighbours.
+    const QImage drawn =
+        image.size() == target.size()
+            ? image
+            : image.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QPainter painter(&result);
+    painter.drawImage(target.topLeft(), drawn);
+    return result;
+}
+
+QImage fncScaleImage(const QImage& image, LoadMode mode, QSize box, modConvert::OleColor backColor,
+                     bool keepAspect) {
+    if (image.isNull())
+        return {};
+    const auto canvas = fncCanvasSize(image.size(), mode, box);
+    if (!canvas)
+        return {};
+    return fncDrawOnCanvas(image, image.size(), *canvas, backColor, keepAspect);
+}
+
+QImage fncGdipLoadScaled(const QString& path, LoadMode mode, int boxWidth, int boxHeight,
+                         modConvert::OleColor backColor, bool keepAspect, int& sourceWidth,
+                         int& sourceHeight) {
+    QImageReader reader(path);
+    // The content decides, as a file with the wrong extension still holds its format.
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(false);
+    const QSize box(boxWidth, boxHeight); // not used by mode 0
+
+    const QSize headerSize = reader.size();
+    QImage image;
+    QSize imageSize = headerSize;
+    std::optional<QSize> canvas;
+    if (headerSize.isValid() && mode != LoadMode::FullSize) {
+        canvas = fncCanvasSize(headerSize, mode, box);
+        if (!canvas)
+            return {};
+        const QSize drawn = fncScaledRect(headerSize, *canvas, keepAspect).size();
+        if (drawn.width() < headerSize.width() || drawn.height() < headerSize.height()) {
+            if (reader.format() == "jpeg")
+                image = decodeReducedJpeg(path, drawn);
+            if (image.isNull() && reader.supportsOption(QImageIOHandler::ScaledSize) &&
+                !drawn.isEmpty())
+                reader.setScaledSize(drawn);
+        }
+    }
+    if (image.isNull() && !reader.read(&image))
+        return {};
+    if (!headerSize.isValid())
+        imageSize = image.size();
+    if (!canvas)
+        canvas = fncCanvasSize(imageSize, mode, box);
+    if (!canvas)
+        return {};
+
+    QImage picture = fncDrawOnCanvas(image, imageSize, *canvas, backColor, keepAspect);
+    if (picture.isNull())
+        return {};
+    sourceWidth = imageSize.width();
+    sourceHeight = imageSize.height();
+    return picture;
+}
+
+QImage fncGdipResizePicture(const QImage& picture, int sourceWidth, int sourceHeight,
+                            PictureType type, int newWidth, int newHeight, LoadMode mode,
+                            modConvert::OleColor backColor, bool keepAspect) {
+    if (picture.isNull() || (type != PictureType::Bitmap && type != PictureType::Icon))
+        return {};
+    if (mode != LoadMode::FitInside && mode != LoadMode::Box)
+        return {};
+    const auto canvas =
+        fncCanvasSize(QSize(sourceWidth, sourceHeight), mode, QSize(newWidth, newHeight));
+    if (!canvas)
+        return {};
+    return fncDrawOnCanvas(picture, picture.size(), *canvas, backColor, keepAspect);
+}
+
+} // namespace modGDIPlus

@@ -1,0 +1,168 @@
+#include "modJPEG2000.h"
+
+#include "LoadMode.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+#include <algorithm>
+#include <memory>
+#include <openjpeg.h>
+
+Q_LOGGING_CATEGORY(lcJpeg2000, "quillomar.imaging.jpeg2000", QtWarningMsg)
+
+namespace modJPEG2000 {
+
+namespace {
+
+void logMessage(const char* message, void*) {
+    qCDebug(lcJpeg2000) << message;
+}
+
+struct CodecDeleter {
+    void operator()(opj_codec_t* codec) const { opj_destroy_codec(codec); }
+};
+struct StreamDeleter {
+    void operator()(opj_stream_t* stream) const { opj_stream_destroy(stream); }
+};
+struct ImageDeleter {
+    void operator()(opj_image_t* image) const { opj_image_destroy(image); }
+};
+
+// A jp2 file starts with its signature box; a codestream with SOC followed by SIZ.
+OPJ_CODEC_FORMAT codecFor(const QString& path, const QString& extension) {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray head = file.read(12);
+        if (head == QByteArray("\x00\x00\x00\x0CjP  \r\n\x87\n", 12))
+            return OPJ_CODEC_JP2;
+        if (head.startsWith(QByteArray("\xFF\x4F\xFF\x51", 4)))
+            return OPJ_CODEC_J2K;
+    }
+    const QString lower = extension.toLower();
+    if (lower == QLatin1String("jp2"))
+        return OPJ_CODEC_JP2;
+    if (lower == QLatin1String("j2k") || lower == QLatin1String("jpc") ||
+        lower == QLatin1String("j2c"))
+        return OPJ_CODEC_J2K;
+    return OPJ_CODEC_UNKNOWN;
+}
+
+// One component sampled at image pixel (x, y), brought to 0..255.
+class ComponentReader {
+  public:
+    explicit ComponentReader(const opj_image_comp_t& component) : m_c(component) {
+        m_offset = component.sgnd ? (1 << (component.prec - 1)) : 0;
+        m_max = (1LL << component.prec) - 1;
+    }
+    int at(OPJ_UINT32 x, OPJ_UINT32 y) const {
+        const OPJ_UINT32 cx = std::min(x / m_c.dx, m_c.w - 1);
+        const OPJ_UINT32 cy = std::min(y / m_c.dy, m_c.h - 1);
+        const long long value = std::clamp<long long>(
+            static_cast<long long>(m_c.data[std::size_t(cy) * m_c.w + cx]) + m_offset, 0, m_max);
+        return static_cast<int>((value * 255 + m_max / 2) / m_max);
+    }
+
+  private:
+    const opj_image_comp_t& m_c;
+    long long m_offset = 0;
+    long long m_max = 255;
+};
+
+bool componentsUsable(const opj_image_t& image, OPJ_UINT32 count) {
+    for (OPJ_UINT32 i = 0; i < count; ++i) {
+        const opj_image_comp_t& c = image.comps[i];
+        if (!c.data || c.w == 0 || c.h == 0 || c.dx == 0 || c.dy == 0 || c.prec == 0 || c.prec > 31)
+            return false;
+    }
+    return true;
+}
+
+QRgb fromYcc(int y, int cb, int cr) {
+    const double r = y + 1.402 * (cr - 128);
+    const double g = y - 0.344136 * (cb - 128) - 0.714136 * (cr - 128);
+    const double b = y + 1.772 * (cb - 128);
+    const auto clamp8 = [](double v) { return std::clamp(int(v + 0.5), 0, 255); };
+    return qRgb(clamp8(r), clamp8(g), clamp8(b));
+}
+
+QImage toPicture(const opj_image_t& image) {
+    const OPJ_UINT32 components = image.numcomps;
+    if (components == 0 || image.x1 <= image.x0 || image.y1 <= image.y0)
+        return {};
+    // The first component has full resolution in every file this reader meets; the others are
+    // sampled through their own subsampling factors.
+    const OPJ_UINT32 width = image.comps[0].w;
+    const OPJ_UINT32 height = image.comps[0].h;
+    const bool colour = components >= 3;
+    const bool alpha = components == 2 || components >= 4;
+    if (!componentsUsable(image, std::min<OPJ_UINT32>(components, 4)) ||
+        qint64(width) * height > kMaxPicturePixels)
+        return {};
+
+    QImage picture(int(width), int(height), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (picture.isNull())
+        return {};
+    const ComponentReader first(image.comps[0]);
+    const std::unique_ptr<ComponentReader> second =
+        components >= 2 ? std::make_unique<ComponentReader>(image.comps[1]) : nullptr;
+    const std::unique_ptr<ComponentReader> third =
+        colour ? std::make_unique<ComponentReader>(image.comps[2]) : nullptr;
+    const std::unique_ptr<ComponentReader> alphaReader =
+        alpha ? std::make_unique<ComponentReader>(image.comps[colour ? 3 : 1]) : nullptr;
+    const bool ycc = colour && image.color_space == OPJ_CLRSPC_SYCC;
+
+    for (OPJ_UINT32 y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(int(y)));
+        for (OPJ_UINT32 x = 0; x < width; ++x) {
+            const int v0 = first.at(x, y);
+            QRgb pixel = qRgb(v0, v0, v0);
+            if (colour) {
+                const int v1 = second->at(x, y);
+                const int v2 = third->at(x, y);
+                pixel = ycc ? fromYcc(v0, v1, v2) : qRgb(v0, v1, v2);
+            }
+            line[x] = alpha ? qRgba(qRed(pixel), qGreen(pixel), qBlue(pixel), alphaReader->at(x, y))
+                            : pixel;
+        }
+    }
+    return picture;
+}
+
+} // namespace
+
+QImage fncLoadJPEG2000(const QString& path, const QString& extension) {
+    const OPJ_CODEC_FORMAT format = codecFor(path, extension);
+    if (format == OPJ_CODEC_UNKNOWN)
+        return {};
+    const QByteArray name = QFile::encodeName(path);
+    std::unique_ptr<opj_stream_t, StreamDeleter> stream(
+        opj_stream_create_default_file_stream(name.constData(), OPJ_TRUE));
+    std::unique_ptr<opj_codec_t, CodecDeleter> codec(opj_create_decompress(format));
+    if (!stream || !codec)
+        return {};
+    opj_set_info_handler(codec.get(), logMessage, nullptr);
+    opj_set_warning_handler(codec.get(), logMessage, nullptr);
+    opj_set_error_handler(codec.get(), logMessage, nullptr);
+
+    opj_dparameters_t parameters;
+    opj_set_default_decoder_parameters(&parameters);
+    if (!opj_setup_decoder(codec.get(), &parameters))
+        return {};
+
+    opj_image_t* rawImage = nullptr;
+    if (!opj_read_header(stream.get(), codec.get(), &rawImage))
+        return {};
+    std::unique_ptr<opj_image_t, ImageDeleter> image(rawImage);
+    // The header's size is checked before the decoder allocates anything for the pixels.
+    const qint64 width = qint64(image->x1) - image->x0;
+    const qint64 height = qint64(image->y1) - image->y0;
+    if (width <= 0 || height <= 0 || image->numcomps == 0 || width * height > kMaxPicturePixels ||
+        width * height * image->numcomps > 4 * kMaxPicturePixels)
+        return {};
+    if (!opj_decode(codec.get(), stream.get(), image.get()) ||
+        !opj_end_decompress(codec.get(), stream.get()))
+        return {};
+    return toPicture(*image);
+}
+
+} // namespace modJPEG2000

@@ -1,0 +1,165 @@
+#include "modKindrel.h"
+
+#include "ImagingErrors.h"
+#include "modDevIL.h"
+#include "modFreeImage.h"
+#include "modGDIPlus.h"
+#include "modGlobalErrorHandling.h"
+#include "modJPEG2000.h"
+
+#include <QFileInfo>
+#include <array>
+#include <exception>
+#include <new>
+
+namespace modKindrel {
+
+namespace {
+
+constexpr std::array kDevILFormats = {
+    QLatin1StringView("psp"), QLatin1StringView("pic"), QLatin1StringView("pix"),
+    QLatin1StringView("pxr"), QLatin1StringView("raw"), QLatin1StringView("dcx"),
+    QLatin1StringView("lif"), QLatin1StringView("wal"), QLatin1StringView("mdl"),
+    QLatin1StringView("oil"), QLatin1StringView("lmp"), QLatin1StringView("sgi"),
+    QLatin1StringView("bw"),  QLatin1StringView("rgb"), QLatin1StringView("rgba"),
+    QLatin1StringView("act"), QLatin1StringView("pal"), QLatin1StringView("pbm"),
+    QLatin1StringView("pgm"), QLatin1StringView("ppm"), QLatin1StringView("mng")};
+constexpr std::array kJpeg2000Formats = {QLatin1StringView("jp2"), QLatin1StringView("j2k"),
+                                         QLatin1StringView("jpc")};
+constexpr std::array kMetafileFormats = {QLatin1StringView("emf"), QLatin1StringView("wmf")};
+constexpr std::array kQtFormats = {QLatin1StringView("tiff"), QLatin1StringView("tif"),
+                                   QLatin1StringView("gif"),  QLatin1StringView("jpeg"),
+                                   QLatin1StringView("jpg"),  QLatin1StringView("jpe"),
+                                   QLatin1StringView("png"),  QLatin1StringView("bmp"),
+                                   QLatin1StringView("emf"),  QLatin1StringView("wmf")};
+
+template <typename List> bool listed(const List& list, const QString& extension) {
+    return std::find(list.begin(), list.end(), extension) != list.end();
+}
+
+QImage loadWithFreeImage(const QString& path, LoadMode mode, int boxWidth, int boxHeight,
+                         modConvert::OleColor backColor, int& sourceWidth, int& sourceHeight) {
+    int format = FIF_UNKNOWN;
+    const QImage picture =
+        modFreeImage::fncFILoadPicture(path, {}, {}, false, FILTER_BICUBIC, format);
+    if (picture.isNull())
+        return {};
+    sourceWidth = picture.width();
+    sourceHeight = picture.height();
+    if (mode == LoadMode::FullSize)
+        return picture;
+    return fncScalePicture(picture, mode, boxWidth, boxHeight, backColor);
+}
+
+// A picture decoded into memory by another library, sized the way the Qt route sizes a file.
+QImage sizeDecoded(const QImage& image, LoadMode mode, int boxWidth, int boxHeight,
+                   modConvert::OleColor backColor, int& sourceWidth, int& sourceHeight) {
+    if (image.isNull())
+        return {};
+    QImage picture =
+        modGDIPlus::fncScaleImage(image, mode, QSize(boxWidth, boxHeight), backColor, true);
+    if (!picture.isNull()) {
+        sourceWidth = image.width();
+        sourceHeight = image.height();
+    }
+    return picture;
+}
+
+} // namespace
+
+void subFitSize(int w, int h, int maxW, int maxH, int& fittedWidth, int& fittedHeight) {
+    if (w <= maxW && h <= maxH) {
+        fittedWidth = w;
+        fittedHeight = h;
+        return;
+    }
+    if (w <= 0 || h <= 0) {
+        fittedWidth = 0;
+        fittedHeight = 0;
+        return;
+    }
+    // The ratios are kept in single precision, as the stored layouts were computed that way.
+    const float ratioWidth = static_cast<float>(static_cast<double>(maxW) / w);
+    const float ratioHeight = static_cast<float>(static_cast<double>(maxH) / h);
+    if (ratioWidth < ratioHeight) {
+        fittedWidth = maxW;
+        fittedHeight = modConvert::fncRoundClamped(static_cast<double>(ratioWidth) * h);
+    } else {
+        fittedHeight = maxH;
+        fittedWidth = modConvert::fncRoundClamped(static_cast<double>(ratioHeight) * w);
+    }
+}
+
+LoadRoute fncChooseRoute(int freeImageType, const QString& extension) {
+    const QString lower = extension.toLower();
+    if (freeImageType == FIF_UNKNOWN) {
+        if (listed(kDevILFormats, lower))
+            return LoadRoute::DevIL;
+        if (listed(kJpeg2000Formats, lower))
+            return LoadRoute::Jpeg2000;
+        if (listed(kMetafileFormats, lower))
+            return LoadRoute::GdiPlus;
+        return LoadRoute::None;
+    }
+    return listed(kQtFormats, lower) ? LoadRoute::GdiPlus : LoadRoute::FreeImage;
+}
+
+QImage fncLoadByRoute(LoadRoute route, const QString& path, LoadMode mode, int boxWidth,
+                      int boxHeight, modConvert::OleColor backColor, int& sourceWidth,
+                      int& sourceHeight) {
+    switch (route) {
+    case LoadRoute::None:
+        return {};
+    case LoadRoute::GdiPlus: {
+        QImage picture = modGDIPlus::fncGdipLoadScaled(path, mode, boxWidth, boxHeight, backColor,
+                                                       true, sourceWidth, sourceHeight);
+        if (!picture.isNull())
+            return picture;
+        return loadWithFreeImage(path, mode, boxWidth, boxHeight, backColor, sourceWidth,
+                                 sourceHeight);
+    }
+    case LoadRoute::FreeImage:
+        return loadWithFreeImage(path, mode, boxWidth, boxHeight, backColor, sourceWidth,
+                                 sourceHeight);
+    case LoadRoute::DevIL:
+        return sizeDecoded(modDevIL::fncDevILLoad(path), mode, boxWidth, boxHeight, backColor,
+                           sourceWidth, sourceHeight);
+    case LoadRoute::Jpeg2000: {
+        const QImage image = modJPEG2000::fncLoadJPEG2000(path, QFileInfo(path).suffix());
+        if (mode == LoadMode::FullSize && !image.isNull()) {
+            sourceWidth = image.width();
+            sourceHeight = image.height();
+            return image;
+        }
+        return sizeDecoded(image, mode, boxWidth, boxHeight, backColor, sourceWidth, sourceHeight);
+    }
+    }
+    return {};
+}
+
+QImage LoadPic(const QString& path, LoadMode mode, int boxWidth, int boxHeight,
+               const modConvert::OleColor& backColor, int& sourceWidth, int& sourceHeight) {
+    try {
+        const QString extension = QFileInfo(path).suffix();
+        const LoadRoute route = fncChooseRoute(modFreeImage::fncFIGetFileType(path), extension);
+        return fncLoadByRoute(route, path, mode, boxWidth, boxHeight, backColor, sourceWidth,
+                              sourceHeight);
+    } catch (const std::bad_alloc&) {
+        modGlobalErrorHandling::subReportError(QStringLiteral("Out of memory"),
+                                               long(ImagingError::OutOfMemory), 0,
+                                               QStringLiteral("LoadPic"));
+    } catch (const std::exception& error) {
+        modGlobalErrorHandling::subReportError(QString::fromLocal8Bit(error.what()), 0, 0,
+                                               QStringLiteral("LoadPic"));
+    }
+    return {};
+}
+
+QImage fncScalePicture(const QImage& picture, LoadMode mode, int boxWidth, int boxHeight,
+                       modConvert::OleColor backColor) {
+    return modGDIPlus::fncGdipResizePicture(picture, picture.width(), picture.height(),
+                                            modGDIPlus::PictureType::Bitmap, boxWidth, boxHeight,
+                                            mode, backColor, true);
+}
+
+} // namespace modKindrel

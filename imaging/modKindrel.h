@@ -1,0 +1,51 @@
+#pragma once
+// The one way an image file of any supported format becomes a picture, at its own size or scaled
+// into a box, and the box-fitting arithmetic the scaled drawing shares.
+//
+// LoadPic lets FreeImage type the file by its content and then hands it to one of four decoders:
+// Qt's image readers (the common formats), FreeImage, DevIL (the rarer formats FreeImage cannot
+// type) or our JPEG 2000 reader. No temporary file is written on any route. LoadPic never fails
+// loudly: a file no decoder reads gives a null image; only an unexpected failure (memory) reaches
+// the error reporter, under the routine name "LoadPic".
+#include "LoadMode.h"
+#include "modConvert.h"
+
+#include <QImage>
+#include <QString>
+
+namespace modKindrel {
+
+// Fits w x h into maxW x maxH keeping the proportions, never enlarging: the ratios are taken in
+// single precision and the other side rounded to the nearest whole number, halves to even. A zero
+// or negative side that does not already fit gives 0 x 0.
+void subFitSize(int w, int h, int maxW, int maxH, int& fittedWidth, int& fittedHeight);
+
+// The decoder chosen for a file.
+enum class LoadRoute {
+    None,      // nothing reads it: the result is a null image, without a report
+    GdiPlus,   // Qt's readers; when they give nothing, the FreeImage route
+    FreeImage, // FreeImage, typing the file by its name
+    DevIL,     // DevIL
+    Jpeg2000,  // our JPEG 2000 reader
+};
+
+// The route for a file whose content FreeImage typed as freeImageType (-1: not typed) and whose
+// extension (after the last '.', any case) is given.
+LoadRoute fncChooseRoute(int freeImageType, const QString& extension);
+
+// Loads the file through the given route. sourceWidth and sourceHeight receive the image's own
+// size whenever it was decoded, and are left alone otherwise.
+QImage fncLoadByRoute(LoadRoute route, const QString& path, LoadMode mode, int boxWidth,
+                      int boxHeight, modConvert::OleColor backColor, int& sourceWidth,
+                      int& sourceHeight);
+
+// Loads path as a picture: mode 0 at its own size (callers pass -1 for the box), mode 1 fitted
+// inside the box, mode 2 exactly the box with the image centred on the back colour.
+QImage LoadPic(const QString& path, LoadMode mode, int boxWidth, int boxHeight,
+               const modConvert::OleColor& backColor, int& sourceWidth, int& sourceHeight);
+
+// A picture redrawn by mode (1 or 2) into the box with its aspect ratio kept; null on failure.
+QImage fncScalePicture(const QImage& picture, LoadMode mode, int boxWidth, int boxHeight,
+                       modConvert::OleColor backColor);
+
+} // namespace modKindrel

@@ -1,0 +1,236 @@
+#include "ImagingFixtures.h"
+
+#include "TestSupport.h"
+
+#include <FreeImage.h>
+#include <QFile>
+#include <QImageWriter>
+#include <QPainter>
+#include <QRegularExpression>
+#include <stdexcept>
+#include <tiffio.h>
+
+namespace fixtures {
+
+namespace {
+
+const QRgb kQuadrantColours[4] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255),
+                                  qRgb(255, 255, 255)};
+
+void require(bool condition, const char* what) {
+    if (!condition)
+        throw std::runtime_error(what);
+}
+
+void putLe16(QByteArray& b, int v) {
+    b.append(char(v & 0xFF));
+    b.append(char((v >> 8) & 0xFF));
+}
+void putLe32(QByteArray& b, qint64 v) {
+    putLe16(b, int(v & 0xFFFF));
+    putLe16(b, int((v >> 16) & 0xFFFF));
+}
+void putBe16(QByteArray& b, int v) {
+    b.append(char((v >> 8) & 0xFF));
+    b.append(char(v & 0xFF));
+}
+
+FIBITMAP* toFreeImage24(const QImage& image) {
+    static const bool initialised = [] {
+        FreeImage_Initialise(FALSE);
+        return true;
+    }();
+    Q_UNUSED(initialised);
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    FIBITMAP* bitmap = FreeImage_Allocate(rgb.width(), rgb.height(), 24);
+    for (int y = 0; y < rgb.height(); ++y) {
+        BYTE* line = FreeImage_GetScanLine(bitmap, rgb.height() - 1 - y);
+        for (int x = 0; x < rgb.width(); ++x, line += 3) {
+            const QRgb p = rgb.pixel(x, y);
+            line[FI_RGBA_RED] = BYTE(qRed(p));
+            line[FI_RGBA_GREEN] = BYTE(qGreen(p));
+            line[FI_RGBA_BLUE] = BYTE(qBlue(p));
+        }
+    }
+    return bitmap;
+}
+
+} // namespace
+
+QImage quadrants(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    const int halfW = width / 2;
+    const int halfH = height / 2;
+    painter.fillRect(0, 0, halfW, halfH, QColor(kQuadrantColours[0]));
+    painter.fillRect(halfW, 0, width - halfW, halfH, QColor(kQuadrantColours[1]));
+    painter.fillRect(0, halfH, halfW, height - halfH, QColor(kQuadrantColours[2]));
+    painter.fillRect(halfW, halfH, width - halfW, height - halfH, QColor(kQuadrantColours[3]));
+    return image;
+}
+
+bool showsQuadrants(const QImage& picture, int tolerance) {
+    if (picture.isNull())
+        return false;
+    const int w = picture.width();
+    const int h = picture.height();
+    const QPoint centres[4] = {
+        {w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
+    for (int i = 0; i < 4; ++i) {
+        const QRgb seen = picture.pixel(centres[i]);
+        const QRgb want = kQuadrantColours[i];
+        if (std::abs(qRed(seen) - qRed(want)) > tolerance ||
+            std::abs(qGreen(seen) - qGreen(want)) > tolerance ||
+            std::abs(qBlue(seen) - qBlue(want)) > tolerance)
+            return false;
+    }
+    return true;
+}
+
+std::string dumpName(const QImage& picture, const char* name) {
+    QString file = QString::fromLatin1(name);
+    file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("-"));
+    return "picture written to " + testsupport::dumpImage(picture, file).toStdString();
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    require(file.open(QIODevice::ReadOnly), "cannot read fixture");
+    return file.readAll();
+}
+
+void writeAll(const QString& path, const QByteArray& data) {
+    QFile file(path);
+    require(file.open(QIODevice::WriteOnly) && file.write(data) == data.size(),
+            "cannot write fixture");
+}
+
+QString writePng(const QString& path, const QImage& image) {
+    require(image.save(path, "PNG"), "PNG not written");
+    return path;
+}
+
+QString writeJpeg(const QString& path, const QImage& image, bool progressive, int densityUnit,
+                  int density) {
+    {
+        QImageWriter writer(path, "jpeg");
+        writer.setQuality(95);
+        writer.setProgressiveScanWrite(progressive);
+        require(writer.write(image), "JPEG not written");
+    }
+    // The JFIF segment follows SOI: identifier at 6, unit at 13, densities at 14 and 16.
+    QByteArray data = readAll(path);
+    require(data.mid(6, 5) == QByteArray("JFIF", 5), "no JFIF segment");
+    data[13] = char(densityUnit);
+    data[14] = char(density >> 8);
+    data[15] = char(density & 0xFF);
+    data[16] = char(density >> 8);
+    data[17] = char(density & 0xFF);
+    writeAll(path, data);
+    return path;
+}
+
+QString writeTiff(const QString& path, const QImage& image, bool bigEndian,
+                  std::optional<double> xResolution, std::optional<int> unit) {
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), bigEndian ? "wb" : "wl");
+    require(tiff, "TIFF not opened");
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, rgb.width());
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, rgb.height());
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rgb.height());
+    if (xResolution) {
+        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, float(*xResolution));
+        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, float(*xResolution));
+    }
+    if (unit)
+        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, *unit);
+    for (int y = 0; y < rgb.height(); ++y) {
+        require(TIFFWriteScanline(tiff, const_cast<uchar*>(rgb.constScanLine(y)), y, 0) == 1,
+                "TIFF row not written");
+    }
+    TIFFClose(tiff);
+    return path;
+}
+
+QString writeGif(const QString& path, const QImage& image) {
+    FIBITMAP* bits24 = toFreeImage24(image);
+    FIBITMAP* bits8 = FreeImage_ColorQuantize(bits24, FIQ_WUQUANT);
+    const bool saved = bits8 && FreeImage_Save(FIF_GIF, bits8, QFile::encodeName(path).constData());
+    FreeImage_Unload(bits24);
+    if (bits8)
+        FreeImage_Unload(bits8);
+    require(saved, "GIF not written");
+    return path;
+}
+
+QString writeBmp(const QString& path, const QImage& image, bool topDown) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const int rowBytes = (rgb.width() * 3 + 3) & ~3;
+    QByteArray data("BM");
+    putLe32(data, 54 + qint64(rowBytes) * rgb.height());
+    putLe32(data, 0);
+    putLe32(data, 54);
+    putLe32(data, 40);
+    putLe32(data, rgb.width());
+    putLe32(data, topDown ? -rgb.height() : rgb.height());
+    putLe16(data, 1);
+    putLe16(data, 24);
+    for (int i = 0; i < 6; ++i)
+        putLe32(data, 0);
+    for (int row = 0; row < rgb.height(); ++row) {
+        const int y = topDown ? row : rgb.height() - 1 - row;
+        QByteArray line;
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb p = rgb.pixel(x, y);
+            line.append(char(qBlue(p)));
+            line.append(char(qGreen(p)));
+            line.append(char(qRed(p)));
+        }
+        line.append(QByteArray(rowBytes - line.size(), '\0'));
+        data.append(line);
+    }
+    writeAll(path, data);
+    return path;
+}
+
+QString writePix(const QString& path, const QImage& image) {
+    // Header: width, height, x and y offset, bits per pixel (big-endian 16-bit each); then runs of
+    // (count, blue, green, red) that never cross a row.
+    QByteArray data;
+    putBe16(data, image.width());
+    putBe16(data, image.height());
+    putBe16(data, 0);
+    putBe16(data, 0);
+    putBe16(data, 24);
+    for (int y = 0; y < image.height(); ++y) {
+        int x = 0;
+        while (x < image.width()) {
+            const QRgb p = image.pixel(x, y);
+            int run = 1;
+            while (x + run < image.width() && run < 255 && image.pixel(x + run, y) == p)
+                ++run;
+            data.append(char(run));
+            data.append(char(qBlue(p)));
+            data.append(char(qGreen(p)));
+            data.append(char(qRed(p)));
+            x += run;
+        }
+    }
+    writeAll(path, data);
+    return path;
+}
+
+QString writeJpeg2000(const QString& path, const QImage& image, bool codestream) {
+    FIBITMAP* bitmap = toFreeImage24(image);
+    const bool saved =
+        FreeImage_Save(codestream ? FIF_J2K : FIF_JP2, bitmap, QFile::encodeName(path).constData());
+    FreeImage_Unload(bitmap);
+    require(saved, "JPEG 2000 not written");
+    return path;
+}
+
+} // namespace fixtures

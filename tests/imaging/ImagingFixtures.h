@@ -1,0 +1,41 @@
+#pragma once
+// Image files for the imaging tests, made in code. Every colour fixture shows four quadrants
+// (red top-left, green top-right, blue bottom-left, white bottom-right) so that a flip, a mirror
+// or swapped channels show up at once.
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <optional>
+#include <string>
+
+namespace fixtures {
+
+QImage quadrants(int width, int height);
+// True when the picture shows the quadrants of quadrants() (each sampled at its centre), within
+// tolerance per channel.
+bool showsQuadrants(const QImage& picture, int tolerance = 40);
+
+// Saves the picture under the system's temporary folder for inspection; returns a message
+// naming the file.
+std::string dumpName(const QImage& picture, const char* name);
+
+QByteArray readAll(const QString& path);
+void writeAll(const QString& path, const QByteArray& data);
+
+// Writers; each returns the path it wrote.
+QString writePng(const QString& path, const QImage& image);
+// A JFIF JPEG whose density unit and X and Y density are set as given.
+QString writeJpeg(const QString& path, const QImage& image, bool progressive, int densityUnit = 1,
+                  int density = 72);
+// A TIFF in the given byte order; xResolution and unit are written only when given.
+QString writeTiff(const QString& path, const QImage& image, bool bigEndian,
+                  std::optional<double> xResolution = {}, std::optional<int> unit = {});
+QString writeGif(const QString& path, const QImage& image);
+// A 24-bit BMP, rows stored top-down (negative height) or bottom-up.
+QString writeBmp(const QString& path, const QImage& image, bool topDown);
+// An Alias PIX picture (24-bit run-length), a format only DevIL reads.
+QString writePix(const QString& path, const QImage& image);
+// A JPEG 2000 file (jp2 box format) or bare codestream, written by FreeImage.
+QString writeJpeg2000(const QString& path, const QImage& image, bool codestream);
+
+} // namespace fixtures

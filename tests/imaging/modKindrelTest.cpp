@@ -1,0 +1,263 @@
+// The image loader: box arithmetic, route choice, and every route loading a file made here.
+#include "modKindrel.h"
+
+#include "ImagingFixtures.h"
+#include "modAppPaths.h"
+#include "modFreeImage.h"
+#include "modGlobalErrorHandling.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using modKindrel::LoadRoute;
+constexpr modConvert::OleColor kWhite = 0xFFFFFF;
+constexpr int kUntouched = -7;
+
+// Records every error report for the length of a test.
+class ReportRecorder {
+  public:
+    ReportRecorder()
+        : m_previous(modGlobalErrorHandling::subSetErrorSink(
+              [this](const modGlobalErrorHandling::ErrorReport& r) { reports.push_back(r); })) {}
+    ~ReportRecorder() { modGlobalErrorHandling::subSetErrorSink(m_previous); }
+    std::vector<modGlobalErrorHandling::ErrorReport> reports;
+
+  private:
+    modGlobalErrorHandling::ErrorSink m_previous;
+};
+
+TEST(modKindrelTest, FitSizeKeepsProportionsAndNeverEnlarges) {
+    struct Case {
+        int w, h, maxW, maxH, fittedW, fittedH;
+    };
+    const Case cases[] = {
+        {1000, 500, 120, 90, 120, 60}, {500, 1000, 120, 90, 45, 90}, {40, 30, 120, 90, 40, 30},
+        {120, 90, 120, 90, 120, 90},   {400, 100, 120, 90, 120, 30}, {100, 400, 120, 90, 22, 90},
+        {0, 200, 120, 90, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.w << "x" << c.h << " into " << c.maxW << "x" << c.maxH);
+        int w = kUntouched;
+        int h = kUntouched;
+        modKindrel::subFitSize(c.w, c.h, c.maxW, c.maxH, w, h);
+        EXPECT_EQ(w, c.fittedW);
+        EXPECT_EQ(h, c.fittedH);
+    }
+}
+
+TEST(modKindrelTest, ChoosesTheRouteFromContentTypeThenExtension) {
+    struct Case {
+        int freeImageType;
+        const char* extension;
+        LoadRoute route;
+    };
+    const Case cases[] = {
+        {FIF_PNG, "png", LoadRoute::GdiPlus},      {FIF_JPEG, "JPG", LoadRoute::GdiPlus},
+        {FIF_TIFF, "tif", LoadRoute::GdiPlus},     {FIF_PCX, "pcx", LoadRoute::FreeImage},
+        {FIF_JP2, "jp2", LoadRoute::FreeImage},    {FIF_PNG, "ppm", LoadRoute::FreeImage},
+        {FIF_UNKNOWN, "pix", LoadRoute::DevIL},    {FIF_UNKNOWN, "rgba", LoadRoute::DevIL},
+        {FIF_UNKNOWN, "jpc", LoadRoute::Jpeg2000}, {FIF_UNKNOWN, "wmf", LoadRoute::GdiPlus},
+        {FIF_UNKNOWN, "EMF", LoadRoute::GdiPlus},  {FIF_UNKNOWN, "png", LoadRoute::None},
+        {FIF_UNKNOWN, "", LoadRoute::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.freeImageType << " ." << c.extension);
+        EXPECT_EQ(modKindrel::fncChooseRoute(c.freeImageType, QString::fromLatin1(c.extension)),
+                  c.route);
+    }
+}
+
+QImage solid(int w, int h, QColor colour) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+TEST(modKindrelTest, BoxModeCentresTheImageBetweenBandsOfTheBackColour) {
+    QTemporaryDir dir;
+    const QString path = fixtures::writePng(dir.filePath("red.png"), solid(400, 100, Qt::red));
+    int w = kUntouched;
+    int h = kUntouched;
+    const QImage picture = modKindrel::LoadPic(path, LoadMode::Box, 120, 90, kWhite, w, h);
+    ASSERT_EQ(picture.size(), QSize(120, 90));
+    EXPECT_EQ(w, 400);
+    EXPECT_EQ(h, 100);
+    for (int y = 0; y < 90; ++y) {
+        const QRgb want = (y >= 30 && y < 60) ? qRgb(255, 0, 0) : qRgb(255, 255, 255);
+        for (int x : {0, 60, 119})
+            ASSERT_EQ(picture.pixel(x, y), want) << "x " << x << " y " << y;
+    }
+}
+
+TEST(modKindrelTest, FitModeShrinksToTheBoxAndModeZeroKeepsTheSize) {
+    QTemporaryDir dir;
+    const QString large =
+        fixtures::writePng(dir.filePath("large.png"), fixtures::quadrants(1000, 500));
+    const QString small =
+        fixtures::writePng(dir.filePath("small.png"), fixtures::quadrants(40, 30));
+    struct Case {
+        QString path;
+        LoadMode mode;
+        int boxW, boxH;
+        QSize picture;
+    };
+    const Case cases[] = {
+        {large, LoadMode::FitInside, 120, 90, {120, 60}},
+        {small, LoadMode::FitInside, 120, 90, {40, 30}},
+        {small, LoadMode::Box, 120, 90, {120, 90}},
+        {small, LoadMode::FullSize, -1, -1, {40, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.path.toStdString() << " mode " << int(c.mode));
+        int w = kUntouched;
+        int h = kUntouched;
+        const QImage picture = modKindrel::LoadPic(c.path, c.mode, c.boxW, c.boxH, kWhite, w, h);
+        EXPECT_EQ(picture.size(), c.picture);
+        EXPECT_TRUE(fixtures::showsQuadrants(picture));
+        EXPECT_EQ(QSize(w, h), c.path == large ? QSize(1000, 500) : QSize(40, 30));
+    }
+}
+
+struct RouteFixture {
+    const char* name;
+    QString path;
+    LoadRoute route;
+};
+
+// One file per route and per format variant, all 64 x 32 quadrants.
+std::vector<RouteFixture> makeRouteFixtures(const QTemporaryDir& dir) {
+    const QImage image = fixtures::quadrants(64, 32);
+    return {
+        {"png", fixtures::writePng(dir.filePath("q.png"), image), LoadRoute::GdiPlus},
+        {"baseline jpeg", fixtures::writeJpeg(dir.filePath("q.jpg"), image, false),
+         LoadRoute::GdiPlus},
+        {"progressive jpeg", fixtures::writeJpeg(dir.filePath("p.jpeg"), image, true),
+         LoadRoute::GdiPlus},
+        {"tiff II", fixtures::writeTiff(dir.filePath("le.tif"), image, false), LoadRoute::GdiPlus},
+        {"tiff MM", fixtures::writeTiff(dir.filePath("be.tiff"), image, true), LoadRoute::GdiPlus},
+        {"gif", fixtures::writeGif(dir.filePath("q.gif"), image), LoadRoute::GdiPlus},
+        {"top-down bmp", fixtures::writeBmp(dir.filePath("q.bmp"), image, true),
+         LoadRoute::GdiPlus},
+        {"pix (DevIL)", fixtures::writePix(dir.filePath("q.pix"), image), LoadRoute::DevIL},
+        {"jp2", fixtures::writeJpeg2000(dir.filePath("q.jp2"), image, false), LoadRoute::FreeImage},
+        {"tga (FreeImage)",
+         [&] {
+             int format = FIF_TARGA;
+             const QString path = dir.filePath("q.tga");
+             modFreeImage::fncFISavePicture(image, path, format, 0);
+             return path;
+         }(),
+         LoadRoute::FreeImage},
+    };
+}
+
+QStringList filesBelow(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
+TEST(modKindrelTest, EveryRouteLoadsItsFixtureInEveryModeAndReportsTheSourceSize) {
+    QTemporaryDir dir;
+    QTemporaryDir systemTemp;
+    qputenv("TMPDIR", systemTemp.path().toUtf8());
+    ReportRecorder recorder;
+    const auto routeFixtures = makeRouteFixtures(dir);
+    const QStringList before = filesBelow(dir.path()) + filesBelow(systemTemp.path()) +
+                               filesBelow(modAppPaths::fncTempFolder());
+
+    for (const RouteFixture& f : routeFixtures) {
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(modKindrel::fncChooseRoute(modFreeImage::fncFIGetFileType(f.path),
+                                             QFileInfo(f.path).suffix()),
+                  f.route);
+        for (LoadMode mode : {LoadMode::FullSize, LoadMode::FitInside, LoadMode::Box}) {
+            SCOPED_TRACE(int(mode));
+            int w = kUntouched;
+            int h = kUntouched;
+            const QImage picture = modKindrel::LoadPic(f.path, mode, 40, 40, kWhite, w, h);
+            EXPECT_EQ(picture.size(), mode == LoadMode::FullSize    ? QSize(64, 32)
+                                      : mode == LoadMode::FitInside ? QSize(40, 20)
+                                                                    : QSize(40, 40));
+            const QImage shown = mode == LoadMode::Box ? picture.copy(0, 10, 40, 20) : picture;
+            EXPECT_TRUE(fixtures::showsQuadrants(shown)) << fixtures::dumpName(picture, f.name);
+            EXPECT_EQ(QSize(w, h), QSize(64, 32));
+        }
+    }
+    EXPECT_TRUE(recorder.reports.empty());
+    EXPECT_EQ(filesBelow(dir.path()) + filesBelow(systemTemp.path()) +
+                  filesBelow(modAppPaths::fncTempFolder()),
+              before);
+    qunsetenv("TMPDIR");
+}
+
+TEST(modKindrelTest, TheJpeg2000RouteDecodesFilesAndCodestreams) {
+    QTemporaryDir dir;
+    const QImage image = fixtures::quadrants(64, 32);
+    for (bool codestream : {false, true}) {
+        SCOPED_TRACE(codestream ? "j2k" : "jp2");
+        const QString path = fixtures::writeJpeg2000(dir.filePath(codestream ? "q.j2k" : "q.jp2"),
+                                                     image, codestream);
+        for (LoadMode mode : {LoadMode::FullSize, LoadMode::Box}) {
+            int w = kUntouched;
+            int h = kUntouched;
+            const QImage picture =
+                modKindrel::fncLoadByRoute(LoadRoute::Jpeg2000, path, mode, 64, 64, kWhite, w, h);
+            EXPECT_EQ(picture.size(), QSize(64, mode == LoadMode::Box ? 64 : 32));
+            EXPECT_EQ(QSize(w, h), QSize(64, 32));
+            EXPECT_TRUE(fixtures::showsQuadrants(mode == LoadMode::Box ? picture.copy(0, 16, 64, 32)
+                                                                       : picture));
+        }
+    }
+}
+
+TEST(modKindrelTest, FilesNoDecoderReadsGiveNothingWithoutAReport) {
+    QTemporaryDir dir;
+    ReportRecorder recorder;
+    const QByteArray noise("this is not an image, only some text that goes on for a while");
+    const QImage image = fixtures::quadrants(64, 32);
+    const QByteArray png = fixtures::readAll(fixtures::writePng(dir.filePath("good.png"), image));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"noise.xyz", noise},
+        {"noise.png", noise},
+        {"noise.wmf", noise},
+        {"noise.emf", noise},
+        {"noise.pix", noise},
+        {"noise.jp2", noise},
+        {"cut.png", png.left(60)},
+        {"cut.jp2",
+         fixtures::readAll(fixtures::writeJpeg2000(dir.filePath("whole.jp2"), image, false))
+             .left(200)},
+        {"png-named.ppm", png},
+        {"empty.jpg", QByteArray()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        fixtures::writeAll(path, c.bytes);
+        int w = kUntouched;
+        int h = kUntouched;
+        EXPECT_TRUE(modKindrel::LoadPic(path, LoadMode::Box, 40, 40, kWhite, w, h).isNull());
+        EXPECT_EQ(QSize(w, h), QSize(kUntouched, kUntouched));
+    }
+    int w = kUntouched;
+    int h = kUntouched;
+    EXPECT_TRUE(
+        modKindrel::LoadPic(dir.filePath("missing.png"), LoadMode::FullSize, -1, -1, kWhite, w, h)
+            .isNull());
+    EXPECT_TRUE(recorder.reports.empty());
+}
+
+} // namespace
