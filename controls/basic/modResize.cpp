@@ -1,5 +1,6 @@
 #include "modResize.h"
 
+#include "ImageBox.h"
 #include "PreviewGeometry.h"
 #include "modGlobalErrorHandling.h"
 
@@ -49,6 +50,19 @@ void subFitPreview(QWidget* container, QWidget* viewer, const PreviewSizeReader&
     applyRange(vScroll, layout.vMaximum, layout.vEnabled);
     applyRange(hScroll, layout.hMaximum, layout.hEnabled);
     viewer->show();
+}
+
+void subFitPreview(QWidget* container, QWidget* viewer, ImageBox& box, QScrollBar* hScroll,
+                   QScrollBar* vScroll) {
+    subFitPreview(
+        container, viewer,
+        [&box](QSize boxSize) {
+            box.setBoxSize(boxSize.width(), boxSize.height());
+            return PreviewSizes{box.AutoZoom(),
+                                {box.ViewWidth(), box.ViewHeight()},
+                                {box.ImageWidth(), box.ImageHeight()}};
+        },
+        hScroll, vScroll);
 }
 
 void subPreviewVScroll(QWidget* viewer, QScrollBar* vScroll) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <utility>
 
+class ImageBox;
 class QAbstractButton;
 class QScrollBar;
 class QWidget;
@@ -36,6 +37,11 @@ void subCenterPicture(QWidget* container, QWidget* picture);
 // image fits, its range is 0..0 and it is disabled.
 void subFitPreview(QWidget* container, QWidget* viewer, const PreviewSizeReader& sizes,
                    QScrollBar* hScroll, QScrollBar* vScroll);
+
+// The same for the program's image box: the box takes the container's outer size as its own
+// before its displayed size is read.
+void subFitPreview(QWidget* container, QWidget* viewer, ImageBox& box, QScrollBar* hScroll,
+                   QScrollBar* vScroll);
 
 // Follow the scroll bars: the viewer's top (left) becomes minus the bar's value.
 void subPreviewVScroll(QWidget* viewer, QScrollBar* vScroll);

@@ -1,4 +1,5 @@
 // Fitting, centring and scrolling preview widgets, and the colour buttons.
+#include "ImageBox.h"
 #include "modGlobalErrorHandling.h"
 #include "modResize.h"
 
@@ -99,6 +100,24 @@ TEST(ModResize, BestFitReadsTheDisplayedSizeForTheWholeContainer) {
     EXPECT_EQ(viewerSizeWhenAsked, QSize(404, 304));
     EXPECT_EQ(area.placed(), QRect(0, 38, 400, 225)); // as wide as the area: left 0
     EXPECT_FALSE(area.hScroll->isEnabled());
+}
+
+TEST(ModResize, FitsTheImageBoxInBothZoomModes) {
+    PreviewArea area({200, 200});
+    ImageBox box;
+    ASSERT_TRUE(box.setBitmapHandle(QImage(400, 200, QImage::Format_RGB32)));
+    box.setAutoZoom(true);
+    modResize::subFitPreview(area.container, area.viewer, box, area.hScroll, area.vScroll);
+    EXPECT_EQ(QSize(box.BoxWidth(), box.BoxHeight()), QSize(200, 200));
+    EXPECT_EQ(area.placed(), QRect(0, 50, 200, 100));
+    EXPECT_FALSE(area.hScroll->isEnabled());
+
+    box.setAutoZoom(false);
+    modResize::subFitPreview(area.container, area.viewer, box, area.hScroll, area.vScroll);
+    EXPECT_EQ(area.placed(), QRect(0, 0, 400, 200));
+    EXPECT_TRUE(area.hScroll->isEnabled());
+    EXPECT_FALSE(area.vScroll->isEnabled());
+    EXPECT_EQ(area.hScroll->maximum(), 200);
 }
 
 TEST(ModResize, ScrollBarsMoveTheViewerAcrossTheWholeImage) {
