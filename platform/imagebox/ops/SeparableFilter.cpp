@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace imageops::detail {
 
 namespace {
-
-using Vec4 = std::int32_t __attribute__((vector_size(16)));
 
 constexpr int kRounding = 1 << (kWeightBits - 1);
 constexpr int kAlphaByte = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 3 : 0;
@@ -59,19 +61,16 @@ FilterTaps buildTaps(int inputs, int outputs, int span, Span spanStart, Weight w
     return taps;
 }
 
-inline Vec4 unpack(quint32 p) {
-    return Vec4{int(p & 0xFF), int((p >> 8) & 0xFF), int((p >> 16) & 0xFF), int(p >> 24)};
-}
-
 inline int clampByte(int v) {
     return v < 0 ? 0 : (v > 255 ? 255 : v);
 }
 
-// Packs four channel values back into a pixel: opaque images keep alpha at 255, premultiplied
-// ones keep every colour at most their alpha.
-inline quint32 pack(int c0, int c1, int c2, int c3, bool opaque) {
-    std::uint8_t bytes[4] = {std::uint8_t(clampByte(c0)), std::uint8_t(clampByte(c1)),
-                             std::uint8_t(clampByte(c2)), std::uint8_t(clampByte(c3))};
+// Packs four channel sums (already shifted down) into a pixel: opaque images keep alpha at 255,
+// premultiplied ones keep every colour at most their alpha.
+inline quint32 pack(const int* sums, bool opaque) {
+    std::uint8_t bytes[4];
+    for (int c = 0; c < 4; ++c)
+        bytes[c] = std::uint8_t(clampByte(sums[c]));
     if (opaque) {
         bytes[kAlphaByte] = 255;
     } else {
@@ -83,17 +82,121 @@ inline quint32 pack(int c0, int c1, int c2, int c3, bool opaque) {
     return p;
 }
 
+// One pixel of the vertical pass, channel by channel: the portable path and the SIMD tail.
+inline quint32 verticalPixel(const uchar* const* rows, const std::int16_t* w, int taps, int offset,
+                             bool opaque) {
+    int sums[4] = {kRounding, kRounding, kRounding, kRounding};
+    for (int k = 0; k < taps; ++k)
+        for (int c = 0; c < 4; ++c)
+            sums[c] += w[k] * rows[k][offset + c];
+    for (int& sum : sums)
+        sum >>= kWeightBits;
+    return pack(sums, opaque);
+}
+
+#if defined(__SSE2__)
+
+// Two 16-bit weights side by side, for _mm_madd_epi16 over interleaved pairs of samples.
+inline __m128i weightPair(std::int16_t first, std::int16_t second) {
+    return _mm_set1_epi32(int(quint32(quint16(first)) | (quint32(quint16(second)) << 16)));
+}
+
+// Four packed pixels with alpha set (opaque) or every colour clamped to its alpha.
+inline __m128i settleAlpha(__m128i pixels, bool opaque) {
+    if (opaque)
+        return _mm_or_si128(pixels, _mm_set1_epi32(int(0xFF000000u)));
+    __m128i alpha = _mm_srli_epi32(pixels, 24);
+    alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 8));
+    alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
+    return _mm_min_epu8(pixels, alpha);
+}
+
 void horizontalRow(const quint32* in, quint32* out, const FilterTaps& taps, bool opaque) {
+    const __m128i zero = _mm_setzero_si128();
     for (int x = 0; x < taps.outputs; ++x) {
         const quint32* s = in + taps.first[x];
         const std::int16_t* w = &taps.weights[std::size_t(x) * taps.width];
-        Vec4 acc = {kRounding, kRounding, kRounding, kRounding};
-        for (int k = 0; k < taps.width; ++k)
-            acc += unpack(s[k]) * int(w[k]);
-        acc >>= kWeightBits;
-        out[x] = pack(acc[0], acc[1], acc[2], acc[3], opaque);
+        __m128i acc = _mm_set1_epi32(kRounding);
+        int k = 0;
+        for (; k + 1 < taps.width; k += 2) {
+            // Channels of pixels k and k + 1 interleaved as 16-bit pairs.
+            const __m128i two =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + k)), zero);
+            const __m128i paired = _mm_unpacklo_epi16(two, _mm_srli_si128(two, 8));
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(paired, weightPair(w[k], w[k + 1])));
+        }
+        if (k < taps.width) {
+            const __m128i one =
+                _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(s[k])), zero), zero);
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(one, weightPair(w[k], 0)));
+        }
+        __m128i v = _mm_srai_epi32(acc, kWeightBits);
+        v = _mm_packs_epi32(v, v);
+        v = _mm_packus_epi16(v, v);
+        out[x] = quint32(_mm_cvtsi128_si32(settleAlpha(v, opaque)));
     }
 }
+
+void verticalRow(const uchar* const* rows, const std::int16_t* w, int taps, int bytes, uchar* out,
+                 bool opaque) {
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+        __m128i acc[4];
+        for (__m128i& a : acc)
+            a = _mm_set1_epi32(kRounding);
+        for (int k = 0; k < taps; k += 2) {
+            const bool pair = k + 1 < taps;
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + i));
+            const __m128i q =
+                pair ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k + 1] + i)) : zero;
+            const __m128i weights = weightPair(w[k], pair ? w[k + 1] : std::int16_t(0));
+            const __m128i pl = _mm_unpacklo_epi8(p, zero);
+            const __m128i ql = _mm_unpacklo_epi8(q, zero);
+            const __m128i ph = _mm_unpackhi_epi8(p, zero);
+            const __m128i qh = _mm_unpackhi_epi8(q, zero);
+            acc[0] = _mm_add_epi32(acc[0], _mm_madd_epi16(_mm_unpacklo_epi16(pl, ql), weights));
+            acc[1] = _mm_add_epi32(acc[1], _mm_madd_epi16(_mm_unpackhi_epi16(pl, ql), weights));
+            acc[2] = _mm_add_epi32(acc[2], _mm_madd_epi16(_mm_unpacklo_epi16(ph, qh), weights));
+            acc[3] = _mm_add_epi32(acc[3], _mm_madd_epi16(_mm_unpackhi_epi16(ph, qh), weights));
+        }
+        for (__m128i& a : acc)
+            a = _mm_srai_epi32(a, kWeightBits);
+        const __m128i v =
+            _mm_packus_epi16(_mm_packs_epi32(acc[0], acc[1]), _mm_packs_epi32(acc[2], acc[3]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), settleAlpha(v, opaque));
+    }
+    for (; i < bytes; i += 4) {
+        const quint32 p = verticalPixel(rows, w, taps, i, opaque);
+        std::memcpy(out + i, &p, 4);
+    }
+}
+
+#else
+
+void horizontalRow(const quint32* in, quint32* out, const FilterTaps& taps, bool opaque) {
+    for (int x = 0; x < taps.outputs; ++x) {
+        const auto* s = reinterpret_cast<const uchar*>(in + taps.first[x]);
+        const std::int16_t* w = &taps.weights[std::size_t(x) * taps.width];
+        int sums[4] = {kRounding, kRounding, kRounding, kRounding};
+        for (int k = 0; k < taps.width; ++k)
+            for (int c = 0; c < 4; ++c)
+                sums[c] += w[k] * s[4 * k + c];
+        for (int& sum : sums)
+            sum >>= kWeightBits;
+        out[x] = pack(sums, opaque);
+    }
+}
+
+void verticalRow(const uchar* const* rows, const std::int16_t* w, int taps, int bytes, uchar* out,
+                 bool opaque) {
+    for (int i = 0; i < bytes; i += 4) {
+        const quint32 p = verticalPixel(rows, w, taps, i, opaque);
+        std::memcpy(out + i, &p, 4);
+    }
+}
+
+#endif
 
 } // namespace
 
@@ -147,23 +250,12 @@ ImageResult applySeparable(const QImage& source, const FilterTaps& horizontal,
     });
 
     parallelBands(vertical.outputs, qint64(width) * vertical.width, [&](int begin, int end) {
-        const int n = width * 4;
-        std::vector<std::int32_t> acc(static_cast<std::size_t>(n));
+        std::vector<const uchar*> rows(std::size_t(vertical.width));
         for (int y = begin; y < end; ++y) {
-            std::fill(acc.begin(), acc.end(), kRounding);
-            const std::int16_t* w = &vertical.weights[std::size_t(y) * vertical.width];
-            for (int k = 0; k < vertical.width; ++k) {
-                const uchar* row = mid + (vertical.first[y] + k) * midStride;
-                const int weight = w[k];
-                for (int i = 0; i < n; ++i)
-                    acc[i] += weight * row[i];
-            }
-            auto* line = reinterpret_cast<quint32*>(out + y * outStride);
-            for (int x = 0; x < width; ++x) {
-                const std::int32_t* a = &acc[std::size_t(x) * 4];
-                line[x] = pack(a[0] >> kWeightBits, a[1] >> kWeightBits, a[2] >> kWeightBits,
-                               a[3] >> kWeightBits, opaque);
-            }
+            for (int k = 0; k < vertical.width; ++k)
+                rows[k] = mid + (vertical.first[y] + k) * midStride;
+            verticalRow(rows.data(), &vertical.weights[std::size_t(y) * vertical.width],
+                        vertical.width, width * 4, out + y * outStride, opaque);
         }
     });
     return made;
