@@ -85,6 +85,8 @@ TEST(Splitter, SettersStoreClampedValuesAndRecordTheChange) {
 
     // A wider bar: the panes give it room on both sides of its top edge.
     w.splitter->setSplitterPosition(50);
+    w.splitter->setSplitterColor(0x0000FF);
+    EXPECT_EQ(w.window->grab().toImage().pixel(150, 102), qRgb(255, 0, 0)) << "bar in its colour";
     w.splitter->setSplitterWidth(300);
     EXPECT_EQ(w.bar()->geometry(), QRect(0, 100, 300, 20));
     EXPECT_EQ(w.second->geometry(), QRect(0, 120, 300, 80));
@@ -123,6 +125,7 @@ TEST(Splitter, DraggingMovesTheIndicatorAndTheBarLandsWhereItShowed) {
     EXPECT_EQ(w.bar()->geometry(), QRect(150, 0, 5, 200)) << "the bar waits for the release";
     EXPECT_EQ(w.first->geometry(), QRect(0, 0, 150, 200));
     EXPECT_EQ(w.splitter->SplitterPosition(), 66);
+    EXPECT_EQ(w.window->grab().toImage().pixel(200, 50), qRgb(128, 128, 128)) << "grey indicator";
 
     // Past the upper limit (Int(4500 * 90 / 100) = 4050 twips, 270 px) the indicator stays put.
     QTest::mouseMove(handle, QPoint(290, 100));
