@@ -48,6 +48,8 @@ QSize coveringScaledSize(QSize source, QSize target) {
     const tjscalingfactor* factors = tjGetScalingFactors(&count);
     QSize best = source;
     for (int i = 0; i < count; ++i) {
+        if (factors[i].num > factors[i].denom)
+            continue; // enlarging is the final scaling's job
         const QSize scaled(TJSCALED(source.width(), factors[i]),
                            TJSCALED(source.height(), factors[i]));
         if (scaled.width() >= target.width() && scaled.height() >= target.height() &&

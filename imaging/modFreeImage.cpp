@@ -125,7 +125,7 @@ bool fncFIIsExtensionValid(FREE_IMAGE_FORMAT format, const QString& fileName,
     if (dot < 0)
         return false;
     const QString list = fncFIGetExtensionList(format) + QLatin1Char(',');
-    return list.contains(fileName.mid(dot + 1) + QLatin1Char(','), compare);
+    return list.contains(fileName.mid(dot + 1), compare);
 }
 
 std::span<RGBQUAD> fncFIGetPalette(FIBITMAP* bitmap) {

@@ -26,8 +26,9 @@ FREE_IMAGE_FORMAT fncFIGetFileType(const QString& path);
 QString fncFIGetExtensionList(FREE_IMAGE_FORMAT format);
 QString fncFIGetPrimaryExtension(FREE_IMAGE_FORMAT format);
 
-// True when the name has a '.' and the text after the last one, followed by ',', occurs in the
-// format's extension list followed by ',' (a substring search: "jp" suits "jpg,jif,...").
+// True when the name has a '.' and the text after the last one occurs anywhere in the format's
+// extension list (a substring search: "jp" suits "jpg,jif,...", so such a name keeps its
+// extension when saved).
 bool fncFIIsExtensionValid(FREE_IMAGE_FORMAT format, const QString& fileName,
                            Qt::CaseSensitivity compare);
 

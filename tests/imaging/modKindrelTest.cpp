@@ -217,6 +217,19 @@ TEST(modKindrelTest, TheJpeg2000RouteDecodesFilesAndCodestreams) {
             EXPECT_TRUE(fixtures::showsQuadrants(mode == LoadMode::Box ? picture.copy(0, 16, 64, 32)
                                                                        : picture));
         }
+        // Cut short, the same file decodes to nothing, whichever part is missing.
+        const QByteArray whole = fixtures::readAll(path);
+        for (qsizetype length : {qsizetype(0), qsizetype(20), whole.size() / 2, whole.size() - 1}) {
+            SCOPED_TRACE(length);
+            const QString cut = dir.filePath(codestream ? "cut.j2k" : "cut.jp2");
+            fixtures::writeAll(cut, whole.left(length));
+            int w = kUntouched;
+            int h = kUntouched;
+            EXPECT_TRUE(modKindrel::fncLoadByRoute(LoadRoute::Jpeg2000, cut, LoadMode::Box, 64, 64,
+                                                   kWhite, w, h)
+                            .isNull());
+            EXPECT_EQ(w, kUntouched);
+        }
     }
 }
 

@@ -1,0 +1,139 @@
+// Scaled drawing: where the image lands on the canvas, the redraw of a picture, and the reduced
+// JPEG decode that thumbnails take.
+#include "modGDIPlus.h"
+
+#include "ImagingFixtures.h"
+#include "JpegScaledDecode.h"
+#include "TestSupport.h"
+
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using modGDIPlus::PictureType;
+constexpr modConvert::OleColor kWhite = 0xFFFFFF;
+constexpr modConvert::OleColor kBlack = 0x000000;
+
+TEST(modGDIPlusTest, ScaledRectCentresTheImageAtTheLargestSizeThatFits) {
+    struct Case {
+        QSize image, canvas;
+        bool keepAspect;
+        QRect drawn;
+    };
+    const Case cases[] = {
+        {{400, 100}, {120, 90}, true, {0, 30, 120, 30}},
+        {{100, 400}, {120, 90}, true, {49, 0, 22, 90}}, // 22.5 wide, to the even 22
+        {{1000, 500}, {120, 60}, true, {0, 0, 120, 60}},
+        {{40, 30}, {120, 90}, true, {0, 0, 120, 90}},
+        {{400, 100}, {120, 90}, false, {0, 0, 120, 90}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.image.width() << "x" << c.image.height());
+        EXPECT_EQ(modGDIPlus::fncScaledRect(c.image, c.canvas, c.keepAspect), c.drawn);
+    }
+}
+
+TEST(modGDIPlusTest, ResizeRedrawsBitmapsAndIconsAndRefusesWhatItCannotDraw) {
+    const QImage picture = fixtures::quadrants(100, 400);
+    const QImage boxed = modGDIPlus::fncGdipResizePicture(picture, 100, 400, PictureType::Icon, 120,
+                                                          90, LoadMode::Box, kBlack, true);
+    ASSERT_EQ(boxed.size(), QSize(120, 90));
+    EXPECT_EQ(boxed.pixel(48, 45), qRgb(0, 0, 0));
+    EXPECT_EQ(boxed.pixel(71, 45), qRgb(0, 0, 0));
+    EXPECT_TRUE(fixtures::showsQuadrants(boxed.copy(49, 0, 22, 90)));
+
+    const QImage fitted = modGDIPlus::fncGdipResizePicture(
+        picture, 100, 400, PictureType::Bitmap, 120, 90, LoadMode::FitInside, kWhite, true);
+    EXPECT_EQ(fitted.size(), QSize(22, 90));
+
+    const struct {
+        PictureType type;
+        LoadMode mode;
+        int w, h;
+    } refused[] = {
+        {PictureType::Metafile, LoadMode::Box, 120, 90},
+        {PictureType::EnhancedMetafile, LoadMode::Box, 120, 90},
+        {static_cast<PictureType>(5), LoadMode::Box, 120, 90},
+        {PictureType::Bitmap, LoadMode::FullSize, 120, 90},
+        {PictureType::Bitmap, LoadMode::Box, 0, 90},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(testing::Message() << int(r.type) << " mode " << int(r.mode));
+        EXPECT_TRUE(modGDIPlus::fncGdipResizePicture(picture, 100, 400, r.type, r.w, r.h, r.mode,
+                                                     kWhite, true)
+                        .isNull());
+    }
+}
+
+TEST(modGDIPlusTest, LoadLeavesTheSourceSizeAloneWhenNothingIsDecoded) {
+    QTemporaryDir dir;
+    const QString text = dir.filePath("notes.png");
+    fixtures::writeAll(text, "not an image");
+    const QString png = fixtures::writePng(dir.filePath("q.png"), fixtures::quadrants(40, 30));
+    int w = -7;
+    int h = -7;
+    EXPECT_TRUE(
+        modGDIPlus::fncGdipLoadScaled(text, LoadMode::Box, 40, 40, kWhite, true, w, h).isNull());
+    EXPECT_TRUE(
+        modGDIPlus::fncGdipLoadScaled(png, LoadMode::Box, 0, 40, kWhite, true, w, h).isNull());
+    EXPECT_TRUE(
+        modGDIPlus::fncGdipLoadScaled(png, static_cast<LoadMode>(3), 40, 40, kWhite, true, w, h)
+            .isNull());
+    EXPECT_EQ(QSize(w, h), QSize(-7, -7));
+}
+
+TEST(ScaledJpegTest, PicksTheSmallestDctScaleThatCoversTheTarget) {
+    struct Case {
+        QSize source, target, scaled;
+    };
+    const Case cases[] = {
+        {{4000, 3000}, {40, 30}, {500, 375}},      // 1/8
+        {{4000, 3000}, {1000, 750}, {1000, 750}},  // 1/4
+        {{4000, 3000}, {1001, 750}, {1500, 1125}}, // 3/8
+        {{4001, 3001}, {40, 40}, {501, 376}},      // scaled sides round up
+        {{40, 30}, {120, 90}, {40, 30}},           // never enlarged
+        {{40, 30}, {70, 50}, {40, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.target.width() << "x" << c.target.height());
+        EXPECT_EQ(jpegscale::coveringScaledSize(c.source, c.target), c.scaled);
+    }
+}
+
+TEST(ScaledJpegTest, AThumbnailFromTheReducedDecodeMatchesOneFromTheFullDecode) {
+    QTemporaryDir dir;
+    const QImage photo = testsupport::makePhoto(1600, 1200, 7);
+    const QString path = fixtures::writeJpeg(dir.filePath("photo.jpg"), photo, true);
+
+    const QByteArray data = fixtures::readAll(path);
+    EXPECT_EQ(jpegscale::imageSize(data), QSize(1600, 1200));
+    EXPECT_EQ(jpegscale::decodeCovering(data, {40, 30}, 1 << 20).size(), QSize(200, 150));
+    EXPECT_TRUE(jpegscale::decodeCovering(data, {40, 30}, 100).isNull());
+
+    int w = 0;
+    int h = 0;
+    const QImage fast =
+        modGDIPlus::fncGdipLoadScaled(path, LoadMode::Box, 40, 40, kWhite, true, w, h);
+    EXPECT_EQ(QSize(w, h), QSize(1600, 1200));
+    const QImage reference =
+        modGDIPlus::fncScaleImage(QImage(path), LoadMode::Box, {40, 40}, kWhite, true);
+    ASSERT_EQ(fast.size(), reference.size());
+    long long difference = 0;
+    for (int y = 0; y < fast.height(); ++y) {
+        for (int x = 0; x < fast.width(); ++x) {
+            const QRgb a = fast.pixel(x, y);
+            const QRgb b = reference.pixel(x, y);
+            difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                          std::abs(qBlue(a) - qBlue(b));
+        }
+    }
+    EXPECT_LT(double(difference) / (fast.width() * fast.height() * 3), 4.0)
+        << fixtures::dumpName(fast, "fast") << " " << fixtures::dumpName(reference, "reference");
+    // The white bands are exactly where the full-size geometry puts them.
+    EXPECT_EQ(fast.pixel(20, 4), qRgb(255, 255, 255));
+    EXPECT_EQ(fast.pixel(20, 35), qRgb(255, 255, 255));
+}
+
+} // namespace
