@@ -10,7 +10,14 @@
 
 namespace modUserMessage {
 
-enum class MessageIcon { None, Critical, Question, Exclamation, Information };
+// The same numbers as the message-box icons of the dialog service.
+enum class MessageIcon {
+    None = 0,
+    Critical = 16,
+    Question = 32,
+    Exclamation = 48,
+    Information = 64
+};
 
 struct UserMessage {
     QString text;

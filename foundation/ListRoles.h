@@ -1,0 +1,8 @@
+#pragma once
+// Data roles that stand in for the list-view row properties the lists keep beside their texts.
+#include <Qt>
+
+// The row's tag (on column 0): the full path of a basket row, the task key of a task record.
+constexpr int kTagRole = Qt::UserRole;
+// The key of the row's small icon in its list's icon set (task lists: the task key).
+constexpr int kIconKeyRole = Qt::UserRole + 1;

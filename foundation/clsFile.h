@@ -1,0 +1,78 @@
+#pragma once
+// The small text-file object behind the list files (.ibf, .ibd, .tbf, .mbf).
+//
+// Line form: every field is a double quote, the value, a double quote; fields are separated by
+// one comma; every line ends with CR LF. Values are written as they are, without escapes.
+// Reading is done line by line: a line is one record, LF and CR LF both end a line, the last line
+// may lack its line end, and a UTF-8 byte-order mark is skipped. A quoted field ends at a quote
+// that is followed by the next comma or the line end, so quotes and commas inside values survive;
+// the last field of a line runs to the line's last quote. The whole file is read at open, and a
+// file larger than kMaxListFileBytes is refused. Writing goes to a temporary file that replaces
+// the target only when closefile succeeds.
+#include <QByteArray>
+#include <QSaveFile>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <memory>
+
+class clsFile {
+  public:
+    static constexpr qint64 kMaxListFileBytes = 64 * 1024 * 1024;
+
+    clsFile();
+    ~clsFile();
+
+    // Opens the file and reads it whole; false (error flag and text set) when that fails.
+    bool OpenForRead(const QString& fileName);
+    // True at the end of the lines, and when not open for reading.
+    bool fEof() const;
+    // The next line without its line end; empty when not open or at the end.
+    QString readLine();
+    // Moves past blank lines, so that fEof tells whether a record follows.
+    void subSkipBlankLines();
+    // 1-based number of the line read last (0 before the first).
+    int fLineNumber() const { return mLine; }
+    // Reads the next line as fields; false when it does not hold exactly `fields.size()` fields
+    // (the line is consumed all the same, so reading can go on with the next one).
+    template <std::size_t N> bool readFields(std::array<QString, N>& fields) {
+        const QStringList values = fncSplitFields(readLine(), int(N));
+        if (values.size() != int(N))
+            return false;
+        for (std::size_t i = 0; i < N; ++i)
+            fields[i] = values[int(i)];
+        return true;
+    }
+    bool read_EditingList(std::array<QString, 19>& fields) { return readFields(fields); }
+    // Reads a path and a description; a line holding only the path gives an empty description.
+    bool read_ImageBasket(QString& strFilePath, QString& strDescription);
+
+    // Opens a temporary file that closefile puts in place of `fileName`.
+    bool OpenForWrite(const QString& fileName);
+    void writeline(const QString& text);
+    void write_EditingList(const std::array<QString, 19>& fields);
+    void write_ImageBasket(const QString& strFilePath, const QString& strDescription);
+    void writeFields(const QStringList& fields);
+    // Ends reading, or puts the written file in place; false when the write failed.
+    bool closefile();
+
+    bool fIsOpen() const { return mOpen; }
+    bool fError() const { return mError; }
+    QString fLastError() const { return mLastError; }
+
+    // One line split into at most `expected` fields (the last one greedy); more fields give more.
+    static QStringList fncSplitFields(const QString& line, int expected);
+    // One line of the list form for these values, with its CR LF.
+    static QByteArray fncFormatLine(const QStringList& fields);
+
+  private:
+    bool fail(const QString& text);
+
+    bool mOpen = false;
+    bool mError = false;
+    QString mFileName;
+    QString mLastError;
+    QStringList mLines;
+    int mLine = 0;
+    std::unique_ptr<QSaveFile> mWriter;
+};

@@ -1,0 +1,218 @@
+#include "modSaveOpenImageList.h"
+
+#include "BasketItem.h"
+#include "TaskListRows.h"
+#include "clsFile.h"
+#include "clsFileInfo.h"
+#include "modGlobalErrorHandling.h"
+
+#include <QSet>
+
+namespace modSaveOpenImageList {
+namespace {
+
+constexpr long kFileAccessError = 75;
+constexpr long kBadRecordError = 62;
+constexpr int kMaxListedProblems = 20;
+
+QString routine(const char* name) {
+    return QStringLiteral("modSaveOpenImageList.") + QLatin1String(name);
+}
+
+void report(const clsFile& file, int line, const char* name) {
+    modGlobalErrorHandling::subReportError(file.fLastError(), kFileAccessError, line,
+                                           routine(name));
+}
+
+// Writes the lines, or reports and gives False.
+bool writeLines(const QString& fileName, const QList<QStringList>& lines, const char* name) {
+    clsFile file;
+    if (!file.OpenForWrite(fileName))
+        return false;
+    for (const QStringList& fields : lines)
+        file.writeFields(fields);
+    if (!file.closefile()) {
+        report(file, __LINE__, name);
+        return false;
+    }
+    return true;
+}
+
+// The non-blank lines of a one-field file, unquoted.
+std::optional<QStringList> readOneFieldLines(const QString& fileName) {
+    clsFile file;
+    if (!file.OpenForRead(fileName))
+        return std::nullopt;
+    QStringList values;
+    for (file.subSkipBlankLines(); !file.fEof(); file.subSkipBlankLines())
+        values << fncStripQuotes(file.readLine().trimmed());
+    return values;
+}
+
+} // namespace
+
+void subApplyExtension(QString& fileName, const QString& extension) {
+    if (fileName.right(extension.size()).toLower() != extension)
+        fileName += extension;
+}
+
+QString fncStripQuotes(const QString& text) {
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
+        return text.mid(1, text.size() - 2);
+    return text;
+}
+
+bool fncSaveImageBasket(int format, QString& fileName, const QAbstractItemModel& lvPages) {
+    if (lvPages.rowCount() == 0)
+        return false;
+    QStringList distinct;
+    QSet<QString> seen;
+    QList<QString> descriptions;
+    for (int row = 0; row < lvPages.rowCount(); ++row) {
+        const QString path = lvPages.index(row, BasketItem::Path).data().toString();
+        if (seen.contains(path))
+            continue;
+        seen.insert(path);
+        distinct << path;
+        descriptions << lvPages.index(row, BasketItem::Description).data().toString();
+    }
+    if (format == int(BasketFormat::ImageList))
+        subApplyExtension(fileName, QStringLiteral(".ibf"));
+    else if (format == int(BasketFormat::WithDescriptions))
+        subApplyExtension(fileName, QStringLiteral(".ibd"));
+
+    QList<QStringList> lines;
+    for (qsizetype i = 0; i < distinct.size(); ++i) {
+        if (format == int(BasketFormat::ImageList))
+            lines << QStringList{distinct[i]};
+        else
+            lines << QStringList{distinct[i], descriptions[i]};
+    }
+    return writeLines(fileName, lines, "fncSaveImageBasket");
+}
+
+std::optional<QList<BasketEntry>> fncReadImageBasket(const QString& fileName) {
+    const QString ending = fileName.right(4).toLower();
+    QList<BasketEntry> entries;
+    if (ending == QLatin1String(".ibf")) {
+        const std::optional<QStringList> paths = readOneFieldLines(fileName);
+        if (!paths)
+            return std::nullopt;
+        for (const QString& path : *paths)
+            entries << BasketEntry{path, QString()};
+        return entries;
+    }
+    if (ending != QLatin1String(".ibd"))
+        return std::nullopt;
+
+    clsFile file;
+    if (!file.OpenForRead(fileName))
+        return std::nullopt;
+    for (file.subSkipBlankLines(); !file.fEof(); file.subSkipBlankLines()) {
+        BasketEntry entry;
+        if (!file.read_ImageBasket(entry.path, entry.description))
+            return std::nullopt; // a line of three or more fields: not a basket file
+        entries << entry;
+    }
+    return entries;
+}
+
+bool fncOpenImageBasket(const QString& fileName, ImageBasketTarget& basket) {
+    const std::optional<QList<BasketEntry>> entries = fncReadImageBasket(fileName);
+    if (!entries)
+        return false;
+    basket.subClearBasket();
+    if (!entries->isEmpty()) {
+        basket.subShowProgress(1, int(entries->size()));
+        for (qsizetype i = 0; i < entries->size(); ++i) {
+            const BasketEntry& entry = entries->at(i);
+            if (clsFileInfo::CheckIfFileExists(entry.path))
+                basket.subAddEntry(entry.path, entry.description);
+            basket.subShowProgress(int(i + 1), int(entries->size()));
+        }
+    }
+    basket.subHideProgress();
+    return true;
+}
+
+bool fncSaveTaskBasket(QString& fileName, const QAbstractItemModel& lvEditBatch) {
+    if (lvEditBatch.rowCount() == 0)
+        return false;
+    subApplyExtension(fileName, QStringLiteral(".tbf"));
+    QList<QStringList> lines;
+    for (int row = 0; row < lvEditBatch.rowCount(); ++row) {
+        const auto fields = fncTaskRecordFields(fncTaskRecordAt(lvEditBatch, row));
+        lines << QStringList(fields.begin(), fields.end());
+    }
+    return writeLines(fileName, lines, "fncSaveTaskBasket");
+}
+
+bool fncOpenTaskBasket(const QString& fileName, QStandardItemModel& lvEdit,
+                       QStandardItemModel& lvEditPreview, QStandardItemModel& lvEditBatch,
+                       bool useGenericIcon) {
+    clsFile file;
+    if (!file.OpenForRead(fileName))
+        return false;
+
+    QList<TaskRecord> records;
+    QStringList problems;
+    int badLines = 0;
+    for (file.subSkipBlankLines(); !file.fEof(); file.subSkipBlankLines()) {
+        std::array<QString, kTaskRecordFieldCount> fields;
+        QString problem;
+        std::optional<TaskRecord> record;
+        if (!file.read_EditingList(fields))
+            problem = QStringLiteral("a task needs %1 fields").arg(kTaskRecordFieldCount);
+        else
+            record = fncTaskRecordFromFields(fields, &problem);
+        if (record) {
+            records << *record;
+        } else if (++badLines <= kMaxListedProblems) {
+            problems << QStringLiteral("Line %1: %2").arg(file.fLineNumber()).arg(problem);
+        }
+    }
+
+    lvEdit.removeRows(0, lvEdit.rowCount());
+    lvEditPreview.removeRows(0, lvEditPreview.rowCount());
+    lvEditBatch.removeRows(0, lvEditBatch.rowCount());
+    for (const TaskRecord& record : records) {
+        subAppendTaskRecord(lvEditBatch, record);
+        subAppendTaskNameRow(lvEdit, record, useGenericIcon);
+        subAppendTaskNameRow(lvEditPreview, record, useGenericIcon);
+    }
+
+    if (badLines > 0) {
+        if (badLines > kMaxListedProblems)
+            problems << QStringLiteral("and %1 more").arg(badLines - kMaxListedProblems);
+        modGlobalErrorHandling::subReportError(
+            QStringLiteral("%1: %2 of its tasks were skipped.\n%3")
+                .arg(fileName)
+                .arg(badLines)
+                .arg(problems.join(QLatin1Char('\n'))),
+            kBadRecordError, __LINE__, routine("fncOpenTaskBasket"));
+    }
+    return true;
+}
+
+bool fncSaveMetadataBasket(QString& fileName, const QAbstractItemModel& list) {
+    if (list.rowCount() == 0)
+        return false;
+    subApplyExtension(fileName, QStringLiteral(".mbf"));
+    QList<QStringList> lines;
+    for (int row = 0; row < list.rowCount(); ++row)
+        lines << QStringList{list.index(row, 0).data().toString()};
+    return writeLines(fileName, lines, "fncSaveMetadataBasket");
+}
+
+bool fncOpenMetadataBasket(const QString& fileName, QAbstractItemModel& list) {
+    const std::optional<QStringList> entries = readOneFieldLines(fileName);
+    if (!entries)
+        return false;
+    list.removeRows(0, list.rowCount());
+    list.insertRows(0, int(entries->size()));
+    for (qsizetype i = 0; i < entries->size(); ++i)
+        list.setData(list.index(int(i), 0), entries->at(i));
+    return true;
+}
+
+} // namespace modSaveOpenImageList

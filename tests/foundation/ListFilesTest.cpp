@@ -1,0 +1,287 @@
+#include "BasketItem.h"
+#include "ListRoles.h"
+#include "TaskListRows.h"
+#include "TestSupport.h"
+#include "modGlobalErrorHandling.h"
+#include "modSaveOpenImageList.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardItemModel>
+#include <QStringListModel>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace modSaveOpenImageList;
+
+namespace {
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+struct RecordedReports {
+    std::vector<modGlobalErrorHandling::ErrorReport> reports;
+    modGlobalErrorHandling::ErrorSink previous;
+    RecordedReports() {
+        previous = modGlobalErrorHandling::subSetErrorSink(
+            [this](const modGlobalErrorHandling::ErrorReport& r) { reports.push_back(r); });
+    }
+    ~RecordedReports() { modGlobalErrorHandling::subSetErrorSink(previous); }
+};
+
+struct TaskLists {
+    QStandardItemModel lvEdit, lvEditPreview, lvEditBatch;
+    bool open(const QString& file, bool generic = false) {
+        return fncOpenTaskBasket(file, lvEdit, lvEditPreview, lvEditBatch, generic);
+    }
+    QStringList names() const {
+        QStringList result;
+        for (int row = 0; row < lvEdit.rowCount(); ++row)
+            result << lvEdit.index(row, 0).data().toString();
+        return result;
+    }
+};
+
+// A basket row as the main window keeps it.
+void addBasketRow(QStandardItemModel& basket, const QString& name, const QString& path,
+                  const QString& description) {
+    QList<QStandardItem*> items;
+    for (int column = 0; column < BasketItem::ColumnCount; ++column)
+        items << new QStandardItem;
+    items[BasketItem::FileName]->setText(name);
+    items[BasketItem::FileName]->setData(path, kTagRole);
+    items[BasketItem::Path]->setText(path);
+    items[BasketItem::Description]->setText(description);
+    basket.appendRow(items);
+}
+
+// Records what opening a basket does to the basket.
+struct FakeBasket : ImageBasketTarget {
+    std::vector<BasketEntry> rows;
+    int clears = 0;
+    std::vector<std::pair<int, int>> progress;
+    bool progressHidden = false;
+    void subClearBasket() override {
+        ++clears;
+        rows.clear();
+    }
+    void subAddEntry(const QString& path, const QString& description) override {
+        rows.push_back({path, description});
+    }
+    void subShowProgress(int value, int maximum) override { progress.emplace_back(value, maximum); }
+    void subHideProgress() override { progressHidden = true; }
+};
+
+} // namespace
+
+TEST(TaskListFile, TwoTasksReadAndWrittenEqualTheFixtureByteForByte) {
+    TaskLists lists;
+    ASSERT_TRUE(lists.open(testsupport::dataPath("two-tasks.tbf")));
+    EXPECT_EQ(lists.names(), (QStringList{"Resize", "Text"}));
+    EXPECT_EQ(lists.lvEditPreview.rowCount(), 2);
+    EXPECT_EQ(lists.lvEdit.index(1, 0).data(kIconKeyRole).toString(), "text");
+    const TaskRecord text = fncTaskRecordAt(lists.lvEditBatch, 1);
+    EXPECT_EQ(text.functionID, "10");
+    EXPECT_EQ(text.taskKey, "text");
+    EXPECT_EQ(text.p[0], "Café, © 2004"); // a comma inside a quoted field
+    EXPECT_EQ(text.p[2], "-2147483634");
+    EXPECT_EQ(text.p[16], "");
+
+    QTemporaryDir dir;
+    QString saved = dir.filePath("copy");
+    ASSERT_TRUE(fncSaveTaskBasket(saved, lists.lvEditBatch));
+    EXPECT_EQ(saved, dir.filePath("copy.tbf"));
+    EXPECT_EQ(readFile(saved), readFile(testsupport::dataPath("two-tasks.tbf")));
+}
+
+TEST(TaskListFile, BadRowsAreReportedByLineAndTheGoodRowsStillLoadInStep) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("mixed.tbf");
+    const QByteArray empty15 = QByteArray(",\"\"").repeated(15);
+    const QByteArray empty16 = QByteArray(",\"\"").repeated(16);
+    writeFile(file, "\"1\",\"flip\",\"1\"" + empty16 +
+                        "\n" // 1 good, LF only
+                        "\"3\",\"resize\",\"True\"" +
+                        empty15 +
+                        "\r\n" // 2 only 18 fields
+                        "\"99\",\"flip\",\"1\"" +
+                        empty16 +
+                        "\r\n" // 3 unknown kind
+                        "\"16\",\"redeye\",\"1\"" +
+                        empty16 +
+                        "\r\n" // 4 never recorded
+                        "\"2\",\"flip\",\"90\"" +
+                        empty16 +
+                        "\r\n" // 5 key of another kind
+                        "\r\n" // 6 blank
+                        "\"11\",\"invert\",\"\"" +
+                        empty16); // 7 good, no line end
+    TaskLists lists;
+    RecordedReports recorded;
+    ASSERT_TRUE(lists.open(file, true));
+    EXPECT_EQ(lists.names(), (QStringList{"Orientation", "Negative"}));
+    EXPECT_EQ(lists.lvEditPreview.rowCount(), 2);
+    EXPECT_EQ(lists.lvEditBatch.rowCount(), 2);
+    EXPECT_EQ(lists.lvEditPreview.index(1, 0).data(kIconKeyRole).toString(), "generic");
+    EXPECT_EQ(fncTaskRecordAt(lists.lvEditBatch, 1).taskKey, "invert");
+
+    ASSERT_EQ(recorded.reports.size(), 1u);
+    const QString description = recorded.reports[0].description;
+    EXPECT_EQ(recorded.reports[0].routine, "modSaveOpenImageList.fncOpenTaskBasket");
+    for (const char* line : {"Line 2:", "Line 3:", "Line 4:", "Line 5:"})
+        EXPECT_TRUE(description.contains(line)) << line << " in " << description.toStdString();
+    EXPECT_FALSE(description.contains("Line 1:") || description.contains("Line 7:"));
+}
+
+TEST(TaskListFile, FailedOpenKeepsTheListsAndEmptyListsWriteNoFile) {
+    TaskLists lists;
+    ASSERT_TRUE(lists.open(testsupport::dataPath("two-tasks.tbf")));
+    QTemporaryDir dir;
+    EXPECT_FALSE(lists.open(dir.filePath("missing.tbf")));
+    writeFile(dir.filePath("binary.tbf"), QByteArray("\"1\",\0\x01\x02", 7));
+    EXPECT_FALSE(lists.open(dir.filePath("binary.tbf")));
+    EXPECT_EQ(lists.lvEditBatch.rowCount(), 2);
+
+    QStandardItemModel none;
+    QString name = dir.filePath("none");
+    EXPECT_FALSE(fncSaveTaskBasket(name, none));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("none.tbf")));
+    EXPECT_FALSE(QFileInfo::exists(name));
+}
+
+TEST(ListFiles, SaversAddTheirExtensionUnlessItIsThereInAnyCase) {
+    struct Case {
+        QString name, extension, expected;
+    };
+    const Case cases[] = {
+        {"basket", ".ibf", "basket.ibf"},         {"basket.IBF", ".ibf", "basket.IBF"},
+        {"basket.ibd", ".ibf", "basket.ibd.ibf"}, {"a.b", ".mbf", "a.b.mbf"},
+        {"tasks.Tbf", ".tbf", "tasks.Tbf"},
+    };
+    for (const Case& c : cases) {
+        QString name = c.name;
+        subApplyExtension(name, c.extension);
+        EXPECT_EQ(name, c.expected);
+    }
+}
+
+TEST(BasketFile, DescriptionsWithCommasAndQuotesSurviveAndSourcesAreStoredOnce) {
+    QTemporaryDir dir;
+    QStandardItemModel basket;
+    const QString scan = dir.filePath("scan.tif");
+    const QString photo = dir.filePath("photo, \"best\".jpg");
+    writeFile(scan, "II*");
+    writeFile(photo, "jpeg");
+    addBasketRow(basket, "scan.tif1", scan, "Page one, of \"three\"");
+    addBasketRow(basket, "scan.tif2", scan, "second page");
+    addBasketRow(basket, "photo", photo, "Sunset, \"Lisbon\", 2004");
+
+    QString name = dir.filePath("holiday");
+    ASSERT_TRUE(fncSaveImageBasket(int(BasketFormat::WithDescriptions), name, basket));
+    EXPECT_EQ(name, dir.filePath("holiday.ibd"));
+    EXPECT_EQ(readFile(name), ("\"" + scan + "\",\"Page one, of \"three\"\"\r\n\"" + photo +
+                               "\",\"Sunset, \"Lisbon\", 2004\"\r\n")
+                                  .toUtf8());
+
+    FakeBasket reopened;
+    reopened.rows.push_back({"old", ""});
+    ASSERT_TRUE(fncOpenImageBasket(name, reopened));
+    EXPECT_EQ(reopened.clears, 1);
+    EXPECT_EQ(reopened.rows, (std::vector<BasketEntry>{{scan, "Page one, of \"three\""},
+                                                       {photo, "Sunset, \"Lisbon\", 2004"}}));
+    EXPECT_EQ(reopened.progress, (std::vector<std::pair<int, int>>{{1, 2}, {1, 2}, {2, 2}}));
+    EXPECT_TRUE(reopened.progressHidden);
+
+    QString plain = dir.filePath("holiday");
+    ASSERT_TRUE(fncSaveImageBasket(int(BasketFormat::ImageList), plain, basket));
+    EXPECT_EQ(readFile(plain), ("\"" + scan + "\"\r\n\"" + photo + "\"\r\n").toUtf8());
+}
+
+TEST(BasketFile, HandWrittenListsLoadAndMissingFilesAreSkipped) {
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.jpg"), b = dir.filePath("b.jpg");
+    writeFile(a, "x");
+    writeFile(b, "x");
+    writeFile(dir.filePath("list.ibf"), ("  \"" + a + "\"  \n" + dir.filePath("gone.jpg") + "\n\n" +
+                                         b) // no quotes, no final line end
+                                            .toUtf8());
+    FakeBasket basket;
+    ASSERT_TRUE(fncOpenImageBasket(dir.filePath("list.ibf"), basket));
+    EXPECT_EQ(basket.rows, (std::vector<BasketEntry>{{a, ""}, {b, ""}}));
+
+    writeFile(dir.filePath("list.ibd"), ("\"" + a + "\"\r\n\"" + b + "\", \"two\"\r\n").toUtf8());
+    ASSERT_TRUE(fncOpenImageBasket(dir.filePath("list.ibd"), basket));
+    EXPECT_EQ(basket.rows, (std::vector<BasketEntry>{{a, ""}, {b, "two"}}));
+
+    writeFile(dir.filePath("empty.ibf"), "");
+    FakeBasket emptied;
+    emptied.rows.push_back({a, ""});
+    ASSERT_TRUE(fncOpenImageBasket(dir.filePath("empty.ibf"), emptied));
+    EXPECT_TRUE(emptied.rows.empty());
+    EXPECT_TRUE(emptied.progress.empty());
+    EXPECT_TRUE(emptied.progressHidden);
+}
+
+TEST(BasketFile, WhatIsNoBasketFileLeavesTheBasketAsItWas) {
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.jpg");
+    writeFile(a, "x");
+    writeFile(dir.filePath("list.txt"), ("\"" + a + "\"\r\n").toUtf8());
+    writeFile(dir.filePath("image.ibd"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    writeFile(dir.filePath("photo.ibf"), QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 12));
+    writeFile(dir.filePath("latin1.ibf"), "\"caf\xE9.jpg\"\r\n");
+    QDir(dir.path()).mkdir("folder.ibf");
+
+    for (const char* name :
+         {"list.txt", "image.ibd", "photo.ibf", "latin1.ibf", "folder.ibf", "missing.ibd"}) {
+        FakeBasket basket;
+        basket.rows.push_back({"kept", "row"});
+        EXPECT_FALSE(fncOpenImageBasket(dir.filePath(name), basket)) << name;
+        EXPECT_EQ(basket.clears, 0) << name;
+        EXPECT_EQ(basket.rows.size(), 1u) << name;
+    }
+
+    QStandardItemModel empty;
+    QString name = dir.filePath("none");
+    EXPECT_FALSE(fncSaveImageBasket(1, name, empty));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("none.ibf")));
+}
+
+TEST(MetadataListFile, EntriesRoundTripAndAFailedOpenKeepsTheList) {
+    QTemporaryDir dir;
+    QStringListModel list({"Caption, with comma", "\"quoted\"", "", "  spaced  "});
+    QString name = dir.filePath("captions");
+    ASSERT_TRUE(fncSaveMetadataBasket(name, list));
+    EXPECT_EQ(name, dir.filePath("captions.mbf"));
+    EXPECT_EQ(readFile(name),
+              "\"Caption, with comma\"\r\n\"\"quoted\"\"\r\n\"\"\r\n\"  spaced  \"\r\n");
+
+    QStringListModel reopened({"old"});
+    ASSERT_TRUE(fncOpenMetadataBasket(name, reopened));
+    EXPECT_EQ(reopened.stringList(), list.stringList());
+    EXPECT_FALSE(fncOpenMetadataBasket(dir.filePath("missing.mbf"), reopened));
+    EXPECT_EQ(reopened.stringList(), list.stringList());
+
+    QStringListModel none;
+    QString noneName = dir.filePath("none");
+    EXPECT_FALSE(fncSaveMetadataBasket(noneName, none));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("none.mbf")));
+}
+
+TEST(ListFiles, AWriteThatCannotStartGivesFalseAndNoFile) {
+    QTemporaryDir dir;
+    QStringListModel list({"new"});
+    // The target's folder cannot take the temporary file: nothing is written, False comes back.
+    QString name = dir.filePath("no/such/folder/captions.mbf");
+    EXPECT_FALSE(fncSaveMetadataBasket(name, list));
+    EXPECT_FALSE(QFileInfo::exists(name));
+}
