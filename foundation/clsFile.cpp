@@ -20,8 +20,9 @@ bool clsFile::OpenForRead(const QString& fileName) {
     mLine = 0;
     mWriter.reset();
     QFile file(fileName);
-    if (QFileInfo(fileName).isDir())
-        return fail(QStringLiteral("%1 is a folder").arg(fileName));
+    const QFileInfo info(fileName);
+    if (info.exists() && !info.isFile())
+        return fail(QStringLiteral("%1 is not a file").arg(fileName));
     if (!file.open(QIODevice::ReadOnly))
         return fail(file.errorString());
     if (file.size() > kMaxListFileBytes)
@@ -69,7 +70,7 @@ void clsFile::subSkipBlankLines() {
 }
 
 bool clsFile::read_ImageBasket(QString& strFilePath, QString& strDescription) {
-    const QStringList values = fncSplitFields(readLine(), 2);
+    const QStringList values = fncSplitFields(readLine(), 1);
     if (values.isEmpty() || values.size() > 2)
         return false;
     strFilePath = values[0];
@@ -142,7 +143,7 @@ QByteArray clsFile::fncFormatLine(const QStringList& fields) {
     return line;
 }
 
-QStringList clsFile::fncSplitFields(const QString& line, int expected) {
+QStringList clsFile::fncSplitFields(const QString& line, int lastField) {
     QStringList fields;
     const qsizetype n = line.size();
     qsizetype pos = 0;
@@ -159,7 +160,7 @@ QStringList clsFile::fncSplitFields(const QString& line, int expected) {
 
     while (true) {
         pos = skipBlanks(pos);
-        const bool last = int(fields.size()) == expected - 1;
+        const bool last = int(fields.size()) == lastField;
         QString value;
         if (pos < n && line[pos] == QLatin1Char('"')) {
             qsizetype close = -1;

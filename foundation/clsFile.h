@@ -5,10 +5,10 @@
 // one comma; every line ends with CR LF. Values are written as they are, without escapes.
 // Reading is done line by line: a line is one record, LF and CR LF both end a line, the last line
 // may lack its line end, and a UTF-8 byte-order mark is skipped. A quoted field ends at a quote
-// that is followed by the next comma or the line end, so quotes and commas inside values survive;
-// the last field of a line runs to the line's last quote. The whole file is read at open, and a
-// file larger than kMaxListFileBytes is refused. Writing goes to a temporary file that replaces
-// the target only when closefile succeeds.
+// that is followed by the next comma or the line end, so commas and quotes inside values survive;
+// a basket line's description, its last field, runs to the line's last quote. The whole file is
+// read at open, and a file larger than kMaxListFileBytes is refused. Writing goes to a temporary
+// file that replaces the target only when closefile succeeds.
 #include <QByteArray>
 #include <QSaveFile>
 #include <QString>
@@ -36,7 +36,7 @@ class clsFile {
     // Reads the next line as fields; false when it does not hold exactly `fields.size()` fields
     // (the line is consumed all the same, so reading can go on with the next one).
     template <std::size_t N> bool readFields(std::array<QString, N>& fields) {
-        const QStringList values = fncSplitFields(readLine(), int(N));
+        const QStringList values = fncSplitFields(readLine());
         if (values.size() != int(N))
             return false;
         for (std::size_t i = 0; i < N; ++i)
@@ -60,8 +60,9 @@ class clsFile {
     bool fError() const { return mError; }
     QString fLastError() const { return mLastError; }
 
-    // One line split into at most `expected` fields (the last one greedy); more fields give more.
-    static QStringList fncSplitFields(const QString& line, int expected);
+    // One line split into its fields. With `lastField` >= 0 the field of that index is the last
+    // one and runs to the line's last quote.
+    static QStringList fncSplitFields(const QString& line, int lastField = -1);
     // One line of the list form for these values, with its CR LF.
     static QByteArray fncFormatLine(const QStringList& fields);
 

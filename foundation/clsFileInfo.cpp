@@ -75,7 +75,8 @@ QString clsFileInfo::fSizeFormated(quint8 sz) {
 }
 
 bool clsFileInfo::CheckIfFileExists(const QString& path) {
-    if (path.isEmpty() || QFileInfo(path).isDir())
+    // Only regular files: opening a pipe or a device for reading could wait for ever.
+    if (path.isEmpty() || !QFileInfo(path).isFile())
         return false;
     QFile file(path);
     return file.open(QIODevice::ReadOnly);

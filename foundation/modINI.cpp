@@ -208,10 +208,12 @@ void subLoadSetup() {
     }
 
     QFile file(gSetupFile);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
         // The program still needs usable settings: the defaults, not an all-zero record.
         gSetup = defaults;
-        modGlobalErrorHandling::subReportError(file.errorString(), kPathFileAccessError, __LINE__,
+        const QString why =
+            info.isFile() ? file.errorString() : QStringLiteral("%1 is not a file").arg(gSetupFile);
+        modGlobalErrorHandling::subReportError(why, kPathFileAccessError, __LINE__,
                                                QStringLiteral("subLoadSetup"));
         return;
     }

@@ -11,6 +11,7 @@
 #include <QStringListModel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <vector>
 
 using namespace modSaveOpenImageList;
@@ -108,23 +109,17 @@ TEST(TaskListFile, BadRowsAreReportedByLineAndTheGoodRowsStillLoadInStep) {
     const QString file = dir.filePath("mixed.tbf");
     const QByteArray empty15 = QByteArray(",\"\"").repeated(15);
     const QByteArray empty16 = QByteArray(",\"\"").repeated(16);
-    writeFile(file, "\"1\",\"flip\",\"1\"" + empty16 +
-                        "\n" // 1 good, LF only
-                        "\"3\",\"resize\",\"True\"" +
-                        empty15 +
-                        "\r\n" // 2 only 18 fields
-                        "\"99\",\"flip\",\"1\"" +
-                        empty16 +
-                        "\r\n" // 3 unknown kind
-                        "\"16\",\"redeye\",\"1\"" +
-                        empty16 +
-                        "\r\n" // 4 never recorded
-                        "\"2\",\"flip\",\"90\"" +
-                        empty16 +
-                        "\r\n" // 5 key of another kind
-                        "\r\n" // 6 blank
-                        "\"11\",\"invert\",\"\"" +
-                        empty16); // 7 good, no line end
+    const QByteArray lines[] = {
+        "\"1\",\"flip\",\"1\"" + empty16 + "\n",        // 1 good, LF only
+        "\"3\",\"resize\",\"True\"" + empty15 + "\r\n", // 2 only 18 fields
+        "\"99\",\"flip\",\"1\"" + empty16 + "\r\n",     // 3 unknown kind
+        "\"16\",\"redeye\",\"1\"" + empty16 + "\r\n",   // 4 never recorded
+        "\"2\",\"flip\",\"90\"" + empty16 + "\r\n",     // 5 key of another kind
+        "\r\n",                                         // 6 blank
+        "\"4\",\"blur\",\"2\"" + empty16 + ",\"\"\r\n", // 7 twenty fields
+        "\"11\",\"invert\",\"\"" + empty16,             // 8 good, no line end
+    };
+    writeFile(file, QByteArrayList(std::begin(lines), std::end(lines)).join());
     TaskLists lists;
     RecordedReports recorded;
     ASSERT_TRUE(lists.open(file, true));
@@ -137,9 +132,9 @@ TEST(TaskListFile, BadRowsAreReportedByLineAndTheGoodRowsStillLoadInStep) {
     ASSERT_EQ(recorded.reports.size(), 1u);
     const QString description = recorded.reports[0].description;
     EXPECT_EQ(recorded.reports[0].routine, "modSaveOpenImageList.fncOpenTaskBasket");
-    for (const char* line : {"Line 2:", "Line 3:", "Line 4:", "Line 5:"})
+    for (const char* line : {"Line 2:", "Line 3:", "Line 4:", "Line 5:", "Line 7:"})
         EXPECT_TRUE(description.contains(line)) << line << " in " << description.toStdString();
-    EXPECT_FALSE(description.contains("Line 1:") || description.contains("Line 7:"));
+    EXPECT_FALSE(description.contains("Line 1:") || description.contains("Line 8:"));
 }
 
 TEST(TaskListFile, FailedOpenKeepsTheListsAndEmptyListsWriteNoFile) {
@@ -240,9 +235,10 @@ TEST(BasketFile, WhatIsNoBasketFileLeavesTheBasketAsItWas) {
     writeFile(dir.filePath("photo.ibf"), QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 12));
     writeFile(dir.filePath("latin1.ibf"), "\"caf\xE9.jpg\"\r\n");
     QDir(dir.path()).mkdir("folder.ibf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe.ibf")).constData(), 0600), 0);
 
-    for (const char* name :
-         {"list.txt", "image.ibd", "photo.ibf", "latin1.ibf", "folder.ibf", "missing.ibd"}) {
+    for (const char* name : {"list.txt", "image.ibd", "photo.ibf", "latin1.ibf", "folder.ibf",
+                             "pipe.ibf", "missing.ibd"}) {
         FakeBasket basket;
         basket.rows.push_back({"kept", "row"});
         EXPECT_FALSE(fncOpenImageBasket(dir.filePath(name), basket)) << name;
