@@ -87,32 +87,47 @@ ImageResult rotate(const QImage& image, double degrees, QRgb backColor, Resampli
         return reinterpret_cast<const QRgb*>(in + y * inStride)[x];
     };
 
-    // Each destination pixel centre is turned back into the source: (u, v) = R(-angle) (dx, dy).
-    parallelBands(int(nh), nw * (smooth ? 8 : 2), [&](int begin, int end) {
-        for (int y = begin; y < end; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(out + y * outStride);
-            const double dy = y + 0.5 - nh / 2.0;
-            for (int x = 0; x < nw; ++x) {
-                const double dx = x + 0.5 - nw / 2.0;
-                const double u = dx * c - dy * s + w / 2.0 - 0.5;
-                const double v = dx * s + dy * c + h / 2.0 - 0.5;
-                if (!smooth) {
-                    line[x] = at(int(std::floor(u + 0.5)), int(std::floor(v + 0.5)));
-                    continue;
-                }
-                const double fu = std::floor(u);
-                const double fv = std::floor(v);
-                const int ix = int(fu);
-                const int iy = int(fv);
-                const int fx = int((u - fu) * 256.0);
-                const int fy = int((v - fv) * 256.0);
-                if (ix >= 0 && iy >= 0 && ix + 1 < w && iy + 1 < h) {
-                    const auto* r0 = reinterpret_cast<const QRgb*>(in + iy * inStride) + ix;
-                    const auto* r1 = reinterpret_cast<const QRgb*>(in + (iy + 1) * inStride) + ix;
-                    line[x] = bilinear(r0[0], r0[1], r1[0], r1[1], fx, fy);
-                } else {
-                    line[x] = bilinear(at(ix, iy), at(ix + 1, iy), at(ix, iy + 1),
-                                       at(ix + 1, iy + 1), fx, fy);
+    // Each destination pixel centre is turned back into the source: (u, v) = R(-angle) (dx, dy),
+    // stepped along the row in 16.16 fixed point.
+    constexpr double kOne = 65536.0;
+    const qint64 stepU = std::llround(c * kOne);
+    const qint64 stepV = std::llround(s * kOne);
+    // The output is walked in tiles so that the slanted run of source pixels each tile reads
+    // stays in the cache; row by row, every few pixels would land on a new page.
+    constexpr int kTile = 64;
+    const int tileRows = int((nh + kTile - 1) / kTile);
+    parallelBands(tileRows, nw * kTile * (smooth ? 8 : 2), [&](int begin, int end) {
+        for (int tileY = begin; tileY < end; ++tileY) {
+            const int rowEnd = int(std::min<qint64>(nh, qint64(tileY + 1) * kTile));
+            for (int tileX = 0; tileX < nw; tileX += kTile) {
+                const int columnEnd = int(std::min<qint64>(nw, tileX + kTile));
+                for (int y = tileY * kTile; y < rowEnd; ++y) {
+                    auto* line = reinterpret_cast<QRgb*>(out + y * outStride);
+                    const double dx0 = tileX + 0.5 - nw / 2.0;
+                    const double dy = y + 0.5 - nh / 2.0;
+                    // Nearest sampling rounds: shifted by half a pixel once, not per pixel.
+                    const double half = smooth ? 0.0 : 0.5;
+                    qint64 u = std::llround((dx0 * c - dy * s + w / 2.0 - 0.5 + half) * kOne);
+                    qint64 v = std::llround((dx0 * s + dy * c + h / 2.0 - 0.5 + half) * kOne);
+                    for (int x = tileX; x < columnEnd; ++x, u += stepU, v += stepV) {
+                        const int ix = int(u >> 16);
+                        const int iy = int(v >> 16);
+                        if (!smooth) {
+                            line[x] = at(ix, iy);
+                            continue;
+                        }
+                        const int fx = int((u >> 8) & 0xFF);
+                        const int fy = int((v >> 8) & 0xFF);
+                        if (ix >= 0 && iy >= 0 && ix + 1 < w && iy + 1 < h) {
+                            const auto* r0 = reinterpret_cast<const QRgb*>(in + iy * inStride) + ix;
+                            const auto* r1 =
+                                reinterpret_cast<const QRgb*>(in + (iy + 1) * inStride) + ix;
+                            line[x] = bilinear(r0[0], r0[1], r1[0], r1[1], fx, fy);
+                        } else {
+                            line[x] = bilinear(at(ix, iy), at(ix + 1, iy), at(ix, iy + 1),
+                                               at(ix + 1, iy + 1), fx, fy);
+                        }
+                    }
                 }
             }
         }
