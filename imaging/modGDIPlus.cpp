@@ -1,6 +1,7 @@
 #include "modGDIPlus.h"
 
 #include "JpegScaledDecode.h"
+#include "WindowsMetafile.h"
 #include "modKindrel.h"
 
 #include <QFile>
@@ -22,6 +23,35 @@ QImage decodeReducedJpeg(const QString& path, QSize drawnSize) {
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return jpegscale::decodeCovering(file.readAll(), drawnSize, kMaxPicturePixels);
+}
+
+// A Windows metafile drawn at the size it takes on the canvas, so its lines stay sharp.
+QImage loadMetafile(const QString& path, LoadMode mode, QSize box, modConvert::OleColor backColor,
+                    bool keepAspect, int& sourceWidth, int& sourceHeight) {
+    QSize natural;
+    QImage image = wmf::render(path, {}, &natural);
+    if (image.isNull())
+        return {};
+    const auto canvas = fncCanvasSize(natural, mode, box);
+    if (!canvas)
+        return {};
+    const QSize drawn = fncScaledRect(natural, *canvas, keepAspect).size();
+    if (drawn != natural && !drawn.isEmpty()) {
+        const QImage sharp = wmf::render(path, drawn);
+        if (!sharp.isNull())
+            image = sharp;
+    }
+    QImage picture = fncDrawOnCanvas(image, natural, *canvas, backColor, keepAspect);
+    if (!picture.isNull()) {
+        sourceWidth = natural.width();
+        sourceHeight = natural.height();
+    }
+    return picture;
+}
+
+bool isMetafile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && wmf::looksLikeMetafile(file.read(4));
 }
 
 } // namespace
@@ -115,6 +145,9 @@ QImage fncScaleImage(const QImage& image, LoadMode mode, QSize box, modConvert::
 QImage fncGdipLoadScaled(const QString& path, LoadMode mode, int boxWidth, int boxHeight,
                          modConvert::OleColor backColor, bool keepAspect, int& sourceWidth,
                          int& sourceHeight) {
+    if (isMetafile(path))
+        return loadMetafile(path, mode, QSize(boxWidth, boxHeight), backColor, keepAspect,
+                            sourceWidth, sourceHeight);
     QImageReader reader(path);
     // The content decides, as a file with the wrong extension still holds its format.
     reader.setDecideFormatFromContent(true);

@@ -224,6 +224,60 @@ QString writePix(const QString& path, const QImage& image) {
     return path;
 }
 
+QString writeWmf(const QString& path, int width, int height) {
+    // Logical units are twips (1440 per inch), so 15 units make one pixel at 96 dots per inch.
+    const int right = width * 15;
+    const int bottom = height * 15;
+    QByteArray data;
+    putLe32(data, 0x9AC6CDD7);
+    putLe16(data, 0);
+    for (int v : {0, 0, right, bottom, 1440})
+        putLe16(data, v);
+    putLe32(data, 0);
+    int checksum = 0;
+    for (int i = 0; i < 20; i += 2)
+        checksum ^= quint8(data[i]) | quint8(data[i + 1]) << 8;
+    putLe16(data, checksum);
+
+    QByteArray records;
+    int largest = 0;
+    const auto record = [&](int function, std::initializer_list<int> parameters) {
+        const int words = 3 + int(parameters.size());
+        largest = std::max(largest, words);
+        putLe32(records, words);
+        putLe16(records, function);
+        for (int p : parameters)
+            putLe16(records, p);
+    };
+    record(0x020B, {0, 0});          // SetWindowOrg
+    record(0x020C, {bottom, right}); // SetWindowExt
+    const QRect parts[4] = {{0, 0, right / 2, bottom / 2},
+                            {right / 2, 0, right / 2, bottom / 2},
+                            {0, bottom / 2, right / 2, bottom / 2},
+                            {right / 2, bottom / 2, right / 2, bottom / 2}};
+    for (int i = 0; i < 4; ++i) {
+        const QRgb c = kQuadrantColours[i];
+        // CreateBrushIndirect: solid style, COLORREF (red in the low byte), hatch.
+        record(0x02FC, {0, qRed(c) | qGreen(c) << 8, qBlue(c), 0});
+        record(0x012D, {0}); // SelectObject
+        const QRect& r = parts[i];
+        record(0x041B, {r.y() + r.height(), r.x() + r.width(), r.y(), r.x()}); // Rectangle
+        record(0x01F0, {0});                                                   // DeleteObject
+    }
+    record(0x0000, {}); // end of file
+
+    // Standard header: type, header words, version, file words, objects, largest record, unused.
+    putLe16(data, 1);
+    putLe16(data, 9);
+    putLe16(data, 0x300);
+    putLe32(data, 9 + records.size() / 2);
+    putLe16(data, 1);
+    putLe32(data, largest);
+    putLe16(data, 0);
+    writeAll(path, data + records);
+    return path;
+}
+
 QString writeJpeg2000(const QString& path, const QImage& image, bool codestream) {
     FIBITMAP* bitmap = toFreeImage24(image);
     const bool saved =

@@ -35,6 +35,9 @@ QString writeGif(const QString& path, const QImage& image);
 QString writeBmp(const QString& path, const QImage& image, bool topDown);
 // An Alias PIX picture (24-bit run-length), a format only DevIL reads.
 QString writePix(const QString& path, const QImage& image);
+// A placeable Windows metafile of the quadrants, drawn as four filled rectangles; its own size is
+// width x height pixels at 96 dots per inch.
+QString writeWmf(const QString& path, int width, int height);
 // A JPEG 2000 file (jp2 box format) or bare codestream, written by FreeImage.
 QString writeJpeg2000(const QString& path, const QImage& image, bool codestream);
 

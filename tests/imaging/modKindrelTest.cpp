@@ -146,6 +146,7 @@ std::vector<RouteFixture> makeRouteFixtures(const QTemporaryDir& dir) {
          LoadRoute::GdiPlus},
         {"pix (DevIL)", fixtures::writePix(dir.filePath("q.pix"), image), LoadRoute::DevIL},
         {"jp2", fixtures::writeJpeg2000(dir.filePath("q.jp2"), image, false), LoadRoute::FreeImage},
+        {"wmf", fixtures::writeWmf(dir.filePath("q.wmf"), 64, 32), LoadRoute::GdiPlus},
         {"tga (FreeImage)",
          [&] {
              int format = FIF_TARGA;
