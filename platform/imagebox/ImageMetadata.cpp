@@ -1,0 +1,161 @@
+#include "ImageMetadata.h"
+
+#include <QCoreApplication>
+#include <mutex>
+#include <set>
+
+namespace imagemetadata {
+
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("ImageBox", text);
+}
+
+// IFD0 tags that describe the layout of a file's own pixels: they belong to the file being
+// written, never to the metadata carried over from another file.
+bool isImageStructureTag(const Exiv2::Exifdatum& datum) {
+    static const std::set<std::string> structure = {"ImageWidth",
+                                                    "ImageLength",
+                                                    "BitsPerSample",
+                                                    "Compression",
+                                                    "PhotometricInterpretation",
+                                                    "FillOrder",
+                                                    "StripOffsets",
+                                                    "SamplesPerPixel",
+                                                    "RowsPerStrip",
+                                                    "StripByteCounts",
+                                                    "PlanarConfiguration",
+                                                    "Predictor",
+                                                    "ColorMap",
+                                                    "TileWidth",
+                                                    "TileLength",
+                                                    "TileOffsets",
+                                                    "TileByteCounts",
+                                                    "ExtraSamples",
+                                                    "SampleFormat",
+                                                    "JPEGTables",
+                                                    "T4Options",
+                                                    "T6Options",
+                                                    "SubIFDs",
+                                                    "NewSubfileType",
+                                                    "SubfileType",
+                                                    "JPEGInterchangeFormat",
+                                                    "JPEGInterchangeFormatLength",
+                                                    "YCbCrSubSampling"};
+    return datum.groupName() == "Image" && structure.count(datum.tagName()) > 0;
+}
+
+std::unique_ptr<Exiv2::Image> openMemory(const QByteArray& file) {
+    auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(file.constData()),
+                                           long(file.size()));
+    return std::unique_ptr<Exiv2::Image>(image.release());
+}
+
+} // namespace
+
+void initialise() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::XmpParser::initialize();
+        try {
+            Exiv2::XmpProperties::registerNs("urn:x-quillomar:iptc:1.0/", "quillomarIptc");
+        } catch (const Exiv2::AnyError&) {
+        }
+    });
+}
+
+void read(const QByteArray& file, MetadataStore& into) {
+    initialise();
+    into.clear();
+    try {
+        auto image = openMemory(file);
+        if (!image)
+            return;
+        image->readMetadata();
+        into.exif = image->exifData();
+        into.iptc = image->iptcData();
+        into.xmp = image->xmpData();
+    } catch (const std::exception&) {
+        // A file whose metadata cannot be parsed still shows its pixels; it carries none.
+        into.clear();
+    }
+}
+
+bool canHoldMetadata(const QByteArray& file) {
+    initialise();
+    try {
+        auto image = openMemory(file);
+        if (!image)
+            return false;
+        const auto type = image->imageType();
+        return type == Exiv2::ImageType::jpeg || type == Exiv2::ImageType::tiff ||
+               type == Exiv2::ImageType::png || type == Exiv2::ImageType::psd;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+QByteArray embed(const QByteArray& file, const MetadataStore& metadata, QSize pixelSize,
+                 QString* error) {
+    initialise();
+    try {
+        auto image = openMemory(file);
+        if (!image || !canHoldMetadata(file)) {
+            *error = tr("This file format cannot hold metadata.");
+            return {};
+        }
+        image->readMetadata();
+        const bool tiff = image->imageType() == Exiv2::ImageType::tiff;
+
+        Exiv2::ExifData exif;
+        for (const auto& datum : metadata.exif) {
+            if (isImageStructureTag(datum))
+                continue;
+            // A TIFF's second directory is a page of its own, not a thumbnail of the first.
+            if (tiff && datum.groupName() != "Image" && datum.groupName() != "Photo" &&
+                datum.groupName() != "GPSInfo" && datum.groupName() != "Iop" &&
+                !Exiv2::ExifTags::isMakerGroup(datum.groupName()) &&
+                datum.groupName() != "MakerNote")
+                continue;
+            exif.add(datum);
+        }
+        if (tiff) {
+            // The file's own layout tags stay as the encoder wrote them.
+            for (const auto& datum : image->exifData())
+                if (isImageStructureTag(datum))
+                    exif.add(datum);
+        }
+        if (pixelSize.isValid()) {
+            const auto x = exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelXDimension"));
+            if (x != exif.end())
+                exif["Exif.Photo.PixelXDimension"] = std::uint32_t(pixelSize.width());
+            const auto y = exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelYDimension"));
+            if (y != exif.end())
+                exif["Exif.Photo.PixelYDimension"] = std::uint32_t(pixelSize.height());
+        }
+        image->setExifData(exif);
+        image->setIptcData(metadata.iptc);
+        image->setXmpData(metadata.xmp);
+        image->writeMetadata();
+
+        Exiv2::BasicIo& io = image->io();
+        io.open();
+        io.seek(0, Exiv2::BasicIo::beg);
+        const long size = io.size();
+        QByteArray out(qsizetype(size), Qt::Uninitialized);
+        const long got = io.read(reinterpret_cast<Exiv2::byte*>(out.data()), size);
+        io.close();
+        if (got != size) {
+            *error = tr("The metadata could not be written.");
+            return {};
+        }
+        return out;
+    } catch (const std::exception& e) {
+        *error = tr("The metadata could not be written: %1").arg(QString::fromUtf8(e.what()));
+        return {};
+    }
+}
+
+} // namespace imagemetadata

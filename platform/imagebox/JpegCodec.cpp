@@ -1,0 +1,130 @@
+#include "JpegCodec.h"
+
+#include "ImageLimits.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <algorithm>
+#include <memory>
+#include <turbojpeg.h>
+
+namespace jpegcodec {
+
+namespace {
+
+struct HandleCloser {
+    void operator()(void* handle) const { tjDestroy(handle); }
+};
+using Handle = std::unique_ptr<void, HandleCloser>;
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("ImageBox", text);
+}
+
+// libjpeg-turbo pixel formats matching QImage's 32-bit layout in memory.
+constexpr int kPixelFormat32 = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? TJPF_BGRX : TJPF_XRGB;
+
+void cmykToRgb(const std::uint8_t* cmyk, QImage& out) {
+    // Photoshop writes inverted CMYK, which is what nearly every CMYK JPEG holds.
+    for (int y = 0; y < out.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const std::uint8_t* src = cmyk + std::size_t(y) * out.width() * 4;
+        for (int x = 0; x < out.width(); ++x, src += 4) {
+            const int k = src[3];
+            line[x] = qRgb(src[0] * k / 255, src[1] * k / 255, src[2] * k / 255);
+        }
+    }
+}
+
+} // namespace
+
+bool looksLikeJpeg(const QByteArray& bytes) {
+    return bytes.size() >= 3 && std::uint8_t(bytes[0]) == 0xFF && std::uint8_t(bytes[1]) == 0xD8 &&
+           std::uint8_t(bytes[2]) == 0xFF;
+}
+
+DecodedImage decode(const QByteArray& bytes) {
+    Handle handle(tjInitDecompress());
+    if (!handle)
+        return DecodedImage::failure(tr("The JPEG decoder could not be started."));
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto size = static_cast<unsigned long>(bytes.size());
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    if (tjDecompressHeader3(handle.get(), data, size, &width, &height, &subsampling, &colorspace) !=
+        0)
+        return DecodedImage::failure(tr("The JPEG header is damaged: %1")
+                                         .arg(QString::fromUtf8(tjGetErrorStr2(handle.get()))));
+    const QString tooLarge = imagelimits::checkSize(width, height);
+    if (!tooLarge.isEmpty())
+        return DecodedImage::failure(tooLarge, width > 0 && height > 0);
+
+    DecodedImage result;
+    result.bitsPerPixel = colorspace == TJCS_GRAY
+                              ? 8
+                              : (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK ? 32 : 24);
+    // Bounds the work a hostile progressive file can cause.
+    const int flags = TJFLAG_LIMITSCANS;
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull())
+        return DecodedImage::failure(
+            tr("There is not enough memory for a %1 x %2 image.").arg(width).arg(height));
+
+    int status = 0;
+    if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK) {
+        std::vector<std::uint8_t> cmyk(std::size_t(width) * height * 4);
+        status = tjDecompress2(handle.get(), data, size, cmyk.data(), width, width * 4, height,
+                               TJPF_CMYK, flags);
+        if (status == 0 || tjGetErrorCode(handle.get()) == TJERR_WARNING)
+            cmykToRgb(cmyk.data(), image);
+    } else {
+        status = tjDecompress2(handle.get(), data, size, image.bits(), width,
+                               int(image.bytesPerLine()), height, kPixelFormat32, flags);
+    }
+    if (status != 0 && tjGetErrorCode(handle.get()) != TJERR_WARNING)
+        return DecodedImage::failure(tr("The JPEG data is damaged: %1")
+                                         .arg(QString::fromUtf8(tjGetErrorStr2(handle.get()))));
+    result.image = std::move(image);
+    return result;
+}
+
+QByteArray encode(const QImage& source, const EncodeOptions& options, QString* error) {
+    Handle handle(tjInitCompress());
+    if (!handle) {
+        *error = tr("The JPEG encoder could not be started.");
+        return {};
+    }
+    QImage image;
+    if (source.hasAlphaChannel()) {
+        image = QImage(source.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.drawImage(0, 0, source);
+    } else {
+        image = source.convertToFormat(QImage::Format_RGB32);
+    }
+    int pixelFormat = kPixelFormat32;
+    int subsampling = TJSAMP_420;
+    if (options.grey) {
+        image = image.convertToFormat(QImage::Format_Grayscale8);
+        pixelFormat = TJPF_GRAY;
+        subsampling = TJSAMP_GRAY;
+    }
+    const int quality = std::clamp(options.quality, 1, 100);
+    const int flags = options.progressive ? TJFLAG_PROGRESSIVE : 0;
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    const int status =
+        tjCompress2(handle.get(), image.constBits(), image.width(), int(image.bytesPerLine()),
+                    image.height(), pixelFormat, &out, &outSize, subsampling, quality, flags);
+    if (status != 0) {
+        *error =
+            tr("The JPEG encoder failed: %1").arg(QString::fromUtf8(tjGetErrorStr2(handle.get())));
+        tjFree(out);
+        return {};
+    }
+    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(outSize));
+    tjFree(out);
+    return bytes;
+}
+
+} // namespace jpegcodec

@@ -1,0 +1,292 @@
+#include "TiffCodec.h"
+
+#include "ImageLimits.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <tiffio.h>
+#include <vector>
+
+namespace tiffcodec {
+
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("ImageBox", text);
+}
+
+// libtiff reports through process-wide handlers; keep the last message of this thread.
+thread_local QString t_lastMessage;
+
+void recordError(const char* module, const char* format, va_list args) {
+    char buffer[512];
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    t_lastMessage = QString::fromUtf8(buffer);
+    Q_UNUSED(module);
+}
+
+void quietWarning(const char*, const char*, va_list) {}
+
+void installHandlers() {
+    static const bool installed = [] {
+        TIFFSetErrorHandler(recordError);
+        TIFFSetWarningHandler(quietWarning);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+// A growable file in memory behind libtiff's client procedures.
+struct MemoryFile {
+    QByteArray data;
+    toff_t position = 0;
+};
+
+tmsize_t memRead(thandle_t h, void* buffer, tmsize_t size) {
+    auto* file = static_cast<MemoryFile*>(h);
+    if (file->position >= toff_t(file->data.size()))
+        return 0;
+    const tmsize_t n = std::min<tmsize_t>(size, tmsize_t(file->data.size() - file->position));
+    std::memcpy(buffer, file->data.constData() + file->position, std::size_t(n));
+    file->position += toff_t(n);
+    return n;
+}
+
+tmsize_t memWrite(thandle_t h, void* buffer, tmsize_t size) {
+    auto* file = static_cast<MemoryFile*>(h);
+    const toff_t end = file->position + toff_t(size);
+    if (end > toff_t(file->data.size()))
+        file->data.resize(qsizetype(end));
+    std::memcpy(file->data.data() + file->position, buffer, std::size_t(size));
+    file->position = end;
+    return size;
+}
+
+toff_t memSeek(thandle_t h, toff_t offset, int whence) {
+    auto* file = static_cast<MemoryFile*>(h);
+    toff_t base = 0;
+    if (whence == SEEK_CUR)
+        base = file->position;
+    else if (whence == SEEK_END)
+        base = toff_t(file->data.size());
+    file->position = base + offset;
+    return file->position;
+}
+
+int memClose(thandle_t) {
+    return 0;
+}
+toff_t memSize(thandle_t h) {
+    return toff_t(static_cast<MemoryFile*>(h)->data.size());
+}
+int memMap(thandle_t, void**, toff_t*) {
+    return 0;
+}
+void memUnmap(thandle_t, void*, toff_t) {}
+
+struct TiffCloser {
+    void operator()(TIFF* tif) const { TIFFClose(tif); }
+};
+using Tiff = std::unique_ptr<TIFF, TiffCloser>;
+
+Tiff open(MemoryFile& file, const char* mode) {
+    installHandlers();
+    t_lastMessage.clear();
+    return Tiff(TIFFClientOpen("memory", mode, &file, memRead, memWrite, memSeek, memClose, memSize,
+                               memMap, memUnmap));
+}
+
+bool writePage(TIFF* tif, const colorreduction::ReducedImage& image, Compression compression,
+               QString* error) {
+    using Kind = colorreduction::ReducedImage::Kind;
+    const bool blackWhite = image.isBlackWhite();
+    if (compression == Compression::Group4 && !blackWhite) {
+        *error = tr("CCITT Group 4 compression needs a black and white image.");
+        return false;
+    }
+    int samples = 1;
+    int bitsPerSample = image.bits;
+    int photometric = PHOTOMETRIC_MINISBLACK;
+    switch (image.kind) {
+    case Kind::Rgb24:
+        samples = 3;
+        bitsPerSample = 8;
+        photometric = PHOTOMETRIC_RGB;
+        break;
+    case Kind::Rgba32:
+        samples = 4;
+        bitsPerSample = 8;
+        photometric = PHOTOMETRIC_RGB;
+        break;
+    case Kind::Gray8:
+        break;
+    case Kind::Palette:
+        photometric = blackWhite ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_PALETTE;
+        break;
+    }
+    int tiffCompression = COMPRESSION_NONE;
+    switch (compression) {
+    case Compression::None:
+        break;
+    case Compression::PackBits:
+        tiffCompression = COMPRESSION_PACKBITS;
+        break;
+    case Compression::Group4:
+        tiffCompression = COMPRESSION_CCITTFAX4;
+        break;
+    case Compression::Lzw:
+        tiffCompression = COMPRESSION_LZW;
+        break;
+    }
+
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, std::uint32_t(image.width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, std::uint32_t(image.height));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, std::uint16_t(bitsPerSample));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, std::uint16_t(samples));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, std::uint16_t(photometric));
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, std::uint16_t(PLANARCONFIG_CONTIG));
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, std::uint16_t(tiffCompression));
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, std::uint16_t(ORIENTATION_TOPLEFT));
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, std::uint16_t(RESUNIT_INCH));
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, 96.0F);
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, 96.0F);
+    if (image.kind == Kind::Rgba32) {
+        const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, std::uint16_t(1), extra);
+    }
+    std::vector<std::uint16_t> red, green, blue;
+    if (photometric == PHOTOMETRIC_PALETTE) {
+        const int entries = 1 << image.bits;
+        red.assign(entries, 0);
+        green.assign(entries, 0);
+        blue.assign(entries, 0);
+        for (int i = 0; i < std::min<int>(entries, int(image.palette.size())); ++i) {
+            red[i] = std::uint16_t(qRed(image.palette[i]) * 257);
+            green[i] = std::uint16_t(qGreen(image.palette[i]) * 257);
+            blue[i] = std::uint16_t(qBlue(image.palette[i]) * 257);
+        }
+        TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+    }
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+
+    std::vector<std::uint8_t> row(std::size_t(image.stride));
+    for (int y = 0; y < image.height; ++y) {
+        std::memcpy(row.data(), image.row(y), row.size());
+        if (TIFFWriteScanline(tif, row.data(), std::uint32_t(y), 0) < 0) {
+            *error = tr("The TIFF page could not be written: %1").arg(t_lastMessage);
+            return false;
+        }
+    }
+    if (!TIFFWriteDirectory(tif)) {
+        *error = tr("The TIFF page could not be written: %1").arg(t_lastMessage);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool looksLikeTiff(const QByteArray& bytes) {
+    return bytes.startsWith(QByteArrayLiteral("II*\0")) ||
+           bytes.startsWith(QByteArrayLiteral("MM\0*")) ||
+           bytes.startsWith(QByteArrayLiteral("II+\0")) ||
+           bytes.startsWith(QByteArrayLiteral("MM\0+"));
+}
+
+int pageCount(const QByteArray& bytes) {
+    MemoryFile file{bytes, 0};
+    Tiff tif = open(file, "rm");
+    if (!tif)
+        return 0;
+    // Bounded: a directory chain that loops back is stopped by libtiff's loop detection.
+    return int(TIFFNumberOfDirectories(tif.get()));
+}
+
+DecodedImage decodePage(const QByteArray& bytes, int page) {
+    MemoryFile file{bytes, 0};
+    Tiff tif = open(file, "rm");
+    if (!tif)
+        return DecodedImage::failure(
+            tr("The file is no readable TIFF image: %1").arg(t_lastMessage));
+    const int pages = int(TIFFNumberOfDirectories(tif.get()));
+    if (page < 1 || page > pages)
+        return DecodedImage::failure(
+            tr("The TIFF file has no page %1 (it has %2).").arg(page).arg(pages));
+    if (!TIFFSetDirectory(tif.get(), tdir_t(page - 1)))
+        return DecodedImage::failure(
+            tr("Page %1 of the TIFF file cannot be read: %2").arg(page).arg(t_lastMessage));
+
+    std::uint32_t width = 0, height = 0;
+    std::uint16_t bitsPerSample = 1, samples = 1, extraCount = 0;
+    std::uint16_t* extraTypes = nullptr;
+    TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
+    const QString tooLarge = imagelimits::checkSize(width, height);
+    if (!tooLarge.isEmpty())
+        return DecodedImage::failure(tooLarge, width > 0 && height > 0);
+    char why[1024] = {};
+    if (!TIFFRGBAImageOK(tif.get(), why))
+        return DecodedImage::failure(tr("Page %1 of the TIFF file cannot be shown: %2")
+                                         .arg(page)
+                                         .arg(QString::fromUtf8(why)));
+
+    // The raster is laid out as R, G, B, A bytes, which is QImage's RGBA8888.
+    QImage raster(int(width), int(height), QImage::Format_RGBA8888);
+    if (raster.isNull())
+        return DecodedImage::failure(
+            tr("There is not enough memory for a %1 x %2 image.").arg(width).arg(height));
+    static_assert(sizeof(std::uint32_t) == 4);
+    if (!TIFFReadRGBAImageOriented(tif.get(), width, height,
+                                   reinterpret_cast<std::uint32_t*>(raster.bits()),
+                                   ORIENTATION_TOPLEFT, 0))
+        return DecodedImage::failure(
+            tr("Page %1 of the TIFF file is damaged: %2").arg(page).arg(t_lastMessage));
+
+    DecodedImage result;
+    result.bitsPerPixel = bitsPerSample * samples;
+    const bool hasAlpha = extraCount > 0;
+    result.image = hasAlpha ? imagelimits::toWorkingFormat(std::move(raster))
+                            : raster.convertToFormat(QImage::Format_RGB32);
+    return result;
+}
+
+QByteArray encode(const colorreduction::ReducedImage& image, Compression compression,
+                  QString* error) {
+    MemoryFile file;
+    {
+        Tiff tif = open(file, "w");
+        if (!tif) {
+            *error = tr("The TIFF encoder could not be started.");
+            return {};
+        }
+        if (!writePage(tif.get(), image, compression, error))
+            return {};
+    }
+    return file.data;
+}
+
+QByteArray appendPage(const QByteArray& existing, const colorreduction::ReducedImage& image,
+                      Compression compression, QString* error) {
+    if (pageCount(existing) == 0) {
+        *error = tr("The file is no readable TIFF image to add a page to.");
+        return {};
+    }
+    MemoryFile file{existing, 0};
+    {
+        Tiff tif = open(file, "a");
+        if (!tif) {
+            *error = tr("The TIFF file cannot be opened to add a page: %1").arg(t_lastMessage);
+            return {};
+        }
+        if (!writePage(tif.get(), image, compression, error))
+            return {};
+    }
+    return file.data;
+}
+
+} // namespace tiffcodec

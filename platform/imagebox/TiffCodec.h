@@ -1,0 +1,24 @@
+#pragma once
+// TIFF pages through libtiff, all in memory: count, decode one page, encode one page, append one.
+#include "ColorReduction.h"
+#include "DecodedImage.h"
+
+#include <QByteArray>
+
+namespace tiffcodec {
+
+enum class Compression { None, PackBits, Group4, Lzw };
+
+bool looksLikeTiff(const QByteArray& bytes);
+// Number of pages (image directories); 0 when the data is no readable TIFF.
+int pageCount(const QByteArray& bytes);
+// Decodes page `page` (1 = first) after checking its size against the bounds.
+DecodedImage decodePage(const QByteArray& bytes, int page);
+// A TIFF file of one page. Group4 needs a black and white image. Empty with *error on failure.
+QByteArray encode(const colorreduction::ReducedImage& image, Compression compression,
+                  QString* error);
+// The file with one more page at its end; the existing pages are kept byte for byte.
+QByteArray appendPage(const QByteArray& file, const colorreduction::ReducedImage& image,
+                      Compression compression, QString* error);
+
+} // namespace tiffcodec

@@ -1,0 +1,183 @@
+// EXIF and IPTC through the image box, written and read back with the exiv2 command.
+#include "ImageBox.h"
+#include "ImageBoxTestSupport.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using imageboxtest::exiv2Value;
+using imageboxtest::readAll;
+using imageboxtest::run;
+
+namespace {
+
+struct MetadataTest : ::testing::Test {
+    QTemporaryDir dir;
+    ImageBox box;
+    QString camera() {
+        const QString copy = dir.filePath(QStringLiteral("camera.jpg"));
+        QFile::copy(testsupport::dataPath(QStringLiteral("camera-canon-a80.jpg")), copy);
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        return copy;
+    }
+};
+
+// The bytes of a JPEG from its first scan on: the compressed pixels.
+QByteArray scanData(const QByteArray& jpeg) {
+    const qsizetype sos = jpeg.indexOf(QByteArray::fromHex("FFDA"));
+    return sos < 0 ? QByteArray() : jpeg.mid(sos);
+}
+
+} // namespace
+
+TEST_F(MetadataTest, CameraAttributesAreListedByName) {
+    ASSERT_TRUE(box.LoadFile(camera())) << box.LastError().description.toStdString();
+    ASSERT_GT(box.ExifCount(), 10);
+    QStringList names;
+    for (int i = 0; i < box.ExifCount(); ++i)
+        names << box.ExifName(i);
+    EXPECT_EQ(names.first(), QStringLiteral("Make"));
+    EXPECT_TRUE(names.contains(QStringLiteral("ExifOffset")));
+    EXPECT_TRUE(names.contains(QStringLiteral("MakerNote")));
+    EXPECT_EQ(box.ExifValue(int(names.indexOf(QStringLiteral("Model")))),
+              QStringLiteral("Canon PowerShot A80"));
+
+    struct Case {
+        const char* name;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"Make", "Canon"},              // text
+        {"ExposureTime", "1/80"},       // rational
+        {"ExifVersion", "30,32,32,30"}, // bytes as hex
+        {"DateTimeOriginal", "2006:12:10 23:58:20"},
+        {"Orientation", "1"}, // integer
+        {"NoSuchTag", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(box.ExifValueByName(QLatin1String(c.name)), QLatin1String(c.value)) << c.name;
+    EXPECT_EQ(box.ExifTextDate(box.ExifValueByName(QStringLiteral("DateTime"))),
+              QDateTime(QDate(2006, 12, 10), QTime(23, 58, 20)));
+    EXPECT_EQ(box.ExifDateText(QDateTime(QDate(2024, 7, 3), QTime(14, 5, 9))),
+              QStringLiteral("2024:07:03 14:05:09"));
+    EXPECT_FALSE(box.ExifTextDate(QStringLiteral("not a date")).isValid());
+}
+
+// Stamping "Software" into the file in place keeps the maker note and the compressed pixels.
+TEST_F(MetadataTest, WritingMetadataKeepsMakerNoteAndPixels) {
+    const QString file = camera();
+    const QByteArray before = readAll(file);
+    const QString makerNote = exiv2Value(file, QStringLiteral("Exif.Photo.MakerNote"));
+    ASSERT_FALSE(makerNote.isEmpty());
+
+    ASSERT_TRUE(box.LoadFile(file));
+    ASSERT_TRUE(box.ExifSetTag(QStringLiteral("Software"), QStringLiteral("Quillomar")));
+    ASSERT_TRUE(box.ExifSetTag(QStringLiteral("Artist"), QStringLiteral("Ann Example")));
+    ASSERT_TRUE(box.WriteMetadata(file)) << box.LastError().description.toStdString();
+
+    EXPECT_EQ(exiv2Value(file, QStringLiteral("Exif.Image.Software")), QStringLiteral("Quillomar"));
+    EXPECT_EQ(exiv2Value(file, QStringLiteral("Exif.Image.Artist")), QStringLiteral("Ann Example"));
+    EXPECT_EQ(exiv2Value(file, QStringLiteral("Exif.Photo.MakerNote")), makerNote);
+    EXPECT_EQ(exiv2Value(file, QStringLiteral("Exif.Canon.ModelID")),
+              exiv2Value(testsupport::dataPath(QStringLiteral("camera-canon-a80.jpg")),
+                         QStringLiteral("Exif.Canon.ModelID")));
+    EXPECT_EQ(scanData(readAll(file)), scanData(before));
+
+    // A new encode carries the metadata too, maker note included.
+    const QString saved = dir.filePath(QStringLiteral("saved.jpg"));
+    ASSERT_TRUE(box.SaveFile(saved));
+    EXPECT_EQ(exiv2Value(saved, QStringLiteral("Exif.Image.Software")),
+              QStringLiteral("Quillomar"));
+    EXPECT_EQ(exiv2Value(saved, QStringLiteral("Exif.Photo.MakerNote")), makerNote);
+    EXPECT_EQ(exiv2Value(saved, QStringLiteral("Exif.Image.Model")),
+              QStringLiteral("Canon PowerShot A80"));
+}
+
+TEST_F(MetadataTest, ExifSetTagRefusesWhatDoesNotFit) {
+    ASSERT_TRUE(box.LoadFile(camera())) << box.LastError().description.toStdString();
+    EXPECT_FALSE(box.ExifSetTag(QStringLiteral("NoSuchTag"), QStringLiteral("x")));
+    EXPECT_FALSE(box.ExifSetTag(QStringLiteral("Orientation"), QStringLiteral("upside")));
+    EXPECT_TRUE(box.ExifSetTag(QStringLiteral("UserComment"), QStringLiteral("Grüße")));
+    EXPECT_EQ(box.ExifValueByName(QStringLiteral("UserComment")), QStringLiteral("Grüße"));
+    EXPECT_FALSE(box.ExifDeleteTag(QStringLiteral("Artist")));
+    EXPECT_TRUE(box.ExifDeleteTag(QStringLiteral("Make")));
+    EXPECT_EQ(box.ExifValueByName(QStringLiteral("Make")), QString());
+}
+
+// What the exiv2 command writes, the box reads; what the box writes, the command reads.
+TEST_F(MetadataTest, IptcRoundTripsWithTheExiv2Command) {
+    const QString file = camera();
+    run(QStringLiteral("exiv2"),
+        {QStringLiteral("-q"), QStringLiteral("-M"),
+         QStringLiteral("set Iptc.Application2.Headline Harbour at dawn"), QStringLiteral("-M"),
+         QStringLiteral("add Iptc.Application2.Keywords sea"), QStringLiteral("-M"),
+         QStringLiteral("add Iptc.Application2.Keywords boats"), QStringLiteral("-M"),
+         QStringLiteral("set Iptc.Application2.DateCreated 2024-07-03"), QStringLiteral("-M"),
+         QStringLiteral("set Exif.Image.Artist Jo Example"), file});
+    ASSERT_TRUE(box.LoadFile(file));
+    EXPECT_TRUE(box.HasIptc());
+    EXPECT_EQ(box.IptcHeadline(), QStringLiteral("Harbour at dawn"));
+    EXPECT_EQ(box.IptcKeywordCount(), 2);
+    EXPECT_EQ(box.IptcKeyword(1), QStringLiteral("boats"));
+    EXPECT_EQ(box.IptcDateCreated(), QDate(2024, 7, 3));
+    EXPECT_EQ(box.ExifValueByName(QStringLiteral("Artist")), QStringLiteral("Jo Example"));
+
+    box.setIptcCaption(QStringLiteral("Zwei Boote im Hafen, früh"));
+    box.IptcClearKeywords();
+    box.IptcAddKeyword(QStringLiteral("harbour"));
+    box.IptcAddSupplementalCategory(QStringLiteral("travel"));
+    box.setIptcUrgency(3);
+    box.setIptcTimeCreated(QTime(6, 30, 0));
+    box.setIptcImageUrl(QStringLiteral("https://example.org/boats"));
+    box.setIptcCustomField(7, QStringLiteral("roll 12"));
+    const QString saved = QFileInfo(file).absolutePath() + QStringLiteral("/saved.tif");
+    for (const QString& target : {file, saved}) {
+        SCOPED_TRACE(target.toStdString());
+        ASSERT_TRUE(target == file ? box.WriteMetadata(target) : box.SaveFile(target))
+            << box.LastError().description.toStdString();
+        EXPECT_EQ(exiv2Value(target, QStringLiteral("Iptc.Application2.Caption")),
+                  QStringLiteral("Zwei Boote im Hafen, früh"));
+        EXPECT_EQ(exiv2Value(target, QStringLiteral("Iptc.Application2.Keywords")),
+                  QStringLiteral("harbour"));
+        EXPECT_EQ(exiv2Value(target, QStringLiteral("Iptc.Application2.Urgency")),
+                  QStringLiteral("3"));
+
+        ImageBox reread;
+        ASSERT_TRUE(reread.LoadFile(target));
+        EXPECT_EQ(reread.IptcCaption(), QStringLiteral("Zwei Boote im Hafen, früh"));
+        EXPECT_EQ(reread.IptcSupplementalCategory(0), QStringLiteral("travel"));
+        EXPECT_EQ(reread.IptcTimeCreated(), QTime(6, 30, 0));
+        EXPECT_EQ(reread.IptcImageUrl(), QStringLiteral("https://example.org/boats"));
+        EXPECT_EQ(reread.IptcCustomField(7), QStringLiteral("roll 12"));
+        EXPECT_EQ(reread.ExifValueByName(QStringLiteral("Model")),
+                  QStringLiteral("Canon PowerShot A80"));
+    }
+}
+
+// A .ffo file is the bare IPTC-IIM record, so any tool that writes one can make it.
+TEST_F(MetadataTest, IptcFileIsTheRawRecord) {
+    ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(20, 20)));
+    box.setIptcHeadline(QStringLiteral("Template headline"));
+    box.IptcAddKeyword(QStringLiteral("one"));
+    const QString ffo = dir.filePath(QStringLiteral("template.ffo"));
+    ASSERT_TRUE(box.IptcSaveFile(ffo));
+    const QByteArray record = readAll(ffo);
+    ASSERT_FALSE(record.isEmpty());
+    EXPECT_EQ(quint8(record[0]), 0x1C); // a dataset marker, nothing around the record
+    EXPECT_TRUE(record.contains("Template headline"));
+
+    ImageBox other;
+    ASSERT_TRUE(other.LoadFile(camera()));
+    other.setIptcCity(QStringLiteral("replaced"));
+    ASSERT_TRUE(other.IptcLoadFile(ffo));
+    EXPECT_EQ(other.IptcHeadline(), QStringLiteral("Template headline"));
+    EXPECT_EQ(other.IptcKeyword(0), QStringLiteral("one"));
+    EXPECT_EQ(other.IptcCity(), QString());
+
+    const QString junk = dir.filePath(QStringLiteral("junk.ffo"));
+    imageboxtest::writeAll(junk, "not a record");
+    EXPECT_FALSE(other.IptcLoadFile(junk));
+    EXPECT_EQ(other.IptcHeadline(), QStringLiteral("Template headline"));
+}
