@@ -24,6 +24,13 @@ struct MetadataTest : ::testing::Test {
     }
 };
 
+// The decoded entries of the maker note, as the exiv2 command reads them. Its raw bytes may move
+// when the block around it is rewritten; its entries must not change.
+QString makerNoteEntries(const QString& file) {
+    return run(QStringLiteral("exiv2"), {QStringLiteral("-q"), QStringLiteral("-g"), QStringLiteral("Exif.Canon"),
+                                         QStringLiteral("-Pkv"), file});
+}
+
 // The bytes of a JPEG from its first scan on: the compressed pixels.
 QByteArray scanData(const QByteArray& jpeg) {
     const qsizetype sos = jpeg.indexOf(QByteArray::fromHex("FFDA"));
@@ -69,8 +76,8 @@ TEST_F(MetadataTest, CameraAttributesAreListedByName) {
 TEST_F(MetadataTest, WritingMetadataKeepsMakerNoteAndPixels) {
     const QString file = camera();
     const QByteArray before = readAll(file);
-    const QString makerNote = exiv2Value(file, QStringLiteral("Exif.Photo.MakerNote"));
-    ASSERT_FALSE(makerNote.isEmpty());
+    const QString makerNote = makerNoteEntries(file);
+    ASSERT_GT(makerNote.count(QLatin1Char('\n')), 20);
 
     ASSERT_TRUE(box.LoadFile(file));
     ASSERT_TRUE(box.ExifSetTag(QStringLiteral("Software"), QStringLiteral("Quillomar")));
@@ -79,10 +86,7 @@ TEST_F(MetadataTest, WritingMetadataKeepsMakerNoteAndPixels) {
 
     EXPECT_EQ(exiv2Value(file, QStringLiteral("Exif.Image.Software")), QStringLiteral("Quillomar"));
     EXPECT_EQ(exiv2Value(file, QStringLiteral("Exif.Image.Artist")), QStringLiteral("Ann Example"));
-    EXPECT_EQ(exiv2Value(file, QStringLiteral("Exif.Photo.MakerNote")), makerNote);
-    EXPECT_EQ(exiv2Value(file, QStringLiteral("Exif.Canon.ModelID")),
-              exiv2Value(testsupport::dataPath(QStringLiteral("camera-canon-a80.jpg")),
-                         QStringLiteral("Exif.Canon.ModelID")));
+    EXPECT_EQ(makerNoteEntries(file), makerNote);
     EXPECT_EQ(scanData(readAll(file)), scanData(before));
 
     // A new encode carries the metadata too, maker note included.
@@ -90,7 +94,7 @@ TEST_F(MetadataTest, WritingMetadataKeepsMakerNoteAndPixels) {
     ASSERT_TRUE(box.SaveFile(saved));
     EXPECT_EQ(exiv2Value(saved, QStringLiteral("Exif.Image.Software")),
               QStringLiteral("Quillomar"));
-    EXPECT_EQ(exiv2Value(saved, QStringLiteral("Exif.Photo.MakerNote")), makerNote);
+    EXPECT_EQ(makerNoteEntries(saved), makerNote);
     EXPECT_EQ(exiv2Value(saved, QStringLiteral("Exif.Image.Model")),
               QStringLiteral("Canon PowerShot A80"));
 }
