@@ -1,6 +1,6 @@
 #include "FreeImageCodec.h"
 
-#include "ImageLimits.h"
+#include "ImageResult.h"
 
 #include <FreeImage.h>
 #include <QCoreApplication>
@@ -85,7 +85,7 @@ QImage toQImage(FIBITMAP* source) {
                            alpha ? src[FI_RGBA_ALPHA] : 255);
         }
     }
-    return imagelimits::toWorkingFormat(std::move(image));
+    return imageops::toWorkingFormat(std::move(image));
 }
 
 Dib toDib(const colorreduction::ReducedImage& image) {
@@ -155,7 +155,7 @@ DecodedImage decode(const QByteArray& bytes, const QString& fileName) {
         size = sniffSize(bytes, fif);
     }
     if (!size.isEmpty()) {
-        const QString tooLarge = imagelimits::checkSize(size.width(), size.height());
+        const QString tooLarge = imageops::checkImageSize(size.width(), size.height());
         if (!tooLarge.isEmpty())
             return DecodedImage::failure(tooLarge, size.width() > 0 && size.height() > 0);
     }
@@ -164,7 +164,7 @@ DecodedImage decode(const QByteArray& bytes, const QString& fileName) {
     if (!dib || !FreeImage_HasPixels(dib.get()))
         return DecodedImage::failure(tr("The image cannot be read: %1").arg(t_lastMessage));
     const QString tooLarge =
-        imagelimits::checkSize(FreeImage_GetWidth(dib.get()), FreeImage_GetHeight(dib.get()));
+        imageops::checkImageSize(FreeImage_GetWidth(dib.get()), FreeImage_GetHeight(dib.get()));
     if (!tooLarge.isEmpty())
         return DecodedImage::failure(tooLarge, true);
 

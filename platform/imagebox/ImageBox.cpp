@@ -1,8 +1,8 @@
 // The image box's state: image, view geometry, snapshots, the drawing overlay and errors.
 #include "ImageBox.h"
 
-#include "ImageLimits.h"
 #include "ImageMetadata.h"
+#include "ImageResult.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,10 +25,10 @@ bool ImageBox::requireImage() {
 bool ImageBox::setEditedImage(QImage image) {
     if (image.isNull())
         return fail(ImageBoxErrorCode::UnexpectedFailure, tr("The edit produced no image."));
-    const QString tooLarge = imagelimits::checkSize(image.width(), image.height());
+    const QString tooLarge = imageops::checkImageSize(image.width(), image.height());
     if (!tooLarge.isEmpty())
         return fail(ImageBoxErrorCode::ImageTooLarge, tooLarge);
-    m_image = imagelimits::toWorkingFormat(std::move(image));
+    m_image = imageops::toWorkingFormat(std::move(image));
     clearError();
     Q_EMIT changed();
     return true;
@@ -45,10 +45,10 @@ void ImageBox::ClearImage() {
 bool ImageBox::setBitmapHandle(const QImage& bitmap) {
     if (bitmap.isNull())
         return fail(ImageBoxErrorCode::InvalidArgument, tr("No bitmap was given."));
-    const QString tooLarge = imagelimits::checkSize(bitmap.width(), bitmap.height());
+    const QString tooLarge = imageops::checkImageSize(bitmap.width(), bitmap.height());
     if (!tooLarge.isEmpty())
         return fail(ImageBoxErrorCode::ImageTooLarge, tooLarge);
-    m_image = imagelimits::toWorkingFormat(bitmap);
+    m_image = imageops::toWorkingFormat(bitmap);
     m_meta->clear();
     m_bitsPerPixel = bitmap.hasAlphaChannel() ? 32 : 24;
     m_loadFailed = false;

@@ -1,6 +1,6 @@
 #include "JpegCodec.h"
 
-#include "ImageLimits.h"
+#include "ImageResult.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -54,7 +54,7 @@ DecodedImage decode(const QByteArray& bytes) {
         0)
         return DecodedImage::failure(tr("The JPEG header is damaged: %1")
                                          .arg(QString::fromUtf8(tjGetErrorStr2(handle.get()))));
-    const QString tooLarge = imagelimits::checkSize(width, height);
+    const QString tooLarge = imageops::checkImageSize(width, height);
     if (!tooLarge.isEmpty())
         return DecodedImage::failure(tooLarge, width > 0 && height > 0);
 

@@ -1,6 +1,6 @@
 #include "TiffCodec.h"
 
-#include "ImageLimits.h"
+#include "ImageResult.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -226,7 +226,7 @@ DecodedImage decodePage(const QByteArray& bytes, int page) {
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
-    const QString tooLarge = imagelimits::checkSize(width, height);
+    const QString tooLarge = imageops::checkImageSize(width, height);
     if (!tooLarge.isEmpty())
         return DecodedImage::failure(tooLarge, width > 0 && height > 0);
     char why[1024] = {};
@@ -250,7 +250,7 @@ DecodedImage decodePage(const QByteArray& bytes, int page) {
     DecodedImage result;
     result.bitsPerPixel = bitsPerSample * samples;
     const bool hasAlpha = extraCount > 0;
-    result.image = hasAlpha ? imagelimits::toWorkingFormat(std::move(raster))
+    result.image = hasAlpha ? imageops::toWorkingFormat(std::move(raster))
                             : raster.convertToFormat(QImage::Format_RGB32);
     return result;
 }
