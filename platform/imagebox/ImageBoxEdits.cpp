@@ -1,67 +1,170 @@
-// The image box's edits: each member runs one pixel operation of q_imageops on the image.
+// The image box's edits: each member runs one pixel operation of q_imageops on the image, with
+// the box's settings (back colour, resampling, merge and text settings) as its parameters.
+#include "Colour.h"
+#include "Filters.h"
+#include "Geometry.h"
 #include "ImageBox.h"
+#include "Merge.h"
+#include "RedEye.h"
+#include "Text.h"
 
 namespace {
-const char* const kNotImplemented = "This edit is not implemented yet.";
+
+QRgb rgbOf(modConvert::OleColor color) {
+    return modConvert::fncResolveOleColor(color).rgba();
 }
 
-bool ImageBox::Flip(int) {
-    return fail(ImageBoxErrorCode::NotImplemented, tr(kNotImplemented));
+ImageBoxErrorCode codeOf(imageops::OpError error) {
+    switch (error) {
+    case imageops::OpError::None:
+        return ImageBoxErrorCode::None;
+    case imageops::OpError::NoImage:
+        return ImageBoxErrorCode::NoImage;
+    case imageops::OpError::InvalidArgument:
+        return ImageBoxErrorCode::InvalidArgument;
+    case imageops::OpError::TooLarge:
+    case imageops::OpError::OutOfMemory:
+        return ImageBoxErrorCode::ImageTooLarge;
+    }
+    return ImageBoxErrorCode::UnexpectedFailure;
 }
-bool ImageBox::Rotate(float) {
-    return fail(ImageBoxErrorCode::NotImplemented, tr(kNotImplemented));
+
+imageops::Resampling resamplingOf(bool smooth) {
+    return smooth ? imageops::Resampling::Smooth : imageops::Resampling::Nearest;
 }
-bool ImageBox::ResizeResampled(int, int) {
-    return fail(ImageBoxErrorCode::NotImplemented, tr(kNotImplemented));
+
+imageops::TextStyle textStyleOf(const ImageBox& box) {
+    imageops::TextStyle style;
+    style.fontName = box.TextFont.Name;
+    style.pointSize = box.TextFont.Size;
+    style.bold = box.TextFont.Bold;
+    style.italic = box.TextFont.Italic;
+    style.underline = box.TextFont.Underline;
+    style.color = rgbOf(box.TextColor);
+    style.backColor = rgbOf(box.TextBackColor);
+    style.transparent = box.TextTransparent;
+    style.antiAlias = box.TextAntiAlias;
+    style.angle = box.TextAngle;
+    style.layout = box.TextLayout == int(TextLayoutCode::Centre)  ? imageops::TextLayout::Centre
+                   : box.TextLayout == int(TextLayoutCode::Right) ? imageops::TextLayout::Right
+                                                                  : imageops::TextLayout::Left;
+    return style;
 }
-bool ImageBox::ResizeTo(int, int) {
-    return fail(ImageBoxErrorCode::NotImplemented, tr(kNotImplemented));
+
+} // namespace
+
+bool ImageBox::commitEdit(const imageops::ImageResult& result) {
+    if (!result.ok())
+        return fail(codeOf(result.kind), result.error);
+    return setEditedImage(result.image);
 }
-bool ImageBox::ScalePercent(float) {
-    return fail(ImageBoxErrorCode::NotImplemented, tr(kNotImplemented));
+
+bool ImageBox::Flip(int direction) {
+    return requireImage() &&
+           commitEdit(imageops::flip(m_image, direction == 0 ? imageops::FlipAxis::Horizontal
+                                                             : imageops::FlipAxis::Vertical));
 }
-bool ImageBox::Blur(int) {
-    return fail(ImageBoxErrorCode::NotImplemented, tr(kNotImplemented));
+
+bool ImageBox::Rotate(float degrees) {
+    return requireImage() &&
+           commitEdit(imageops::rotate(m_image, degrees, rgbOf(BackColor), resamplingOf(Resample)));
 }
-bool ImageBox::Sharpen(int) {
-    return fail(ImageBoxErrorCode::NotImplemented, tr(kNotImplemented));
+
+bool ImageBox::ResizeResampled(int width, int height) {
+    return requireImage() &&
+           commitEdit(imageops::resize(m_image, width, height, resamplingOf(Resample)));
 }
-bool ImageBox::AdjustContrast(int, bool, bool, bool) {
-    return fail(ImageBoxErrorCode::NotImplemented, tr(kNotImplemented));
+
+bool ImageBox::ResizeTo(int width, int height) {
+    return requireImage() &&
+           commitEdit(imageops::resize(m_image, width, height, imageops::Resampling::Smooth));
 }
-bool ImageBox::AdjustBrightness(int, bool, bool, bool) {
-    return fail(ImageBoxErrorCode::NotImplemented, tr(kNotImplemented));
+
+bool ImageBox::ScalePercent(float percent) {
+    return requireImage() &&
+           commitEdit(imageops::scalePercent(m_image, percent, imageops::Resampling::Smooth));
 }
+
+bool ImageBox::Blur(int n) {
+    return requireImage() && commitEdit(imageops::blur(m_image, n));
+}
+
+bool ImageBox::Sharpen(int n) {
+    return requireImage() && commitEdit(imageops::sharpen(m_image, n));
+}
+
+bool ImageBox::AdjustContrast(int amount, bool red, bool green, bool blue) {
+    return requireImage() &&
+           commitEdit(imageops::adjustContrast(m_image, amount, {red, green, blue}));
+}
+
+bool ImageBox::AdjustBrightness(int amount, bool red, bool green, bool blue) {
+    return requireImage() &&
+           commitEdit(imageops::adjustBrightness(m_image, amount, {red, green, blue}));
+}
+
 bool ImageBox::Invert() {
-    return fail(ImageBoxErrorCode::NotImplemented, tr(kNotImplemented));
+    return requireImage() && commitEdit(imageops::invert(m_image));
 }
-bool ImageBox::CropRect(int, int, int, int) {
-    return fail(ImageBoxErrorCode::NotImplemented, tr(kNotImplemented));
+
+bool ImageBox::CropRect(int left, int top, int right, int bottom) {
+    return requireImage() && commitEdit(imageops::cropRect(m_image, left, top, right, bottom));
 }
-bool ImageBox::CropEllipse(int, int, int, int) {
-    return fail(ImageBoxErrorCode::NotImplemented, tr(kNotImplemented));
+
+bool ImageBox::CropEllipse(int left, int top, int right, int bottom) {
+    return requireImage() &&
+           commitEdit(imageops::cropEllipse(m_image, left, top, right, bottom, rgbOf(BackColor)));
 }
+
 void ImageBox::AfterCrop() {
     Q_EMIT changed();
 }
-bool ImageBox::SetCanvasRect(int, int, int, int) {
-    return fail(ImageBoxErrorCode::NotImplemented, tr(kNotImplemented));
+
+bool ImageBox::SetCanvasRect(int left, int top, int right, int bottom) {
+    return requireImage() &&
+           commitEdit(imageops::canvas(m_image, left, top, right, bottom, rgbOf(BackColor)));
 }
+
 bool ImageBox::FixRedEye() {
-    return fail(ImageBoxErrorCode::NotImplemented, tr(kNotImplemented));
+    return requireImage() && commitEdit(imageops::fixRedEye(m_image, RedEyeRegion));
 }
-bool ImageBox::MergeFile(const QString&) {
-    return fail(ImageBoxErrorCode::NotImplemented, tr(kNotImplemented));
+
+bool ImageBox::MergeFile(const QString& path) {
+    if (!requireImage())
+        return false;
+    ImageBox picture;
+    if (!picture.LoadFile(path))
+        return fail(static_cast<ImageBoxErrorCode>(picture.LastError().number),
+                    picture.LastError().description);
+    return MergeBitmap(picture.image());
 }
-bool ImageBox::MergeBitmap(const QImage&) {
-    return fail(ImageBoxErrorCode::NotImplemented, tr(kNotImplemented));
+
+bool ImageBox::MergeBitmap(const QImage& bitmap) {
+    if (!requireImage())
+        return false;
+    if (MergeStyle < int(MergeStyleCode::Centred) || MergeStyle > int(MergeStyleCode::Wrapped))
+        return fail(ImageBoxErrorCode::InvalidArgument,
+                    tr("The merge style %1 is none of 0 (centred), 1 (at a point), 2 (tiled) and 3 "
+                       "(wrapped).")
+                        .arg(MergeStyle));
+    imageops::MergeOptions options;
+    options.style = static_cast<imageops::MergeStyle>(MergeStyle);
+    options.point = QPoint(MergeLeft, MergeTop);
+    options.transparency = MergeTransparency;
+    if (MergeTransparent)
+        options.transparentColor = rgbOf(MergeTransparentColor);
+    return commitEdit(imageops::merge(m_image, bitmap, options));
 }
-int ImageBox::TextWidth(const QString&) const {
-    return 0;
+
+int ImageBox::TextWidth(const QString& text) const {
+    return imageops::textSize(text, textStyleOf(*this)).width();
 }
-int ImageBox::TextHeight(const QString&) const {
-    return 0;
+
+int ImageBox::TextHeight(const QString& text) const {
+    return imageops::textSize(text, textStyleOf(*this)).height();
 }
-bool ImageBox::DrawText(int, int, const QString&) {
-    return fail(ImageBoxErrorCode::NotImplemented, tr(kNotImplemented));
+
+bool ImageBox::DrawText(int x, int y, const QString& text) {
+    return requireImage() &&
+           commitEdit(imageops::drawText(m_image, QPoint(x, y), text, textStyleOf(*this)));
 }
