@@ -6,8 +6,6 @@
 #include "modWWW.h"
 
 #include <QApplication>
-#include <QCoreApplication>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -54,6 +52,8 @@ frmErrorReport::frmErrorReport(const ErrorReport& report, QWidget* parent)
     bannerPalette.setColor(QPalette::Window, palette().color(QPalette::Base));
     banner->setPalette(bannerPalette);
     auto* bannerLayout = new QHBoxLayout(banner);
+    bannerLayout->setContentsMargins(14, 12, 14, 12);
+    bannerLayout->setSpacing(12);
     auto* icon = new QLabel(banner);
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(40, 40));
     icon->setAlignment(Qt::AlignTop);
@@ -104,27 +104,36 @@ frmErrorReport::frmErrorReport(const ErrorReport& report, QWidget* parent)
     cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(lblQueued, 1);
+    buttons->addWidget(lblQueued);
+    buttons->addStretch(1);
+    for (QPushButton* button : {cmdSend, cmdCancel})
+        button->setMinimumWidth(96);
     buttons->addWidget(cmdSend);
     buttons->addWidget(cmdCancel);
     connect(cmdSend, &QPushButton::clicked, this, &frmErrorReport::cmdSend_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmErrorReport::cmdCancel_Click);
 
     auto* body = new QVBoxLayout;
+    body->setContentsMargins(14, 12, 14, 12);
+    body->setSpacing(4);
     body->addLayout(facts);
+    body->addSpacing(10);
     body->addWidget(wrappedLabel(
         QStringLiteral("Sending this report to us will help resolve this bug/issue in upcoming "
                        "release. It should take a few seconds to submit this error report online."),
         this));
+    body->addSpacing(8);
     body->addWidget(new QLabel(
         QStringLiteral("Your Email address [Optional, but if you want feedback, input one]"),
         this));
     body->addWidget(txtEmail);
+    body->addSpacing(8);
     body->addWidget(wrappedLabel(
         QStringLiteral("Describe the steps leading to this error as well as your system "
                        "configuration. (eg. Win XP)  - [Optional]"),
         this));
     body->addWidget(txtUserDescription, 1);
+    body->addSpacing(8);
     body->addLayout(buttons);
 
     auto* layout = new QVBoxLayout(this);

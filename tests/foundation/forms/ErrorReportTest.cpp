@@ -6,6 +6,8 @@
 #include "ShellOpen.h"
 #include "VersionInfo.h"
 #include "frmErrorReport.h"
+#include "modMessageSinks.h"
+#include "modUserMessage.h"
 #include "modWWW.h"
 
 #include <QLabel>
@@ -104,24 +106,21 @@ TEST_F(ReportFixture, WindowShowsTheFactsAndSendsThePlaceholderForABlankEmail) {
     } cases[] = {{"   ", "anonymous@invalid"}, {"  me@home.example ", "me@home.example"}};
     for (const auto& c : cases) {
         opened.clear();
-        frmErrorReport seen(ErrorReport{});
+        QStringList shown;
         report("a&b=c#d\nsecond line", [&](frmErrorReport* window) {
-            seen.lblApplication->setText(window->lblApplication->text());
-            seen.lblRoutine->setText(window->lblRoutine->text());
-            seen.lblLineNumber->setText(window->lblLineNumber->text());
-            seen.lblTrappingString->setText(window->lblTrappingString->text());
-            seen.lblSystemError->setText(window->lblSystemError->text());
-            seen.lblHeading->setText(window->lblHeading->text());
+            for (const QLabel* label :
+                 {window->lblHeading, window->lblApplication, window->lblRoutine,
+                  window->lblLineNumber, window->lblTrappingString, window->lblSystemError})
+                shown << label->text();
             window->txtEmail->setText(c.typedEmail);
             window->cmdSend->click();
         });
-        EXPECT_EQ(seen.lblApplication->text(),
-                  "Quillomar Photo Batch Processor " + shell::fncVersionText());
-        EXPECT_EQ(seen.lblRoutine->text(), "FrmMain.subSetup");
-        EXPECT_EQ(seen.lblLineNumber->text(), "2411");
-        EXPECT_EQ(seen.lblTrappingString->text(), "Adding selected files to basket!");
-        EXPECT_EQ(seen.lblSystemError->text(), "13 - a&b=c#d\nsecond line");
-        EXPECT_TRUE(seen.lblHeading->text().endsWith(" has encountered a problem"));
+        ASSERT_EQ(shown.size(), 6);
+        EXPECT_TRUE(shown[0].endsWith(" has encountered a problem"));
+        EXPECT_EQ(shown.mid(1),
+                  (QStringList{"Quillomar Photo Batch Processor " + shell::fncVersionText(),
+                               "FrmMain.subSetup", "2411", "Adding selected files to basket!",
+                               "13 - a&b=c#d\nsecond line"}));
 
         ASSERT_EQ(opened.size(), 1);
         const QUrl url = opened.first();
@@ -219,4 +218,28 @@ TEST(StoredKeys, PathsWithOrWithoutOuterBackslashesReadTheSameValue) {
         modWWW::fncGetRegistryValue(RegistryRoot::CurrentUser, "Software\\Quillomar", "Path", "d"),
         "d");
     EXPECT_EQ(modWWW::fncGetBrowserPath(), "");
+}
+
+TEST(MessageSinks, FoundationMessagesBecomeMessageBoxesOfTheDialogService) {
+    shell::ScriptedDialogService dialogs;
+    const auto previousSink = modGlobalErrorHandling::subSetErrorSink(nullptr);
+    modGlobalErrorHandling::gAppName = QStringLiteral("Quillomar Photo Batch Processor");
+    subInstallMessageSinks();
+    modUserMessage::subShowMessage("Configuration data file is corrupted",
+                                   modUserMessage::MessageIcon::Exclamation);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages.at(0).text, "Configuration data file is corrupted");
+    EXPECT_EQ(dialogs.messages.at(0).icon, shell::MsgIcon::Exclamation);
+    EXPECT_EQ(dialogs.messages.at(0).caption, modGlobalErrorHandling::gAppName);
+
+    // Errors now open the report window.
+    bool windowShown = false;
+    shell::subWhenModal<frmErrorReport>([&](frmErrorReport* window) {
+        windowShown = true;
+        window->cmdCancel->click();
+    });
+    modGlobalErrorHandling::subReportError("boom", 1, 2, "LoadPic");
+    EXPECT_TRUE(windowShown);
+    modUserMessage::subSetMessageSink(nullptr);
+    modGlobalErrorHandling::subSetErrorSink(previousSink);
 }
