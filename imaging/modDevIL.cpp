@@ -4,6 +4,7 @@
 
 #include <IL/il.h>
 #include <QFile>
+#include <cstdlib>
 #include <mutex>
 
 namespace modDevIL {
@@ -14,6 +15,21 @@ namespace {
 std::mutex& libraryLock() {
     static std::mutex lock;
     return lock;
+}
+
+// DevIL sizes its buffers from the file's header before it reads any pixel; an allocation larger
+// than the largest picture could ever need is refused, so a hostile header fails the load instead
+// of exhausting memory.
+constexpr std::size_t kLargestAllocation = std::size_t(4 * kMaxPicturePixels);
+
+void* ILAPIENTRY boundedAlloc(const ILsizei size) {
+    if (size == 0 || std::size_t(size) > kLargestAllocation)
+        return nullptr;
+    return std::malloc(std::size_t(size));
+}
+
+void ILAPIENTRY boundedFree(const void* pointer) {
+    std::free(const_cast<void*>(pointer));
 }
 
 // Deletes the image name on every way out.
@@ -37,6 +53,7 @@ QImage fncDevILLoad(const QString& path) {
     std::lock_guard guard(libraryLock());
     static std::once_flag once;
     std::call_once(once, [] {
+        ilSetMemory(boundedAlloc, boundedFree);
         ilInit();
         // Rows come out top first, whatever the file stores.
         ilEnable(IL_ORIGIN_SET);

@@ -61,7 +61,7 @@ template <typename Step> FIBITMAP* via24Bits(FIBITMAP* bitmap, Step step) {
 
 FIBITMAP* quantize(FIBITMAP* bits24, FREE_IMAGE_QUANTIZE method, int paletteSize,
                    std::span<const RGBQUAD> reserve, int reserveSize) {
-    if (paletteSize == 256 && reserve.empty())
+    if (paletteSize == 256)
         return FreeImage_ColorQuantize(bits24, method);
     // The reserve never reaches beyond the palette the caller handed in.
     const int available = static_cast<int>(reserve.size());

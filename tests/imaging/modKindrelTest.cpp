@@ -256,6 +256,8 @@ TEST(modKindrelTest, FilesNoDecoderReadsGiveNothingWithoutAReport) {
              .left(200)},
         {"png-named.ppm", png},
         {"empty.jpg", QByteArray()},
+        // A DevIL picture whose header claims 60000 x 60000 pixels, with one run behind it.
+        {"huge.pix", QByteArray("\xEA\x60\xEA\x60\0\0\0\0\0\x18\x01\0\0\xFF", 14)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
