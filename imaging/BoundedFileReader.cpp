@@ -1,7 +1,10 @@
 #include "BoundedFileReader.h"
 
+#include <QFileInfo>
+
 BoundedFileReader::BoundedFileReader(const QString& path) : m_file(path) {
-    if (m_file.open(QIODevice::ReadOnly))
+    // Only regular files: opening a pipe or a device could block or never end.
+    if (QFileInfo(path).isFile() && m_file.open(QIODevice::ReadOnly))
         m_size = m_file.size();
 }
 

@@ -140,7 +140,11 @@ QImage fncLoadByRoute(LoadRoute route, const QString& path, LoadMode mode, int b
 QImage LoadPic(const QString& path, LoadMode mode, int boxWidth, int boxHeight,
                const modConvert::OleColor& backColor, int& sourceWidth, int& sourceHeight) {
     try {
-        const QString extension = QFileInfo(path).suffix();
+        // Only regular files are read: a pipe or a device named like an image could block.
+        const QFileInfo info(path);
+        if (!info.isFile())
+            return {};
+        const QString extension = info.suffix();
         const LoadRoute route = fncChooseRoute(modFreeImage::fncFIGetFileType(path), extension);
         return fncLoadByRoute(route, path, mode, boxWidth, boxHeight, backColor, sourceWidth,
                               sourceHeight);

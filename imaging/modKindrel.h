@@ -39,8 +39,9 @@ QImage fncLoadByRoute(LoadRoute route, const QString& path, LoadMode mode, int b
                       int boxHeight, modConvert::OleColor backColor, int& sourceWidth,
                       int& sourceHeight);
 
-// Loads path as a picture: mode 0 at its own size (callers pass -1 for the box), mode 1 fitted
-// inside the box, mode 2 exactly the box with the image centred on the back colour.
+// Loads path as a picture (a regular file; anything else gives a null image): mode 0 at its own
+// size (callers pass -1 for the box), mode 1 fitted inside the box, mode 2 exactly the box with the
+// image centred on the back colour.
 QImage LoadPic(const QString& path, LoadMode mode, int boxWidth, int boxHeight,
                const modConvert::OleColor& backColor, int& sourceWidth, int& sourceHeight);
 

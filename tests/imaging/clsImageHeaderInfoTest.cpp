@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -235,7 +236,7 @@ TEST(clsImageHeaderInfoTest, ReadsTheTableOfHeaders) {
     }
 }
 
-TEST(clsImageHeaderInfoTest, AMissingFileChangesNothingAndTheNextFileStartsAfresh) {
+TEST(clsImageHeaderInfoTest, MissingFilesAndPipesAreNotReadAndTheNextFileStartsAfresh) {
     QTemporaryDir dir;
     const QString jpegPath =
         fixtures::writeJpeg(dir.filePath("a.jpg"), fixtures::quadrants(64, 48), false, 1, 200);
@@ -244,6 +245,11 @@ TEST(clsImageHeaderInfoTest, AMissingFileChangesNothingAndTheNextFileStartsAfres
     EXPECT_FALSE(probe.ReadJPEG_TIFF_PNG_Header(dir.filePath("missing.jpg")));
     EXPECT_EQ(probe.Width(), 64);
     EXPECT_EQ(probe.dpi(), 200);
+
+    const QString pipe = dir.filePath("pipe.gif");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_FALSE(probe.ReadGIF_BMP_Header(pipe));
+    EXPECT_FALSE(probe.ReadJPEG_TIFF_PNG_Header(pipe));
 
     const QString pngPath = fixtures::writePng(dir.filePath("b.png"), fixtures::quadrants(8, 4));
     ASSERT_TRUE(probe.ReadJPEG_TIFF_PNG_Header(pngPath));
