@@ -252,7 +252,20 @@ bool ImageBox::WriteMetadata(const QString& path) {
     if (!imagemetadata::canHoldMetadata(existing))
         return fail(ImageBoxErrorCode::UnsupportedFormat,
                     tr("The file %1 is of a format that cannot hold metadata.").arg(path));
-    const QByteArray file = imagemetadata::embed(existing, *m_meta, QSize(), &error);
+    QByteArray file;
+    const int pages = tiffcodec::looksLikeTiff(existing) ? tiffcodec::pageCount(existing) : 1;
+    if (pages > 1) {
+        // Exiv2 rewrites a TIFF from the directories it knows, which are not all pages: the
+        // metadata goes into the first page alone, and the others follow it unchanged.
+        const QByteArray firstPage = tiffcodec::copyPages({}, existing, 1, 1, &error);
+        const QByteArray annotated =
+            firstPage.isEmpty() ? QByteArray()
+                                : imagemetadata::embed(firstPage, *m_meta, QSize(), &error);
+        if (!annotated.isEmpty())
+            file = tiffcodec::copyPages(annotated, existing, 2, pages, &error);
+    } else {
+        file = imagemetadata::embed(existing, *m_meta, QSize(), &error);
+    }
     if (file.isEmpty())
         return fail(ImageBoxErrorCode::MetadataFailed, tr("%1: %2").arg(path, error));
     return writeFileAtomically(path, file);

@@ -186,7 +186,127 @@ bool writePage(TIFF* tif, const colorreduction::ReducedImage& image, Compression
     return true;
 }
 
+// Copies one tag of any of libtiff's value shapes from the current directory of `in` to `out`.
+template <typename T> void copyField(TIFF* in, TIFF* out, ttag_t tag) {
+    T value{};
+    if (TIFFGetField(in, tag, &value))
+        TIFFSetField(out, tag, value);
+}
+
+void copyText(TIFF* in, TIFF* out, ttag_t tag) {
+    char* text = nullptr;
+    if (TIFFGetField(in, tag, &text) && text)
+        TIFFSetField(out, tag, text);
+}
+
+bool copyDirectoryRaw(TIFF* in, TIFF* out, qsizetype fileSize, QString* error) {
+    for (const ttag_t tag : {TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_ROWSPERSTRIP,
+                             TIFFTAG_TILEWIDTH, TIFFTAG_TILELENGTH, TIFFTAG_SUBFILETYPE})
+        copyField<std::uint32_t>(in, out, tag);
+    for (const ttag_t tag :
+         {TIFFTAG_BITSPERSAMPLE, TIFFTAG_SAMPLESPERPIXEL, TIFFTAG_COMPRESSION, TIFFTAG_PHOTOMETRIC,
+          TIFFTAG_FILLORDER, TIFFTAG_ORIENTATION, TIFFTAG_PLANARCONFIG, TIFFTAG_RESOLUTIONUNIT,
+          TIFFTAG_SAMPLEFORMAT, TIFFTAG_PREDICTOR, TIFFTAG_YCBCRPOSITIONING, TIFFTAG_INKSET})
+        copyField<std::uint16_t>(in, out, tag);
+    for (const ttag_t tag :
+         {TIFFTAG_XRESOLUTION, TIFFTAG_YRESOLUTION, TIFFTAG_XPOSITION, TIFFTAG_YPOSITION})
+        copyField<float>(in, out, tag);
+    for (const ttag_t tag : {TIFFTAG_GROUP3OPTIONS, TIFFTAG_GROUP4OPTIONS})
+        copyField<std::uint32_t>(in, out, tag);
+    for (const ttag_t tag : {TIFFTAG_DOCUMENTNAME, TIFFTAG_PAGENAME, TIFFTAG_IMAGEDESCRIPTION,
+                             TIFFTAG_MAKE, TIFFTAG_MODEL, TIFFTAG_SOFTWARE, TIFFTAG_DATETIME,
+                             TIFFTAG_ARTIST, TIFFTAG_HOSTCOMPUTER, TIFFTAG_COPYRIGHT})
+        copyText(in, out, tag);
+    std::uint16_t pageNumber = 0, pageCount = 0;
+    if (TIFFGetField(in, TIFFTAG_PAGENUMBER, &pageNumber, &pageCount))
+        TIFFSetField(out, TIFFTAG_PAGENUMBER, pageNumber, pageCount);
+    std::uint16_t subX = 0, subY = 0;
+    if (TIFFGetField(in, TIFFTAG_YCBCRSUBSAMPLING, &subX, &subY))
+        TIFFSetField(out, TIFFTAG_YCBCRSUBSAMPLING, subX, subY);
+    std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+    if (TIFFGetField(in, TIFFTAG_COLORMAP, &red, &green, &blue))
+        TIFFSetField(out, TIFFTAG_COLORMAP, red, green, blue);
+    std::uint16_t extraCount = 0;
+    std::uint16_t* extraTypes = nullptr;
+    if (TIFFGetField(in, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes))
+        TIFFSetField(out, TIFFTAG_EXTRASAMPLES, extraCount, extraTypes);
+    std::uint32_t tableSize = 0;
+    void* table = nullptr;
+    if (TIFFGetField(in, TIFFTAG_JPEGTABLES, &tableSize, &table))
+        TIFFSetField(out, TIFFTAG_JPEGTABLES, tableSize, table);
+    if (TIFFGetField(in, TIFFTAG_ICCPROFILE, &tableSize, &table))
+        TIFFSetField(out, TIFFTAG_ICCPROFILE, tableSize, table);
+    float* reference = nullptr;
+    if (TIFFGetField(in, TIFFTAG_REFERENCEBLACKWHITE, &reference))
+        TIFFSetField(out, TIFFTAG_REFERENCEBLACKWHITE, reference);
+
+    const bool tiled = TIFFIsTiled(in);
+    const std::uint32_t pieces = tiled ? TIFFNumberOfTiles(in) : TIFFNumberOfStrips(in);
+    std::uint64_t* sizes = nullptr;
+    if (!TIFFGetField(in, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &sizes) ||
+        !sizes) {
+        *error = tr("A page of the TIFF file has no pixel data.");
+        return false;
+    }
+    std::vector<std::uint8_t> buffer;
+    for (std::uint32_t i = 0; i < pieces; ++i) {
+        // A piece larger than the file cannot be real.
+        if (sizes[i] > std::uint64_t(fileSize)) {
+            *error = tr("A page of the TIFF file is damaged.");
+            return false;
+        }
+        buffer.resize(std::size_t(sizes[i]));
+        const tmsize_t got = tiled
+                                 ? TIFFReadRawTile(in, i, buffer.data(), tmsize_t(buffer.size()))
+                                 : TIFFReadRawStrip(in, i, buffer.data(), tmsize_t(buffer.size()));
+        if (got < 0) {
+            *error = tr("A page of the TIFF file cannot be read: %1").arg(t_lastMessage);
+            return false;
+        }
+        const tmsize_t written = tiled ? TIFFWriteRawTile(out, i, buffer.data(), got)
+                                       : TIFFWriteRawStrip(out, i, buffer.data(), got);
+        if (written < 0) {
+            *error = tr("A page of the TIFF file cannot be copied: %1").arg(t_lastMessage);
+            return false;
+        }
+    }
+    if (!TIFFWriteDirectory(out)) {
+        *error = tr("A page of the TIFF file cannot be copied: %1").arg(t_lastMessage);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+QByteArray copyPages(const QByteArray& base, const QByteArray& source, int first, int last,
+                     QString* error) {
+    MemoryFile input{source, 0};
+    Tiff in = open(input, "rm");
+    if (!in) {
+        *error = tr("The file is no readable TIFF image: %1").arg(t_lastMessage);
+        return {};
+    }
+    const int pages = int(TIFFNumberOfDirectories(in.get()));
+    MemoryFile output{base, 0};
+    {
+        Tiff out = open(output, base.isEmpty() ? "w" : "a");
+        if (!out) {
+            *error = tr("The TIFF file cannot be written: %1").arg(t_lastMessage);
+            return {};
+        }
+        for (int page = std::max(1, first); page <= std::min(last, pages); ++page) {
+            if (!TIFFSetDirectory(in.get(), tdir_t(page - 1))) {
+                *error =
+                    tr("Page %1 of the TIFF file cannot be read: %2").arg(page).arg(t_lastMessage);
+                return {};
+            }
+            if (!copyDirectoryRaw(in.get(), out.get(), source.size(), error))
+                return {};
+        }
+    }
+    return output.data;
+}
 
 bool looksLikeTiff(const QByteArray& bytes) {
     return bytes.startsWith(QByteArrayLiteral("II*\0")) ||

@@ -21,4 +21,11 @@ QByteArray encode(const colorreduction::ReducedImage& image, Compression compres
 QByteArray appendPage(const QByteArray& file, const colorreduction::ReducedImage& image,
                       Compression compression, QString* error);
 
+// The pages from `first` to `last` (1-based, clipped to the file), copied without decoding their
+// pixels, appended to `base` (a TIFF file) or, with an empty base, as a file of their own. Tags
+// that describe a page and its pixels are kept; private directories (EXIF, GPS) of the copied pages
+// are not.
+QByteArray copyPages(const QByteArray& base, const QByteArray& source, int first, int last,
+                     QString* error);
+
 } // namespace tiffcodec

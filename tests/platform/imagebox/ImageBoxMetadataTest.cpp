@@ -27,8 +27,9 @@ struct MetadataTest : ::testing::Test {
 // The decoded entries of the maker note, as the exiv2 command reads them. Its raw bytes may move
 // when the block around it is rewritten; its entries must not change.
 QString makerNoteEntries(const QString& file) {
-    return run(QStringLiteral("exiv2"), {QStringLiteral("-q"), QStringLiteral("-g"), QStringLiteral("Exif.Canon"),
-                                         QStringLiteral("-Pkv"), file});
+    return run(QStringLiteral("exiv2"),
+               {QStringLiteral("-q"), QStringLiteral("-g"), QStringLiteral("Exif.Canon"),
+                QStringLiteral("-Pkv"), file});
 }
 
 // The bytes of a JPEG from its first scan on: the compressed pixels.
@@ -184,4 +185,45 @@ TEST_F(MetadataTest, IptcFileIsTheRawRecord) {
     imageboxtest::writeAll(junk, "not a record");
     EXPECT_FALSE(other.IptcLoadFile(junk));
     EXPECT_EQ(other.IptcHeadline(), QStringLiteral("Template headline"));
+}
+
+// Annotating a multi-page TIFF, PNG or PSD in place keeps every page and the pixels.
+TEST_F(MetadataTest, WritingMetadataKeepsPagesOfOtherFormats) {
+    const QString tiff = dir.filePath(QStringLiteral("pages.tif"));
+    for (unsigned page = 1; page <= 3; ++page) {
+        ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(30 + int(page), 20, page)));
+        ASSERT_TRUE(box.AppendTiffPage(tiff, QString(), 0));
+    }
+    const QString png = dir.filePath(QStringLiteral("one.png"));
+    const QString psd = dir.filePath(QStringLiteral("one.psd"));
+    ASSERT_TRUE(box.SaveFile(png));
+    ASSERT_TRUE(box.SaveFile(psd));
+
+    for (const QString& file : {tiff, png, psd}) {
+        SCOPED_TRACE(file.toStdString());
+        ImageBox annotated;
+        ASSERT_TRUE(annotated.LoadFile(file));
+        const QImage pixels = annotated.Picture();
+        ASSERT_TRUE(annotated.ExifSetTag(QStringLiteral("Artist"), QStringLiteral("Pat")));
+        annotated.setIptcHeadline(QStringLiteral("Pages"));
+        ASSERT_TRUE(annotated.WriteMetadata(file))
+            << annotated.LastError().description.toStdString();
+        EXPECT_EQ(exiv2Value(file, QStringLiteral("Exif.Image.Artist")), QStringLiteral("Pat"));
+
+        ImageBox reread;
+        ASSERT_TRUE(reread.LoadFile(file));
+        EXPECT_EQ(reread.Picture(), pixels);
+        EXPECT_EQ(reread.IptcHeadline(), QStringLiteral("Pages"));
+    }
+    EXPECT_EQ(box.PageCount(tiff), 3);
+    ImageBox third;
+    third.PageIndex = 3;
+    ASSERT_TRUE(third.LoadFile(tiff));
+    EXPECT_EQ(third.Picture(), testsupport::makePhoto(33, 20, 3));
+
+    // A format without metadata is refused, not reported as done.
+    const QString bmp = dir.filePath(QStringLiteral("one.bmp"));
+    ASSERT_TRUE(box.SaveFile(bmp));
+    EXPECT_FALSE(box.WriteMetadata(bmp));
+    EXPECT_EQ(box.LastError().number, long(ImageBoxErrorCode::UnsupportedFormat));
 }
