@@ -159,7 +159,7 @@ class ImageBox : public QObject {
     // XMP kept for the next save. For a multi-page TIFF the page is PageIndex (1 = first). On
     // failure the box holds no image, LoadFailed is true and the result is false.
     bool LoadFile(const QString& path);
-    // Number of pages of a TIFF file (1 for any other readable image, 0 when unreadable).
+    // Number of pages of a TIFF file (1 for any other file, 0 when it cannot be read).
     int PageCount(const QString& path);
     // Page that the next LoadFile of a multi-page TIFF takes, from 1; other formats ignore it.
     int PageIndex = 1;
@@ -266,7 +266,7 @@ class ImageBox : public QObject {
     int JpegQuality = 75;         // 1 to 100 (clamped)
     bool JpegProgressive = false; // progressive JPEG
     int ColorFormat = 0;          // ColorFormatCode; JPEG takes 0 colour or 2 grey (one component)
-    bool UseLZW = true;           // GIF: LZW-compressed data; TIFF without TiffCompression: LZW
+    bool UseLZW = true;           // GIF: LZW-compressed (false: stored without compression)
     int TiffCompression = 0; // TiffCompressionCode; CCITT Group 4 stores the image black and white
 
     // ---- Edits (pixel operations; in place, in image pixels) -----------------------------------

@@ -1,6 +1,7 @@
 // Saving the image box: encoders by format, metadata carried along, files replaced atomically.
 #include "ColorReduction.h"
 #include "FreeImageCodec.h"
+#include "GifPlainEncoder.h"
 #include "ImageBox.h"
 #include "ImageFileFormats.h"
 #include "ImageMetadata.h"
@@ -98,8 +99,9 @@ QByteArray ImageBox::encode(ImageFormatCode format, bool withMetadata) {
         const Target target = ColorFormat == int(ColorFormatCode::TrueColor24)
                                   ? Target::Colors256
                                   : targetOf(ColorFormat);
-        bytes = freeimagecodec::encode(colorreduction::reduce(m_image, target, transparentColor),
-                                       freeimagecodec::Format::Gif, &error);
+        const auto reduced = colorreduction::reduce(m_image, target, transparentColor);
+        bytes = UseLZW ? freeimagecodec::encode(reduced, freeimagecodec::Format::Gif, &error)
+                       : gifplainencoder::encode(reduced);
         break;
     }
     case ImageFormatCode::Pcx:

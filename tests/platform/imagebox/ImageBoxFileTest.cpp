@@ -261,3 +261,28 @@ TEST_F(FileTest, SnapshotsRestoreTheImage) {
     EXPECT_TRUE(box.ImageData(3).isNull());
     EXPECT_FALSE(box.LoadImageData(3, saved));
 }
+
+// A GIF stored without compression is larger and decodes to the same pixels, in both readers.
+TEST_F(FileTest, GifWithoutLzwDecodesLikeTheCompressedOne) {
+    for (const int colorFormat : {1, 3, 6}) {
+        SCOPED_TRACE(colorFormat);
+        givePhoto(53, 41);
+        box.ColorFormat = colorFormat;
+        box.UseLZW = true;
+        ASSERT_TRUE(box.SaveFile(path(QStringLiteral("lzw.gif"))));
+        box.UseLZW = false;
+        ASSERT_TRUE(box.SaveFile(path(QStringLiteral("plain.gif"))));
+        EXPECT_EQ(box.EncodedSize(int(ImageFormatCode::Gif)),
+                  QFileInfo(path(QStringLiteral("plain.gif"))).size());
+        EXPECT_GT(QFileInfo(path(QStringLiteral("plain.gif"))).size(),
+                  QFileInfo(path(QStringLiteral("lzw.gif"))).size());
+        const QImage qtPlain(path(QStringLiteral("plain.gif")));
+        const QImage qtLzw(path(QStringLiteral("lzw.gif")));
+        ASSERT_FALSE(qtPlain.isNull());
+        EXPECT_EQ(qtPlain.convertToFormat(QImage::Format_RGB32),
+                  qtLzw.convertToFormat(QImage::Format_RGB32));
+        ImageBox reopened;
+        ASSERT_TRUE(reopened.LoadFile(path(QStringLiteral("plain.gif"))));
+        EXPECT_EQ(reopened.Picture(), qtLzw.convertToFormat(QImage::Format_RGB32));
+    }
+}
