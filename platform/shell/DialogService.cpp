@@ -27,6 +27,12 @@ DialogService* subSetDialogService(DialogService* service) {
     return previous;
 }
 
+int fncEffectiveFilterIndex(const FileRequest& request) {
+    return request.filterIndex >= 1 && request.filterIndex <= request.filters.size()
+               ? request.filterIndex
+               : 1;
+}
+
 MsgAnswer fncCancellingAnswer(MsgButtons buttons) {
     switch (buttons) {
     case MsgButtons::OK:

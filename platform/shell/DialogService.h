@@ -49,6 +49,9 @@ struct FileRequest {
     QString fileName;    // proposed name, may be empty
 };
 
+// The filter a file question opens on: its filterIndex when that names one of its filters, else 1.
+int fncEffectiveFilterIndex(const FileRequest& request);
+
 struct FileAnswer {
     bool accepted = false;
     QString fileName;    // full path

@@ -57,9 +57,7 @@ void prepareFileDialog(QFileDialog& dialog, const FileRequest& request) {
     dialog.setWindowTitle(request.title);
     if (!request.filters.isEmpty()) {
         dialog.setNameFilters(request.filters);
-        const int index = request.filterIndex >= 1 && request.filterIndex <= request.filters.size()
-                              ? request.filterIndex
-                              : 1;
+        const int index = fncEffectiveFilterIndex(request);
         dialog.selectNameFilter(request.filters.at(index - 1));
     }
     if (!request.initialDir.isEmpty())

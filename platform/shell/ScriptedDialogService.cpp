@@ -85,8 +85,8 @@ FileAnswer ScriptedDialogService::answerFile(std::deque<FileScript>& script,
         return answer;
     answer.accepted = true;
     answer.fileName = *step->fileName;
-    if (step->filterIndex > 0)
-        answer.filterIndex = step->filterIndex;
+    answer.filterIndex =
+        step->filterIndex > 0 ? step->filterIndex : fncEffectiveFilterIndex(request);
     return answer;
 }
 

@@ -47,6 +47,12 @@ TEST(CommonDialog, JoinedFiltersGiveTwoEntriesAndTheChosenIndexComesBack) {
     EXPECT_EQ(cdFileName, dir.filePath("holiday.ibf"));
     EXPECT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(fncStripNull(QStringLiteral("abc") + QChar(0) + "def"), "abc");
+
+    // An index naming no filter opens on the first, which is what comes back.
+    cdFilterIndex = 0;
+    dialogs.answerOpen(dir.filePath("holiday.ibf"));
+    ShowOpen();
+    EXPECT_EQ(cdFilterIndex, 1);
     EXPECT_TRUE(dialogs.unanswered.isEmpty());
 }
 
