@@ -145,9 +145,12 @@ QImage fncScaleImage(const QImage& image, LoadMode mode, QSize box, modConvert::
 QImage fncGdipLoadScaled(const QString& path, LoadMode mode, int boxWidth, int boxHeight,
                          modConvert::OleColor backColor, bool keepAspect, int& sourceWidth,
                          int& sourceHeight) {
-    if (isMetafile(path))
-        return loadMetafile(path, mode, QSize(boxWidth, boxHeight), backColor, keepAspect,
-                            sourceWidth, sourceHeight);
+    if (isMetafile(path)) {
+        QImage picture = loadMetafile(path, mode, QSize(boxWidth, boxHeight), backColor, keepAspect,
+                                      sourceWidth, sourceHeight);
+        if (!picture.isNull())
+            return picture;
+    }
     QImageReader reader(path);
     // The content decides, as a file with the wrong extension still holds its format.
     reader.setDecideFormatFromContent(true);
