@@ -249,13 +249,15 @@ class ImageBox : public QObject {
     // atomically (a failed save leaves the old file whole). JPEG, TIFF, PNG and PSD carry the
     // image's EXIF, IPTC and XMP.
     bool SaveFile(const QString& path);
-    // Asks for a file name through the installed save dialog and saves there; false when
-    // cancelled (LastError Cancelled) or failed.
+    // Asks for a file name through the installed save dialog and saves there, without save
+    // transparency (the dialog has no such choice); false when cancelled (LastError Cancelled)
+    // or failed.
     bool SaveWithDialog();
     // Bytes SaveFile would write in the given ImageFormatCode with the options set; -1 on failure.
     qint64 EncodedSize(int format);
-    // Adds the image as a further page at the end of an existing TIFF / PDF file (the two trailing
-    // arguments are accepted and not used); the file is replaced atomically.
+    // Adds the image as a further page at the end of an existing TIFF / PDF file, or makes the
+    // file with this page when there is none (the two trailing arguments are accepted and not
+    // used); the file is replaced atomically and its earlier pages are kept as they are.
     bool AppendTiffPage(const QString& path, const QString& unused = {}, int unused2 = 0);
     bool AppendPdfPage(const QString& path, const QString& unused = {}, int unused2 = 0);
     // Writes the box's EXIF, IPTC and XMP into the existing file at path (JPEG, TIFF, PNG, PSD)

@@ -190,7 +190,13 @@ bool ImageBox::SaveWithDialog() {
                                           : defaultSaveDialog(tr("Save image as"));
     if (path.isEmpty())
         return fail(ImageBoxErrorCode::Cancelled, tr("Saving was cancelled."));
-    return SaveFile(path);
+    // The dialog offers no transparency: the preview box keeps TransparentFlag set for its mouse
+    // tools, which must not make the back colour of a saved GIF or PNG clear.
+    const bool transparent = TransparentFlag;
+    TransparentFlag = false;
+    const bool saved = SaveFile(path);
+    TransparentFlag = transparent;
+    return saved;
 }
 
 namespace {

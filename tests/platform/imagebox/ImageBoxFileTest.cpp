@@ -286,3 +286,19 @@ TEST_F(FileTest, GifWithoutLzwDecodesLikeTheCompressedOne) {
         EXPECT_EQ(reopened.Picture(), qtLzw.convertToFormat(QImage::Format_RGB32));
     }
 }
+
+TEST_F(FileTest, SaveWithDialogSavesWhereTheDialogSays) {
+    QImage white(20, 20, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    ASSERT_TRUE(box.setBitmapHandle(white));
+    box.TransparentFlag = true; // as the preview box keeps it; the dialog has no transparency
+    QString chosen = path(QStringLiteral("chosen.png"));
+    ImageBox::setSaveDialog([&chosen](const QString&) { return chosen; });
+    EXPECT_TRUE(box.SaveWithDialog());
+    EXPECT_EQ(qAlpha(QImage(chosen).pixel(3, 3)), 255);
+    EXPECT_TRUE(box.TransparentFlag);
+    chosen.clear();
+    EXPECT_FALSE(box.SaveWithDialog());
+    EXPECT_EQ(box.LastError().number, long(ImageBoxErrorCode::Cancelled));
+    ImageBox::setSaveDialog(nullptr);
+}

@@ -227,3 +227,17 @@ TEST_F(MetadataTest, WritingMetadataKeepsPagesOfOtherFormats) {
     EXPECT_FALSE(box.WriteMetadata(bmp));
     EXPECT_EQ(box.LastError().number, long(ImageBoxErrorCode::UnsupportedFormat));
 }
+
+// An edited image is saved with its own size in the EXIF block and the camera's other facts.
+TEST_F(MetadataTest, EditedImageCarriesItsMetadataWithTheNewSize) {
+    ASSERT_TRUE(box.LoadFile(camera()));
+    ASSERT_TRUE(box.ResizeTo(80, 60));
+    const QString saved = dir.filePath(QStringLiteral("small.jpg"));
+    ASSERT_TRUE(box.SaveFile(saved));
+    EXPECT_EQ(exiv2Value(saved, QStringLiteral("Exif.Photo.PixelXDimension")),
+              QStringLiteral("80"));
+    EXPECT_EQ(exiv2Value(saved, QStringLiteral("Exif.Photo.PixelYDimension")),
+              QStringLiteral("60"));
+    EXPECT_EQ(exiv2Value(saved, QStringLiteral("Exif.Image.Model")),
+              QStringLiteral("Canon PowerShot A80"));
+}
