@@ -1,10 +1,16 @@
 #pragma once
-// Shared helpers of the explorer bar tests: a recorder for the bar's message boxes.
-#include "ExplorerBarMessages.h"
+// Shared helpers of the explorer bar tests.
 #include "ExplorerBarModel.h"
+#include "ScriptedDialogService.h"
 
+#include <QColor>
 #include <QStringList>
 #include <ostream>
+
+// Readable colours in failure messages.
+inline void PrintTo(const QColor& colour, std::ostream* os) {
+    *os << colour.name(QColor::HexArgb).toStdString();
+}
 
 namespace explorerbar {
 // Readable rectangles in failure messages.
@@ -15,37 +21,21 @@ inline void PrintTo(const ebRect& r, std::ostream* os) {
 
 namespace explorerbar::testing {
 
-// Records every box the bar shows while it lives, instead of showing it.
+// Answers every box the bar shows while it lives, and keeps them.
 class BoxRecorder {
   public:
-    BoxRecorder() {
-        m_previous =
-            subSetMessageBox([this](BoxIcon icon, const QString& title, const QString& text) {
-                texts << text;
-                titles << title;
-                icons.push_back(icon);
-            });
-    }
-    ~BoxRecorder() { subSetMessageBox(m_previous); }
-    BoxRecorder(const BoxRecorder&) = delete;
-    BoxRecorder& operator=(const BoxRecorder&) = delete;
-
-    // The message of the last error box, without its fixed first line.
+    // The message of the last box, without the error box's fixed first line.
     QString lastMessage() const {
-        return texts.isEmpty() ? QString() : texts.last().section(QStringLiteral("\r\n"), 1);
+        return m_service.messages.isEmpty()
+                   ? QString()
+                   : m_service.messages.last().text.section(QStringLiteral("\r\n"), 1);
     }
-    void clear() {
-        texts.clear();
-        titles.clear();
-        icons.clear();
-    }
-
-    QStringList texts;
-    QStringList titles;
-    std::vector<BoxIcon> icons;
+    qsizetype count() const { return m_service.messages.size(); }
+    const shell::MessageRequest& last() const { return m_service.messages.last(); }
+    void clear() { m_service.messages.clear(); }
 
   private:
-    MessageBoxFn m_previous;
+    shell::ScriptedDialogService m_service;
 };
 
 } // namespace explorerbar::testing

@@ -253,10 +253,11 @@ TEST(ExplorerBarModel, DesignationOfAnotherKindShowsTheLookupBoxAndActsAsNoGroup
     const ebOutcome outcome = built.model.AddItem(wide, QStringLiteral("x"), QStringLiteral("x"));
     EXPECT_EQ(outcome.error, kOk);
     EXPECT_FALSE(outcome.repaint);
-    ASSERT_EQ(boxes.texts.size(), 1);
-    EXPECT_EQ(boxes.titles.last(), QStringLiteral("isExplorerBar"));
-    EXPECT_EQ(boxes.icons.back(), BoxIcon::Critical);
-    EXPECT_EQ(boxes.texts.last(),
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().caption, QStringLiteral("isExplorerBar"));
+    EXPECT_EQ(boxes.last().icon, shell::MsgIcon::Critical);
+    EXPECT_EQ(boxes.last().buttons, shell::MsgButtons::OK);
+    EXPECT_EQ(boxes.last().text,
               QStringLiteral("An Error has ocurred!\r\nGetGroupsByKeyN: sGroupKey not of required "
                              "Type (String or Integer)!"));
     EXPECT_EQ(built.model.traces().last(),
