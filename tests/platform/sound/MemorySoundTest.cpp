@@ -43,7 +43,7 @@ TEST(MemorySound, PlaysOnceAtATimeAndAgainWhenDone) {
     EXPECT_TRUE(sound.play());
     EXPECT_TRUE(sound.isPlaying());
     EXPECT_FALSE(sound.play());
-    QTRY_VERIFY_WITH_TIMEOUT(!sound.isPlaying(), 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sound.isPlaying(); }, 5000));
     EXPECT_TRUE(sound.play());
 }
 

@@ -1,0 +1,247 @@
+#include "frmSetting.h"
+
+#include "DialogService.h"
+#include "ShellOpen.h"
+#include "VersionInfo.h"
+#include "modConvert.h"
+#include "modDeclare.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The colour dialog remembers its last colour and custom colours for the rest of the run.
+QColor gLastColor = Qt::black;
+shell::CustomColors gCustomColors = [] {
+    shell::CustomColors colors;
+    colors.fill(QColor(254, 254, 254));
+    return colors;
+}();
+
+QPixmap makerLogo() {
+    QPixmap logo(48, 48);
+    logo.fill(Qt::transparent);
+    QPainter painter(&logo);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(30, 60, 140));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(2, 2, 44, 44);
+    painter.setPen(QPen(QColor(255, 210, 60), 3));
+    for (int ray = 0; ray < 8; ++ray) {
+        painter.save();
+        painter.translate(24, 24);
+        painter.rotate(ray * 45);
+        painter.drawLine(0, 6, 0, 16);
+        painter.restore();
+    }
+    return logo;
+}
+
+QLabel* linkLabel(const QString& text, const QString& address, QWidget* parent) {
+    auto* label = new QLabel(
+        QStringLiteral("<a href=\"%1\">%2</a>").arg(address, text.toHtmlEscaped()), parent);
+    QObject::connect(label, &QLabel::linkActivated,
+                     [](const QString& link) { shell::subShellOpen(link); });
+    return label;
+}
+
+} // namespace
+
+frmSetting::frmSetting(QSettings& store, QWidget* parent) : QWidget(parent), store_(store) {
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("Setting - Fireworks"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    auto* numbers = new QGridLayout;
+    const struct {
+        const char* label;
+        const char* note;
+        NumericPair* pair;
+        const char* barName;
+        const char* boxName;
+        int maximum;
+        bool applyWhileTyping;
+    } rows[] = {
+        {"Launch Rate (milli-secs)", "1000 = 1 sec", &launchRate_, "VLaunchRate", "tLaunchRate",
+         5000, true},
+        {"Rocket Speed", "", &rocketSpeed_, "VRocketSpeed", "tRocketSpeed", 50, true},
+        {"Tail Length", "", &tailLength_, "VTailLength", "tTailLength", 255, true},
+        {"Transition (in sec)", "Only for multi-images", &transition_, "vTransition", "tTransition",
+         60, false},
+    };
+    int row = 0;
+    for (const auto& r : rows) {
+        *r.pair = subAddNumericPair(r.barName, r.boxName, r.maximum, r.applyWhileTyping);
+        numbers->addWidget(new QLabel(QString::fromLatin1(r.label), this), row, 0);
+        numbers->addWidget(r.pair->box, row, 1);
+        numbers->addWidget(r.pair->bar, row, 2);
+        numbers->addWidget(new QLabel(QString::fromLatin1(r.note), this), row, 3);
+        ++row;
+    }
+    cmdbg_ = new QPushButton(this);
+    cmdbg_->setObjectName(QStringLiteral("cmdbg"));
+    cmdbg_->setFixedSize(60, 22);
+    connect(cmdbg_, &QPushButton::clicked, this, &frmSetting::cmdbg_Click);
+    numbers->addWidget(new QLabel(QStringLiteral("Background color"), this), row, 0);
+    numbers->addWidget(cmdbg_, row, 1, 1, 2);
+
+    auto* fItem = new QGroupBox(QStringLiteral("Firework explosions"), this);
+    fItem->setObjectName(QStringLiteral("fItem"));
+    auto* shapes = new QVBoxLayout(fItem);
+    const char* shapeNames[] = {"Mono Color", "Smiley", "Star", "Spiral", "Multi Colors"};
+    for (int i = 0; i < 5; ++i) {
+        chkShape_[i] = new QCheckBox(QString::fromLatin1(shapeNames[i]), fItem);
+        chkShape_[i]->setObjectName(QStringLiteral("chkShape%1").arg(i));
+        shapes->addWidget(chkShape_[i]);
+    }
+    chkPlayMusic_ = new QCheckBox(QStringLiteral("Play background music"), this);
+    chkPlayMusic_->setObjectName(QStringLiteral("chkPlayMusic"));
+    chkUseDesktop_ = new QCheckBox(QStringLiteral("Use desktop as background"), this);
+    chkUseDesktop_->setObjectName(QStringLiteral("chkUseDesktop"));
+
+    auto* SaveSettings = new QPushButton(QStringLiteral("Ok"), this);
+    SaveSettings->setObjectName(QStringLiteral("SaveSettings"));
+    SaveSettings->setDefault(true);
+    auto* cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    connect(SaveSettings, &QPushButton::clicked, this, &frmSetting::SaveSettings_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmSetting::cmdCancel_Click);
+
+    const QString site = shell::fncWebAddress();
+    auto* iQUORVIX = new QToolButton(this);
+    iQUORVIX->setObjectName(QStringLiteral("iQUORVIX"));
+    iQUORVIX->setAutoRaise(true);
+    iQUORVIX->setIcon(makerLogo());
+    iQUORVIX->setIconSize(QSize(48, 48));
+    connect(iQUORVIX, &QToolButton::clicked, [site] { shell::subShellOpen(site); });
+    QLabel* lblQUORVIX = linkLabel(site, site, this);
+    lblQUORVIX->setObjectName(QStringLiteral("lblQUORVIX"));
+    QLabel* lblSample =
+        linkLabel(QStringLiteral("Learn more about other screensaver plugins available ..."),
+                  site + QStringLiteral("screensavers/"), this);
+    lblSample->setObjectName(QStringLiteral("lblSample"));
+
+    auto* options = new QVBoxLayout;
+    options->addWidget(fItem);
+    options->addWidget(chkPlayMusic_);
+    options->addWidget(chkUseDesktop_);
+    auto* middle = new QHBoxLayout;
+    middle->addLayout(numbers);
+    middle->addLayout(options);
+    auto* maker = new QHBoxLayout;
+    maker->addWidget(iQUORVIX);
+    auto* links = new QVBoxLayout;
+    links->addWidget(lblQUORVIX);
+    links->addWidget(lblSample);
+    maker->addLayout(links, 1);
+    maker->addWidget(SaveSettings);
+    maker->addWidget(cmdCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(middle);
+    layout->addLayout(maker);
+
+    Form_Load();
+    setFixedSize(sizeHint());
+}
+
+frmSetting::NumericPair frmSetting::subAddNumericPair(const char* barName, const char* boxName,
+                                                      int maximum, bool applyWhileTyping) {
+    NumericPair pair{new QScrollBar(Qt::Vertical, this), new QLineEdit(this)};
+    pair.bar->setObjectName(QString::fromLatin1(barName));
+    pair.box->setObjectName(QString::fromLatin1(boxName));
+    pair.bar->setRange(1, maximum);
+    pair.bar->setSingleStep(1);
+    pair.bar->setPageStep(1);
+    pair.bar->setFixedHeight(pair.box->sizeHint().height());
+    pair.box->setFixedWidth(60);
+    modDeclare::subNumericKeyPress(pair.box);
+
+    auto apply = [pair, maximum] {
+        modDeclare::subClampValue(pair.box, 1, maximum);
+        pair.bar->setValue(pair.box->text().toInt());
+    };
+    connect(pair.bar, &QScrollBar::valueChanged,
+            [pair](int value) { pair.box->setText(QString::number(value)); });
+    connect(pair.box, &QLineEdit::textChanged, [pair, apply, applyWhileTyping] {
+        modDeclare::subDefaultIfEmpty(pair.box, QString::number(pair.bar->value()));
+        if (applyWhileTyping)
+            apply();
+    });
+
+    modDeclare::subOnFocusChange(pair.box, apply);
+    return pair;
+}
+
+void frmSetting::Form_Load() {
+    using namespace pluginsettings;
+    const PluginSettings s = fncLoad(store_, Reader::Dialog);
+    // The text follows the bar; setting it too keeps a value equal to the bar's start visible.
+    auto load = [](NumericPair& pair, int value) {
+        pair.bar->setValue(value);
+        pair.box->setText(QString::number(pair.bar->value()));
+    };
+    load(launchRate_, s.LaunchRate);
+    load(rocketSpeed_, s.RocketSpeed);
+    load(tailLength_, s.TailLength);
+    load(transition_, s.Transition);
+    backColor_ = s.BgColor;
+    subShowBackColor();
+    const bool shapes[] = {s.ShowRegular, s.ShowSmiley, s.ShowStar, s.ShowSpiral, s.ShowRandom};
+    for (int i = 0; i < 5; ++i)
+        chkShape_[i]->setChecked(shapes[i]);
+    chkPlayMusic_->setChecked(s.PlayMusic);
+    chkUseDesktop_->setChecked(s.UseDesktop);
+}
+
+void frmSetting::subShowBackColor() {
+    const QColor colour = modConvert::fncResolveOleColor(modConvert::OleColor(backColor_));
+    cmdbg_->setStyleSheet(
+        QStringLiteral("background-color: %1; border: 1px solid gray;").arg(colour.name()));
+}
+
+pluginsettings::PluginSettings frmSetting::fncCurrentSettings() const {
+    pluginsettings::PluginSettings s;
+    s.TailLength = tailLength_.bar->value();
+    s.LaunchRate = launchRate_.bar->value();
+    s.RocketSpeed = rocketSpeed_.bar->value();
+    s.Transition = transition_.bar->value();
+    s.ShowRegular = chkShape_[0]->isChecked();
+    s.ShowSmiley = chkShape_[1]->isChecked();
+    s.ShowStar = chkShape_[2]->isChecked();
+    s.ShowSpiral = chkShape_[3]->isChecked();
+    s.ShowRandom = chkShape_[4]->isChecked();
+    s.UseDesktop = chkUseDesktop_->isChecked();
+    s.BgColor = backColor_;
+    s.PlayMusic = chkPlayMusic_->isChecked();
+    return s;
+}
+
+void frmSetting::SaveSettings_Click() {
+    pluginsettings::subSave(store_, fncCurrentSettings());
+    close();
+}
+
+void frmSetting::cmdCancel_Click() {
+    close();
+}
+
+void frmSetting::cmdbg_Click() {
+    const shell::ColorAnswer answer =
+        shell::dialogs().chooseColor({this, gLastColor, gCustomColors});
+    gCustomColors = answer.customColors;
+    if (!answer.accepted || !answer.color.isValid())
+        return;
+    gLastColor = answer.color;
+    backColor_ = std::int32_t(modConvert::fncToOleColor(answer.color));
+    subShowBackColor();
+}

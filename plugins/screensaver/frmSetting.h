@@ -1,0 +1,45 @@
+#pragma once
+// The screensaver's settings dialog, the only window of a "/C" start: edits the twelve stored
+// values of this program file. "Ok" stores them and ends the program, "Cancel" or closing the
+// window ends it without storing anything. Controls carry their names as object names.
+#include "PluginSettings.h"
+
+#include <QSettings>
+#include <QWidget>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+
+class frmSetting : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit frmSetting(QSettings& store, QWidget* parent = nullptr);
+
+    // The values the controls hold now.
+    pluginsettings::PluginSettings fncCurrentSettings() const;
+
+  private:
+    struct NumericPair {
+        QScrollBar* bar;
+        QLineEdit* box;
+    };
+
+    void Form_Load();
+    void SaveSettings_Click();
+    void cmdCancel_Click();
+    void cmdbg_Click();
+    NumericPair subAddNumericPair(const char* barName, const char* boxName, int maximum,
+                                  bool applyWhileTyping);
+    void subShowBackColor();
+
+    QSettings& store_;
+    NumericPair launchRate_, rocketSpeed_, tailLength_, transition_;
+    QPushButton* cmdbg_ = nullptr;
+    QCheckBox* chkShape_[5] = {};
+    QCheckBox* chkPlayMusic_ = nullptr;
+    QCheckBox* chkUseDesktop_ = nullptr;
+    std::int32_t backColor_ = pluginsettings::kMenuTextColor;
+};

@@ -1,0 +1,44 @@
+#pragma once
+// Helpers for tests that run the built plug-in programs as real processes: packages made from the
+// built templates and generated JPEGs, screenshots, and a few questions to the X server.
+#include "PackageFile.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QTemporaryDir>
+#include <optional>
+
+namespace pluginprocess {
+
+// A built program of build/bin, where the tests themselves run from.
+QString builtProgram(const QString& name);
+
+// A JPEG of the given size in four coloured quadrants: top-left, top-right, bottom-left,
+// bottom-right.
+QByteArray quadrantJpeg(QSize size, const std::array<QColor, 4>& colours);
+
+// Writes a package from a built template and the images into the folder; returns its path.
+QString makePackage(const QTemporaryDir& dir, const QString& fileName, const QString& templateName,
+                    const QList<QByteArray>& jpegs,
+                    const std::optional<package::SlideShowOptions>& options = std::nullopt);
+
+// Starts the program with the arguments; the process inherits the test's environment.
+std::unique_ptr<QProcess> start(const QString& program, const QStringList& arguments);
+
+QImage grabScreen();
+// True when the colour is within the tolerance of the expected one in every channel.
+bool near(QRgb actual, QColor expected, int tolerance = 24);
+
+// The top-level X11 window that a process mapped, found through its _NET_WM_PID.
+std::optional<quint32> fncWindowOfProcess(qint64 pid);
+// Sends a key press and release of the key code to the window.
+void subSendKey(quint32 window, quint8 keycode);
+// The geometries of a window's children, relative to it.
+QList<QRect> fncChildGeometries(quint32 window);
+
+} // namespace pluginprocess

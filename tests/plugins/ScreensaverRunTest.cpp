@@ -1,0 +1,105 @@
+// The screensaver program run for real under X: a package made from the built template shows its
+// first picture full screen and ends on a key, a preview sits inside its host window at the
+// host's size, and the template alone ends quietly.
+#include "PluginProcess.h"
+#include "SettingsStore.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace pluginprocess;
+
+namespace {
+
+const std::array<QColor, 4> kQuadrants = {QColor(220, 30, 30), QColor(30, 200, 40),
+                                          QColor(30, 40, 220), QColor(230, 220, 30)};
+const QString kTemplate = QStringLiteral("Fireworks.lqplugin");
+
+// Settings that keep rockets away for the first seconds and show the picture at once.
+void storeQuietSettings(const QString& programName) {
+    auto store = shell::fncOpenSettingsStore(programName);
+    store->setValue(QStringLiteral("SETTINGS/TailLength"), QStringLiteral("255"));
+    store->setValue(QStringLiteral("SETTINGS/LaunchRate"), QStringLiteral("5000"));
+    store->setValue(QStringLiteral("SETTINGS/PlayMusic"), QStringLiteral("0"));
+    store->setValue(QStringLiteral("SETTINGS/BgColor"), QStringLiteral("0"));
+}
+
+QString threePicturePackage(const QTemporaryDir& dir, const QString& name) {
+    return makePackage(dir, name, kTemplate,
+                       {quadrantJpeg({400, 300}, kQuadrants),
+                        quadrantJpeg({200, 200}, {Qt::white, Qt::white, Qt::white, Qt::white}),
+                        quadrantJpeg({300, 100}, {Qt::gray, Qt::gray, Qt::gray, Qt::gray})});
+}
+
+bool showsQuadrants(const QImage& shot, QRect picture) {
+    const int qx = picture.width() / 4;
+    const int qy = picture.height() / 4;
+    const QPoint centres[] = {{qx, qy}, {3 * qx, qy}, {qx, 3 * qy}, {3 * qx, 3 * qy}};
+    for (int i = 0; i < 4; ++i)
+        if (!near(shot.pixel(picture.topLeft() + centres[i]), kQuadrants[std::size_t(i)]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+TEST(ScreensaverRun, ShowsTheFirstPictureCentredAndEndsOnAKey) {
+    QTemporaryDir dir;
+    const QString path = threePicturePackage(dir, QStringLiteral("Garden.scr"));
+    ASSERT_FALSE(path.isEmpty());
+    storeQuietSettings(QStringLiteral("Garden"));
+
+    auto saver = start(path, {QStringLiteral("/S")});
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const QRect picture(QPoint((screen.width() - 400) / 2, (screen.height() - 300) / 2),
+                        QSize(400, 300));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsQuadrants(grabScreen(), picture); }, 15000));
+    const QImage shot = grabScreen();
+    EXPECT_TRUE(near(shot.pixel(picture.left() - 20, picture.top() - 20), Qt::black));
+    shot.save(QDir(testsupport::screensDir()).filePath(QStringLiteral("screensaver-run.png")));
+
+    std::optional<quint32> window;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (window = fncWindowOfProcess(saver->processId())).has_value(); }, 5000));
+    subSendKey(*window, 38);
+    ASSERT_TRUE(saver->waitForFinished(10000));
+    EXPECT_EQ(saver->exitCode(), 0);
+}
+
+TEST(ScreensaverRun, PreviewSitsInsideItsHostAtTheHostsSize) {
+    QTemporaryDir dir;
+    const QString path = threePicturePackage(dir, QStringLiteral("Preview.scr"));
+    auto host = std::make_unique<QWidget>();
+    host->setGeometry(40, 40, 320, 240);
+    host->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+    const auto hostId = quint32(host->winId());
+
+    auto saver = start(path, {QStringLiteral("/p"), QString::number(hostId)});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return fncChildGeometries(hostId) == QList<QRect>{QRect(0, 0, 320, 240)}; }, 15000))
+        << fncChildGeometries(hostId).size();
+    // The picture is stretched over the whole preview.
+    const QRect preview(host->geometry().topLeft(), QSize(320, 240));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsQuadrants(grabScreen(), preview); }, 10000));
+    grabScreen().copy(preview).save(
+        QDir(testsupport::screensDir()).filePath(QStringLiteral("screensaver-preview.png")));
+
+    // The preview ends with its host.
+    host.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return saver->state() == QProcess::NotRunning; }, 10000));
+}
+
+TEST(ScreensaverRun, TheTemplateAloneAndUnknownSwitchesEndQuietly) {
+    for (const QStringList& arguments :
+         {QStringList{QStringLiteral("/S")}, QStringList{QStringLiteral("/p"), QStringLiteral("1")},
+          QStringList{QStringLiteral("/x")}, QStringList{QString(), QStringLiteral("/s")}}) {
+        auto saver = start(builtProgram(kTemplate), arguments);
+        ASSERT_TRUE(saver->waitForFinished(10000)) << arguments.join(u' ').toStdString();
+        EXPECT_EQ(saver->exitCode(), 0);
+    }
+}
