@@ -1,0 +1,122 @@
+// The screensaver's settings dialog driven with real key and mouse events: its numeric boxes,
+// the colour button, and what "Ok" and "Cancel" leave in the store.
+#include "ScriptedDialogService.h"
+#include "frmSetting.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Dialog {
+    QTemporaryDir dir;
+    QSettings store{dir.filePath(QStringLiteral("Saver.ini")), QSettings::IniFormat};
+    std::unique_ptr<frmSetting> form = std::make_unique<frmSetting>(store);
+
+    template <typename T> T* find(const char* name) {
+        return form->findChild<T*>(QString::fromLatin1(name));
+    }
+    void click(const char* button) { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
+    QStringList storedKeys() {
+        store.sync();
+        store.beginGroup(QStringLiteral("SETTINGS"));
+        const QStringList keys = store.childKeys();
+        store.endGroup();
+        return keys;
+    }
+    QString stored(const char* key) {
+        return store.value(QStringLiteral("SETTINGS/") + QLatin1String(key)).toString();
+    }
+};
+
+} // namespace
+
+TEST(ScreensaverSettings, OkStoresTheTwelveKeysWithTheDialogsDefaults) {
+    Dialog d;
+    d.form->show();
+    EXPECT_EQ(d.find<QLineEdit>("tLaunchRate")->text(), QStringLiteral("100"));
+    EXPECT_EQ(d.find<QLineEdit>("tTransition")->text(), QStringLiteral("3"));
+    d.click("SaveSettings");
+    EXPECT_FALSE(d.form->isVisible());
+    EXPECT_EQ(d.storedKeys().size(), 12);
+    EXPECT_EQ(d.stored("LaunchRate"), QStringLiteral("100"));
+    EXPECT_EQ(d.stored("RocketSpeed"), QStringLiteral("20"));
+    EXPECT_EQ(d.stored("ShowRandom"), QStringLiteral("1"));
+    EXPECT_EQ(d.stored("BgColor"), QStringLiteral("-2147483641"));
+}
+
+TEST(ScreensaverSettings, CancelStoresNothing) {
+    Dialog d;
+    d.form->show();
+    d.find<QCheckBox>("chkShape2")->setChecked(true);
+    d.click("cmdCancel");
+    EXPECT_FALSE(d.form->isVisible());
+    EXPECT_TRUE(d.storedKeys().isEmpty());
+}
+
+TEST(ScreensaverSettings, NumericBoxesTakeDigitsAndKeepTheirRange) {
+    Dialog d;
+    d.form->show();
+    d.form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d.form.get()));
+    QLineEdit* speed = d.find<QLineEdit>("tRocketSpeed");
+    QScrollBar* speedBar = d.find<QScrollBar>("VRocketSpeed");
+    speed->setFocus();
+    speed->clear(); // an emptied box shows the bar's value, selected, so typing replaces it
+    EXPECT_EQ(speed->text(), QStringLiteral("20"));
+    QTest::keyClicks(speed, QStringLiteral("9"));
+    EXPECT_EQ(speedBar->value(), 9);
+    QTest::keyClicks(speed, QStringLiteral("9"));
+    EXPECT_EQ(speed->text(), QStringLiteral("50"));
+    EXPECT_EQ(speedBar->value(), 50);
+    speed->clear();
+    QTest::keyClicks(speed, QStringLiteral("0"));
+    EXPECT_EQ(speedBar->value(), 1);
+    QTest::keyClicks(speed, QStringLiteral("a-"));
+    EXPECT_EQ(speed->text(), QStringLiteral("1"));
+
+    QLineEdit* transition = d.find<QLineEdit>("tTransition");
+    QScrollBar* transitionBar = d.find<QScrollBar>("vTransition");
+    transition->setFocus();
+    transition->clear();
+    QTest::keyClicks(transition, QStringLiteral("90"));
+    EXPECT_EQ(transition->text(), QStringLiteral("90"));
+    EXPECT_EQ(transitionBar->value(), 3);
+    speed->setFocus();
+    EXPECT_EQ(transition->text(), QStringLiteral("60"));
+    EXPECT_EQ(transitionBar->value(), 60);
+
+    transitionBar->setValue(7);
+    EXPECT_EQ(transition->text(), QStringLiteral("7"));
+}
+
+TEST(ScreensaverSettings, AConfirmedColourBecomesTheBackground) {
+    Dialog d;
+    shell::ScriptedDialogService dialogs;
+    dialogs.cancelColor();
+    dialogs.answerColor(QColor(0x12, 0x34, 0x56));
+    d.form->show();
+    d.click("cmdbg");
+    EXPECT_EQ(d.form->fncCurrentSettings().BgColor, pluginsettings::kMenuTextColor);
+    d.click("cmdbg");
+    ASSERT_EQ(dialogs.colors.size(), 2);
+    EXPECT_EQ(dialogs.colors.at(0).customColors.at(0), QColor(254, 254, 254));
+    d.click("SaveSettings");
+    EXPECT_EQ(d.stored("BgColor"), QString::number(0x563412));
+}
+
+TEST(ScreensaverSettings, StoredValuesComeBackIntoTheControls) {
+    Dialog d;
+    d.store.setValue(QStringLiteral("SETTINGS/LaunchRate"), QStringLiteral("1"));
+    d.store.setValue(QStringLiteral("SETTINGS/ShowSpiral"), QStringLiteral("1"));
+    d.store.setValue(QStringLiteral("SETTINGS/UseDesktop"), QStringLiteral("1"));
+    d.form = std::make_unique<frmSetting>(d.store);
+    EXPECT_EQ(d.find<QLineEdit>("tLaunchRate")->text(), QStringLiteral("1"));
+    EXPECT_TRUE(d.find<QCheckBox>("chkShape3")->isChecked());
+    EXPECT_TRUE(d.find<QCheckBox>("chkUseDesktop")->isChecked());
+}

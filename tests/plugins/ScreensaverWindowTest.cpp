@@ -1,0 +1,132 @@
+// The screensaver's window in the test process: the picture cycle, which timers run, how it ends,
+// and a picture change that fails.
+#include "ScriptedDialogService.h"
+#include "TestSupport.h"
+#include "frmMain.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray jpeg(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
+}
+
+struct Show {
+    QTemporaryDir dir;
+    package::PackageReader reader;
+    std::unique_ptr<frmMain> window;
+
+    Show(const QList<QByteArray>& images, pluginsettings::PluginSettings settings = {},
+         bool preview = false) {
+        QList<package::PackageImage> entries;
+        for (const QByteArray& bytes : images)
+            entries.append({QStringLiteral("p.jpg"), bytes});
+        const QString path = dir.filePath(QStringLiteral("Saver.scr"));
+        package::writePackageFile(path, "template", entries, std::nullopt);
+        reader.open(path);
+        window = std::make_unique<frmMain>(reader, settings, preview, fireworks::fncFixedRandom());
+    }
+};
+
+QList<QByteArray> photos(int count) {
+    QList<QByteArray> list;
+    for (int i = 0; i < count; ++i)
+        list.append(jpeg(testsupport::makePhoto(40 + i * 10, 30, unsigned(i))));
+    return list;
+}
+
+} // namespace
+
+TEST(ScreensaverWindow, CyclesThroughItsPicturesWhenThereAreSeveral) {
+    Show three(photos(3));
+    ASSERT_TRUE(three.window->Form_Load(nullptr));
+    EXPECT_TRUE(three.window->imageTimerRuns());
+    EXPECT_EQ(three.window->canvas().size(), QSize(40, 30));
+    QList<int> shown;
+    for (int i = 0; i < 4; ++i) {
+        three.window->fncNextImage();
+        shown.append(three.window->currentImage());
+    }
+    EXPECT_EQ(shown, (QList<int>{1, 2, 0, 1}));
+    EXPECT_EQ(three.window->canvas().size(), QSize(40, 30)); // the canvas keeps its first size
+
+    Show one(photos(1));
+    ASSERT_TRUE(one.window->Form_Load(nullptr));
+    EXPECT_FALSE(one.window->imageTimerRuns());
+    one.window->fncNextImage();
+    EXPECT_EQ(one.window->currentImage(), 0);
+}
+
+TEST(ScreensaverWindow, TheSoundTimerRunsOnlyWithMusicOn) {
+    pluginsettings::PluginSettings quiet;
+    quiet.PlayMusic = false;
+    Show silent(photos(1), quiet);
+    ASSERT_TRUE(silent.window->Form_Load(nullptr));
+    EXPECT_FALSE(silent.window->soundTimerRuns());
+    Show loud(photos(1));
+    ASSERT_TRUE(loud.window->Form_Load(nullptr));
+    EXPECT_TRUE(loud.window->soundTimerRuns());
+}
+
+TEST(ScreensaverWindow, EndsOnAClickOrAKeyButNeverInAPreview) {
+    Show show(photos(1));
+    ASSERT_TRUE(show.window->Form_Load(nullptr));
+    show.window->resize(200, 150);
+    show.window->show();
+    QTest::keyClick(show.window.get(), Qt::Key_Shift);
+    EXPECT_TRUE(show.window->isVisible());
+    QTest::keyClick(show.window.get(), Qt::Key_Space);
+    EXPECT_FALSE(show.window->isVisible());
+
+    Show clicked(photos(1));
+    ASSERT_TRUE(clicked.window->Form_Load(nullptr));
+    clicked.window->show();
+    QTest::mouseClick(clicked.window.get(), Qt::LeftButton);
+    EXPECT_FALSE(clicked.window->isVisible());
+
+    Show preview(photos(1), {}, true);
+    ASSERT_TRUE(preview.window->Form_Load(nullptr));
+    preview.window->show();
+    QTest::mouseClick(preview.window.get(), Qt::LeftButton);
+    QTest::keyClick(preview.window.get(), Qt::Key_A);
+    EXPECT_TRUE(preview.window->isVisible());
+}
+
+TEST(ScreensaverWindow, APictureThatCannotBeShownEndsTheShowWithItsStep) {
+    shell::ScriptedDialogService dialogs;
+    dialogs.answerMessage(shell::MsgAnswer::OK);
+    Show show({photos(1).front(), QByteArray("no picture")});
+    ASSERT_TRUE(show.window->Form_Load(nullptr));
+    show.window->show();
+    show.window->fncNextImage();
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    EXPECT_TRUE(dialogs.messageTexts().front().startsWith(QStringLiteral("1020\n")));
+    EXPECT_FALSE(show.window->isVisible());
+
+    Show broken({QByteArray("no picture")});
+    QString error;
+    EXPECT_FALSE(broken.window->Form_Load(&error));
+    EXPECT_TRUE(error.contains(QStringLiteral("Image 1")));
+}
+
+TEST(ScreensaverWindow, TheFirstPictureFadesInOverTheBlackCanvas) {
+    pluginsettings::PluginSettings settings;
+    settings.LaunchRate = 5000;
+    Show show({jpeg(QImage(testsupport::makePhoto(60, 40)))}, settings);
+    ASSERT_TRUE(show.window->Form_Load(nullptr));
+    show.window->resize(300, 200);
+    show.window->show();
+    EXPECT_EQ(show.window->canvas().pixel(30, 20), qRgb(0, 0, 0));
+    EXPECT_EQ(show.window->canvasPosition(), QPoint(120, 80));
+    const QRgb target = testsupport::makePhoto(60, 40).pixel(59, 39);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return qAbs(qRed(show.window->canvas().pixel(59, 39)) - qRed(target)) < 16; }, 5000));
+}
