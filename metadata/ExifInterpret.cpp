@@ -1,0 +1,373 @@
+// Raw EXIF values into words: codes into their meaning, rationals into numbers with units.
+#include "modGlobalErrorHandling.h"
+#include "modMetadata.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+#include <span>
+
+namespace modMetadata {
+
+namespace {
+
+// A whole number read from text: decimal digits with an optional sign and fraction (rounded, halves
+// to even), blanks around allowed.
+enum class WholeStatus { Ok, NotANumber, Overflow };
+struct Whole {
+    WholeStatus status = WholeStatus::NotANumber;
+    std::int32_t value = 0;
+};
+
+Whole readWhole(const QString& text) {
+    static const QRegularExpression number(QStringLiteral(R"(^\s*[+-]?(\d+(\.\d*)?|\.\d+)\s*$)"));
+    if (!number.match(text).hasMatch())
+        return {};
+    const double value = std::nearbyint(text.trimmed().toDouble());
+    if (!std::isfinite(value) || value < std::numeric_limits<std::int32_t>::min() ||
+        value > std::numeric_limits<std::int32_t>::max())
+        return {WholeStatus::Overflow, 0};
+    return {WholeStatus::Ok, static_cast<std::int32_t>(value)};
+}
+
+// The two parts of a rational; a part that is no number counts 0, one out of range fails.
+struct Rational {
+    bool ok = true;
+    double n = 0;
+    double d = 0;
+};
+
+Whole numeratorPart(const QString& raw) {
+    const qsizetype slash = raw.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return {WholeStatus::NotANumber, 0};
+    return readWhole(raw.left(slash));
+}
+
+Whole denominatorPart(const QString& raw) {
+    const qsizetype slash = raw.lastIndexOf(QLatin1Char('/'));
+    return readWhole(slash < 0 ? raw : raw.mid(slash + 1));
+}
+
+Rational rationalOf(const QString& raw) {
+    const Whole n = numeratorPart(raw);
+    const Whole d = denominatorPart(raw);
+    if (n.status == WholeStatus::Overflow || d.status == WholeStatus::Overflow)
+        return {false, 0, 0};
+    return {true, double(n.value), double(d.value)};
+}
+
+// The shortest decimal form with at most 15 significant digits, never in exponent form.
+QString textOf(double value) {
+    if (value == 0.0)
+        return QStringLiteral("0");
+    QString text = QString::number(value, 'g', 15);
+    if (!text.contains(QLatin1Char('e')))
+        return text;
+    const int exponent = int(std::floor(std::log10(std::fabs(value))));
+    text = QString::number(value, 'f', std::max(0, 14 - exponent));
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text;
+}
+
+// One decimal place, halves to the even neighbour.
+double roundToTenth(double value) {
+    return std::nearbyint(value * 10.0) / 10.0;
+}
+
+struct CodeText {
+    std::int32_t code;
+    const char* text;
+};
+
+struct CodeRule {
+    const char* name;
+    std::span<const CodeText> codes;
+    const char* otherwise = nullptr; // text of every code the list does not name
+};
+
+constexpr CodeText kOrientation[] = {{1, "Upper Left"},   {2, "Upper Right"}, {3, "Bottom Right"},
+                                     {4, "Bottom Left"},  {5, "Left Upper"},  {6, "Right Upper"},
+                                     {7, "Right bottom"}, {8, "Left bottom"}};
+constexpr CodeText kResolutionUnit[] = {{1, "No unit"}, {2, "Inches"}, {3, "Centimeters"}};
+constexpr CodeText kYCbCrPositioning[] = {{1, "Center of pixel array"},
+                                          {2, "Datum point(co-sited)"}};
+constexpr CodeText kExposureProgram[] = {{1, "Manual control"},
+                                         {2, "Normal program"},
+                                         {3, "Aperture priority"},
+                                         {4, "Shutter priority"},
+                                         {5, "Program creative (slow program)"},
+                                         {6, "Program action(high-speed program)"},
+                                         {7, "Portrait mode"},
+                                         {8, "Landscape mode"}};
+constexpr CodeText kMeteringMode[] = {
+    {0, "Unknown"}, {1, "Average"},    {2, "Center weighted average"},
+    {3, "Spot"},    {4, "Multi-spot"}, {5, "Multi-segment"},
+    {6, "Partial"}, {255, "Other"}};
+constexpr CodeText kColorSpace[] = {{1, "sRGB"}, {65535, "Uncalibrated"}};
+constexpr CodeText kSceneType[] = {{1, "Directly photographed image"}};
+constexpr CodeText kCustomRendered[] = {{0, "Normal process"}, {1, "Custom process"}};
+constexpr CodeText kExposureMode[] = {{0, "Easy Shooting"}, {1, "Program"}, {2, "Tv-priority"},
+                                      {3, "Av-priority"},   {4, "Manual"},  {5, "A-DEP"}};
+constexpr CodeText kWhiteBalance[] = {{0, "Auto"},     {1, "Sunny"},       {2, "Cloudy"},
+                                      {3, "Tungsten"}, {4, "Fluorescent"}, {5, "Flash"},
+                                      {6, "Custom"}};
+constexpr CodeText kSceneCaptureType[] = {
+    {0, "Standard"}, {1, "Landscape"}, {2, "Portrait"}, {3, "Night Scene"}};
+constexpr CodeText kContrastOrSharpness[] = {{0, "Normal"}, {1, "Soft"}, {2, "Hard"}};
+constexpr CodeText kSaturation[] = {{0, "Normal"}, {1, "Low saturation"}, {2, "High saturation"}};
+constexpr CodeText kIsoSpeedRatings[] = {{0, "See ISOSpeedRatings Tag"},
+                                         {15, "Auto"},
+                                         {16, "50"},
+                                         {17, "100"},
+                                         {18, "200"},
+                                         {19, "400"}};
+constexpr CodeText kSensingMethod[] = {{1, "Not defined"},
+                                       {2, "One-chip color area sensor"},
+                                       {3, "Two-chip color area sensor"},
+                                       {4, "Three-chip color area sensor"},
+                                       {5, "Color sequential area sensor"},
+                                       {7, "Trilinear sensor"},
+                                       {8, "Color sequential linear sensor"}};
+constexpr CodeText kGainControl[] = {{0, "None"},
+                                     {1, "Low gain up"},
+                                     {2, "High gain up"},
+                                     {3, "Low gain down"},
+                                     {4, "High gain down"}};
+constexpr CodeText kSubjectDistanceRange[] = {
+    {0, "Unknown"}, {1, "Macro"}, {2, "Close view"}, {3, "Distant view"}};
+constexpr CodeText kFocalPlaneResolutionUnit[] = {{1, "pixels"}, {2, "dpi"}, {3, "dpcm"}};
+constexpr CodeText kFileSource[] = {{0, "DSC (Digital Still Camera)"},
+                                    {3, "DSC (Digital Still Camera)"}};
+constexpr CodeText kNewSubfileType[] = {
+    {1, "Reduced Resolution"}, {2, "Single Page"}, {4, "Transparency Mask"}};
+constexpr CodeText kSubfileType[] = {
+    {1, "Full Resolution"}, {2, "Reduced Resolution"}, {3, "Single Page"}};
+constexpr CodeText kCompression[] = {{1, "PackBytes"},   {2, "CCITT Group3"}, {3, "CCITT T4"},
+                                     {4, "CCITT T6"},    {5, "LZW"},          {6, "JPEG"},
+                                     {32773, "PackBits"}};
+constexpr CodeText kPhotometricInterpretation[] = {
+    {0, "WhiteIsZero"},       {1, "BlackIsZero"}, {2, "RGB"},   {3, "RGB Palette"},
+    {4, "Transparency Mask"}, {5, "CMYK"},        {6, "YCbCr"}, {8, "CIELab"}};
+constexpr CodeText kThresholding[] = {
+    {1, "No Dithering"}, {2, "Ordered Dither"}, {3, "Randomized"}};
+constexpr CodeText kFillOrder[] = {{1, "Low in High"}, {2, "High in Low"}};
+constexpr CodeText kPlanarConfiguration[] = {{1, "Chunky"}, {2, "Planar"}};
+constexpr CodeText kLightSource[] = {{0, "Unknown"},
+                                     {1, "Daylight"},
+                                     {2, "Fluorescent"},
+                                     {3, "Tungsten"},
+                                     {4, "Flash"},
+                                     {9, "Fine weather"},
+                                     {10, "Cloudy weather"},
+                                     {11, "Shade"},
+                                     {12, "Daylight fluorescent (D 5700-7100K)"},
+                                     {13, "Day white fluorescent (N 4600-5400K)"},
+                                     {14, "Cool white fluorescent (W 3900-4500K)"},
+                                     {15, "White fluorescent (WW 3200-3700K)"},
+                                     {17, "Standard light A"},
+                                     {18, "Standard light B"},
+                                     {19, "Standard light C"},
+                                     {20, "D55"},
+                                     {21, "D65"},
+                                     {22, "D75"},
+                                     {23, "D50"},
+                                     {24, "ISO studio tungesten"},
+                                     {255, "Other light source"}};
+constexpr CodeText kFlash[] = {
+    {0, "Flash did not fire"},
+    {1, "Flash fired"},
+    {5, "Strobe return light not detected"},
+    {7, "Strobe return light detected"},
+    {9, "Flash fired, compulsory flash mode"},
+    {13, "Flash fired, compulsory flash mode, return light not detected"},
+    {15, "Flash fired, compulsory flash mode, return light detected"},
+    {16, "Flash did not fire, compulsory flash mode"},
+    {24, "Flash did not fire, auto mode"},
+    {25, "Flash fired, auto mode"},
+    {29, "Flash fired, auto mode, return light not detected"},
+    {31, "Flash fired, auto mode, return light detected"},
+    {32, "No flash function"},
+    {65, "Flash fired, red-eye reduction mode"},
+    {69, "Flash fired, red-eye reduction mode, return light not detected"},
+    {71, "Flash fired, red-eye reduction mode, return light detected"},
+    {73, "Flash fired, compulsory flash mode, red-eye reduction mode"},
+    {77, "Flash fired, compulsory flash mode, red-eye reduction mode, return light not detected"},
+    {79, "Flash fired, compulsory flash mode, red-eye reduction mode, return light detected"},
+    {89, "Flash fired, auto mode, red-eye reduction mode"},
+    {93, "Flash fired, auto mode, return light not detected, red-eye reduction mode"},
+    {95, "Flash fired, auto mode, return light detected, red-eye reduction mode"}};
+
+const CodeRule kCodeRules[] = {
+    {"Orientation", kOrientation},
+    {"ResolutionUnit", kResolutionUnit},
+    {"YCbCrPositioning", kYCbCrPositioning},
+    {"ExposureProgram", kExposureProgram},
+    {"MeteringMode", kMeteringMode},
+    {"ColorSpace", kColorSpace},
+    {"SceneType", kSceneType, "Unknown"},
+    {"CustomRendered", kCustomRendered},
+    {"ExposureMode", kExposureMode},
+    {"WhiteBalance", kWhiteBalance},
+    {"SceneCaptureType", kSceneCaptureType},
+    {"Contrast", kContrastOrSharpness},
+    {"Saturation", kSaturation},
+    {"Sharpness", kContrastOrSharpness},
+    {"ISOSpeedRatings", kIsoSpeedRatings},
+    {"SensingMethod", kSensingMethod},
+    {"GainControl", kGainControl},
+    {"SubjectDistanceRange", kSubjectDistanceRange},
+    {"FocalPlaneResolutionUnit", kFocalPlaneResolutionUnit},
+    {"FileSource", kFileSource, "Other"},
+    {"NewSubfileType", kNewSubfileType},
+    {"SubfileType", kSubfileType},
+    {"Compression", kCompression},
+    {"PhotometricInterpretation", kPhotometricInterpretation},
+    {"Threshholding", kThresholding},
+    {"FillOrder", kFillOrder},
+    {"PlanarConfiguration", kPlanarConfiguration},
+    {"LightSource", kLightSource},
+    {"Flash", kFlash},
+};
+
+struct PatternText {
+    const char* raw;
+    const char* text;
+};
+constexpr PatternText kComponentsConfiguration[] = {{"04,05,06,00", "RGB"},
+                                                    {"00,06,05,04", "RGB"},
+                                                    {"00,04,05,06", "RGB"},
+                                                    {"04,05,06", "RGB"},
+                                                    {"06,05,04", "RGB"},
+                                                    {"01,02,03,00", "YCrCb"},
+                                                    {"00,03,02,01", "YCrCb"},
+                                                    {"00,01,02,03", "YCrCb"},
+                                                    {"01,02,03", "YCrCb"},
+                                                    {"03,02,01", "YCrCb"},
+                                                    {"00", "Does not exist"},
+                                                    {"01", "Y"},
+                                                    {"02", "Cr"},
+                                                    {"03", "Cb"},
+                                                    {"04", "Red"},
+                                                    {"05", "Green"},
+                                                    {"06", "Blue"}};
+constexpr const char* kFlashPixVersion10[] = {"30,31,30,30", "30,30,31,30", "30,30,30,31",
+                                              "31,30,30,30"};
+
+QString codedText(const CodeRule& rule, const QString& raw) {
+    const Whole code = readWhole(raw);
+    if (code.status != WholeStatus::Ok)
+        return {};
+    for (const CodeText& entry : rule.codes)
+        if (entry.code == code.value)
+            return QString::fromLatin1(entry.text);
+    return rule.otherwise ? QString::fromLatin1(rule.otherwise) : QString();
+}
+
+// The computed rules; an empty text where the value cannot be decoded (a zero denominator, a part
+// out of range, a power beyond the double range).
+QString computedText(const QString& name, const QString& raw) {
+    const Rational r = rationalOf(raw);
+    const auto quotient = [&]() -> std::optional<double> {
+        if (!r.ok || r.d == 0)
+            return std::nullopt;
+        return r.n / r.d;
+    };
+    const auto power = [&](double base) -> std::optional<double> {
+        const auto exponent = quotient();
+        if (!exponent)
+            return std::nullopt;
+        const double value = std::pow(base, *exponent);
+        return std::isfinite(value) ? std::optional(roundToTenth(value)) : std::nullopt;
+    };
+
+    if (name == QLatin1String("ExposureTime")) {
+        if (!r.ok || r.d == 0)
+            return {};
+        if (r.n == 0)
+            return QStringLiteral("1s");
+        return QStringLiteral("1/") + textOf(r.d / r.n) + QStringLiteral(" s");
+    }
+    if (name == QLatin1String("FNumber")) {
+        const auto q = quotient();
+        return q ? QStringLiteral("f/") + textOf(*q) : QString();
+    }
+    if (name == QLatin1String("ExposureBiasValue")) {
+        const auto q = quotient();
+        if (!q)
+            return {};
+        QString text = QString::number(*q, 'f', 2);
+        if (text == QLatin1String("-0.00"))
+            text = QStringLiteral("0.00");
+        return text + QStringLiteral(" EV");
+    }
+    if (name == QLatin1String("MaxApertureValue") || name == QLatin1String("ApertureValue")) {
+        const auto f = power(std::sqrt(2.0));
+        return f ? QStringLiteral("f/") + textOf(*f) : QString();
+    }
+    if (name == QLatin1String("ShutterSpeedValue")) {
+        const auto t = power(2.0);
+        return t ? QStringLiteral("1/") + textOf(*t) + QStringLiteral(" s") : QString();
+    }
+    if (name == QLatin1String("FocalLength")) {
+        const auto q = quotient();
+        return q ? textOf(*q) + QStringLiteral(" mm") : QString();
+    }
+    if (name == QLatin1String("FocalLengthIn35mmFilm"))
+        return raw.trimmed().isEmpty() ? QString() : raw + QStringLiteral(" mm");
+    if (name == QLatin1String("DigitalZoomRatio"))
+        return r.ok ? textOf(r.n) + QStringLiteral(":") + textOf(r.d) : QString();
+    if (name == QLatin1String("ExposureIndex") || name == QLatin1String("CompressedBitsPerPixel"))
+        return r.ok ? textOf(r.n) : QString();
+    if (name == QLatin1String("ExifVersion")) {
+        // Bytes "30,32,32,30" ("0220"): the second and third version digits.
+        if (raw.size() < 8)
+            return {};
+        return raw.mid(4, 1) + QLatin1Char('.') + raw.mid(7, 1);
+    }
+    if (name == QLatin1String("FlashPixVersion")) {
+        const QString trimmed = raw.trimmed();
+        for (const char* pattern : kFlashPixVersion10)
+            if (trimmed == QLatin1String(pattern))
+                return QStringLiteral("1.0");
+        return {};
+    }
+    if (name == QLatin1String("ComponentsConfiguration")) {
+        const QString trimmed = raw.trimmed();
+        for (const PatternText& entry : kComponentsConfiguration)
+            if (trimmed == QLatin1String(entry.raw))
+                return QString::fromLatin1(entry.text);
+        return {};
+    }
+    for (const CodeRule& rule : kCodeRules)
+        if (name == QLatin1String(rule.name))
+            return codedText(rule, raw);
+    return {};
+}
+
+} // namespace
+
+std::int32_t fncRationalNumerator(const QString& raw) {
+    const Whole n = numeratorPart(raw);
+    return n.status == WholeStatus::Ok ? n.value : 0;
+}
+
+std::int32_t fncRationalDenominator(const QString& raw) {
+    const Whole d = denominatorPart(raw);
+    return d.status == WholeStatus::Ok ? d.value : 0;
+}
+
+QString fncEXIFInterpret(const QString& name, const QString& raw) {
+    modGlobalErrorHandling::gCurrentActivity =
+        QStringLiteral("Read exif attribute - '") + name + QStringLiteral("' with Value '") + raw +
+        QStringLiteral("' and interpret it to readable format");
+    // A value that cannot be decoded is no error of the program: the list shows it raw.
+    return computedText(name, raw);
+}
+
+} // namespace modMetadata

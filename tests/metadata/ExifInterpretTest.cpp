@@ -1,0 +1,125 @@
+#include "modGlobalErrorHandling.h"
+#include "modMetadata.h"
+
+#include <gtest/gtest.h>
+
+using namespace modMetadata;
+
+namespace {
+
+struct Case {
+    const char* name;
+    const char* raw;
+    const char* shown; // "" when the raw value is shown instead
+};
+
+// Computed values, coded values and the values that cannot be decoded.
+const Case kCases[] = {
+    {"ExposureTime", "10/1250", "1/125 s"},
+    {"ExposureTime", "1/3", "1/3 s"},
+    {"ExposureTime", "3/10", "1/3.33333333333333 s"},
+    {"ExposureTime", "2/1", "1/0.5 s"},
+    {"ExposureTime", "0/1", "1s"},
+    {"ExposureTime", "0/0", ""},
+    {"ExposureTime", "1/0", ""},
+    {"FNumber", "28/10", "f/2.8"},
+    {"FNumber", "4", "f/0"}, // no "/": numerator 0
+    {"FNumber", "28/0", ""},
+    {"FocalLength", "63/10", "6.3 mm"},
+    {"FocalLengthIn35mmFilm", "35", "35 mm"},
+    {"ExposureBiasValue", "-2/3", "-0.67 EV"},
+    {"ExposureBiasValue", "0/1", "0.00 EV"},
+    {"ExposureBiasValue", "-1/1000", "0.00 EV"},
+    {"ApertureValue", "3/1", "f/2.8"},
+    {"MaxApertureValue", "3/1", "f/2.8"},
+    {"ApertureValue", "95/32", "f/2.8"},
+    {"ShutterSpeedValue", "7/1", "1/128 s"},
+    {"ShutterSpeedValue", "2000/1", ""}, // 2 to the 2000th is beyond a double
+    {"DigitalZoomRatio", "2/1", "2:1"},
+    {"ExposureIndex", "5/2", "5"},
+    {"CompressedBitsPerPixel", "5/2", "5"},
+    {"FNumber", "99999999999/10", ""}, // a part beyond 32 bits
+    {"Flash", "24", "Flash did not fire, auto mode"},
+    {"Flash", "95", "Flash fired, auto mode, return light detected, red-eye reduction mode"},
+    {"Flash", "2", ""},
+    {"MeteringMode", "255", "Other"},
+    {"MeteringMode", "254", ""},
+    {"MeteringMode", "-1", ""},
+    {"MeteringMode", " 2 ", "Center weighted average"},
+    {"MeteringMode", "2.5", "Center weighted average"}, // halves to even
+    {"MeteringMode", "3.5", "Multi-spot"},
+    {"SceneType", "0", "Unknown"},
+    {"SceneType", "01", "Directly photographed image"},
+    {"FileSource", "3", "DSC (Digital Still Camera)"},
+    {"FileSource", "0", "DSC (Digital Still Camera)"},
+    {"FileSource", "2", "Other"},
+    {"Compression", "32773", "PackBits"},
+    {"Compression", "7", ""},
+    {"Threshholding", "2", "Ordered Dither"},
+    {"Threshholding", "3", "Randomized"},
+    {"Orientation", "1", "Upper Left"},
+    {"Orientation", "3", "Bottom Right"},
+    {"Orientation", "8", "Left bottom"},
+    {"Orientation", "", ""},
+    {"Orientation", "abc", ""},
+    {"ColorSpace", "65535", "Uncalibrated"},
+    {"LightSource", "24", "ISO studio tungesten"},
+    {"ISOSpeedRatings", "17", "100"},
+    {"ISOSpeedRatings", "100", ""},
+    {"ComponentsConfiguration", "01,02,03,00", "YCrCb"},
+    {"ComponentsConfiguration", "  01,02,03,00 ", "YCrCb"},
+    {"ComponentsConfiguration", "04,05,06,00", "RGB"},
+    {"ComponentsConfiguration", "05", "Green"},
+    {"ComponentsConfiguration", "01,02,03,04", ""},
+    {"ExifVersion", "30,32,32,30", "2.2"},
+    {"ExifVersion", "30,32,33,31", "2.3"},
+    {"ExifVersion", "30,32", ""},
+    {"FlashPixVersion", "30,31,30,30", "1.0"},
+    {"FlashPixVersion", "30,31,31,30", ""},
+    {"Make", "Canon", ""},
+    {"exposuretime", "10/1250", ""}, // names compare exactly
+};
+
+} // namespace
+
+TEST(ExifInterpret, RawValuesIntoWords) {
+    for (const Case& c : kCases)
+        EXPECT_EQ(fncEXIFInterpret(c.name, c.raw), QString::fromUtf8(c.shown))
+            << c.name << " " << c.raw;
+}
+
+TEST(ExifInterpret, UndecodableValuesAreNotReportedAsErrors) {
+    int reports = 0;
+    const auto previous = modGlobalErrorHandling::subSetErrorSink(
+        [&](const modGlobalErrorHandling::ErrorReport&) { ++reports; });
+    for (const char* raw : {"", "x", "1/0", "0/0", "99999999999"})
+        for (const char* name : {"Orientation", "FNumber", "ExposureTime", "ShutterSpeedValue"})
+            EXPECT_EQ(fncEXIFInterpret(name, raw), QString());
+    modGlobalErrorHandling::subSetErrorSink(previous);
+    EXPECT_EQ(reports, 0);
+    EXPECT_TRUE(modGlobalErrorHandling::gCurrentActivity.startsWith("Read exif attribute - '"));
+}
+
+TEST(ExifInterpret, RationalParts) {
+    struct Parts {
+        const char* raw;
+        std::int32_t n, d;
+    };
+    const Parts cases[] = {{"10/1250", 10, 1250},  {"-2/3", -2, 3}, {"4", 0, 4},
+                           {"a/b", 0, 0},          {"1/2/3", 0, 3}, {"", 0, 0},
+                           {"99999999999/5", 0, 5}};
+    for (const Parts& c : cases) {
+        EXPECT_EQ(fncRationalNumerator(c.raw), c.n) << c.raw;
+        EXPECT_EQ(fncRationalDenominator(c.raw), c.d) << c.raw;
+    }
+}
+
+TEST(ExifInterpret, DisplayNames) {
+    EXPECT_EQ(fncFormattedAttributed("ExposureTime"), "Exposure Time");
+    EXPECT_EQ(fncFormattedAttributed("MaxApertureValue"), "Max. Aperture Value");
+    EXPECT_EQ(fncFormattedAttributed("ReferenceBlackWhite"), "Reference Black/White");
+    EXPECT_EQ(fncFormattedAttributed("PixelYDimension"), "Pixel Y Dimension");
+    EXPECT_EQ(fncFormattedAttributed("exposuretime"), "");
+    EXPECT_EQ(fncFormattedAttributed("Make"), "");
+    EXPECT_EQ(fncFormattedAttributed("Orientation"), "");
+}
