@@ -38,12 +38,123 @@ Dib makeDib(FIBITMAP* dib) {
     return Dib(dib, &FreeImage_Unload);
 }
 
-Memory openMemory(const QByteArray& bytes) {
-    // FreeImage only reads from the buffer when it is given one.
-    return Memory(
-        FreeImage_OpenMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.constData())),
-                             DWORD(bytes.size())),
-        &FreeImage_CloseMemory);
+// Reading through handle procedures of our own: FreeImage's memory stream copies a negative
+// length when a damaged file makes a plug-in seek past its end.
+struct Reader {
+    const QByteArray& bytes;
+    qint64 position = 0;
+};
+
+unsigned DLL_CALLCONV readProc(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+    auto* reader = static_cast<Reader*>(handle);
+    if (size == 0 || reader->position < 0 || reader->position >= reader->bytes.size())
+        return 0;
+    const qint64 available = reader->bytes.size() - reader->position;
+    const qint64 items = std::min<qint64>(count, available / size);
+    std::memcpy(buffer, reader->bytes.constData() + reader->position, std::size_t(items * size));
+    reader->position += items * size;
+    return unsigned(items);
+}
+
+unsigned DLL_CALLCONV writeProc(void*, unsigned, unsigned, fi_handle) {
+    return 0;
+}
+
+int DLL_CALLCONV seekProc(fi_handle handle, long offset, int origin) {
+    auto* reader = static_cast<Reader*>(handle);
+    qint64 base = 0;
+    if (origin == SEEK_CUR)
+        base = reader->position;
+    else if (origin == SEEK_END)
+        base = reader->bytes.size();
+    if (base + offset < 0)
+        return -1;
+    reader->position = base + offset;
+    return 0;
+}
+
+long DLL_CALLCONV tellProc(fi_handle handle) {
+    return long(static_cast<Reader*>(handle)->position);
+}
+
+quint32 be32(const QByteArray& b, qsizetype at) {
+    return (quint32(std::uint8_t(b[at])) << 24) | (quint32(std::uint8_t(b[at + 1])) << 16) |
+           (quint32(std::uint8_t(b[at + 2])) << 8) | quint32(std::uint8_t(b[at + 3]));
+}
+
+quint16 be16(const QByteArray& b, qsizetype at) {
+    return quint16((std::uint8_t(b[at]) << 8) | std::uint8_t(b[at + 1]));
+}
+
+// True when every PackBits run of the row stays within the row's bytes and gives `width` bytes.
+bool packBitsRowFits(const char* data, qsizetype size, qsizetype width) {
+    qsizetype in = 0, out = 0;
+    while (in < size && out < width) {
+        const int n = static_cast<signed char>(data[in++]);
+        if (n >= 0) {
+            if (in + n + 1 > size)
+                return false;
+            in += n + 1;
+            out += n + 1;
+        } else if (n != -128) {
+            if (in + 1 > size)
+                return false;
+            in += 1;
+            out += 1 - n;
+        }
+    }
+    return out == width;
+}
+
+// A PSD file that FreeImage's reader can be given: without its image resources, which the box
+// reads through Exiv2 and which that reader does not survive when they are damaged, and only
+// after checking that every section and every compressed row lies within the file, since the
+// reader copies what a damaged file declares. Empty when the file does not hold together.
+QByteArray checkedPsd(const QByteArray& psd) {
+    constexpr qsizetype kHeader = 26;
+    if (psd.size() < kHeader + 4 || !psd.startsWith("8BPS"))
+        return {};
+    const bool large = be16(psd, 4) == 2;
+    const qsizetype channels = be16(psd, 12);
+    const qsizetype height = be32(psd, 14);
+    const qsizetype width = be32(psd, 18);
+    const qsizetype depth = be16(psd, 22);
+    const qsizetype colorModeEnd = kHeader + 4 + qsizetype(be32(psd, kHeader));
+    if (colorModeEnd + 4 > psd.size())
+        return {};
+    const qsizetype resourcesEnd = colorModeEnd + 4 + qsizetype(be32(psd, colorModeEnd));
+    if (resourcesEnd + (large ? 8 : 4) > psd.size())
+        return {};
+    const qsizetype layerLength =
+        large ? (qsizetype(be32(psd, resourcesEnd)) << 32) | be32(psd, resourcesEnd + 4)
+              : qsizetype(be32(psd, resourcesEnd));
+    const qsizetype imageData = resourcesEnd + (large ? 8 : 4) + layerLength;
+    if (layerLength < 0 || imageData + 2 > psd.size())
+        return {};
+    const qsizetype rowBytes = (width * depth + 7) / 8;
+    const qsizetype rows = channels * height;
+    const int compression = be16(psd, imageData);
+    qsizetype at = imageData + 2;
+    if (compression == 0) {
+        if (psd.size() - at < rows * rowBytes)
+            return {};
+    } else if (compression == 1) {
+        const qsizetype countSize = large ? 4 : 2;
+        if (psd.size() - at < rows * countSize)
+            return {};
+        qsizetype data = at + rows * countSize;
+        for (qsizetype row = 0; row < rows; ++row) {
+            const qsizetype count =
+                large ? qsizetype(be32(psd, at + row * 4)) : be16(psd, at + row * 2);
+            if (data + count > psd.size() ||
+                !packBitsRowFits(psd.constData() + data, count, rowBytes))
+                return {};
+            data += count;
+        }
+    } else {
+        return {};
+    }
+    return psd.left(colorModeEnd) + QByteArray(4, '\0') + psd.mid(resourcesEnd);
 }
 
 quint16 le16(const QByteArray& b, int at) {
@@ -135,22 +246,28 @@ Dib toDib(const colorreduction::ReducedImage& image) {
 DecodedImage decode(const QByteArray& bytes, const QString& fileName) {
     initialise();
     t_lastMessage.clear();
-    Memory memory = openMemory(bytes);
-    if (!memory)
-        return DecodedImage::failure(tr("There is not enough memory to read the file."));
-    FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromMemory(memory.get(), 0);
+    FreeImageIO io{readProc, writeProc, seekProc, tellProc};
+    Reader reader{bytes};
+    QByteArray checked; // what the reader is given in place of a PSD file
+    FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromHandle(&io, &reader, 0);
     if (fif == FIF_UNKNOWN)
         fif = FreeImage_GetFIFFromFilename(QFileInfo(fileName).fileName().toUtf8().constData());
     if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif))
         return DecodedImage::failure(tr("The file is no image of a known format."));
+    if (fif == FIF_PSD) {
+        checked = checkedPsd(bytes);
+        if (checked.isEmpty())
+            return DecodedImage::failure(
+                tr("The PSD file is damaged or of a kind that cannot be read."));
+    }
+    Reader pixels{checked.isEmpty() ? bytes : checked};
 
     QSize size;
     if (FreeImage_FIFSupportsNoPixels(fif)) {
-        Dib header = makeDib(FreeImage_LoadFromMemory(fif, memory.get(), FIF_LOAD_NOPIXELS));
+        Dib header = makeDib(FreeImage_LoadFromHandle(fif, &io, &pixels, FIF_LOAD_NOPIXELS));
         if (!header)
             return DecodedImage::failure(tr("The image cannot be read: %1").arg(t_lastMessage));
         size = QSize(int(FreeImage_GetWidth(header.get())), int(FreeImage_GetHeight(header.get())));
-        FreeImage_SeekMemory(memory.get(), 0, SEEK_SET);
     } else {
         size = sniffSize(bytes, fif);
     }
@@ -160,7 +277,8 @@ DecodedImage decode(const QByteArray& bytes, const QString& fileName) {
             return DecodedImage::failure(tooLarge, size.width() > 0 && size.height() > 0);
     }
 
-    Dib dib = makeDib(FreeImage_LoadFromMemory(fif, memory.get(), 0));
+    pixels.position = 0;
+    Dib dib = makeDib(FreeImage_LoadFromHandle(fif, &io, &pixels, 0));
     if (!dib || !FreeImage_HasPixels(dib.get()))
         return DecodedImage::failure(tr("The image cannot be read: %1").arg(t_lastMessage));
     const QString tooLarge =

@@ -54,6 +54,8 @@ DecodedImage decode(const QByteArray& bytes) {
         0)
         return DecodedImage::failure(tr("The JPEG header is damaged: %1")
                                          .arg(QString::fromUtf8(tjGetErrorStr2(handle.get()))));
+    if (width <= 0 || height <= 0)
+        return DecodedImage::failure(tr("The JPEG file ends before it gives its image size."));
     const QString tooLarge = imageops::checkImageSize(width, height);
     if (!tooLarge.isEmpty())
         return DecodedImage::failure(tooLarge, width > 0 && height > 0);

@@ -302,3 +302,27 @@ TEST_F(FileTest, SaveWithDialogSavesWhereTheDialogSays) {
     EXPECT_EQ(box.LastError().number, long(ImageBoxErrorCode::Cancelled));
     ImageBox::setSaveDialog(nullptr);
 }
+
+// Cut-off files of every format fail with a reason or show what could be read; none crashes.
+TEST_F(FileTest, TruncatedFilesOfEveryFormatAreHandled) {
+    givePhoto(64, 48);
+    for (const char* extension : {"bmp", "gif", "jpg", "pcx", "png", "wbmp", "psd", "tif"}) {
+        const QString whole = path(QStringLiteral("whole.%1").arg(QLatin1String(extension)));
+        ASSERT_TRUE(box.SaveFile(whole));
+        const QByteArray bytes = readAll(whole);
+        for (const qsizetype keep :
+             {qsizetype(8), bytes.size() / 10, bytes.size() / 2, bytes.size() - 1}) {
+            SCOPED_TRACE(std::string(extension) + " cut to " + std::to_string(keep));
+            const QString cut = path(QStringLiteral("cut.%1").arg(QLatin1String(extension)));
+            ASSERT_TRUE(writeAll(cut, bytes.left(keep)));
+            ImageBox reader;
+            if (reader.LoadFile(cut)) {
+                EXPECT_EQ(reader.ImageWidth(), 64);
+                EXPECT_EQ(reader.ImageHeight(), 48);
+            } else {
+                EXPECT_FALSE(reader.LastError().description.isEmpty());
+                EXPECT_FALSE(reader.HasImage());
+            }
+        }
+    }
+}
