@@ -34,7 +34,8 @@ FilterTaps buildTaps(int inputs, int outputs, int span, Span spanStart, Weight w
     taps.outputs = outputs;
     taps.width = std::min(span, inputs);
     taps.first.resize(outputs);
-    taps.weights.assign(std::size_t(outputs) * taps.width, 0);
+    taps.stride = taps.width + (taps.width & 1);
+    taps.weights.assign(std::size_t(outputs) * taps.stride, 0);
     std::vector<double> window(taps.width);
     for (int out = 0; out < outputs; ++out) {
         const int lo = spanStart(out);
@@ -46,7 +47,7 @@ FilterTaps buildTaps(int inputs, int outputs, int span, Span spanStart, Weight w
             window[std::clamp(i, 0, inputs - 1) - first] += w;
             sum += w;
         }
-        std::int16_t* fixed = &taps.weights[std::size_t(out) * taps.width];
+        std::int16_t* fixed = &taps.weights[std::size_t(out) * taps.stride];
         int fixedSum = 0;
         int largest = 0;
         for (int k = 0; k < taps.width; ++k) {
@@ -115,7 +116,7 @@ void horizontalRow(const quint32* in, quint32* out, const FilterTaps& taps, bool
     const __m128i zero = _mm_setzero_si128();
     for (int x = 0; x < taps.outputs; ++x) {
         const quint32* s = in + taps.first[x];
-        const std::int16_t* w = &taps.weights[std::size_t(x) * taps.width];
+        const std::int16_t* w = &taps.weights[std::size_t(x) * taps.stride];
         __m128i acc = _mm_set1_epi32(kRounding);
         int k = 0;
         for (; k + 1 < taps.width; k += 2) {
@@ -123,7 +124,9 @@ void horizontalRow(const quint32* in, quint32* out, const FilterTaps& taps, bool
             const __m128i two =
                 _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + k)), zero);
             const __m128i paired = _mm_unpacklo_epi16(two, _mm_srli_si128(two, 8));
-            acc = _mm_add_epi32(acc, _mm_madd_epi16(paired, weightPair(w[k], w[k + 1])));
+            std::int32_t pair;
+            std::memcpy(&pair, w + k, sizeof pair); // w[k] low, w[k + 1] high
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(paired, _mm_set1_epi32(pair)));
         }
         if (k < taps.width) {
             const __m128i one =
@@ -177,7 +180,7 @@ void verticalRow(const uchar* const* rows, const std::int16_t* w, int taps, int 
 void horizontalRow(const quint32* in, quint32* out, const FilterTaps& taps, bool opaque) {
     for (int x = 0; x < taps.outputs; ++x) {
         const auto* s = reinterpret_cast<const uchar*>(in + taps.first[x]);
-        const std::int16_t* w = &taps.weights[std::size_t(x) * taps.width];
+        const std::int16_t* w = &taps.weights[std::size_t(x) * taps.stride];
         int sums[4] = {kRounding, kRounding, kRounding, kRounding};
         for (int k = 0; k < taps.width; ++k)
             for (int c = 0; c < 4; ++c)
@@ -254,7 +257,7 @@ ImageResult applySeparable(const QImage& source, const FilterTaps& horizontal,
         for (int y = begin; y < end; ++y) {
             for (int k = 0; k < vertical.width; ++k)
                 rows[k] = mid + (vertical.first[y] + k) * midStride;
-            verticalRow(rows.data(), &vertical.weights[std::size_t(y) * vertical.width],
+            verticalRow(rows.data(), &vertical.weights[std::size_t(y) * vertical.stride],
                         vertical.width, width * 4, out + y * outStride, opaque);
         }
     });

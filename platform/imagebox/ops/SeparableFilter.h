@@ -18,7 +18,8 @@ struct FilterTaps {
     int outputs = 0;
     int width = 0;
     std::vector<int> first;            // first input sample of each window
-    std::vector<std::int16_t> weights; // outputs x width
+    int stride = 0;                    // width rounded up to even: weights pair up
+    std::vector<std::int16_t> weights; // outputs x stride, a zero after an odd width
 };
 
 // Resampling inputs samples onto outputs samples with a Catmull-Rom cubic. When shrinking, the
