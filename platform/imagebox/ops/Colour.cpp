@@ -20,9 +20,9 @@ ImageResult applyTables(const QImage& image, const Table& red, const Table& gree
     if (!made.ok())
         return made;
     const bool opaque = made.image.format() == QImage::Format_RGB32;
-    const int width = made.image.width();
-    detail::forEachRow(made.image, 1, [&](QRgb* line, int) {
-        for (int x = 0; x < width; ++x) {
+    detail::forEachRow(made.image, 1, [&, width = made.image.width()](QRgb* line, int) {
+        const int pixels = width; // a local: the stores below may alias a capture
+        for (int x = 0; x < pixels; ++x) {
             const QRgb p = opaque ? line[x] : qUnpremultiply(line[x]);
             const QRgb q = qRgba(red[qRed(p)], green[qGreen(p)], blue[qBlue(p)], qAlpha(p));
             line[x] = opaque ? q : qPremultiply(q);
@@ -76,9 +76,9 @@ ImageResult invert(const QImage& image) {
         return made;
     }
     // Premultiplied: the inverse of colour c at alpha a is a - c, exactly.
-    const int width = made.image.width();
-    detail::forEachRow(made.image, 1, [&](QRgb* line, int) {
-        for (int x = 0; x < width; ++x) {
+    detail::forEachRow(made.image, 1, [&, width = made.image.width()](QRgb* line, int) {
+        const int pixels = width; // a local: the stores below may alias a capture
+        for (int x = 0; x < pixels; ++x) {
             const int a = qAlpha(line[x]);
             line[x] = qRgba(a - qRed(line[x]), a - qGreen(line[x]), a - qBlue(line[x]), a);
         }

@@ -41,8 +41,10 @@ ImageResult sharpen(const QImage& image, int level) {
     detail::forEachRow(made.image, 2, [&](QRgb* line, int y) {
         const auto* original = reinterpret_cast<const uchar*>(source.constScanLine(y));
         auto* blurred = reinterpret_cast<uchar*>(line);
-        for (int i = 0; i < width * 4; ++i) {
-            const int v = original[i] + (((original[i] - blurred[i]) * amount + 128) >> 8);
+        const int bytes = width * 4; // a local: the byte stores below may alias any capture
+        const int strength = amount;
+        for (int i = 0; i < bytes; ++i) {
+            const int v = original[i] + (((original[i] - blurred[i]) * strength + 128) >> 8);
             blurred[i] = uchar(std::clamp(v, 0, 255));
         }
         for (int x = 0; x < width; ++x) {

@@ -144,8 +144,18 @@ ImageResult resize(const QImage& image, int width, int height, Resampling resamp
     if (width == source.width() && height == source.height())
         return ImageResult::success(source.copy());
     if (resampling == Resampling::Smooth) {
-        return detail::applySeparable(source, detail::resampleTaps(source.width(), width),
-                                      detail::resampleTaps(source.height(), height));
+        // Large reductions average whole blocks first and leave the cubic a ratio of 2 to 4.
+        const int factorX = std::max(1, source.width() / width / 2);
+        const int factorY = std::max(1, source.height() / height / 2);
+        if (factorX == 1 && factorY == 1)
+            return detail::applySeparable(source, detail::resampleTaps(source.width(), width),
+                                          detail::resampleTaps(source.height(), height));
+        const ImageResult shrunk = detail::boxShrink(source, factorX, factorY);
+        if (!shrunk.ok())
+            return shrunk;
+        return detail::applySeparable(shrunk.image,
+                                      detail::resampleTaps(shrunk.image.width(), width),
+                                      detail::resampleTaps(shrunk.image.height(), height));
     }
     ImageResult made = newImage(width, height, source.format());
     if (!made.ok())
@@ -158,11 +168,12 @@ ImageResult resize(const QImage& image, int width, int height, Resampling resamp
     const qsizetype inStride = source.bytesPerLine();
     const qsizetype outStride = made.image.bytesPerLine();
     parallelBands(height, width, [&](int begin, int end) {
+        const int pixels = width; // a local: the stores below may alias a capture
         for (int y = begin; y < end; ++y) {
             const int sy = int((qint64(2 * y + 1) * source.height()) / (2 * qint64(height)));
             const auto* from = reinterpret_cast<const QRgb*>(in + sy * inStride);
             auto* to = reinterpret_cast<QRgb*>(out + y * outStride);
-            for (int x = 0; x < width; ++x)
+            for (int x = 0; x < pixels; ++x)
                 to[x] = from[columns[x]];
         }
     });

@@ -264,4 +264,47 @@ ImageResult applySeparable(const QImage& source, const FilterTaps& horizontal,
     return made;
 }
 
+ImageResult boxShrink(const QImage& source, int factorX, int factorY) {
+    const int width = (source.width() + factorX - 1) / factorX;
+    const int height = (source.height() + factorY - 1) / factorY;
+    ImageResult made = newImage(width, height, source.format());
+    if (!made.ok())
+        return made;
+    const uchar* in = source.constBits();
+    const qsizetype inStride = source.bytesPerLine();
+    uchar* out = made.image.bits();
+    const qsizetype outStride = made.image.bytesPerLine();
+    const int bytes = source.width() * 4;
+    parallelBands(height, qint64(source.width()) * factorY, [&](int begin, int end) {
+        // Locals, not captures: the stores below could alias a captured int and stop the
+        // compiler from vectorising.
+        const int n = bytes;
+        // Each output row: the block's source rows summed down the columns first (a plain,
+        // vectorisable add), then the column sums of each block added across.
+        std::vector<std::uint32_t> columns(static_cast<std::size_t>(bytes));
+        for (int y = begin; y < end; ++y) {
+            std::fill(columns.begin(), columns.end(), 0u);
+            const int rowEnd = std::min(source.height(), (y + 1) * factorY);
+            for (int sy = y * factorY; sy < rowEnd; ++sy) {
+                const uchar* row = in + sy * inStride;
+                for (int i = 0; i < n; ++i)
+                    columns[i] += row[i];
+            }
+            uchar* line = out + y * outStride;
+            for (int x = 0; x < width; ++x) {
+                const int columnEnd = std::min(source.width(), (x + 1) * factorX);
+                const std::uint32_t count =
+                    std::uint32_t(columnEnd - x * factorX) * std::uint32_t(rowEnd - y * factorY);
+                std::uint32_t sum[4] = {count / 2, count / 2, count / 2, count / 2};
+                for (int sx = x * factorX; sx < columnEnd; ++sx)
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += columns[std::size_t(sx) * 4 + c];
+                for (int c = 0; c < 4; ++c)
+                    line[x * 4 + c] = uchar(sum[c] / count);
+            }
+        }
+    });
+    return made;
+}
+
 } // namespace imageops::detail

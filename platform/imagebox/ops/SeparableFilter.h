@@ -32,6 +32,11 @@ FilterTaps convolutionTaps(int samples, const std::vector<double>& halfKernel);
 // The normalised Gaussian of that sigma, centre and right half, reaching out to 3 sigma.
 std::vector<double> gaussianHalfKernel(double sigma);
 
+// Averages blocks of factorX x factorY pixels into one (the last block of a row or column may
+// be narrower), the first stage of a large reduction: every source pixel is read once, and the
+// cubic that follows works on an image only two to four times larger than the result.
+ImageResult boxShrink(const QImage& source, int factorX, int factorY);
+
 // Applies horizontal then vertical to an image in a working format; the result has the same
 // format and the size (horizontal.outputs, vertical.outputs), which the caller has checked; it
 // fails only when the memory cannot be had.
