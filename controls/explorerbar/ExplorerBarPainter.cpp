@@ -327,11 +327,11 @@ void ExplorerBarPainter::drawButton(const GroupInfo& group, HeaderKind kind) {
     }
     QPainter painter(&m_surface.image);
     painter.setPen(QPen(bottomRight, 0));
-    painter.drawLine(X + 4, Y + 20, X + 20, Y + 20);
-    painter.drawLine(X + 20, Y + 4, X + 20, Y + 20);
+    subLineTo(painter, X + 4, Y + 20, X + 20, Y + 20);
+    subLineTo(painter, X + 20, Y + 4, X + 20, Y + 20);
     painter.setPen(QPen(topLeft, 0));
-    painter.drawLine(X + 4, Y + 4, X + 4, Y + 20);
-    painter.drawLine(X + 4, Y + 4, X + 20, Y + 4);
+    subLineTo(painter, X + 4, Y + 4, X + 4, Y + 20);
+    subLineTo(painter, X + 4, Y + 4, X + 20, Y + 4);
     DrawChevron(painter, X, Y, group.bExpanded,
                 fncSysColor(special ? COLOR_WINDOW : COLOR_BTNTEXT));
 }

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <array>
+#include <cstdlib>
 
 namespace explorerbar {
 namespace {
@@ -203,6 +204,19 @@ void subDrawText(QPainter& painter, const QRect& rect, const QString& text, std:
     painter.restore();
 }
 
+void subLineTo(QPainter& painter, int x1, int y1, int x2, int y2) {
+    const int dx = x2 - x1;
+    const int dy = y2 - y1;
+    if (dx == 0 && dy == 0)
+        return;
+    if (dx != 0 && dy != 0 && std::abs(dx) != std::abs(dy)) {
+        painter.drawLine(x1, y1, x2, y2);
+        return;
+    }
+    // Straight and diagonal lines stop one step short of their end.
+    painter.drawLine(x1, y1, x2 - (dx > 0) + (dx < 0), y2 - (dy > 0) + (dy < 0));
+}
+
 void DrawChevron(QPainter& painter, int X, int Y, bool expanded, const QColor& colour) {
     // Two chevrons, each side two strokes thick: (x1, y1, x2, y2) relative to (X, Y).
     static const int up[8][4] = {{9, 11, 13, 7},   {10, 11, 13, 8}, {15, 11, 11, 7},
@@ -216,7 +230,7 @@ void DrawChevron(QPainter& painter, int X, int Y, bool expanded, const QColor& c
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(colour, 0));
     for (const auto& s : strokes)
-        painter.drawLine(X + s[0], Y + s[1], X + s[2], Y + s[3]);
+        subLineTo(painter, X + s[0], Y + s[1], X + s[2], Y + s[3]);
     painter.restore();
 }
 

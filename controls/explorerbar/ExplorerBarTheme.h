@@ -78,6 +78,10 @@ void subHeadGradient(QPainter& painter, const QColor& from, const QColor& to, co
 // Draws one line of text (or word-wrapped text with DT_WORDBREAK) into rect with the flags above.
 void subDrawText(QPainter& painter, const QRect& rect, const QString& text, std::int32_t flags);
 
+// A one-pixel line from its first point up to, not including, its last, as the system's line
+// drawing does; the classic button and the chevron are drawn with it.
+void subLineTo(QPainter& painter, int x1, int y1, int x2, int y2);
+
 // The bar's two-stroke-wide double chevron of its classic button; the glyph lies within
 // x + 9 .. x + 15 and y + 7 .. y + 16.
 void DrawChevron(QPainter& painter, int X, int Y, bool expanded, const QColor& colour);

@@ -143,10 +143,13 @@ TEST(ExplorerBarPainting, ClassicHeadersButtonsAndBodies) {
     EXPECT_EQ(at(image, s.Left + 2, s.Bottom), highlight);
     EXPECT_EQ(at(image, s.Left, s.Bottom + p.special().lBodyHeight), highlight);
     EXPECT_EQ(at(image, s.Left + 4, s.Bottom + 4), face);
-    // The chevron of an expanded normal group points up; its strokes include both ends.
+    // The chevron of an expanded normal group points up; its strokes stop short of their ends,
+    // so the two sides meet in one apex.
     const QPoint b = p.button(p.group());
     EXPECT_EQ(at(image, b.x() + 9, b.y() + 11), text);
-    EXPECT_EQ(at(image, b.x() + 13, b.y() + 7), text);
+    EXPECT_EQ(at(image, b.x() + 12, b.y() + 8), text);
+    EXPECT_EQ(at(image, b.x() + 13, b.y() + 7), face);
+    EXPECT_EQ(at(image, b.x() + 11, b.y() + 7), face);
     EXPECT_EQ(at(image, b.x() + 12, b.y() + 13), text);
     EXPECT_EQ(at(image, b.x() + 12, b.y() + 15), face);
     const QRect glyph(b.x() + 9, b.y() + 7, 7, 10);
@@ -164,7 +167,8 @@ TEST(ExplorerBarPainting, ClassicHeadersButtonsAndBodies) {
     QTest::mouseRelease(&p.bar, Qt::LeftButton, {},
                         QPoint(p.group().rcHeader.Left + 20, p.group().rcHeader.Top + 5));
     EXPECT_EQ(at(image, b.x() + 9, b.y() + 8), text);
-    EXPECT_EQ(at(image, b.x() + 13, b.y() + 16), text);
+    EXPECT_EQ(at(image, b.x() + 12, b.y() + 15), text);
+    EXPECT_EQ(at(image, b.x() + 12, b.y() + 8), face);
 }
 
 TEST(ExplorerBarPainting, ItemCaptionColourFollowsItsState) {

@@ -288,21 +288,21 @@ TEST_F(BarFixture, HoverTimerReportsEnteringAndLeaving) {
     EventLog log(bar);
     const QPoint item = centreOf(group().item(1).rcItem);
     QCursor::setPos(bar.mapToGlobal(QPoint(bar.width() + 50, 10)));
-    QTRY_VERIFY_WITH_TIMEOUT(!bar.hoverTimerActive(), 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar.hoverTimerActive(); }, 1000));
     log.events.clear();
     moveTo(item);
     EXPECT_TRUE(bar.hoverTimerActive());
-    QTRY_VERIFY_WITH_TIMEOUT(log.events.contains("MouseOver"), 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.events.contains("MouseOver"); }, 1000));
     EXPECT_TRUE(group().item(1).bHot);
 
     QCursor::setPos(bar.mapToGlobal(QPoint(bar.width() + 50, 10)));
-    QTRY_VERIFY_WITH_TIMEOUT(log.events.contains("MouseOut"), 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.events.contains("MouseOut"); }, 1000));
     EXPECT_FALSE(group().item(1).bHot);
     EXPECT_TRUE(log.events.contains("ItemOut G/one"));
     log.take();
 
     moveTo(item);
-    QTRY_VERIFY_WITH_TIMEOUT(log.events.contains("MouseOver"), 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.events.contains("MouseOver"); }, 1000));
 }
 
 TEST_F(BarFixture, MouseEventArrivingWhileAHandlerPumpsIsHandledAfterIt) {
