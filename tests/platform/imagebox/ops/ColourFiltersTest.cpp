@@ -4,6 +4,7 @@
 #include "RedEye.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace imageops;
@@ -116,4 +117,33 @@ TEST(RedEye, DarkensRedPupilsInsideTheRegionOnly) {
     EXPECT_EQ(fixed.pixel(0, 0), input.pixel(0, 0));
     EXPECT_EQ(fixed.pixel(25, 10), input.pixel(25, 10)); // outside the region
     EXPECT_TRUE(samePixels(fixRedEye(input, QRect()).image, input));
+}
+
+// Large images are split into bands over the cores; an image that varies only down its
+// columns must come out the same in every column, and the same as a narrow copy that runs
+// in one band.
+TEST(Filters, BandsOverTheCoresGiveTheSameRowsAsOneBand) {
+    const auto profile = [](int width) {
+        QImage image(width, 1500, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb colour = qRgb((y * 37) % 256, (y * 11) % 256, y % 2 ? 255 : 0);
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            std::fill(line, line + width, colour);
+        }
+        return image;
+    };
+    const QImage wide = profile(1200), narrow = profile(3);
+    const struct {
+        const char* name;
+        std::function<QImage(const QImage&)> op;
+    } ops[] = {
+        {"blur", [](const QImage& i) { return blur(i, 7).image; }},
+        {"sharpen", [](const QImage& i) { return sharpen(i, 4).image; }},
+    };
+    for (const auto& o : ops) {
+        const QImage a = o.op(wide), b = o.op(narrow);
+        for (int y = 0; y < a.height(); y += 7)
+            for (const int x : {0, 333, 777, 1199})
+                ASSERT_EQ(a.pixel(x, y), b.pixel(1, y)) << o.name << " " << x << "," << y;
+    }
 }

@@ -193,3 +193,46 @@ TEST(SizeBounds, OversizedResultsAreRefusedWithAClearError) {
     EXPECT_FALSE(flip(QImage(), FlipAxis::Horizontal).ok());
     EXPECT_FALSE(rotate(QImage(), 10, kBack, Resampling::Smooth).ok());
 }
+
+// On a photo large enough to be split into bands and tiles, markers all over it land where
+// turning about the centre puts them, and a resize keeps every column of a vertical profile
+// the same.
+TEST(Rotate, MarkersAcrossALargeImageLandWhereTheTurnPutsThem) {
+    const int w = 1500, h = 1000;
+    QImage input = filled(w, h, 0xFF000000u);
+    const QPoint markers[] = {{10, 10}, {1490, 20}, {750, 500}, {100, 980}, {1400, 900}, {600, 40}};
+    for (const QPoint& m : markers)
+        input.setPixel(m, kMarker);
+    const double radians = 30 * M_PI / 180;
+    const ImageResult turned = rotate(input, 30, kBack, Resampling::Nearest);
+    ASSERT_TRUE(turned.ok());
+    const QSize size = turned.image.size();
+    for (const QPoint& m : markers) {
+        const double dx = m.x() + 0.5 - w / 2.0, dy = m.y() + 0.5 - h / 2.0;
+        const int x =
+            int(std::floor(dx * std::cos(radians) + dy * std::sin(radians) + size.width() / 2.0));
+        const int y =
+            int(std::floor(-dx * std::sin(radians) + dy * std::cos(radians) + size.height() / 2.0));
+        bool found = false;
+        for (int j = y - 1; j <= y + 1; ++j)
+            for (int i = x - 1; i <= x + 1; ++i)
+                found |= turned.image.pixel(i, j) == kMarker;
+        EXPECT_TRUE(found) << m.x() << "," << m.y() << " expected near " << x << "," << y;
+    }
+}
+
+TEST(Resize, BandsOverTheCoresKeepEveryColumnOfAVerticalProfile) {
+    QImage input(1600, 1200, QImage::Format_RGB32);
+    for (int y = 0; y < input.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(input.scanLine(y));
+        std::fill(line, line + input.width(), qRgb((y * 37) % 256, y / 5, y % 3 ? 200 : 20));
+    }
+    QImage narrow = input.copy(0, 0, 4, 1200);
+    for (const QSize& size : {QSize(700, 457), QSize(160, 120)}) {
+        const QImage wide = resize(input, size.width(), size.height(), Resampling::Smooth).image;
+        const QImage column = resize(narrow, 4, size.height(), Resampling::Smooth).image;
+        for (int y = 0; y < size.height(); ++y)
+            for (const int x : {0, size.width() / 3, size.width() - 1})
+                ASSERT_NEAR(qRed(wide.pixel(x, y)), qRed(column.pixel(1, y)), 1) << x << "," << y;
+    }
+}
