@@ -68,6 +68,8 @@ void isExplorerBar::m_pChild_Paint(std::int16_t index) {
         container == this ? barPoint : container->mapFromGlobal(mapToGlobal(barPoint));
     body->setGeometry(place.x(), place.y(), group->rcHeader.width(), body->height());
     body->show();
+    if (container != this)
+        body->raise(); // a widget of the host window stands over the bar
 
     ThemeDrawParams& p = m_painter.m_ThemeParams;
     QImage look(body->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);

@@ -262,3 +262,22 @@ TEST(ExplorerBarPainting, SpecialBackgroundDarkensTheBodyLikeAWatermark) {
     EXPECT_EQ(at(image, s.Left + 60, s.Bottom + p.special().lBodyHeight - 3),
               QColor(240, 241, 245));
 }
+
+TEST(ExplorerBarPainting, DetailsPictureFillsItsSquareWhateverItsProportions) {
+    Painted p(QStringLiteral("Metallic"));
+    QImage wide(40, 10, QImage::Format_RGB32);
+    wide.fill(QColor(200, 0, 0));
+    p.bar.AddDetailsGroup(QStringLiteral("Details"), QStringLiteral("Title"),
+                          QStringLiteral("A few words of text"));
+    p.bar.SetDetailsImage(wide);
+    const GroupInfo& details = p.bar.model().m_DetailsGroup;
+    const int side = p.bar.width() - 128;
+    const int top = details.rcHeader.Bottom + 8;
+    const QImage& image = p.image();
+    EXPECT_EQ(at(image, 64, top), QColor(200, 0, 0));
+    EXPECT_EQ(at(image, 64 + side - 1, top + side - 1), QColor(200, 0, 0));
+    EXPECT_NE(at(image, 63, top + side / 2), QColor(200, 0, 0));
+    EXPECT_NE(at(image, 64, top + side), QColor(200, 0, 0));
+    // The text goes below the picture and the title.
+    EXPECT_GT(p.bar.model().m_rcDetailsText.Top, top + side);
+}

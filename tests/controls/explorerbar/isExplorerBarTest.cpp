@@ -404,3 +404,19 @@ TEST(isExplorerBarInterface, SmallMembers) {
     bar.SetHandCur(false);
     EXPECT_EQ(bar.cursor().shape(), Qt::ArrowCursor);
 }
+
+TEST(isExplorerBarHosting, BodyOwnedByTheHostWindowIsPlacedOverTheBar) {
+    QWidget window;
+    window.resize(400, 500);
+    auto* panel = new QWidget(&window); // made before the bar, so beneath it until raised
+    panel->resize(120, 80);
+    auto* bar = new isExplorerBar(&window);
+    bar->setGeometry(10, 20, 220, 400);
+    bar->AddGroup(QStringLiteral("Dialog"), QStringLiteral("Options"));
+    bar->SetGroupChild(QStringLiteral("Dialog"), panel);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const ebRect header = bar->model().group(1)->rcHeader;
+    EXPECT_EQ(panel->geometry(), QRect(10 + header.Left, 20 + header.Bottom, header.width(), 80));
+    EXPECT_EQ(window.childAt(panel->geometry().center()), panel);
+}
