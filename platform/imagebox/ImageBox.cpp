@@ -153,7 +153,7 @@ bool ImageBox::DrawRectangle(int x1, int y1, int x2, int y2) {
         m_overlay.erase(found);
     else
         m_overlay.push_back(figure);
-    Q_EMIT overlayChanged();
+    Q_EMIT overlayChanged(figure.rect);
     return true;
 }
 
@@ -170,8 +170,9 @@ void ImageBox::BeginRedEyeSelect() {
 void ImageBox::selectionDragged(const QRect& displayedRect) {
     if (m_selectTool == SelectTool::None)
         return;
+    const QRect previous = m_selectionBand;
     m_selectionBand = displayedRect.normalized();
-    Q_EMIT overlayChanged();
+    Q_EMIT overlayChanged(previous.united(m_selectionBand));
 }
 
 void ImageBox::selectionFinished(const QRect& displayedRect) {
@@ -189,6 +190,7 @@ void ImageBox::selectionFinished(const QRect& displayedRect) {
         RedEyeRegion = inImage.intersected(m_image.rect());
     }
     m_selectTool = SelectTool::None;
+    const QRect previous = m_selectionBand;
     m_selectionBand = {};
-    Q_EMIT overlayChanged();
+    Q_EMIT overlayChanged(previous);
 }

@@ -465,8 +465,8 @@ class ImageBox : public QObject {
   Q_SIGNALS:
     // The image or its geometry changed, or a repaint was asked for.
     void changed();
-    // Only the overlay changed.
-    void overlayChanged();
+    // Only the overlay changed, within `area` (displayed pixels).
+    void overlayChanged(const QRect& area);
 
   private:
     enum class SelectTool { None, Rect, RedEye };

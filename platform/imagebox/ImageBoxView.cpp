@@ -1,6 +1,7 @@
 #include "ImageBoxView.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 
@@ -67,7 +68,8 @@ void ImageBoxView::attach() {
         m_scaledValid = false;
         update();
     });
-    connect(m_box, &ImageBox::overlayChanged, this, qOverload<>(&QWidget::update));
+    connect(m_box, &ImageBox::overlayChanged, this,
+            [this](const QRect& area) { update(area.adjusted(-1, -1, 1, 1)); });
     m_box->setBoxSize(width(), height());
 }
 
@@ -94,30 +96,34 @@ const QImage& ImageBoxView::scaledPicture() const {
     return m_scaled;
 }
 
-QImage ImageBoxView::renderedView() const {
-    QImage view(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
+QImage ImageBoxView::rendered(const QRect& area) const {
+    QImage view(std::max(1, area.width()), std::max(1, area.height()), QImage::Format_RGB32);
     view.fill(palette().color(backgroundRole()));
     {
         QPainter painter(&view);
         const QImage& picture = scaledPicture();
         if (!picture.isNull())
-            painter.drawImage(0, 0, picture);
+            painter.drawImage(QPoint(0, 0), picture, area);
     }
+    const QPoint origin = area.topLeft();
     for (const OverlayFigure& figure : m_box->Overlay()) {
+        if (!figure.rect.intersects(area))
+            continue;
         if (figure.mode == 0)
-            invertArea(view, figure.rect);
+            invertArea(view, figure.rect.translated(-origin));
         else
-            invertOutline(view, figure.rect);
+            invertOutline(view, figure.rect.translated(-origin));
     }
     const QRect band = m_box->SelectionBand();
     if (band.isValid())
-        invertOutline(view, band);
+        invertOutline(view, band.translated(-origin));
     return view;
 }
 
-void ImageBoxView::paintEvent(QPaintEvent*) {
+void ImageBoxView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.drawImage(0, 0, renderedView());
+    for (const QRect& area : event->region())
+        painter.drawImage(area.topLeft(), rendered(area));
 }
 
 void ImageBoxView::resizeEvent(QResizeEvent* event) {

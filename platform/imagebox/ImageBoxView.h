@@ -22,7 +22,7 @@ class ImageBoxView : public QWidget {
 
     ImageBox* box() const { return m_box; }
     // The picture as shown: the image at the displayed size with the overlay applied.
-    QImage renderedView() const;
+    QImage renderedView() const { return rendered(rect()); }
 
     QSize sizeHint() const override;
 
@@ -43,6 +43,8 @@ class ImageBoxView : public QWidget {
   private:
     void attach();
     const QImage& scaledPicture() const;
+    // The part `area` of the view as shown; a move of a figure repaints only its own pixels.
+    QImage rendered(const QRect& area) const;
 
     ImageBox* m_box = nullptr;
     mutable QImage m_scaled; // the picture at the displayed size, rebuilt when the box changes

@@ -64,6 +64,10 @@ TEST(ImageBoxOverlay, DrawingAFigureTwiceRestoresTheView) {
     EXPECT_EQ(drawn.pixel(20, 40) & 0xFFFFFF, ~before.pixel(20, 40) & 0xFFFFFF);
     EXPECT_EQ(drawn.pixel(40, 40), before.pixel(40, 40));
     EXPECT_EQ(drawn.pixel(50, 50) & 0xFFFFFF, ~before.pixel(50, 50) & 0xFFFFFF);
+    // A part repainted alone looks as it does in the whole view.
+    const QRect part(15, 15, 40, 30);
+    EXPECT_EQ(view.grab(part).toImage().convertToFormat(QImage::Format_RGB32),
+              drawn.copy(part).convertToFormat(QImage::Format_RGB32));
 
     view.box()->DrawMode = 1;
     view.box()->DrawRectangle(20, 20, 81, 61);
