@@ -13,7 +13,9 @@ jobs=$(nproc)
 
 status=0
 (cd build && ctest --output-on-failure --parallel "$jobs" --label-exclude x11) || status=1
-if (cd build && ctest --show-only=json-v1 --label-regex x11 | grep -q '"name"'); then
+# grep reads the whole list: a grep that stops at the first match would cut the pipe, and with
+# pipefail the x11 tests would then be skipped.
+if (cd build && ctest --show-only=json-v1 --label-regex x11 | grep '"name"' >/dev/null); then
   (cd build && xvfb-run -a -s "-screen 0 1280x1024x24" \
      ctest --output-on-failure --label-regex x11) || status=1
 fi
