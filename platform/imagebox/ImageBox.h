@@ -430,7 +430,8 @@ class ImageBox : public QObject {
     void IptcClearAll();
     // An IPTC file (.ffo) is the raw IPTC-IIM record (datasets 0x1C record dataset length value).
     // Loading replaces all IPTC fields of the image; false (nothing changed) for a file that is
-    // missing, larger than 1 MiB or not a valid record. Saving writes the IIM datasets.
+    // missing, larger than 1 MiB or not a valid record (an empty file is a record without
+    // fields). Saving writes the IIM datasets; the fields kept in XMP have none and stay out.
     bool IptcLoadFile(const QString& path);
     bool IptcSaveFile(const QString& path);
 

@@ -353,8 +353,10 @@ void ImageBox::ExifClearAll() {
 // ---- IPTC ------------------------------------------------------------------------------------
 
 bool ImageBox::HasIptc() const {
-    if (!m_meta->iptc.empty())
-        return true;
+    // The envelope alone (a character set marker) is no IPTC field.
+    for (const auto& datum : m_meta->iptc)
+        if (datum.record() == Exiv2::IptcDataSets::application2)
+            return true;
     for (const auto& datum : m_meta->xmp)
         if (datum.key().rfind(imagemetadata::kXmpPrefix, 0) == 0)
             return true;
@@ -543,7 +545,8 @@ bool ImageBox::IptcLoadFile(const QString& path) {
                     tr("The IPTC file %1 is too large.").arg(path));
     const QByteArray bytes = file.readAll();
     Exiv2::IptcData loaded;
-    if (bytes.isEmpty() || std::uint8_t(bytes[0]) != 0x1C ||
+    // An empty file is a record without datasets.
+    if ((!bytes.isEmpty() && std::uint8_t(bytes[0]) != 0x1C) ||
         Exiv2::IptcParser::decode(loaded, reinterpret_cast<const Exiv2::byte*>(bytes.constData()),
                                   uint32_t(bytes.size())) != 0)
         return fail(ImageBoxErrorCode::InvalidArgument,

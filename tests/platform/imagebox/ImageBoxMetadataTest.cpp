@@ -185,6 +185,17 @@ TEST_F(MetadataTest, IptcFileIsTheRawRecord) {
     imageboxtest::writeAll(junk, "not a record");
     EXPECT_FALSE(other.IptcLoadFile(junk));
     EXPECT_EQ(other.IptcHeadline(), QStringLiteral("Template headline"));
+
+    // A template saved from an image without IPTC loads back as "no fields".
+    ImageBox empty;
+    ASSERT_TRUE(empty.setBitmapHandle(testsupport::makePhoto(8, 8)));
+    empty.setIptcCaption(QStringLiteral("Grüße"));
+    empty.setIptcCaption(QString());
+    EXPECT_FALSE(empty.HasIptc());
+    const QString none = dir.filePath(QStringLiteral("none.ffo"));
+    ASSERT_TRUE(empty.IptcSaveFile(none));
+    ASSERT_TRUE(other.IptcLoadFile(none));
+    EXPECT_FALSE(other.HasIptc());
 }
 
 // Annotating a multi-page TIFF, PNG or PSD in place keeps every page and the pixels.
