@@ -87,6 +87,12 @@ TEST_F(FileTest, EverySaveFormatReopensAndEncodedSizeMatchesTheFile) {
 
             if (c.code == ImageFormatCode::Pdf) {
                 EXPECT_EQ(pdfPages(file), 1);
+                // A PDF reader draws the page at 96 dpi pixel for pixel.
+                const QString rendered = path(QStringLiteral("rendered%1").arg(colorFormat));
+                run(QStringLiteral("pdftoppm"),
+                    {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
+                     QStringLiteral("-singlefile"), file, rendered});
+                EXPECT_EQ(QImage(rendered + QStringLiteral(".png")).size(), QSize(61, 47));
                 continue;
             }
             ImageBox reopened;
