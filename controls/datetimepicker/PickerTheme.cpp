@@ -1,5 +1,6 @@
 #include "PickerTheme.h"
 
+#include "ExplorerBarTheme.h"
 #include "modConvert.h"
 
 #include <QLinearGradient>
@@ -9,18 +10,22 @@
 
 namespace PickerTheme {
 
-int fncCurrentTheme(const QString& themeFile, const QString& colorScheme) {
-    if (!themeFile.toLower().contains(QLatin1String(kStyleFile)))
-        return 0;
-    const QString scheme = colorScheme.toLower();
-    int result = 0;
-    if (scheme.contains(QLatin1String("normalcolor")))
-        result = 1;
-    if (scheme.contains(QLatin1String("homestead")))
-        result = 2;
-    if (scheme.contains(QLatin1String("metallic")))
-        result = 3;
-    return result;
+QString fncCurrentScheme() {
+    return explorerbar::ExplorerBarStyles::instance().currentScheme();
+}
+
+bool fncStyleAvailable() {
+    return explorerbar::ExplorerBarStyles::hasStyle(fncCurrentScheme());
+}
+
+int fncCurrentTheme(const QString& scheme) {
+    if (scheme.compare(QLatin1String("Blue"), Qt::CaseInsensitive) == 0)
+        return 1;
+    if (scheme.compare(QLatin1String("HomeStead"), Qt::CaseInsensitive) == 0)
+        return 2;
+    if (scheme.compare(QLatin1String("Metallic"), Qt::CaseInsensitive) == 0)
+        return 3;
+    return 0;
 }
 
 QColor fncWindowColour() {
@@ -53,19 +58,6 @@ QColor fncDayNameTextColour(int currentTheme) {
     return currentTheme == 0 ? fncButtonTextColour() : QColor(255, 255, 255);
 }
 
-PickerStyles& PickerStyles::instance() {
-    static PickerStyles styles;
-    return styles;
-}
-
-void PickerStyles::setTheme(const QString& themeFile, const QString& colorScheme) {
-    if (themeFile == m_file && colorScheme == m_scheme)
-        return;
-    m_file = themeFile;
-    m_scheme = colorScheme;
-    Q_EMIT themeChanged();
-}
-
 namespace {
 
 // The colours of a push button and a drop button in one scheme, by state 1 to 4.
@@ -79,22 +71,7 @@ struct Look {
 };
 
 const Look& lookFor(int scheme) {
-    static const std::array<Look, 4> looks{{
-        // Another theme file: a neutral grey look.
-        {{112, 112, 112},
-         {QColor(250, 250, 250), QColor(255, 255, 255), QColor(214, 214, 214),
-          QColor(244, 244, 244)},
-         {QColor(222, 222, 222), QColor(232, 232, 232), QColor(236, 236, 236),
-          QColor(244, 244, 244)},
-         {120, 174, 229},
-         {86, 157, 229},
-         {0, 0, 0},
-         {160, 160, 160},
-         {QColor(240, 240, 240), QColor(229, 241, 251), QColor(204, 228, 247),
-          QColor(244, 244, 244)},
-         {QColor(214, 214, 214), QColor(210, 230, 247), QColor(186, 216, 240),
-          QColor(244, 244, 244)},
-         {64, 64, 64}},
+    static const std::array<Look, 3> looks{{
         // Blue.
         {{0, 60, 116},
          {QColor(255, 255, 255), QColor(255, 255, 255), QColor(205, 202, 187),
@@ -141,7 +118,7 @@ const Look& lookFor(int scheme) {
           QColor(236, 235, 228)},
          {80, 80, 104}},
     }};
-    return looks[static_cast<size_t>(std::clamp(scheme, 0, 3))];
+    return looks[static_cast<size_t>(std::clamp(scheme, 1, 3) - 1)];
 }
 
 int stateIndex(int state) {
@@ -149,8 +126,7 @@ int stateIndex(int state) {
 }
 
 const Look& currentLook() {
-    const PickerStyles& styles = PickerStyles::instance();
-    return lookFor(fncCurrentTheme(styles.themeFile(), styles.colorScheme()));
+    return lookFor(fncCurrentTheme(fncCurrentScheme()));
 }
 
 // A rounded face with a vertical gradient and a one-pixel border.
@@ -169,7 +145,7 @@ void roundedFace(QPainter& painter, const QRect& rect, const QColor& top, const 
 
 bool fncDrawPushButton(QPainter& painter, const QRect& rect, int state, const QString& caption,
                        const QFont& font, bool focused) {
-    if (!PickerStyles::instance().available() || rect.width() < 4 || rect.height() < 4)
+    if (!fncStyleAvailable() || rect.width() < 4 || rect.height() < 4)
         return false;
     const Look& look = currentLook();
     const int s = stateIndex(state);
@@ -212,7 +188,7 @@ void fncDrawDownArrow(QPainter& painter, const QRect& rect, const QColor& colour
 }
 
 bool fncDrawDropButton(QPainter& painter, const QRect& rect, int state) {
-    if (!PickerStyles::instance().available() || rect.width() < 4 || rect.height() < 4)
+    if (!fncStyleAvailable() || rect.width() < 4 || rect.height() < 4)
         return false;
     const Look& look = currentLook();
     const int s = stateIndex(state);

@@ -1,14 +1,14 @@
 #pragma once
 // The look of the date-time picker under a visual style.
 //
-// There is no system visual style here. PickerStyles stands in for it: it holds the theme file
-// and colour scheme the picker would read from the system (both empty while no visual style is
-// active) and tells the pickers when they change, as the host window would on a theme or colour
-// change. The push buttons and the drop button of a style are drawn here, in the colours of the
-// chosen scheme, so every look can be chosen, drawn and tested on any machine.
+// There is no system visual style here. The picker follows the program's one style provider, the
+// one the explorer bar draws with: while it names no scheme there is no visual style (classic
+// push buttons, frames in the button-face colour); its schemes "Blue", "HomeStead" and "Metallic"
+// are the blue, olive and silver colour schemes. The push buttons and the drop button of a style
+// are drawn here, in the colours of the scheme, so every look can be chosen, drawn and tested on
+// any machine. A change of scheme reaches the pickers through the provider's schemeChanged.
 #include <QColor>
 #include <QFont>
-#include <QObject>
 #include <QRect>
 #include <QString>
 
@@ -19,12 +19,13 @@ namespace PickerTheme {
 // State of a themed part.
 enum ButtonState : int { Normal = 1, Hot = 2, Pressed = 3, Disabled = 4 };
 
-// The theme file of the schemes drawn here.
-inline constexpr const char* kStyleFile = "luna.msstyles";
-
-// 0 none or another theme file, 1 blue ("normalcolor"), 2 olive ("homestead"), 3 silver
-// ("metallic"), tested in that order with a later match winning; both names in any letter case.
-int fncCurrentTheme(const QString& themeFile, const QString& colorScheme);
+// The provider's current scheme, and whether a visual style is active (the scheme is one the
+// provider draws).
+QString fncCurrentScheme();
+bool fncStyleAvailable();
+// 0 no or another scheme, 1 blue ("Blue"), 2 olive ("HomeStead"), 3 silver ("Metallic"); the
+// names in any letter case.
+int fncCurrentTheme(const QString& scheme);
 // The colour of the frames, the day-name strip and today's cell for a scheme number; the
 // system button-face colour for 0.
 QColor fncThemeColour(int currentTheme);
@@ -42,27 +43,6 @@ inline QColor fncSelectionColour() {
 inline QColor fncSelectionBorderColour() {
     return {187, 85, 3};
 }
-
-class PickerStyles : public QObject {
-    Q_OBJECT
-  public:
-    static PickerStyles& instance();
-
-    QString themeFile() const { return m_file; }
-    QString colorScheme() const { return m_scheme; }
-    // A visual style is active when a theme file is set (the "BUTTON" class opens).
-    bool available() const { return !m_file.isEmpty(); }
-    // Switches the style; an empty file switches visual styles off.
-    void setTheme(const QString& themeFile, const QString& colorScheme);
-
-  Q_SIGNALS:
-    void themeChanged();
-
-  private:
-    PickerStyles() = default;
-    QString m_file;
-    QString m_scheme;
-};
 
 // A push button of the current style over rect, with its caption centred on one line and a
 // focus rectangle 3 pixels inside when focused. False (nothing drawn) while no style is active.

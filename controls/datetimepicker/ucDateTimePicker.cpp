@@ -1,6 +1,7 @@
 // The date box: construction, properties, style, the text box and the drop part.
 #include "ucDateTimePicker.h"
 
+#include "ExplorerBarTheme.h"
 #include "PickerGeometry.h"
 #include "PickerParts.h"
 #include "PickerTheme.h"
@@ -77,8 +78,8 @@ ucDateTimePicker::ucDateTimePicker(QWidget* parent) : QWidget(parent) {
     connect(&m_state, &PickerState::TextNeedsUpdate, this, [this] { subUpdateText(); });
     connect(&m_state, &PickerState::EnabledChanged, this,
             [this](bool enabled) { subEnabledChanged(enabled); });
-    connect(&PickerTheme::PickerStyles::instance(), &PickerTheme::PickerStyles::themeChanged, this,
-            [this] { subThemeChanged(); });
+    connect(&explorerbar::ExplorerBarStyles::instance(),
+            &explorerbar::ExplorerBarStyles::schemeChanged, this, [this] { subThemeChanged(); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (bDropDownOpen && fncHasFocus(old))
             subCheckFocusLost(now);
@@ -100,10 +101,9 @@ ucDateTimePicker::~ucDateTimePicker() {
 }
 
 int ucDateTimePicker::CurrentTheme() const {
-    const PickerTheme::PickerStyles& styles = PickerTheme::PickerStyles::instance();
-    if (!styles.available())
+    if (!PickerTheme::fncStyleAvailable())
         return 0;
-    return PickerTheme::fncCurrentTheme(styles.themeFile(), styles.colorScheme());
+    return PickerTheme::fncCurrentTheme(PickerTheme::fncCurrentScheme());
 }
 
 QWidget* ucDateTimePicker::dropDownPanel() const {
@@ -166,7 +166,7 @@ void ucDateTimePicker::subArrangeControls() {
 }
 
 void ucDateTimePicker::subUpdateButtonStyle() {
-    bThemed = PickerTheme::PickerStyles::instance().available();
+    bThemed = PickerTheme::fncStyleAvailable();
     btnOK->setVisible(!bThemed);
     btnToday->setVisible(!bThemed);
     picOK->setVisible(bThemed);

@@ -27,19 +27,16 @@ using ScreensTest = PickerFixture;
 TEST_F(ScreensTest, OpenCalendarJanuary2005) {
     struct Look {
         const char* name;
-        const char* file;
         const char* scheme;
     };
-    const Look looks[] = {{"blue", "luna.msstyles", "NormalColor"},
-                          {"olive", "luna.msstyles", "HomeStead"},
-                          {"silver", "luna.msstyles", "Metallic"},
-                          {"classic", "", ""}};
+    const Look looks[] = {
+        {"blue", "Blue"}, {"olive", "HomeStead"}, {"silver", "Metallic"}, {"classic", ""}};
     // As the attribute dialogs place it.
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSizeF(8.25);
     picker->setFont(font);
     for (const Look& look : looks) {
-        PickerTheme::PickerStyles::instance().setTheme(look.file, look.scheme);
+        explorerbar::ExplorerBarStyles::instance().setCurrentScheme(look.scheme);
         host->show();
         picker->setDateSelected(QDateTime(QDate(2005, 1, 30), QTime(0, 0)));
         QTest::mouseClick(picker->dropPart(), Qt::LeftButton);

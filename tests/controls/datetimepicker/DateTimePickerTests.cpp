@@ -142,25 +142,29 @@ using ThemeTest = PickerFixture;
 
 TEST_F(ThemeTest, SchemeDecidesColoursAndButtons) {
     struct Case {
-        const char* file;
         const char* scheme;
         int theme;
         QColor colour;
+        bool themed;
     };
     const Case cases[] = {
-        {"C:/Themes/Luna/Luna.msstyles", "NormalColor", 1, QColor(158, 190, 245)},
-        {"luna.msstyles", "HomeStead", 2, QColor(217, 217, 167)},
-        {"luna.msstyles", "Metallic", 3, QColor(215, 215, 229)},
-        {"luna.msstyles", "Royale", 0, PickerTheme::fncButtonFaceColour()},
-        {"other.msstyles", "NormalColor", 0, PickerTheme::fncButtonFaceColour()},
-        {"", "", 0, PickerTheme::fncButtonFaceColour()},
+        {"Blue", 1, QColor(158, 190, 245), true},
+        {"HomeStead", 2, QColor(217, 217, 167), true},
+        {"Metallic", 3, QColor(215, 215, 229), true},
+        {"Royale", 0, PickerTheme::fncButtonFaceColour(), false}, // no such style drawn here
+        {"", 0, PickerTheme::fncButtonFaceColour(), false},
     };
     for (const Case& c : cases) {
-        PickerTheme::PickerStyles::instance().setTheme(c.file, c.scheme);
-        EXPECT_EQ(picker->CurrentTheme(), c.theme) << c.file << " " << c.scheme;
-        EXPECT_EQ(picker->themeColour(), c.colour) << c.file << " " << c.scheme;
-        EXPECT_EQ(picker->isThemed(), QString(c.file).size() > 0) << c.file;
+        explorerbar::ExplorerBarStyles::instance().setCurrentScheme(c.scheme);
+        EXPECT_EQ(picker->CurrentTheme(), c.theme) << c.scheme;
+        EXPECT_EQ(picker->themeColour(), c.colour) << c.scheme;
+        EXPECT_EQ(picker->isThemed(), c.themed) << c.scheme;
+        EXPECT_EQ(picker->okButton()->isVisibleTo(picker->dropDownPanel()), true) << c.scheme;
     }
+    // A disabled control's grey text frame takes the theme colour again on a scheme change.
+    picker->setPickerEnabled(false);
+    explorerbar::ExplorerBarStyles::instance().setCurrentScheme("Blue");
+    EXPECT_EQ(picker->textFrameColour(), QColor(158, 190, 245));
 }
 
 class CalendarTest : public PickerFixture {
@@ -242,6 +246,34 @@ TEST_F(CalendarTest, ClicksOnDaysArrowsTitleAndButtons) {
     EXPECT_EQ(picker->DateSelected().date(), QDate(2005, 2, 9));
 }
 
+TEST_F(CalendarTest, MarksTodayAndTheHighlightedDay) {
+    explorerbar::ExplorerBarStyles::instance().setCurrentScheme("Blue");
+    const QDate today = QDate::currentDate();
+    const QDate other = today.day() < 15 ? today.addDays(7) : today.addDays(-7);
+    QTest::keyClick(picker->dropPart(), Qt::Key_Escape);
+    picker->setDateSelected(QDateTime(other, QTime(0, 0)));
+    QTest::keyClick(picker->dropPart(), Qt::Key_Space);
+    ASSERT_TRUE(picker->isDropDownOpen());
+    const auto cellOf = [](const QDate& date) {
+        const auto grid = PickerDates::fncFillDayGrid(date.month(), date.year(), 1, true);
+        for (int i = 0; i < 42; ++i)
+            if ((*grid)[static_cast<size_t>(i)].date == date)
+                return i;
+        return -1;
+    };
+    const auto background = [&](const QDate& date) {
+        const QImage image = picker->dropDownPanel()->grab().toImage();
+        const QRect cell =
+            PickerGeometry::fncCalendarLayoutPixels().cells[static_cast<size_t>(cellOf(date))];
+        return image.pixelColor(cell.topLeft() + QPoint(2, 2));
+    };
+    EXPECT_EQ(background(today), QColor(158, 190, 245));
+    EXPECT_EQ(background(other), PickerTheme::fncSelectionColour());
+    QTest::keyClick(picker->dropPart(), Qt::Key_Home); // today highlighted: the selection wins
+    EXPECT_EQ(background(today), PickerTheme::fncSelectionColour());
+    EXPECT_EQ(background(other), PickerTheme::fncWindowColour());
+}
+
 TEST_F(CalendarTest, BlankCellsAreNotClickable) {
     picker->setShowNonMonthDays(false);
     QTest::mouseClick(picker->dropDownPanel(), Qt::LeftButton, {}, cellCentre(0));
@@ -312,6 +344,22 @@ TEST_F(TypedDateTest, EnterWithTheCalendarOpenHighlightsThenConfirms) {
     QTest::keyClick(picker->textBox(), Qt::Key_Return);
     EXPECT_FALSE(picker->isDropDownOpen());
     EXPECT_EQ(picker->DateSelected().date(), QDate(2005, 3, 3));
+}
+
+TEST_F(TypedDateTest, UntouchedTextIsNotReadBack) {
+    // A format that cannot be read back to the day: leaving the box must not move the date.
+    picker->setDescriptionFormat("mmmm yyyy");
+    EXPECT_EQ(picker->textBox()->text(), "January 2005");
+    other->setFocus();
+    EXPECT_EQ(picker->DateSelected(), kJan30);
+}
+
+TEST_F(TypedDateTest, TabbingPassesTheClosedDropPartBy) {
+    QTest::keyClick(picker->textBox(), Qt::Key_Tab);
+    EXPECT_TRUE(other->hasFocus());
+    EXPECT_FALSE(picker->isDropDownOpen());
+    QTest::keyClick(other, Qt::Key_Backtab);
+    EXPECT_TRUE(picker->textBox()->hasFocus());
 }
 
 TEST_F(TypedDateTest, UpClosesTheCalendar) {

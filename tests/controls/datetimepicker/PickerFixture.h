@@ -1,6 +1,7 @@
 #pragma once
-// A picker in a host window on an English locale, with the picker's style switched off unless a
-// test picks one, and helpers that drive it with real key and mouse events.
+// A picker in a host window on an English locale, with no visual style unless a test picks one, and
+// helpers that drive it with real key and mouse events.
+#include "ExplorerBarTheme.h"
 #include "PickerGeometry.h"
 #include "PickerTheme.h"
 #include "ucDateTimePicker.h"
@@ -17,7 +18,7 @@ class PickerFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-        PickerTheme::PickerStyles::instance().setTheme(QString(), QString());
+        explorerbar::ExplorerBarStyles::instance().setCurrentScheme(QString());
         host = std::make_unique<QWidget>();
         host->resize(320, 260);
         host->move(100, 100);
@@ -28,7 +29,7 @@ class PickerFixture : public ::testing::Test {
     }
     void TearDown() override {
         host.reset();
-        PickerTheme::PickerStyles::instance().setTheme(QString(), QString());
+        explorerbar::ExplorerBarStyles::instance().setCurrentScheme(QString());
     }
 
     // Shows the host and makes it the active window, so the keyboard focus works.
