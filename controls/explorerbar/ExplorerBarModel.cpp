@@ -335,6 +335,10 @@ void ExplorerBarModel::ShowError(const QString& message) {
 }
 
 void ExplorerBarModel::TraceMessage(const QString& message) {
+    // Some diagnostics repeat at every paint: keep only the latest.
+    constexpr qsizetype kKept = 64;
+    if (m_traces.size() >= kKept)
+        m_traces.removeFirst();
     m_traces << message;
     subTrace(message);
 }

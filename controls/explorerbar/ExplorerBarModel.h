@@ -138,7 +138,7 @@ class ExplorerBarModel {
     // The bar's error box (critical icon, title "isExplorerBar") and its developer trace.
     void ShowError(const QString& message);
     void TraceMessage(const QString& message);
-    // The diagnostics sent to the trace so far (most recent last).
+    // The latest diagnostics sent to the trace (most recent last).
     const QStringList& traces() const { return m_traces; }
 
     // --- state (names as the control keeps them) -------------------------------------------

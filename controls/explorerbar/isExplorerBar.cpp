@@ -107,6 +107,7 @@ void isExplorerBar::UserControl_Paint() {
         paintOnce();
     } while (m_repaintPending && m_model.m_bUpdatesEnabled);
     --m_paintDepth;
+    handlePendingInput();
 }
 
 void isExplorerBar::paintOnce() {

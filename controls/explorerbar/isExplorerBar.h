@@ -133,6 +133,8 @@ class isExplorerBar : public QWidget {
     // The Shift argument of the handlers: 1 Shift, 2 Ctrl, 4 Alt.
     static int fncShiftOf(Qt::KeyboardModifiers modifiers);
     void dispatch(const Input& input);
+    // Handles the events kept while a handler or a paint was running.
+    void handlePendingInput();
     void handle(const Input& input);
 
     void UserControl_Paint();

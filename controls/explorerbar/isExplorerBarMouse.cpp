@@ -74,15 +74,21 @@ int isExplorerBar::fncShiftOf(Qt::KeyboardModifiers modifiers) {
 }
 
 void isExplorerBar::dispatch(const Input& input) {
-    if (m_inHandler) {
-        // A handler is running and let events through: this one waits until it has finished.
-        // Hover ticks are not kept; the next one follows in 10 ms.
+    if (m_inHandler || m_paintDepth > 0) {
+        // A handler or a paint is running and let events through: this one waits until it has
+        // finished. Hover ticks are not kept; the next one follows in 10 ms.
         if (input.kind != Input::Kind::Tick)
             m_pendingInput.push_back(input);
         return;
     }
+    m_pendingInput.push_back(input);
+    handlePendingInput();
+}
+
+void isExplorerBar::handlePendingInput() {
+    if (m_inHandler || m_paintDepth > 0)
+        return;
     m_inHandler = true;
-    handle(input);
     while (!m_pendingInput.empty()) {
         const Input next = m_pendingInput.front();
         m_pendingInput.pop_front();

@@ -339,6 +339,23 @@ TEST_F(BarFixture, StructureChangedWhileLayoutPumpsIsPaintedAfterwardsWithoutNes
     EXPECT_EQ(bar.deepestPaintNesting(), 1);
 }
 
+TEST_F(BarFixture, MouseEventArrivingWhileLayoutPumpsIsHandledAfterThePaint) {
+    // Showing the scroll bar narrows the pane, and layout lets events run right after showing it.
+    // A move handled then would see the old width; handled after the paint, it sees the new one.
+    const QPoint centre = centreOf(group().item(1).rcItem);
+    std::optional<int> widthSeen;
+    QObject::connect(&bar, &isExplorerBar::ItemHover,
+                     [&] { widthSeen = bar.model().m_lClientWidth; });
+    QCoreApplication::postEvent(&bar, new QMouseEvent(QEvent::MouseMove, QPointF(centre),
+                                                      QPointF(bar.mapToGlobal(centre)),
+                                                      Qt::NoButton, Qt::NoButton, Qt::NoModifier));
+    bar.resize(220, 120);
+    ASSERT_TRUE(bar.scrollBar()->isVisible());
+    EXPECT_TRUE(group().item(1).bHot);
+    ASSERT_TRUE(widthSeen.has_value());
+    EXPECT_EQ(*widthSeen, 220 - bar.scrollBar()->width());
+}
+
 TEST_F(BarFixture, DisabledUpdatesDrawNothingUntilClearStructureOrReenabled) {
     bar.DisableUpdates(true);
     const QImage before = bar.surface();
