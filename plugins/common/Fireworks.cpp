@@ -185,6 +185,13 @@ void Fireworks::subFrame(QImage& canvas, const QImage& picture, int alpha) {
     painter.drawImage(canvas.rect(), picture);
 }
 
+void subPaintFireworks(QPainter& painter, QPoint canvasPosition, const QImage& canvas,
+                       const QList<WindowPoint>& windowPoints) {
+    painter.drawImage(canvasPosition, canvas);
+    for (const WindowPoint& point : windowPoints)
+        painter.fillRect(QRect(point.at, QSize(1, 1)), QColor(point.colour));
+}
+
 QPoint fncCenteredPosition(QSize window, QSize box) {
     const int left =
         window.width() > box.width() ? nearest((window.width() - box.width()) / 2.0) : 0;

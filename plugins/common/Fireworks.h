@@ -9,6 +9,7 @@
 // injected so that tests can fix it.
 #include <QImage>
 #include <QList>
+#include <QPainter>
 #include <QPoint>
 #include <array>
 #include <cstdint>
@@ -83,6 +84,10 @@ class Fireworks {
     std::vector<tRocket> rockets_;
     QList<WindowPoint> windowPoints_;
 };
+
+// Paints the canvas at its place in the window and the last frame's bright points over it.
+void subPaintFireworks(QPainter& painter, QPoint canvasPosition, const QImage& canvas,
+                       const QList<WindowPoint>& windowPoints);
 
 // Where a box goes to be centred in a window: half the spare room in each direction (nearest
 // whole pixel, halves to even), 0 where the box is as large as the window or larger.

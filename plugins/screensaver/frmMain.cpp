@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QScreen>
 
+namespace screensaver {
+
 namespace {
 
 constexpr int kFrameMs = 10;
@@ -163,9 +165,7 @@ void frmMain::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), background_);
     if (!desktop_.isNull())
         painter.drawPixmap(0, 0, desktop_);
-    painter.drawImage(Picture1Pos_, Picture1_);
-    for (const fireworks::WindowPoint& point : fireworks_.windowPoints())
-        painter.fillRect(QRect(point.at, QSize(1, 1)), QColor(point.colour));
+    fireworks::subPaintFireworks(painter, Picture1Pos_, Picture1_, fireworks_.windowPoints());
 }
 
 void frmMain::mousePressEvent(QMouseEvent*) {
@@ -181,3 +181,5 @@ void frmMain::keyPressEvent(QKeyEvent* event) {
 void frmMain::resizeEvent(QResizeEvent*) {
     Form_Resize();
 }
+
+} // namespace screensaver

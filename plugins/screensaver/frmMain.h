@@ -15,6 +15,8 @@
 
 class MemorySound;
 
+namespace screensaver {
+
 class frmMain : public QWidget {
     Q_OBJECT
 
@@ -68,3 +70,5 @@ class frmMain : public QWidget {
     bool reportingError_ = false;
     QTimer Timer1, Timer2, timerSound, tmrShow;
 };
+
+} // namespace screensaver

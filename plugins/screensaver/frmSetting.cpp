@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace screensaver {
+
 namespace {
 
 // The colour dialog remembers its last colour and custom colours for the rest of the run.
@@ -57,10 +59,10 @@ QLabel* linkLabel(const QString& text, const QString& address, QWidget* parent) 
 
 } // namespace
 
-frmSetting::frmSetting(QSettings& store, QWidget* parent) : QWidget(parent), store_(store) {
+frmSetting::frmSetting(QSettings& store, QWidget* parent) : QDialog(parent), store_(store) {
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(false);
     setWindowTitle(QStringLiteral("Setting - Fireworks"));
-    setAttribute(Qt::WA_DeleteOnClose, false);
 
     auto* numbers = new QGridLayout;
     const struct {
@@ -245,3 +247,5 @@ void frmSetting::cmdbg_Click() {
     backColor_ = std::int32_t(modConvert::fncToOleColor(answer.color));
     subShowBackColor();
 }
+
+} // namespace screensaver

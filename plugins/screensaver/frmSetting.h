@@ -1,18 +1,21 @@
 #pragma once
-// The screensaver's settings dialog, the only window of a "/C" start: edits the twelve stored
-// values of this program file. "Ok" stores them and ends the program, "Cancel" or closing the
-// window ends it without storing anything. Controls carry their names as object names.
+// The screensaver's settings dialog, the only window of a "/C" start, shown without being modal:
+// edits the twelve stored values of this program file. "Ok" (also Enter) stores them and ends
+// the program; "Cancel", Escape or closing the window end it without storing anything. Controls
+// carry their names as object names.
 #include "PluginSettings.h"
 
+#include <QDialog>
 #include <QSettings>
-#include <QWidget>
 
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
 
-class frmSetting : public QWidget {
+namespace screensaver {
+
+class frmSetting : public QDialog {
     Q_OBJECT
 
   public:
@@ -43,3 +46,5 @@ class frmSetting : public QWidget {
     QCheckBox* chkUseDesktop_ = nullptr;
     std::int32_t backColor_ = pluginsettings::kMenuTextColor;
 };
+
+} // namespace screensaver

@@ -49,7 +49,7 @@ int subRunShow(bool preview, qint64 previewWindow) {
     const pluginsettings::PluginSettings settings =
         pluginsettings::fncLoad(*store, pluginsettings::Reader::Screensaver);
 
-    frmMain window(reader, settings, preview, fireworks::fncClockSeededRandom());
+    screensaver::frmMain window(reader, settings, preview, fireworks::fncClockSeededRandom());
     QString error;
     if (!window.Form_Load(&error)) {
         shell::fncMsgBox(error, shell::MsgButtons::OK, shell::MsgIcon::Critical);
@@ -87,9 +87,10 @@ int subRunShow(bool preview, qint64 previewWindow) {
 
 int subRunSettings() {
     std::unique_ptr<QSettings> store = shell::fncOpenSettingsStore(fncProgramName());
-    frmSetting dialog(*store);
+    screensaver::frmSetting dialog(*store);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         dialog.move(screen->availableGeometry().center() - dialog.rect().center());
+    QObject::connect(&dialog, &QDialog::finished, [] { QCoreApplication::exit(0); });
     dialog.show();
     return QApplication::exec();
 }

@@ -94,6 +94,23 @@ TEST(ScreensaverRun, PreviewSitsInsideItsHostAtTheHostsSize) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return saver->state() == QProcess::NotRunning; }, 10000));
 }
 
+TEST(ScreensaverRun, ConfigureAndOkStoreTheTwelveKeysOfThisPackage) {
+    QTemporaryDir dir;
+    const QString path = threePicturePackage(dir, QStringLiteral("Night.scr"));
+    auto saver = start(path, {QStringLiteral("/c:4711")});
+    std::optional<quint32> window;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (window = fncWindowOfProcess(saver->processId())).has_value(); }, 10000));
+    subSendKey(*window, 36); // Return presses "Ok"
+    ASSERT_TRUE(saver->waitForFinished(10000));
+    EXPECT_EQ(saver->exitCode(), 0);
+
+    auto store = shell::fncOpenSettingsStore(QStringLiteral("Night"));
+    store->beginGroup(QStringLiteral("SETTINGS"));
+    EXPECT_EQ(store->childKeys().size(), 12);
+    EXPECT_EQ(store->value(QStringLiteral("LaunchRate")).toString(), QStringLiteral("100"));
+}
+
 TEST(ScreensaverRun, TheTemplateAloneAndUnknownSwitchesEndQuietly) {
     for (const QStringList& arguments :
          {QStringList{QStringLiteral("/S")}, QStringList{QStringLiteral("/p"), QStringLiteral("1")},

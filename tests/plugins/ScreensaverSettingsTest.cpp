@@ -16,7 +16,8 @@ namespace {
 struct Dialog {
     QTemporaryDir dir;
     QSettings store{dir.filePath(QStringLiteral("Saver.ini")), QSettings::IniFormat};
-    std::unique_ptr<frmSetting> form = std::make_unique<frmSetting>(store);
+    std::unique_ptr<screensaver::frmSetting> form =
+        std::make_unique<screensaver::frmSetting>(store);
 
     template <typename T> T* find(const char* name) {
         return form->findChild<T*>(QString::fromLatin1(name));
@@ -115,7 +116,7 @@ TEST(ScreensaverSettings, StoredValuesComeBackIntoTheControls) {
     d.store.setValue(QStringLiteral("SETTINGS/LaunchRate"), QStringLiteral("1"));
     d.store.setValue(QStringLiteral("SETTINGS/ShowSpiral"), QStringLiteral("1"));
     d.store.setValue(QStringLiteral("SETTINGS/UseDesktop"), QStringLiteral("1"));
-    d.form = std::make_unique<frmSetting>(d.store);
+    d.form = std::make_unique<screensaver::frmSetting>(d.store);
     EXPECT_EQ(d.find<QLineEdit>("tLaunchRate")->text(), QStringLiteral("1"));
     EXPECT_TRUE(d.find<QCheckBox>("chkShape3")->isChecked());
     EXPECT_TRUE(d.find<QCheckBox>("chkUseDesktop")->isChecked());

@@ -22,7 +22,7 @@ QByteArray jpeg(const QImage& image) {
 struct Show {
     QTemporaryDir dir;
     package::PackageReader reader;
-    std::unique_ptr<frmMain> window;
+    std::unique_ptr<screensaver::frmMain> window;
 
     Show(const QList<QByteArray>& images, pluginsettings::PluginSettings settings = {},
          bool preview = false) {
@@ -32,7 +32,8 @@ struct Show {
         const QString path = dir.filePath(QStringLiteral("Saver.scr"));
         package::writePackageFile(path, "template", entries, std::nullopt);
         reader.open(path);
-        window = std::make_unique<frmMain>(reader, settings, preview, fireworks::fncFixedRandom());
+        window = std::make_unique<screensaver::frmMain>(reader, settings, preview,
+                                                        fireworks::fncFixedRandom());
     }
 };
 
