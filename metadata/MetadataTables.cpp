@@ -7,21 +7,39 @@
 
 namespace modMetadata {
 
-std::array<QString, 11> gEditableExifAttributes;
-std::array<QString, 3> gExifDateAttributes;
-std::array<QString, 5> gIptcDateFields;
-QString gSoftwareName;
+namespace {
+
+constexpr std::array<const char*, 11> kEditableExifAttributes = {
+    "Make",        "Model",           "DateTime",         "ImageDescription",
+    "Artist",      "Copyright",       "DateTimeOriginal", "DateTimeDigitized",
+    "UserComment", "PixelXDimension", "PixelYDimension"};
+constexpr std::array<const char*, 3> kExifDateAttributes = {"DateTime", "DateTimeOriginal",
+                                                            "DateTimeDigitized"};
+constexpr std::array<const char*, 5> kIptcDateFields = {
+    "Date Created", "Date Released", "Time Released", "Reference Date", "Time Created"};
+
+template <std::size_t N> std::array<QString, N> texts(const std::array<const char*, N>& from) {
+    std::array<QString, N> to;
+    for (std::size_t i = 0; i < N; ++i)
+        to[i] = QString::fromLatin1(from[i]);
+    return to;
+}
+
+} // namespace
+
+// Filled at load as well, so that code run before the window's set-up (the batch engine in its
+// tests, a tool) sees the same tables; subInitMetadata fills them again at start-up.
+std::array<QString, 11> gEditableExifAttributes = texts(kEditableExifAttributes);
+std::array<QString, 3> gExifDateAttributes = texts(kExifDateAttributes);
+std::array<QString, 5> gIptcDateFields = texts(kIptcDateFields);
+QString gSoftwareName = QStringLiteral("Quillomar");
 std::uint8_t gMetadataTab = 0;
 
 void subInitMetadata() {
     gSoftwareName = QStringLiteral("Quillomar");
-    gEditableExifAttributes = {
-        "Make",        "Model",           "DateTime",         "ImageDescription",
-        "Artist",      "Copyright",       "DateTimeOriginal", "DateTimeDigitized",
-        "UserComment", "PixelXDimension", "PixelYDimension"};
-    gExifDateAttributes = {"DateTime", "DateTimeOriginal", "DateTimeDigitized"};
-    gIptcDateFields = {"Date Created", "Date Released", "Time Released", "Reference Date",
-                       "Time Created"};
+    gEditableExifAttributes = texts(kEditableExifAttributes);
+    gExifDateAttributes = texts(kExifDateAttributes);
+    gIptcDateFields = texts(kIptcDateFields);
 }
 
 namespace {

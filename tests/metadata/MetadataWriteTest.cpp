@@ -1,0 +1,238 @@
+// Changing and deleting metadata writes into the file in place: checked with the exiv2 command,
+// the JPEG's bytes after its metadata segments, the maker note and the pages of a TIFF.
+#include "ImageBox.h"
+#include "MetadataList.h"
+#include "MetadataTestSupport.h"
+#include "TestSupport.h"
+#include "modGlobalErrorHandling.h"
+#include "modMetadata.h"
+#include "modUserMessage.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace modMetadata;
+using metadatatest::exiv2Value;
+using metadatatest::readAll;
+
+namespace {
+
+struct WriteTest : metadatatest::RecordingTest {
+    QTemporaryDir dir;
+    ImageBox box;
+
+    QString camera() {
+        const QString path = dir.filePath("camera.jpg");
+        EXPECT_TRUE(metadatatest::copyCameraJpeg(path));
+        EXPECT_TRUE(box.LoadFile(path));
+        return path;
+    }
+    QString photo(const QString& name, const QList<QPair<QString, QString>>& exif = {}) {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(metadatatest::makePhotoFile(path, exif));
+        EXPECT_TRUE(box.LoadFile(path));
+        return path;
+    }
+    // The list as the panel holds it, read afresh, with the row of `tag` selected.
+    void listWithSelection(MetadataList& list, const QString& path, const QString& tag) {
+        list.removeRows(0, list.rowCount());
+        ReadFileEXIFInfo(box, list, path);
+        for (int row = 0; row < list.rowCount(); ++row)
+            if (list.RowTag(row) == tag)
+                list.SelectRow(row);
+    }
+};
+
+} // namespace
+
+TEST_F(WriteTest, ArtistOfACameraJpegIsWrittenInPlace) {
+    const QString path = camera();
+    const QByteArray before = readAll(path);
+    const QString makerNote = metadatatest::makerNoteEntries(path);
+    ASSERT_FALSE(makerNote.isEmpty());
+
+    ASSERT_TRUE(fncUpdateAttribute(path, 0, "Artist", "Jane Doe", box));
+    EXPECT_EQ(exiv2Value(path, "Exif.Image.Artist"), "Jane Doe");
+    EXPECT_EQ(exiv2Value(path, "Exif.Image.Software"), "Quillomar");
+    EXPECT_EQ(exiv2Value(path, "Exif.Image.Model"), "Canon PowerShot A80");
+    EXPECT_EQ(metadatatest::makerNoteEntries(path), makerNote);
+    EXPECT_EQ(metadatatest::afterMetadataSegments(readAll(path)),
+              metadatatest::afterMetadataSegments(before));
+    EXPECT_TRUE(reports.isEmpty());
+}
+
+TEST_F(WriteTest, DatesAreStoredAsExifDateTextWhateverTheRegion) {
+    const QString path = photo("dated.jpg");
+    QLocale::setDefault(QLocale(QStringLiteral("en_GB"))); // day first
+    EXPECT_TRUE(fncUpdateAttribute(path, 0, "DateTimeOriginal", "3/4/2026 3:05:09 PM", box));
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(exiv2Value(path, "Exif.Photo.DateTimeOriginal"), "2026:03:04 15:05:09");
+
+    const QByteArray stored = readAll(path);
+    EXPECT_FALSE(fncUpdateAttribute(path, 0, "DateTime", "", box));
+    EXPECT_FALSE(fncUpdateAttribute(path, 0, "DateTime", "31/31/2026", box));
+    EXPECT_EQ(reports.size(), 2);
+    EXPECT_EQ(readAll(path), stored);
+}
+
+TEST_F(WriteTest, RefusedAttributesAndFormatsStoreNothingAndSaySo) {
+    const QString path = photo("plain.jpg");
+    const QByteArray before = readAll(path);
+    EXPECT_FALSE(fncUpdateAttribute(path, 0, "NoSuchAttribute", "x", box));
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(box.ExifValueByName("Software"), "");
+
+    // A format that cannot take the change: refused before the box is touched.
+    const QString png = dir.filePath("plain.png");
+    ASSERT_TRUE(box.SaveFile(png));
+    EXPECT_FALSE(fncUpdateAttribute(png, 0, "Artist", "Jane", box));
+    EXPECT_EQ(box.ExifValueByName("Artist"), "");
+
+    // A file that cannot be written (here: one that vanished): the failure is reported, not
+    // taken for success.
+    EXPECT_FALSE(fncUpdateAttribute(dir.filePath("vanished.jpg"), 0, "Artist", "Jane", box));
+    EXPECT_FALSE(QFile::exists(dir.filePath("vanished.jpg")));
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(reports.size(), 2);
+}
+
+TEST_F(WriteTest, IptcFieldsByCaptionIncludingTimesAndOurOwnFields) {
+    const QString path = photo("iptc.jpg");
+    struct Case {
+        const char* caption;
+        QVariant value;
+    };
+    const Case cases[] = {{"City", "Lyon"},
+                          {"Date Created", "3/4/2026"},
+                          {"Time Created", "3/4/2026 2:30:00 PM"},
+                          {"Image URL", "https://example.org/p"},
+                          {"Custom Field 7", "seven"},
+                          {"Image Notes", "notes"},
+                          {"Keywords", "ignored"},
+                          {"Unknown caption", "ignored"}};
+    for (const Case& c : cases)
+        EXPECT_TRUE(fncUpdateAttribute(path, 1, c.caption, c.value, box)) << c.caption;
+    EXPECT_EQ(exiv2Value(path, "Iptc.Application2.City"), "Lyon");
+    EXPECT_EQ(exiv2Value(path, "Iptc.Application2.DateCreated"), "2026-03-04");
+    EXPECT_TRUE(exiv2Value(path, "Iptc.Application2.TimeCreated").startsWith("14:30:00"));
+    EXPECT_EQ(exiv2Value(path, "Iptc.Application2.Keywords"), "");
+
+    ImageBox reread;
+    ASSERT_TRUE(reread.LoadFile(path));
+    MetadataList list;
+    ReadFileIPTCInfo(reread, list, path);
+    EXPECT_EQ(list.RowValue(17), "https://example.org/p");
+    EXPECT_EQ(list.RowValue(18), "3/4/2026");
+    EXPECT_EQ(list.RowValue(37), "seven");
+    EXPECT_EQ(list.RowValue(51), "notes");
+
+    // An empty value clears a date; a value that is no date is refused.
+    EXPECT_TRUE(fncUpdateAttribute(path, 1, "Date Created", "", box));
+    EXPECT_EQ(exiv2Value(path, "Iptc.Application2.DateCreated"), "");
+    EXPECT_FALSE(fncUpdateAttribute(path, 1, "Date Released", "whenever", box));
+    EXPECT_EQ(reports.size(), 1);
+}
+
+TEST_F(WriteTest, DeleteChecksTheSelectedRowBeforeWritingAndKeepsTheListInStep) {
+    const QString path = photo("del.jpe", {{"Artist", "Jane"}, {"Make", "Acme"}});
+    const QByteArray before = readAll(path);
+    MetadataList list;
+    ReadFileEXIFInfo(box, list, path);
+    const int rows = list.rowCount();
+
+    // No row selected: nothing is removed or written.
+    EXPECT_FALSE(fncDeleteAttribute("Artist", box, list));
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(box.ExifValueByName("Artist"), "Jane");
+    EXPECT_EQ(reports.size(), 1);
+
+    listWithSelection(list, path, "Artist");
+    ASSERT_EQ(list.rowCount(), rows);
+    // An attribute the image does not hold: false, the list unchanged.
+    EXPECT_FALSE(fncDeleteAttribute("Copyright", box, list));
+    EXPECT_EQ(list.rowCount(), rows);
+
+    // A .jpe file is written too, in place.
+    ASSERT_TRUE(fncDeleteAttribute("Artist", box, list));
+    EXPECT_EQ(list.rowCount(), rows - 1);
+    EXPECT_TRUE(fncKeyNotInList(list, "Artist"));
+    EXPECT_EQ(exiv2Value(path, "Exif.Image.Artist"), "");
+    EXPECT_EQ(exiv2Value(path, "Exif.Image.Make"), "Acme");
+    EXPECT_EQ(exiv2Value(path, "Exif.Image.Software"), "Quillomar");
+    EXPECT_EQ(metadatatest::afterMetadataSegments(readAll(path)),
+              metadatatest::afterMetadataSegments(before));
+}
+
+TEST_F(WriteTest, BothPagesOfATiffSurviveAnEditAndADelete) {
+    const QString path = dir.filePath("pages.tif");
+    ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(40, 30, 1)));
+    ASSERT_TRUE(box.SaveFile(path));
+    ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(20, 10, 2)));
+    ASSERT_TRUE(box.AppendTiffPage(path));
+    ImageBox page2Before;
+    page2Before.PageIndex = 2;
+    ASSERT_TRUE(page2Before.LoadFile(path));
+
+    ASSERT_TRUE(box.LoadFile(path));
+    ASSERT_TRUE(fncUpdateAttribute(path, 0, "Artist", "Jane", box));
+    EXPECT_EQ(exiv2Value(path, "Exif.Image.Artist"), "Jane");
+    MetadataList list;
+    listWithSelection(list, path, "Artist");
+    ASSERT_TRUE(fncDeleteAttribute("Artist", box, list));
+    EXPECT_EQ(exiv2Value(path, "Exif.Image.Artist"), "");
+
+    EXPECT_EQ(box.PageCount(path), 2);
+    ImageBox page2;
+    page2.PageIndex = 2;
+    ASSERT_TRUE(page2.LoadFile(path));
+    EXPECT_EQ(page2.image(), page2Before.image());
+    EXPECT_TRUE(reports.isEmpty()) << reports.join(", ").toStdString();
+}
+
+TEST_F(WriteTest, PsdTakesIptcInPlaceAndKeepsItsPixels) {
+    const QString path = dir.filePath("layered.psd");
+    ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(32, 24)));
+    ASSERT_TRUE(box.SaveFile(path));
+    ASSERT_TRUE(box.LoadFile(path));
+    const QImage pixels = box.image();
+    ASSERT_TRUE(fncUpdateAttribute(path, 1, "Caption", "A caption", box));
+    EXPECT_EQ(exiv2Value(path, "Iptc.Application2.Caption"), "A caption");
+    ImageBox reread;
+    ASSERT_TRUE(reread.LoadFile(path));
+    EXPECT_EQ(reread.image(), pixels);
+    EXPECT_EQ(reread.IptcCaption(), "A caption");
+}
+
+TEST_F(WriteTest, KeywordAndCategoryListsAreClearedReplacedOrRefused) {
+    const QString path = dir.filePath("words.tif");
+    ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(16, 16)));
+    ASSERT_TRUE(box.SaveFile(path));
+    ASSERT_TRUE(box.LoadFile(path));
+
+    EXPECT_EQ(fncReplaceIptcKeywords(path, {"a", "b", "c"}, box), "a,b,c");
+    EXPECT_EQ(metadatatest::run("exiv2", {"-q", "-K", "Iptc.Application2.Keywords", "-Pv", path}),
+              "a\nb\nc\n");
+    EXPECT_EQ(fncReplaceIptcCategories(path, {"x", "y"}, "7 soon", box), "x,y");
+    EXPECT_EQ(exiv2Value(path, "Iptc.Application2.Urgency"), "7");
+
+    const QByteArray stored = readAll(path);
+    EXPECT_EQ(fncReplaceIptcKeywords(path, {"ok", QString(65, 'k')}, box), std::nullopt);
+    EXPECT_EQ(fncReplaceIptcCategories(path, {QString(33, 'c')}, "1", box), std::nullopt);
+    EXPECT_EQ(fncReplaceIptcCategories(path, {"x"}, "12", box), std::nullopt);
+    EXPECT_EQ(messages.size(), 3);
+    EXPECT_EQ(readAll(path), stored);
+    EXPECT_EQ(box.IptcKeywordCount(), 3);
+    // 64 bytes is allowed, counted in UTF-8 bytes.
+    EXPECT_EQ(fncReplaceIptcKeywords(path, {QString(32, QChar(0xE9))}, box),
+              QString(32, QChar(0xE9)));
+    EXPECT_EQ(fncReplaceIptcKeywords(path, {QString(33, QChar(0xE9))}, box), std::nullopt);
+
+    EXPECT_TRUE(fncDeleteIPTC_Keywords_suppCat(path, "Keywords", box));
+    EXPECT_TRUE(fncDeleteIPTC_Keywords_suppCat(path, "Supplemental Categories", box));
+    EXPECT_EQ(exiv2Value(path, "Iptc.Application2.Keywords"), "");
+    EXPECT_EQ(exiv2Value(path, "Iptc.Application2.SuppCategory"), "");
+    const QByteArray cleared = readAll(path);
+    EXPECT_FALSE(fncDeleteIPTC_Keywords_suppCat(path, "Caption", box));
+    EXPECT_EQ(readAll(path), cleared);
+}
