@@ -1,6 +1,8 @@
-// The screensaver program run for real under X: a package made from the built template shows its
-// first picture full screen and ends on a key, a preview sits inside its host window at the
-// host's size, and the template alone ends quietly.
+// The template programs run for real under X, from packages made of the built templates and
+// renamed as a user would: the screensaver shows its first picture full screen and ends on a key,
+// its preview sits inside the host window at the host's size, its settings store twelve keys, a
+// preview admits one more instance; the greeting and the slideshow show their picture; the
+// templates alone end quietly.
 #include "PluginProcess.h"
 #include "SettingsStore.h"
 #include "TestSupport.h"
@@ -111,7 +113,36 @@ TEST(ScreensaverRun, ConfigureAndOkStoreTheTwelveKeysOfThisPackage) {
     EXPECT_EQ(store->value(QStringLiteral("LaunchRate")).toString(), QStringLiteral("100"));
 }
 
-TEST(ScreensaverRun, TheTemplateAloneAndUnknownSwitchesEndQuietly) {
+TEST(ScreensaverRun, APreviewLetsOneMoreInstanceOfItsPackageRun) {
+    QTemporaryDir dir;
+    const QString path = threePicturePackage(dir, QStringLiteral("Twice.scr"));
+    storeQuietSettings(QStringLiteral("Twice"));
+    auto host = std::make_unique<QWidget>();
+    host->setGeometry(40, 40, 160, 120);
+    host->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+    const auto hostId = quint32(host->winId());
+    auto preview = start(path, {QStringLiteral("/p"), QString::number(hostId)});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fncChildGeometries(hostId).isEmpty(); }, 15000));
+
+    // The preview's marker lets a full show start beside it; that show takes the marker away,
+    // so a third start is refused.
+    auto show = start(path, {QStringLiteral("/S")});
+    std::optional<quint32> window;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (window = fncWindowOfProcess(show->processId())).has_value(); }, 10000));
+    auto third = start(path, {QStringLiteral("/S")});
+    ASSERT_TRUE(third->waitForFinished(10000));
+    EXPECT_EQ(third->exitCode(), 0);
+    EXPECT_EQ(show->state(), QProcess::Running);
+
+    subSendKey(*window, 38);
+    EXPECT_TRUE(show->waitForFinished(10000));
+    host.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview->state() == QProcess::NotRunning; }, 10000));
+}
+
+TEST(ScreensaverRun, TemplatesAloneAndUnknownSwitchesEndQuietly) {
     for (const QStringList& arguments :
          {QStringList{QStringLiteral("/S")}, QStringList{QStringLiteral("/p"), QStringLiteral("1")},
           QStringList{QStringLiteral("/x")}, QStringList{QString(), QStringLiteral("/s")}}) {
@@ -119,4 +150,47 @@ TEST(ScreensaverRun, TheTemplateAloneAndUnknownSwitchesEndQuietly) {
         ASSERT_TRUE(saver->waitForFinished(10000)) << arguments.join(u' ').toStdString();
         EXPECT_EQ(saver->exitCode(), 0);
     }
+    for (const char* program : {"Fireworks.greeting", "SlideShow.template"}) {
+        auto alone = start(builtProgram(QString::fromLatin1(program)), {});
+        ASSERT_TRUE(alone->waitForFinished(10000)) << program;
+        EXPECT_EQ(alone->exitCode(), 0) << program;
+    }
+}
+
+TEST(GreetingRun, ShowsItsPictureInAWindowOfItsSizeAndEndsOnAKey) {
+    QTemporaryDir dir;
+    const QString path =
+        makePackage(dir, QStringLiteral("Birthday.exe"), QStringLiteral("Fireworks.greeting"),
+                    {quadrantJpeg({320, 200}, kQuadrants)});
+    auto greeting = start(path, {});
+    std::optional<quint32> window;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (window = fncWindowOfProcess(greeting->processId())).has_value(); }, 10000));
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const QRect picture(QPoint((screen.width() - 320) / 2, (screen.height() - 200) / 2),
+                        QSize(320, 200));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsQuadrants(grabScreen(), picture); }, 10000));
+    subSendKey(*window, 38);
+    ASSERT_TRUE(greeting->waitForFinished(10000));
+    EXPECT_EQ(greeting->exitCode(), 0);
+}
+
+TEST(SlideshowRun, ShowsTheFirstPictureOnItsBackgroundAndRefusesASecondInstance) {
+    QTemporaryDir dir;
+    const QString path =
+        makePackage(dir, QStringLiteral("Holiday.exe"), QStringLiteral("SlideShow.template"),
+                    {quadrantJpeg({400, 300}, kQuadrants), quadrantJpeg({100, 100}, kQuadrants)},
+                    package::SlideShowOptions{0x00402010, 20});
+    auto show = start(path, {});
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const QRect picture(QPoint((screen.width() - 400) / 2, (screen.height() - 300) / 2),
+                        QSize(400, 300));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsQuadrants(grabScreen(), picture); }, 15000));
+    EXPECT_TRUE(near(grabScreen().pixel(10, 10), QColor(0x10, 0x20, 0x40)));
+
+    auto second = start(path, {QStringLiteral("/S")});
+    ASSERT_TRUE(second->waitForFinished(10000));
+    EXPECT_EQ(show->state(), QProcess::Running);
+    show->kill();
+    show->waitForFinished(10000);
 }
