@@ -35,7 +35,6 @@ frmMain::frmMain(package::PackageReader& package, const pluginsettings::PluginSe
       fireworks_(fireworksSettings(settings), std::move(random)) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setCursor(preview ? Qt::ArrowCursor : Qt::BlankCursor);
     Timer1.setInterval(kFrameMs);
     Timer2.setInterval(settings.LaunchRate);
     timerSound.setInterval(kSoundMs);
