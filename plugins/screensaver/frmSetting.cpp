@@ -4,9 +4,10 @@
 #include "ShellOpen.h"
 #include "VersionInfo.h"
 #include "modConvert.h"
-#include "modDeclare.h"
+#include "modTextBoxWidgets.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -48,6 +49,24 @@ QPixmap makerLogo() {
     }
     return logo;
 }
+
+// Calls a function whenever a box loses the focus.
+class FocusLost : public QObject {
+  public:
+    FocusLost(QLineEdit* box, std::function<void()> lost) : QObject(box), lost_(std::move(lost)) {
+        box->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut)
+            lost_();
+        return false;
+    }
+
+  private:
+    std::function<void()> lost_;
+};
 
 QLabel* linkLabel(const QString& text, const QString& address, QWidget* parent) {
     auto* label = new QLabel(
@@ -166,21 +185,22 @@ frmSetting::NumericPair frmSetting::subAddNumericPair(const char* barName, const
     pair.bar->setPageStep(1);
     pair.bar->setFixedHeight(pair.box->sizeHint().height());
     pair.box->setFixedWidth(60);
-    modDeclare::subNumericKeyPress(pair.box);
-
     auto apply = [pair, maximum] {
-        modDeclare::subClampValue(pair.box, 1, maximum);
+        modGenericFunctions::subClampValue(pair.box, 1, maximum);
         pair.bar->setValue(pair.box->text().toInt());
     };
     connect(pair.bar, &QScrollBar::valueChanged,
             [pair](int value) { pair.box->setText(QString::number(value)); });
+    // An emptied box shows the bar's value; connected before the numeric field's own default,
+    // which then finds the box filled.
     connect(pair.box, &QLineEdit::textChanged, [pair, apply, applyWhileTyping] {
-        modDeclare::subDefaultIfEmpty(pair.box, QString::number(pair.bar->value()));
+        modGenericFunctions::subDefaultIfEmpty(pair.box, QString::number(pair.bar->value()));
         if (applyWhileTyping)
             apply();
     });
-
-    modDeclare::subOnFocusChange(pair.box, apply);
+    // Installed before the numeric field's filter, so it runs after the field has clamped itself.
+    new FocusLost(pair.box, apply);
+    modGenericFunctions::subMakeNumericField(pair.box, QString::number(maximum), 1, maximum);
     return pair;
 }
 
