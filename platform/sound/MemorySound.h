@@ -14,7 +14,7 @@ class MemorySound {
     MemorySound(const MemorySound&) = delete;
     MemorySound& operator=(const MemorySound&) = delete;
 
-    // True when the bytes were a WAV clip the audio layer understands.
+    // True when the audio layer started and understood the bytes as a WAV clip.
     bool isValid() const { return samples_ != nullptr; }
     // True when the clip was queued now; false when it still plays, is invalid, or no device.
     bool play();

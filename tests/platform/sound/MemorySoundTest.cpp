@@ -56,6 +56,13 @@ TEST(MemorySound, BytesThatAreNoWavStaySilent) {
     }
 }
 
+TEST(MemorySound, WithoutAnAudioDeviceItStaysSilent) {
+    qputenv("SDL_AUDIODRIVER", "nosuchdriver"); // each test runs in a process of its own
+    MemorySound sound(silentWav(100));
+    EXPECT_FALSE(sound.play());
+    EXPECT_FALSE(sound.isPlaying());
+}
+
 TEST(MemorySound, TheFireworkClipIsAValidWav) {
     QFile clip(QStringLiteral(FIREWORK_WAV));
     ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
