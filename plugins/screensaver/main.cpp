@@ -57,9 +57,11 @@ int subRunShow(bool preview, qint64 previewWindow) {
     }
     std::unique_ptr<QWindow> host;
     if (preview) {
-        host.reset(QWindow::fromWinId(WId(previewWindow)));
         const QSize size = modPreviewHost::fncClientSize(previewWindow);
-        if (!host || size.isEmpty())
+        if (size.isEmpty())
+            return 0;
+        host.reset(QWindow::fromWinId(WId(previewWindow)));
+        if (!host)
             return 0;
         window.setAttribute(Qt::WA_ShowWithoutActivating);
         window.winId();

@@ -150,6 +150,12 @@ TEST(ScreensaverRun, TemplatesAloneAndUnknownSwitchesEndQuietly) {
         ASSERT_TRUE(saver->waitForFinished(10000)) << arguments.join(u' ').toStdString();
         EXPECT_EQ(saver->exitCode(), 0);
     }
+    // A package whose preview window does not exist ends quietly too.
+    QTemporaryDir dir;
+    auto lost = start(threePicturePackage(dir, QStringLiteral("Lost.scr")),
+                      {QStringLiteral("/p"), QStringLiteral("123456789")});
+    ASSERT_TRUE(lost->waitForFinished(10000));
+    EXPECT_EQ(lost->exitCode(), 0);
     for (const char* program : {"Fireworks.greeting", "SlideShow.template"}) {
         auto alone = start(builtProgram(QString::fromLatin1(program)), {});
         ASSERT_TRUE(alone->waitForFinished(10000)) << program;
