@@ -42,32 +42,166 @@ struct TaskRecord {
     bool operator==(const TaskRecord&) const = default;
 };
 
-struct TaskKind {
-    TaskType type;
-    const char* itemKey;     // key of the task chooser's item
-    const char* taskKey;     // the item key in lower case: tag and icon key of task rows
-    const char* displayName; // what the task lists show; empty for kinds never listed
-    bool recorded;           // whether Confirm appends it to the task list
+// How a parameter is written as text and how the engine reads it.
+enum class TaskParamType : quint8 {
+    Unused, // the kind does not use it: empty text
+    Flag,   // truth value "True"/"False" (any case), or a number: 0 false, other true
+    Check,  // check box state "0"/"1", read as a flag
+    Whole,  // decimal whole number, optionally negative
+    Real,   // decimal number, possibly with a fraction
+    Colour, // 32-bit signed OLE colour as decimal text; system colours are negative
+    Text,   // free text
+    Path,   // full path of a file
 };
 
+// One parameter of a kind: what it means, its type, the text the option panel starts from, and
+// the range the panel offers (min == max: no numeric range). Where a kind has two layouts (Crop,
+// Frame) the meaning names both and the range covers both.
+struct TaskParam {
+    const char* meaning = "";
+    TaskParamType type = TaskParamType::Unused;
+    const char* defaultText = "";
+    double min = 0;
+    double max = 0;
+};
+using TaskParamLayout = std::array<TaskParam, kTaskParamCount>;
+
+struct TaskKind {
+    TaskType type;
+    const char* itemKey;      // key of the task chooser's item
+    const char* taskKey;      // the item key in lower case: tag and icon key of task rows
+    const char* displayName;  // what the task lists show; empty for kinds never listed
+    bool recorded;            // whether Confirm appends it to the task list
+    TaskParamLayout params{}; // p1..p17
+};
+
+namespace taskparams {
+using T = TaskParamType;
+// Pixel sizes and margins of a stored list are never taken beyond this.
+inline constexpr double kMaxPixels = 65535;
+inline constexpr TaskParam kFlag(const char* meaning, const char* def) {
+    return {meaning, T::Flag, def, 0, 0};
+}
+inline constexpr TaskParam kCheck(const char* meaning, const char* def) {
+    return {meaning, T::Check, def, 0, 1};
+}
+inline constexpr TaskParam kWhole(const char* meaning, const char* def, double lo, double hi) {
+    return {meaning, T::Whole, def, lo, hi};
+}
+inline constexpr TaskParam kColour(const char* meaning, const char* def) {
+    return {meaning, T::Colour, def, 0, 0};
+}
+// System colours the panels start from: highlight text, window text, caption text.
+inline constexpr const char* kHighlightText = "-2147483634";
+inline constexpr const char* kWindowText = "-2147483640";
+inline constexpr const char* kCaptionText = "-2147483639";
+
+inline constexpr TaskParamLayout kNone{};
+inline constexpr TaskParamLayout kFlipParams{{
+    kWhole("direction: \"0\" horizontal, \"1\" vertical", "0", 0, 1),
+}};
+inline constexpr TaskParamLayout kRotateParams{{
+    kFlag("smooth resampling", "False"),
+    kWhole("angle in degrees", "0", -180, 180),
+    kColour("colour of the uncovered corners", kHighlightText),
+}};
+inline constexpr TaskParamLayout kResizeParams{{
+    kFlag("mode: True to a size, False by a percentage", "False"),
+    kWhole("new width in pixels, or the percentage", "50", 1, kMaxPixels),
+    kWhole("new height in pixels (to a size only)", "", 1, kMaxPixels),
+}};
+inline constexpr TaskParamLayout kStrengthParams{{
+    kWhole("strength", "1", 1, 10),
+}};
+inline constexpr TaskParamLayout kToneParams{{
+    kWhole("amount; 50 leaves the image unchanged", "50", 0, 100),
+    kCheck("apply to the red channel", "1"),
+    kCheck("apply to the green channel", "1"),
+    kCheck("apply to the blue channel", "1"),
+}};
+inline constexpr TaskParamLayout kCropParams{{
+    kFlag("region: True typed in, False drawn with the mouse", "True"),
+    kWhole("typed: shape 0 rectangle, 1 ellipse; mouse: first corner x", "0", -kMaxPixels,
+           kMaxPixels),
+    kWhole("typed: left edge; mouse: first corner y", "", -kMaxPixels, kMaxPixels),
+    kWhole("typed: top edge; mouse: second corner x", "", -kMaxPixels, kMaxPixels),
+    kWhole("typed: right edge; mouse: second corner y", "", -kMaxPixels, kMaxPixels),
+    {"typed: bottom edge; mouse: width of the fitted preview box, or empty", T::Real, "",
+     -kMaxPixels, kMaxPixels},
+    {"typed: colour outside the ellipse; mouse: height of the fitted preview box, or empty",
+     T::Real, "", -kMaxPixels, kMaxPixels},
+}};
+inline constexpr TaskParamLayout kWatermarkParams{{
+    kFlag("the transparent colour is transparent (no truth value: off)", "True"),
+    kWhole("transparency", "50", 0, 100),
+    kWhole("placement: 0 centred, 1 at the picked point, 2 tiled, 3 wrapped", "0", 0, 3),
+    {"picture to merge", T::Path, "", 0, 0},
+    kColour("transparent colour", kCaptionText),
+    kWhole("picked point y, image pixels", "0", -kMaxPixels, kMaxPixels),
+    kWhole("picked point x, image pixels", "0", -kMaxPixels, kMaxPixels),
+    kFlag("the preview was fitted (not read)", "False"),
+}};
+inline constexpr TaskParamLayout kTextParams{{
+    kFlag("anti-aliased", "True"),
+    kFlag("the preview was fitted (not read)", "False"),
+    kFlag("transparent background", "True"),
+    {"angle in degrees", T::Real, "0", -180, 180},
+    kWhole("layout: 0 left, 1 centre, 2 right of the point", "0", 0, 2),
+    {"font name", T::Text, "Arial", 0, 0},
+    {"font size in points", T::Real, "14", 1, 1638},
+    kFlag("bold", "False"),
+    kFlag("italic", "False"),
+    kFlag("underline", "False"),
+    kColour("text colour", kWindowText),
+    kColour("background colour", kHighlightText),
+    kWhole("orientation: 0 horizontal, 1 vertical", "0", 0, 1),
+    kWhole("position: 0 to 8 the 3 x 3 grid, 9 the picked point", "0", 0, 9),
+    {"the text", T::Text, "Sample", 0, 0},
+    kWhole("x of the picked point, image pixels", "0", -kMaxPixels, kMaxPixels),
+    kWhole("y of the picked point, image pixels", "0", -kMaxPixels, kMaxPixels),
+}};
+inline constexpr TaskParamLayout kCanvasParams{{
+    kColour("colour of the added border", kHighlightText),
+    kWhole("pixels added on the left (negative cuts)", "10", -kMaxPixels, kMaxPixels),
+    kWhole("pixels added at the top", "10", -kMaxPixels, kMaxPixels),
+    kWhole("pixels added on the right", "10", -kMaxPixels, kMaxPixels),
+    kWhole("pixels added at the bottom", "10", -kMaxPixels, kMaxPixels),
+}};
+inline constexpr TaskParamLayout kFrameParams{{
+    kColour("colour of the border or of the enlarged canvas", kHighlightText),
+    kWhole("style: 0 frame artwork, 1 plain colour frame", "0", 0, 1),
+    kWhole("artwork number 0 to 7, or the colour frame's width in pixels", "0", 0, 800),
+    kCheck("artwork only: enlarge the canvas for the frame", "1"),
+}};
+inline constexpr TaskParamLayout kMaskParams{{
+    kFlag("black in the mask is transparent", "True"),
+    kWhole("level", "0", 0, 100),
+    kWhole("mask artwork number", "0", 0, 7),
+}};
+inline constexpr TaskParamLayout kShadowParams{{
+    kWhole("shadow style", "0", 0, 7),
+}};
+} // namespace taskparams
+
 inline constexpr std::array<TaskKind, 17> kTaskKinds{{
-    {TaskType::Nothing, "Nothing", "nothing", "", false},
-    {TaskType::Flip, "Flip", "flip", "Orientation", true},
-    {TaskType::Rotate, "Rotate", "rotate", "Rotate", true},
-    {TaskType::Resize, "Resize", "resize", "Resize", true},
-    {TaskType::Blur, "Blur", "blur", "Blur", true},
-    {TaskType::Contrast, "Contrast", "contrast", "Contrast", true},
-    {TaskType::Brightness, "Brightness", "brightness", "Brightness", true},
-    {TaskType::Sharpen, "Sharpen", "sharpen", "Sharpen", true},
-    {TaskType::Crop, "Crop", "crop", "Crop", true},
-    {TaskType::Watermark, "Watermark", "watermark", "Watermark", true},
-    {TaskType::Text, "Text", "text", "Text", true},
-    {TaskType::Invert, "Invert", "invert", "Negative", true},
-    {TaskType::Canvas, "Canvas", "canvas", "Canvas", true},
-    {TaskType::Frame, "Frame", "frame", "Frame", true},
-    {TaskType::Mask, "Mask", "mask", "Mask", true},
-    {TaskType::Shadow, "Shadow", "shadow", "Shadow", true},
-    {TaskType::RedEye, "RedEye", "redeye", "", false},
+    {TaskType::Nothing, "Nothing", "nothing", "", false, taskparams::kNone},
+    {TaskType::Flip, "Flip", "flip", "Orientation", true, taskparams::kFlipParams},
+    {TaskType::Rotate, "Rotate", "rotate", "Rotate", true, taskparams::kRotateParams},
+    {TaskType::Resize, "Resize", "resize", "Resize", true, taskparams::kResizeParams},
+    {TaskType::Blur, "Blur", "blur", "Blur", true, taskparams::kStrengthParams},
+    {TaskType::Contrast, "Contrast", "contrast", "Contrast", true, taskparams::kToneParams},
+    {TaskType::Brightness, "Brightness", "brightness", "Brightness", true, taskparams::kToneParams},
+    {TaskType::Sharpen, "Sharpen", "sharpen", "Sharpen", true, taskparams::kStrengthParams},
+    {TaskType::Crop, "Crop", "crop", "Crop", true, taskparams::kCropParams},
+    {TaskType::Watermark, "Watermark", "watermark", "Watermark", true,
+     taskparams::kWatermarkParams},
+    {TaskType::Text, "Text", "text", "Text", true, taskparams::kTextParams},
+    {TaskType::Invert, "Invert", "invert", "Negative", true, taskparams::kNone},
+    {TaskType::Canvas, "Canvas", "canvas", "Canvas", true, taskparams::kCanvasParams},
+    {TaskType::Frame, "Frame", "frame", "Frame", true, taskparams::kFrameParams},
+    {TaskType::Mask, "Mask", "mask", "Mask", true, taskparams::kMaskParams},
+    {TaskType::Shadow, "Shadow", "shadow", "Shadow", true, taskparams::kShadowParams},
+    {TaskType::RedEye, "RedEye", "redeye", "", false, taskparams::kNone},
 }};
 
 // The kind with this number, or nullptr.

@@ -2,6 +2,7 @@
 #include "modKindrel.h"
 
 #include "ImagingFixtures.h"
+#include "ReportRecorder.h"
 #include "modAppPaths.h"
 #include "modFreeImage.h"
 #include "modGlobalErrorHandling.h"
@@ -19,18 +20,7 @@ using modKindrel::LoadRoute;
 constexpr modConvert::OleColor kWhite = 0xFFFFFF;
 constexpr int kUntouched = -7;
 
-// Records every error report for the length of a test.
-class ReportRecorder {
-  public:
-    ReportRecorder()
-        : m_previous(modGlobalErrorHandling::subSetErrorSink(
-              [this](const modGlobalErrorHandling::ErrorReport& r) { reports.push_back(r); })) {}
-    ~ReportRecorder() { modGlobalErrorHandling::subSetErrorSink(m_previous); }
-    std::vector<modGlobalErrorHandling::ErrorReport> reports;
-
-  private:
-    modGlobalErrorHandling::ErrorSink m_previous;
-};
+using fixtures::ReportRecorder;
 
 TEST(modKindrelTest, FitSizeKeepsProportionsAndNeverEnlarges) {
     struct Case {

@@ -1,0 +1,39 @@
+#pragma once
+// What watches a batch save: the progress bar, the event pump, and the outcome of each image.
+// The main window implements it over the status window; tests and the benchmark implement it
+// directly. Every member has a do-nothing default except the pump.
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+struct BatchItemResult {
+    enum class Outcome { Saved, Skipped, Failed };
+    int row = 0;    // basket row, from 1
+    QString source; // the file the row stands for
+    QString output; // the file written or meant to be written (empty before it was named)
+    Outcome outcome = Outcome::Failed;
+    QString reason; // why it was skipped or failed
+    qint64 milliseconds = 0;
+};
+
+struct BatchSummary {
+    int saved = 0;
+    int skipped = 0;
+    int failed = 0;
+    bool cancelled = false;
+    QVector<BatchItemResult> items;
+
+    // One text for the user: the counts, then a line per skipped or failed image with its reason.
+    QString text() const;
+};
+
+class BatchObserver {
+  public:
+    virtual ~BatchObserver() = default;
+    virtual void setMaximum(int /*maximum*/) {}
+    virtual void setValue(int /*value*/) {}
+    virtual void setVisible(bool /*visible*/) {}
+    // Lets the user act between images (the Cancel button sets modMain::gCancel).
+    virtual void pumpEvents();
+    virtual void itemFinished(const BatchItemResult& /*item*/) {}
+};

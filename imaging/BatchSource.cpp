@@ -1,0 +1,213 @@
+#include "BatchSource.h"
+
+#include "ImageBox.h"
+#include "JpegScaledDecode.h"
+#include "TaskListRows.h"
+#include "TaskParamText.h"
+#include "modProcessTasks.h"
+
+#include <QAbstractItemModel>
+#include <QFile>
+#include <QFileInfo>
+#include <turbojpeg.h>
+
+namespace {
+
+constexpr qint64 kMaxFileBytes = qint64(1) << 30;
+constexpr qint64 kMaxDecodePixels = 400'000'000;
+
+bool looksLikeJpeg(const QByteArray& bytes) {
+    return bytes.size() > 3 && uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xD8 &&
+           uchar(bytes[2]) == 0xFF;
+}
+
+// A one-pixel JPEG without segments of its own, made once.
+QByteArray tinyJpegBody() {
+    static const QByteArray body = [] {
+        tjhandle handle = tjInitCompress();
+        if (!handle)
+            return QByteArray();
+        unsigned char pixel[4] = {0, 0, 0, 255};
+        unsigned char* out = nullptr;
+        unsigned long size = 0;
+        QByteArray jpeg;
+        if (tjCompress2(handle, pixel, 1, 4, 1, TJPF_RGBX, &out, &size, TJSAMP_444, 90, 0) == 0)
+            jpeg = QByteArray(reinterpret_cast<const char*>(out), qsizetype(size));
+        tjFree(out);
+        tjDestroy(handle);
+        // Drop SOI and the encoder's own APP0, keep the frame and scan that follow.
+        qsizetype pos = 2;
+        while (pos + 4 <= jpeg.size() && uchar(jpeg[pos]) == 0xFF &&
+               (uchar(jpeg[pos + 1]) & 0xF0) == 0xE0)
+            pos += 2 + ((uchar(jpeg[pos + 2]) << 8) | uchar(jpeg[pos + 3]));
+        return jpeg.mid(pos);
+    }();
+    return body;
+}
+
+// The source's metadata segments (APPn and comments, as they stand after SOI) in front of a
+// one-pixel image: a file the image box reads the metadata of in no time. The pixels decoded in
+// the worker then replace that pixel and the metadata stays with them.
+QByteArray metadataCarrier(const QByteArray& source) {
+    QByteArray carrier("\xFF\xD8", 2);
+    qsizetype pos = 2;
+    while (pos + 4 <= source.size() && uchar(source[pos]) == 0xFF) {
+        const uchar marker = uchar(source[pos + 1]);
+        if ((marker & 0xF0) != 0xE0 && marker != 0xFE)
+            break;
+        const qsizetype length = (uchar(source[pos + 2]) << 8) | uchar(source[pos + 3]);
+        if (length < 2 || pos + 2 + length > source.size())
+            break;
+        carrier.append(source.constData() + pos, 2 + length);
+        pos += 2 + length;
+    }
+    return carrier + tinyJpegBody();
+}
+
+} // namespace
+
+std::optional<QSize> FirstResize::target(QSize source) const {
+    QSize result = size;
+    if (byPercent) {
+        auto side = [&](int extent) {
+            return int(std::max(1.0, std::nearbyint(extent * double(float(percent)) / 100.0)));
+        };
+        result = QSize(side(source.width()), side(source.height()));
+    }
+    if (result.width() < 1 || result.height() < 1 || result.width() > source.width() ||
+        result.height() > source.height() || result == source)
+        return std::nullopt;
+    return result;
+}
+
+std::optional<FirstResize> fncFirstResize(const QAbstractItemModel& lvEditBatch) {
+    if (lvEditBatch.rowCount() == 0)
+        return std::nullopt;
+    const TaskRecord row = fncTaskRecordAt(lvEditBatch, 0);
+    if (taskparamtext::small(row.functionID) != qint16(TaskType::Resize))
+        return std::nullopt;
+    const auto toSize = taskparamtext::flag(row.p[0]);
+    if (!toSize)
+        return std::nullopt;
+    FirstResize plan;
+    plan.byPercent = !*toSize;
+    if (plan.byPercent) {
+        const auto percent = taskparamtext::small(row.p[1]);
+        if (!percent || *percent < 1 || *percent >= 100)
+            return std::nullopt;
+        plan.percent = *percent;
+    } else {
+        const auto w = taskparamtext::whole(row.p[1]), h = taskparamtext::whole(row.p[2]);
+        if (!w || !h)
+            return std::nullopt;
+        plan.size = QSize(*w, *h);
+    }
+    return plan;
+}
+
+bool LoadedSource::loadInto(ImageBox& box, bool tasksWillRun, QString* problem) {
+    bool ok = false;
+    if (m_firstResizeTarget && !tasksWillRun)
+        m_pixels = QImage(); // reduced for a resize that will not run: read it whole
+    if (!m_pixels.isNull()) {
+        QFile carrier(m_carrierPath);
+        ok = carrier.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+             carrier.write(metadataCarrier(m_bytes)) >= 0;
+        carrier.close();
+        ok = ok && box.LoadFile(m_carrierPath) &&
+             box.LoadImageData(7, ImageSnapshot{std::move(m_pixels)});
+        QFile::remove(m_carrierPath);
+        if (ok)
+            return true;
+        // Anything odd about the segments: the box reads the file the ordinary way.
+        m_firstResizeTarget.reset();
+        m_sourceSize = QSize();
+    }
+    ok = box.LoadFile(m_path);
+    if (!ok && problem)
+        *problem = box.LastError().description;
+    return ok;
+}
+
+int LoadedSource::sourceWidth(const ImageBox& box) const {
+    return m_sourceSize.isValid() ? m_sourceSize.width() : box.ImageWidth();
+}
+
+int LoadedSource::sourceHeight(const ImageBox& box) const {
+    return m_sourceSize.isValid() ? m_sourceSize.height() : box.ImageHeight();
+}
+
+bool LoadedSource::runTasks(const QAbstractItemModel& lvEditBatch, ImageBox& box,
+                            QString* failure) {
+    if (!m_firstResizeTarget)
+        return modProcessTasks::subProcessPages(nullptr, lvEditBatch, box, nullptr, true, failure);
+    // The first row, applied to the reduced decode: the same size it gives the whole image.
+    const QSize target = *m_firstResizeTarget;
+    if (QSize(box.ImageWidth(), box.ImageHeight()) != target) {
+        const bool ok = m_firstResize.byPercent
+                            ? box.ResizeTo(target.width(), target.height())
+                            : box.ResizeResampled(target.width(), target.height());
+        if (!ok) {
+            *failure = box.LastError().description;
+            return false;
+        }
+    }
+    return modProcessTasks::subProcessRows(lvEditBatch, box, 1, failure);
+}
+
+LoadedSource BatchSourcePipeline::readAhead(const QString& path,
+                                            std::optional<FirstResize> firstResize) {
+    LoadedSource source;
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes)
+        return source;
+    const QByteArray bytes = file.readAll();
+    if (!looksLikeJpeg(bytes))
+        return source;
+    const std::optional<QSize> size = jpegscale::imageSize(bytes);
+    if (!size)
+        return source;
+    std::optional<QSize> target = firstResize ? firstResize->target(*size) : std::nullopt;
+    QImage pixels = jpegscale::decodeCovering(bytes, target.value_or(*size), kMaxDecodePixels);
+    if (pixels.isNull())
+        return source;
+    if (!target && pixels.size() != *size)
+        return source;
+    source.m_bytes = bytes;
+    source.m_pixels = std::move(pixels);
+    source.m_sourceSize = *size;
+    source.m_firstResizeTarget = target;
+    if (firstResize)
+        source.m_firstResize = *firstResize;
+    return source;
+}
+
+BatchSourcePipeline::BatchSourcePipeline(std::vector<QString> paths,
+                                         const QAbstractItemModel& lvEditBatch)
+    : m_paths(std::move(paths)) {
+    // Resize to a size honours the box's resampling choice; a fresh box resamples smoothly.
+    m_firstResize = fncFirstResize(lvEditBatch);
+}
+
+BatchSourcePipeline::~BatchSourcePipeline() {
+    if (m_pending.valid())
+        m_pending.wait();
+}
+
+void BatchSourcePipeline::start(int row) {
+    m_pendingRow = row;
+    m_pending = std::async(std::launch::async, readAhead, m_paths[row], m_firstResize);
+}
+
+LoadedSource BatchSourcePipeline::take(int row) {
+    LoadedSource source;
+    if (m_pendingRow == row && m_pending.valid())
+        source = m_pending.get();
+    else
+        source = readAhead(m_paths[row], m_firstResize);
+    source.m_path = m_paths[row];
+    source.m_carrierPath = m_scratch.filePath(QStringLiteral("carrier.jpg"));
+    if (row + 1 < int(m_paths.size()))
+        start(row + 1);
+    return source;
+}

@@ -1,0 +1,395 @@
+// The task engine's run: one row at a time, each kind a short sequence of image-box calls.
+#include "modProcessTasks.h"
+
+#include "FrameArtwork.h"
+#include "ImageBox.h"
+#include "TaskListRows.h"
+#include "TaskParamText.h"
+#include "modFileSystem.h"
+#include "modGlobalErrorHandling.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+
+namespace modProcessTasks {
+
+qint32 gPreviewListMode = 0;
+qint32 gTaskID = 0;
+QString gTaskKey;
+std::array<QString, kTaskParamCount> gTaskParam;
+QImage gConfirmedImage;
+QImage gOriginalImage;
+
+namespace {
+
+using modGlobalErrorHandling::gCurrentActivity;
+namespace pt = taskparamtext;
+
+// A failure inside one run; never leaves this file.
+struct TaskFailure {
+    long number;
+    QString description;
+};
+
+constexpr long kTypeMismatch = 13;
+constexpr long kOverflow = 6;
+constexpr long kInvalidArgument = 5;
+
+[[noreturn]] void failWith(long number, const QString& description) {
+    throw TaskFailure{number, description};
+}
+
+template <typename T> T need(const std::optional<T>& value, const QString& text, int param) {
+    if (!value)
+        failWith(kTypeMismatch, QStringLiteral("Type mismatch: p%1 \"%2\" is not a fitting value.")
+                                    .arg(param)
+                                    .arg(text));
+    return *value;
+}
+
+// Reads p<n> (1-based) of the row in the form the name says.
+struct Params {
+    const std::array<QString, kTaskParamCount>& p;
+    const QString& text(int n) const { return p[n - 1]; }
+    bool flag(int n) const { return need(pt::flag(text(n)), text(n), n); }
+    qint32 whole(int n) const { return need(pt::whole(text(n)), text(n), n); }
+    qint16 small(int n) const { return need(pt::small(text(n)), text(n), n); }
+    quint8 byte(int n) const { return need(pt::byte(text(n)), text(n), n); }
+    modConvert::OleColor colour(int n) const { return need(pt::colour(text(n)), text(n), n); }
+    double real(int n) const { return need(pt::real(text(n)), text(n), n); }
+    // A whole number that must lie within the table's range of that parameter, so that a stored
+    // list cannot make the box allocate an absurd image.
+    qint32 bounded(TaskType kind, int n) const {
+        const qint32 value = whole(n);
+        const TaskParam& layout = fncFindTaskKind(qint32(kind))->params[n - 1];
+        if (value < layout.min || value > layout.max)
+            failWith(kInvalidArgument, QStringLiteral("p%1 %2 is outside %3 to %4 (%5).")
+                                           .arg(n)
+                                           .arg(value)
+                                           .arg(layout.min)
+                                           .arg(layout.max)
+                                           .arg(QLatin1String(layout.meaning)));
+        return value;
+    }
+};
+
+// Image-box failures end the run, except the unexpected-failure code, which is stepped over.
+void check(const ImageBox& box, bool ok) {
+    if (ok)
+        return;
+    const ImageBoxError& error = box.LastError();
+    if (error.number == long(ImageBoxErrorCode::UnexpectedFailure))
+        return;
+    failWith(error.number ? error.number : kInvalidArgument, error.description);
+}
+
+qint32 checkedSum(qint64 a, qint64 b) {
+    const qint64 sum = a + b;
+    if (sum < std::numeric_limits<qint32>::min() || sum > std::numeric_limits<qint32>::max())
+        failWith(kOverflow, QStringLiteral("Overflow"));
+    return qint32(sum);
+}
+
+qint32 mouseX(const ImageBox& box, double x) {
+    const auto value = fncMouseToImageX(box, x);
+    if (!value)
+        failWith(11, QStringLiteral("Division by zero: the image is not shown."));
+    return *value;
+}
+
+qint32 mouseY(const ImageBox& box, double y) {
+    const auto value = fncMouseToImageY(box, y);
+    if (!value)
+        failWith(11, QStringLiteral("Division by zero: the image is not shown."));
+    return *value;
+}
+
+// What one run carries from row to row.
+struct RunState {
+    qint32 textX = 0;
+    qint32 textY = 0;
+};
+
+void applyCrop(ImageBox& box, const Params& p) {
+    gCurrentActivity = QStringLiteral("Reading Crop task - '%1'").arg(p.text(1));
+    if (p.flag(1)) {
+        const qint32 left = p.whole(3), top = p.whole(4), right = p.whole(5), bottom = p.whole(6);
+        if (p.small(2) != 0) {
+            box.BackColor = p.colour(7);
+            check(box, box.CropEllipse(left, top, right, bottom));
+        } else {
+            check(box, box.CropRect(left, top, right, bottom));
+        }
+        box.ViewFlag85 = true;
+        box.AfterCrop();
+        return;
+    }
+    if (p.text(6).isEmpty() || p.text(7).isEmpty()) {
+        check(box, box.SetCanvasRect(p.whole(2), p.whole(3), p.whole(4), p.whole(5)));
+        return;
+    }
+    // The preview showed the image fitted into a box of this size: show it the same way here, so
+    // the selection cuts the same proportion of this image.
+    const qint32 boxWidth = p.bounded(TaskType::Crop, 6);
+    const qint32 boxHeight = p.bounded(TaskType::Crop, 7);
+    box.setBoxSize(int(float(boxWidth)), int(float(boxHeight)));
+    box.setAutoZoom(true);
+    const qint32 x1 = mouseX(box, p.whole(2)), x2 = mouseX(box, p.whole(4));
+    const qint32 y1 = mouseY(box, p.whole(3)), y2 = mouseY(box, p.whole(5));
+    check(box, box.SetCanvasRect(x1, y1, x2, y2));
+}
+
+void applyWatermark(ImageBox& box, const Params& p) {
+    box.MergeTransparent = pt::flag(p.text(1)).value_or(false);
+    gCurrentActivity = QStringLiteral("Reading Watermark value '%1'").arg(p.text(1));
+    box.MergeTransparency = double(p.small(2));
+    box.MergeStyle = p.small(3);
+    if (p.small(3) == int(MergeStyleCode::AtPoint)) {
+        // The preview records the picked point in image pixels already.
+        box.MergeLeft = need(pt::small(p.text(7)), p.text(7), 7);
+        box.MergeTop = need(pt::small(p.text(6)), p.text(6), 6);
+    }
+    if (box.MergeTransparent)
+        box.MergeTransparentColor = p.colour(5);
+    if (modFileSystem::fncFileExists(p.text(4)))
+        check(box, box.MergeFile(p.text(4)));
+}
+
+void applyText(ImageBox& box, const Params& p, RunState& run) {
+    box.TextAntiAlias = p.flag(1);
+    box.TextTransparent = p.flag(3);
+    box.TextAngle = float(p.small(4));
+    box.TextLayout = p.small(5);
+    box.TextFont.Name = p.text(6);
+    box.TextFont.Size = p.small(7);
+    box.TextFont.Bold = p.flag(8);
+    box.TextFont.Italic = p.flag(9);
+    box.TextFont.Underline = p.flag(10);
+    box.TextColor = p.colour(11);
+    box.TextBackColor = p.colour(12);
+    const quint8 orientation = p.byte(13);
+    const qint16 position = p.small(14);
+    const QString& text = p.text(15);
+    if (position == 9) {
+        // The preview records where it drew the text in image pixels already.
+        run.textX = p.whole(16);
+        run.textY = p.whole(17);
+    } else if (!subTextPosition(orientation, position, box, text, run.textX, run.textY)) {
+        failWith(kOverflow, QStringLiteral("Overflow"));
+    }
+    check(box, box.DrawText(run.textX, run.textY, text));
+}
+
+void applyMask(ImageBox& box, const Params& p) {
+    box.MergeTransparentColor = 0;
+    box.MergeTransparent = p.flag(1);
+    box.MergeTransparency = double(p.small(2));
+    box.MergeStyle = int(MergeStyleCode::AtPoint);
+    box.MergeLeft = 0;
+    box.MergeTop = 0;
+    const QImage mask = frameartwork::frmFrameDummy().mask(p.small(3));
+    if (mask.isNull())
+        failWith(kInvalidArgument, QStringLiteral("There is no mask picture %1.").arg(p.text(3)));
+    if (mask.size() == QSize(box.ImageWidth(), box.ImageHeight())) {
+        check(box, box.MergeBitmap(mask));
+    } else {
+        ImageBox scratch;
+        check(scratch, scratch.setBitmapHandle(mask));
+        check(scratch, scratch.ResizeTo(box.ImageWidth(), box.ImageHeight()));
+        check(box, box.MergeBitmap(scratch.Picture()));
+    }
+    if (box.MergeTransparent)
+        check(box, box.Blur(2));
+}
+
+void drawFrame(ImageBox& box, int style, int enlarge, bool extraPieces) {
+    const frameartwork::Holder& art = frameartwork::frmFrameDummy();
+    if (art.piece(style, frameartwork::Piece::TopLeft).isNull())
+        failWith(kInvalidArgument,
+                 QStringLiteral("The artwork of frame %1 is missing.").arg(style));
+    check(box, subDrawFrame(box, style, enlarge, extraPieces));
+}
+
+void applyFrame(ImageBox& box, const Params& p) {
+    box.MergeTransparent = false;
+    box.MergeTransparency = 0.0;
+    box.BackColor = p.colour(1);
+    if (p.byte(2) != 0) {
+        const qint32 s = p.bounded(TaskType::Frame, 3);
+        check(box, box.SetCanvasRect(-s, -s, checkedSum(box.ImageWidth(), s),
+                                     checkedSum(box.ImageHeight(), s)));
+        return;
+    }
+    const qint16 style = p.small(3);
+    if (style < 0 || style > 7)
+        failWith(kInvalidArgument, QStringLiteral("There is no picture frame %1.").arg(style));
+    drawFrame(box, style, p.byte(4), style == 4);
+}
+
+void applyRow(ImageBox& box, qint16 kind, const Params& p, RunState& run) {
+    switch (TaskType(kind)) {
+    case TaskType::Flip:
+        check(box, box.Flip(p.text(1) == QLatin1String("0") ? 0 : 1));
+        break;
+    case TaskType::Rotate:
+        box.BackColor = p.colour(3);
+        box.Resample = p.flag(1);
+        check(box, box.Rotate(float(p.small(2))));
+        break;
+    case TaskType::Resize:
+        if (p.flag(1))
+            check(box, box.ResizeResampled(p.bounded(TaskType::Resize, 2),
+                                           p.bounded(TaskType::Resize, 3)));
+        else
+            check(box, box.ScalePercent(float(p.bounded(TaskType::Resize, 2))));
+        break;
+    case TaskType::Blur:
+        check(box, box.Blur(p.whole(1)));
+        break;
+    case TaskType::Contrast:
+        check(box, box.AdjustContrast(p.whole(1), p.flag(2), p.flag(3), p.flag(4)));
+        break;
+    case TaskType::Brightness:
+        check(box, box.AdjustBrightness(p.whole(1), p.flag(2), p.flag(3), p.flag(4)));
+        break;
+    case TaskType::Sharpen:
+        check(box, box.Sharpen(p.whole(1)));
+        break;
+    case TaskType::Crop:
+        applyCrop(box, p);
+        break;
+    case TaskType::Watermark:
+        applyWatermark(box, p);
+        break;
+    case TaskType::Text:
+        applyText(box, p, run);
+        break;
+    case TaskType::Invert:
+        check(box, box.Invert());
+        break;
+    case TaskType::Canvas: {
+        box.BackColor = p.colour(1);
+        const qint32 left = p.bounded(TaskType::Canvas, 2), top = p.bounded(TaskType::Canvas, 3);
+        const qint32 right = p.bounded(TaskType::Canvas, 4);
+        const qint32 bottom = p.bounded(TaskType::Canvas, 5);
+        check(box, box.SetCanvasRect(-left, -top, checkedSum(box.ImageWidth(), right),
+                                     checkedSum(box.ImageHeight(), bottom)));
+        break;
+    }
+    case TaskType::Frame:
+        applyFrame(box, p);
+        break;
+    case TaskType::Mask:
+        applyMask(box, p);
+        break;
+    case TaskType::Shadow: {
+        box.MergeTransparency = 0.0;
+        const qint16 style = p.small(1);
+        if (style < 0 || style > 7)
+            failWith(kInvalidArgument, QStringLiteral("There is no shadow %1.").arg(style));
+        drawFrame(box, style + 8, 1, false);
+        break;
+    }
+    default:
+        break; // kinds outside 1..15 are not applied
+    }
+}
+
+// Whether a preview run stops after row `row` (0-based): the controlling list has a selection
+// and that row is part of it.
+bool stopsAfter(const QItemSelectionModel* controlling, int row) {
+    return controlling && controlling->hasSelection() && controlling->isRowSelected(row, {});
+}
+
+class BusyCursor {
+  public:
+    BusyCursor() : m_set(qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        if (m_set)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~BusyCursor() {
+        if (m_set)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+  private:
+    bool m_set;
+};
+
+} // namespace
+
+std::optional<qint32> fncMouseToImageX(const ImageBox& box, double x) {
+    if (box.ViewWidth() == 0)
+        return std::nullopt;
+    return modConvert::fncRoundToInt32(double(box.ImageWidth()) / box.ViewWidth() * x);
+}
+
+std::optional<qint32> fncMouseToImageY(const ImageBox& box, double y) {
+    if (box.ViewHeight() == 0)
+        return std::nullopt;
+    return modConvert::fncRoundToInt32(double(box.ImageHeight()) / box.ViewHeight() * y);
+}
+
+namespace {
+
+bool runRows(const QItemSelectionModel* controlling, const QAbstractItemModel& lvEditBatch,
+             ImageBox& box, bool batchMode, int firstRow, QString* failure) {
+    gCurrentActivity = QStringLiteral("Processing all available tasks in the basket");
+    const int count = lvEditBatch.rowCount();
+    if (count == 0)
+        return true;
+    BusyCursor busy;
+    RunState run;
+    for (int row = firstRow; row < count; ++row) {
+        QCoreApplication::processEvents();
+        const TaskRecord record = fncTaskRecordAt(lvEditBatch, row);
+        gCurrentActivity = QStringLiteral("Processing task ID - '%1'").arg(record.functionID);
+        try {
+            std::array<QString, kTaskParamCount> trimmed;
+            for (int i = 0; i < kTaskParamCount; ++i)
+                trimmed[i] = record.p[i].trimmed();
+            const auto kind = pt::small(record.functionID);
+            if (!kind)
+                failWith(kTypeMismatch,
+                         QStringLiteral("Type mismatch: the task kind is not a number."));
+            applyRow(box, *kind, Params{trimmed}, run);
+        } catch (const TaskFailure& error) {
+            const QString where =
+                QStringLiteral("Task %1 (%2, row %3): %4")
+                    .arg(record.functionID, fncTaskName(record.functionID.trimmed().toInt()))
+                    .arg(row + 1)
+                    .arg(error.description);
+            if (failure)
+                *failure = where;
+            else
+                modGlobalErrorHandling::subReportError(where, error.number, row + 1,
+                                                       QStringLiteral("subProcessPages"));
+            return false;
+        }
+        if (!batchMode && stopsAfter(controlling, row))
+            break;
+    }
+    return true;
+}
+
+} // namespace
+
+bool subProcessPages(const QItemSelectionModel* lvEdit, const QAbstractItemModel& lvEditBatch,
+                     ImageBox& box, const QItemSelectionModel* lvEditPreview, bool batchMode,
+                     QString* failure) {
+    const QItemSelectionModel* controlling = gPreviewListMode == 0   ? lvEdit
+                                             : gPreviewListMode == 1 ? lvEditPreview
+                                                                     : nullptr;
+    return runRows(controlling, lvEditBatch, box, batchMode, 0, failure);
+}
+
+bool subProcessRows(const QAbstractItemModel& lvEditBatch, ImageBox& box, int firstRow,
+                    QString* failure) {
+    return runRows(nullptr, lvEditBatch, box, true, firstRow, failure);
+}
+
+} // namespace modProcessTasks

@@ -1,0 +1,71 @@
+#pragma once
+// The task engine: replays the task list on one image in an image box.
+//
+// The task list is the hidden model lvEditBatch (rows of TaskListRows.h). A run not in batch mode
+// (preview, edit panels, album, packages) stops after the selected row of the controlling visible
+// list: lvEdit while gPreviewListMode is 0, lvEditPreview while it is 1. The visible lists are
+// passed as their selection models, which know both the rows and which of them are selected.
+//
+// The engine only converts the text parameters (taskparams in TaskRecord.h) and drives the image
+// box; the pixel work is the box's. A failure ends the run: the image keeps the tasks applied so
+// far, and the caller learns of it from the result.
+#include "TaskRecord.h"
+
+#include <QImage>
+#include <QString>
+#include <array>
+#include <optional>
+
+class ImageBox;
+class QAbstractItemModel;
+class QItemSelectionModel;
+
+namespace modProcessTasks {
+
+// Which visible task list limits a preview run: 0 lvEdit (explorer view), 1 lvEditPreview.
+extern qint32 gPreviewListMode;
+// The task being edited, for the edit panels.
+extern qint32 gTaskID;
+extern QString gTaskKey;
+extern std::array<QString, kTaskParamCount> gTaskParam;
+// The preview before any task and after the last confirmed task.
+extern QImage gConfirmedImage;
+extern QImage gOriginalImage;
+
+// Applies the rows of lvEditBatch in order to `box`. lvEdit and lvEditPreview may be null (the
+// batch passes none). True when every row that was reached was applied; false after a failure,
+// which is reported through subReportError ("subProcessPages") or, when `failure` is given, only
+// put there so that a batch can gather its failures into one summary.
+bool subProcessPages(const QItemSelectionModel* lvEdit, const QAbstractItemModel& lvEditBatch,
+                     ImageBox& box, const QItemSelectionModel* lvEditPreview, bool batchMode,
+                     QString* failure = nullptr);
+
+// A batch run of the rows from `firstRow` (0-based) on: what the batch uses when it has already
+// applied the first row itself. Failures go into `failure` as with subProcessPages.
+bool subProcessRows(const QAbstractItemModel& lvEditBatch, ImageBox& box, int firstRow,
+                    QString* failure);
+
+// Turns a point of the preview as shown into image pixels of `box`: x times ImageWidth /
+// ViewWidth, y times ImageHeight / ViewHeight, rounded halves to even. nullopt when the box shows
+// nothing (a zero view size) or the result does not fit 32 bits.
+std::optional<qint32> fncMouseToImageX(const ImageBox& box, double x);
+std::optional<qint32> fncMouseToImageY(const ImageBox& box, double y);
+
+// Text placement on the 3 x 3 grid (position 0 top left .. 8 bottom right) for horizontal
+// (orientation 0) or vertical text, from the text's extent in the box's current font, the image
+// size and the box's TextLayout. A position outside 0..8 leaves x and y as they are. False (and
+// x, y unchanged) when a sum leaves the 32-bit range.
+bool subTextPosition(int orientation, int position, const ImageBox& box, const QString& text,
+                     qint32& x, qint32& y);
+// The same from plain sizes, for callers and tests without a box.
+bool fncTextGridPoint(int orientation, int position, int layout, qint64 imageWidth,
+                      qint64 imageHeight, qint64 textWidth, qint64 textHeight, qint32& x,
+                      qint32& y);
+
+// Builds picture frame (style 0..7) or shadow (8..15) around the image from the frame artwork,
+// enlarging the canvas first when `enlarge` is 1; extra pieces are the four edge pieces of frame
+// style 4. The caller sets BackColor, MergeTransparent and MergeTransparency. False (with the
+// box's error) when a merge or the canvas fails or the style has no artwork.
+bool subDrawFrame(ImageBox& box, int style, int enlarge, bool extraPieces);
+
+} // namespace modProcessTasks

@@ -1,0 +1,122 @@
+// Text placement on the 3 x 3 grid and frames built from artwork pieces.
+#include "FrameArtwork.h"
+#include "ImageBox.h"
+#include "modProcessTasks.h"
+
+#include <limits>
+
+namespace modProcessTasks {
+
+namespace {
+
+bool fits(qint64 v) {
+    return v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max();
+}
+
+// v / 2 rounded to the nearest whole number, halves to the even neighbour.
+qint64 half(qint64 v) {
+    return modConvert::fncRoundClamped(double(v) / 2.0);
+}
+
+} // namespace
+
+bool fncTextGridPoint(int orientation, int position, int layout, qint64 W, qint64 H, qint64 TW,
+                      qint64 TH, qint32& x, qint32& y) {
+    if (position < 0 || position > 8)
+        return true;
+    const int column = position % 3, row = position / 3;
+    qint64 nx = 0, ny = 0;
+    if (orientation == 0) {
+        ny = row == 0 ? 0 : row == 1 ? half(H - TH) : H - TH;
+        if (layout == 0)
+            nx = column == 0 ? 0 : column == 1 ? half(W - TW) : W - TW;
+        else if (layout == 1)
+            nx = column == 0   ? half(TW)
+                 : column == 1 ? half(W)
+                               : modConvert::fncRoundClamped(double(W) - double(TW) / 2.0);
+        else
+            nx = column == 0 ? TW : column == 1 ? half(TW + W) : W;
+    } else {
+        nx = column == 0 ? TH : column == 1 ? half(TH + W) : W;
+        ny = row == 0 ? 0 : row == 1 ? half(H - TW) : H - TW;
+    }
+    if (!fits(nx) || !fits(ny))
+        return false;
+    x = qint32(nx);
+    y = qint32(ny);
+    return true;
+}
+
+bool subTextPosition(int orientation, int position, const ImageBox& box, const QString& text,
+                     qint32& x, qint32& y) {
+    return fncTextGridPoint(orientation, position, box.TextLayout, box.ImageWidth(),
+                            box.ImageHeight(), box.TextWidth(text), box.TextHeight(text), x, y);
+}
+
+bool subDrawFrame(ImageBox& box, int style, int enlarge, bool extraPieces) {
+    using frameartwork::ExtraPiece;
+    using frameartwork::Piece;
+    const frameartwork::Holder& art = frameartwork::frmFrameDummy();
+    const QImage topLeft = art.piece(style, Piece::TopLeft);
+    const QImage topRight = art.piece(style, Piece::TopRight);
+    const QImage bottomLeft = art.piece(style, Piece::BottomLeft);
+    const QImage bottomRight = art.piece(style, Piece::BottomRight);
+    const QImage topMiddle = art.piece(style, Piece::TopMiddle);
+    const QImage bottomMiddle = art.piece(style, Piece::BottomMiddle);
+    const QImage left = art.piece(style, Piece::Left);
+    const QImage right = art.piece(style, Piece::Right);
+    const QImage leftTop = art.extra(ExtraPiece::LeftTop);
+    const QImage rightTop = art.extra(ExtraPiece::RightTop);
+    const QImage leftBottom = art.extra(ExtraPiece::LeftBottom);
+    const QImage rightBottom = art.extra(ExtraPiece::RightBottom);
+    for (const QImage* piece : {&topLeft, &topRight, &bottomLeft, &bottomRight, &topMiddle,
+                                &bottomMiddle, &left, &right}) {
+        // A zero-sized tile would never advance the loops below.
+        if (piece->width() < 1 || piece->height() < 1)
+            return false;
+    }
+    if (extraPieces &&
+        (leftTop.isNull() || rightTop.isNull() || leftBottom.isNull() || rightBottom.isNull()))
+        return false;
+
+    auto W = [&] { return box.ImageWidth(); };
+    auto H = [&] { return box.ImageHeight(); };
+    auto merge = [&](const QImage& piece, int x, int y) {
+        box.MergeLeft = x;
+        box.MergeTop = y;
+        return box.MergeBitmap(piece);
+    };
+
+    if (enlarge == 1 && !box.SetCanvasRect(-left.width(), -topLeft.height(),
+                                           W() + right.width() - 2, H() + bottomLeft.height() - 2))
+        return false;
+    box.MergeStyle = int(MergeStyleCode::AtPoint);
+    box.MergeTop = 0;
+    box.MergeLeft = 0;
+
+    bool ok = merge(topLeft, 0, 0);
+    for (int x = topLeft.width(); ok && x < W(); x += topMiddle.width())
+        ok = merge(topMiddle, x, 0);
+    ok = ok && merge(topRight, W() - topRight.width(), 0);
+
+    int y = topLeft.height();
+    if (ok && extraPieces) {
+        ok = merge(leftTop, 0, y) && merge(rightTop, W() - leftTop.width(), y);
+        y += leftTop.height();
+    }
+    for (; ok && y < H(); y += left.height())
+        ok = merge(left, 0, y) && merge(right, W() - right.width(), y);
+    if (ok && extraPieces) {
+        const int extraY = H() - (topLeft.height() + leftTop.height());
+        ok = merge(leftBottom, 0, extraY) && merge(rightBottom, W() - rightBottom.width(), extraY);
+    }
+
+    const int bottomLine = H() - bottomLeft.height();
+    ok = ok && merge(bottomLeft, 0, bottomLine);
+    for (int x = topLeft.width(); ok && x < W(); x += topMiddle.width())
+        ok = merge(bottomMiddle, x, bottomLine);
+    ok = ok && merge(bottomRight, W() - topRight.width(), bottomLine);
+    return ok;
+}
+
+} // namespace modProcessTasks

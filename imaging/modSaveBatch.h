@@ -1,0 +1,46 @@
+#pragma once
+// Output naming: the naming tokens of the batch options ("[Resulting resolution]", "[Date Today]",
+// "[EXIF Make]", ...) expanded for the image in the working box, and the separator choices.
+//
+// A token is matched exactly (case-sensitive); any other text is literal and comes back as typed.
+// Every expansion is made safe for a file name (fncSafeNamePart), because it comes from metadata
+// or typing and must never lead out of the chosen folder.
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+class ImageBox;
+
+namespace modSaveBatch {
+
+// The tokens, in the order the batch options dialog offers them.
+const QStringList& fncNamingTokens();
+// The separator choices the dialog offers.
+const QStringList& fncSeparatorChoices();
+
+// The text of `token` for the image in `box` (after its tasks), whose source file is
+// `sourcePath`, saved with `extension`. Empty when the box holds no image. A failure (a date
+// field that is no date, a box failure) gives empty text; it is reported through subReportError
+// ("fncRetrieveNamingString"), or only put into `problem` when that is given.
+QString fncRetrieveNamingString(ImageBox& box, const QString& token, const QString& sourcePath,
+                                const QString& extension, QString* problem = nullptr);
+
+// "[WhiteSpace]" one blank, "[No Separator]" nothing, any other text itself (made safe).
+QString fncSeparator(const QString& choice);
+
+// The text without path separators and control characters, and without leading dots, so that
+// it can only name something inside the folder it is joined to.
+QString fncSafeNamePart(const QString& text);
+
+// The date patterns of the tokens: "m.d.yyyy h.mm.ss AM/PM" and "m.d.yyyy".
+QString fncLongDateText(const QDateTime& when);
+QString fncShortDateText(const QDate& when);
+
+// Whether an EXIF attribute name is one of the date attributes ("DateTime", "DateTimeOriginal",
+// "DateTimeDigitized"), compared trimmed and in any letter case.
+bool fncIsExifDateName(const QString& name);
+
+// Format code of EncodedSize for an output extension (lower case, exact); -1 outside the table.
+int fncFormatCodeOfExtension(const QString& extension);
+
+} // namespace modSaveBatch

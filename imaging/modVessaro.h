@@ -1,0 +1,30 @@
+#pragma once
+// The batch JPEG save: every basket image in basket order is loaded into the working box, given
+// the task list when asked, named, stamped with the EXIF and IPTC templates and "Software", and
+// saved as a JPEG with the batch options of gSetup.BatchSaveSettings (read for every image).
+//
+// One image at a time, as the basket orders them; the observer sees the progress, pumps events
+// before each image and so lets the user cancel (modMain::gCancel, cleared when the loop stops on
+// it). An image that cannot be read, whose tasks fail or that cannot be written is a failed item
+// and the batch goes on; the failures are reported once, in one summary, at the end. No output
+// replaces a file this run wrote or the source of a basket row still to come: such a name takes
+// the next free suffix "_2", "_3". Every file is written whole (temporary file, then rename).
+#include "BatchObserver.h"
+
+#include <QImage>
+
+class ImageBox;
+class QAbstractItemModel;
+
+namespace modVessaro {
+
+// lvPages: the basket (BasketItem columns, the file's path as the tag of column 0); lvEditBatch:
+// the task list; box: the working image box; observer and picTiff may be null (picTiff receives
+// the last picture read through the general loader). True when the loop ran to its end, was
+// cancelled or the basket was empty, and no image failed. The summary, when asked for, tells
+// each image's outcome.
+bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemModel& lvEditBatch,
+                       ImageBox& box, BatchObserver* observer, QImage* picTiff = nullptr,
+                       BatchSummary* summary = nullptr);
+
+} // namespace modVessaro

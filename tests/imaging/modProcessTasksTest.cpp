@@ -1,0 +1,345 @@
+// The task engine: parameter conversions, the run's limits, each kind's edge cases, the mouse
+// co-ordinates of a fitted preview, and the bounds a stored task list cannot pass.
+#include "modProcessTasks.h"
+
+#include "FrameArtwork.h"
+#include "TaskEngineFixtures.h"
+#include "TaskParamText.h"
+#include "TestSupport.h"
+
+#include <QItemSelectionModel>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace taskfixtures;
+using modProcessTasks::subProcessPages;
+const QRgb kRed = qRgb(255, 0, 0);
+
+QSize sizeOf(const ImageBox& box) {
+    return {box.ImageWidth(), box.ImageHeight()};
+}
+
+bool runBatch(const QAbstractItemModel& list, ImageBox& box) {
+    return subProcessPages(nullptr, list, box, nullptr, true);
+}
+
+TEST(TaskParamTextTest, ConversionsFollowTheirTextForms) {
+    namespace pt = taskparamtext;
+    EXPECT_EQ(pt::flag(QStringLiteral("True")), true);
+    EXPECT_EQ(pt::flag(QStringLiteral(" false ")), false);
+    EXPECT_EQ(pt::flag(QStringLiteral("0")), false);
+    EXPECT_EQ(pt::flag(QStringLiteral("-1")), true);
+    EXPECT_EQ(pt::flag(QStringLiteral("yes")), std::nullopt);
+    EXPECT_EQ(pt::whole(QStringLiteral("2.5")), 2);
+    EXPECT_EQ(pt::whole(QStringLiteral("3,5")), 4);
+    EXPECT_EQ(pt::whole(QString()), std::nullopt);
+    EXPECT_EQ(pt::small(QStringLiteral("32767.4")), 32767);
+    EXPECT_EQ(pt::small(QStringLiteral("40000")), std::nullopt);
+    EXPECT_EQ(pt::byte(QStringLiteral("256")), std::nullopt);
+    EXPECT_EQ(pt::byte(QStringLiteral("-1")), std::nullopt);
+    EXPECT_EQ(pt::colour(QStringLiteral("255")), 0xFFu);
+    EXPECT_EQ(pt::colour(QStringLiteral("-2147483634")), 0x8000000Eu);
+    EXPECT_EQ(pt::real(QStringLiteral("14.25")), 14.25);
+}
+
+TEST(TaskRecordLayoutTest, EveryRecordedKindDescribesTheParametersItUses) {
+    // Kinds with parameters name each used one; the rest stay unused and empty.
+    for (const TaskKind& kind : kTaskKinds) {
+        for (const TaskParam& p : kind.params) {
+            if (p.type == TaskParamType::Unused)
+                continue;
+            EXPECT_TRUE(kind.recorded) << kind.taskKey;
+            EXPECT_STRNE(p.meaning, "") << kind.taskKey;
+            EXPECT_LE(p.min, p.max) << kind.taskKey << " " << p.meaning;
+        }
+    }
+    EXPECT_EQ(kTaskKinds[int(TaskType::Text)].params[16].type, TaskParamType::Whole);
+    EXPECT_EQ(kTaskKinds[int(TaskType::Invert)].params[0].type, TaskParamType::Unused);
+}
+
+// Five rows that each add one pixel on every side, so the size tells how many ran.
+std::unique_ptr<QStandardItemModel> fiveGrowingRows() {
+    const TaskRecord grow = row(QStringLiteral("12"), {"0", "1", "1", "1", "1"});
+    return taskList({grow, grow, grow, grow, grow});
+}
+
+TEST(TaskEngineTest, APreviewRunStopsAtTheSelectedRowOfTheControllingList) {
+    auto batch = fiveGrowingRows();
+    QStandardItemModel visible(5, 1), otherVisible(5, 1);
+    QItemSelectionModel lvEdit(&visible), lvEditPreview(&otherVisible);
+    lvEdit.select(visible.index(2, 0), QItemSelectionModel::Select);
+
+    struct Case {
+        int listMode;
+        bool batchMode;
+        int rowsApplied;
+    };
+    for (const Case c :
+         {Case{0, false, 3}, Case{1, false, 5}, Case{0, true, 5}, Case{7, false, 5}}) {
+        modProcessTasks::gPreviewListMode = c.listMode;
+        ImageBox box;
+        fill(box, 10, 10);
+        EXPECT_TRUE(subProcessPages(&lvEdit, *batch, box, &lvEditPreview, c.batchMode));
+        EXPECT_EQ(box.ImageWidth(), 10 + 2 * c.rowsApplied)
+            << "list mode " << c.listMode << " batch " << c.batchMode;
+    }
+    modProcessTasks::gPreviewListMode = 0;
+}
+
+TEST(TaskEngineTest, KindsOutsideTheRecordedOnesAreSkippedAndATextKindEndsTheRun) {
+    ReportRecorder recorder;
+    const TaskRecord grow = row(QStringLiteral("12"), {"0", "1", "1", "1", "1"});
+    auto skipped = taskList({row("0"), grow, row("16"), row("99"), grow});
+    ImageBox box;
+    fill(box, 10, 10);
+    EXPECT_TRUE(runBatch(*skipped, box));
+    EXPECT_EQ(box.ImageWidth(), 14);
+    EXPECT_TRUE(recorder.reports.empty());
+
+    auto broken = taskList({grow, row("abc"), grow});
+    fill(box, 10, 10);
+    EXPECT_FALSE(runBatch(*broken, box));
+    EXPECT_EQ(box.ImageWidth(), 12) << "the rows before the failure stay applied";
+    ASSERT_EQ(recorder.reports.size(), 1u);
+    EXPECT_EQ(recorder.reports[0].routine, QStringLiteral("subProcessPages"));
+
+    // A batch gathers the failure instead of reporting it.
+    QString failure;
+    fill(box, 10, 10);
+    EXPECT_FALSE(subProcessPages(nullptr, *broken, box, nullptr, true, &failure));
+    EXPECT_TRUE(failure.contains(QStringLiteral("row 2")));
+    EXPECT_EQ(recorder.reports.size(), 1u);
+}
+
+TEST(TaskEngineTest, FlipIsHorizontalOnlyForExactlyZero) {
+    for (const char* p1 : {"0", "1", "", "up"}) {
+        ImageBox box;
+        fill(box, 4, 4);
+        QImage marked = box.Picture();
+        marked.setPixel(0, 0, kRed);
+        box.setBitmapHandle(marked);
+        auto list = taskList({row("1", {QString::fromLatin1(p1)})});
+        EXPECT_TRUE(runBatch(*list, box));
+        const QPoint expected = QByteArray(p1) == "0" ? QPoint(3, 0) : QPoint(0, 3);
+        EXPECT_EQ(box.image().pixel(expected), kRed) << "p1 \"" << p1 << "\"";
+    }
+}
+
+TEST(TaskEngineTest, ScalePercentRoundsHalvesToEven) {
+    struct Case {
+        const char* percent;
+        QSize expected;
+    };
+    for (const Case c : {Case{"50.5", {100, 50}}, Case{"51.5", {104, 52}}, Case{"50", {100, 50}}}) {
+        ImageBox box;
+        fill(box, 200, 100);
+        auto list = taskList({row("3", {"False", c.percent})});
+        EXPECT_TRUE(runBatch(*list, box));
+        EXPECT_EQ(sizeOf(box), c.expected) << c.percent;
+    }
+}
+
+TEST(TaskEngineTest, AMouseCropRecordedOnAFittedPreviewCutsTheSameFraction) {
+    // Recorded on a 400 x 300 preview of a 1600 x 1200 image: x and y are multiplied by 4.
+    auto fitted = taskList({row("8", {"False", "10", "20", "110", "220", "400", "300"})});
+    ImageBox box;
+    fill(box, 1600, 1200);
+    QImage marked = box.Picture();
+    marked.setPixel(40, 80, kRed);
+    box.setBitmapHandle(marked);
+    EXPECT_TRUE(runBatch(*fitted, box));
+    EXPECT_EQ(sizeOf(box), QSize(400, 800));
+    EXPECT_EQ(box.image().pixel(0, 0), kRed);
+
+    auto actual = taskList({row("8", {"False", "10", "20", "110", "220", "", ""})});
+    fill(box, 1600, 1200);
+    box.setAutoZoom(false);
+    EXPECT_TRUE(runBatch(*actual, box));
+    EXPECT_EQ(sizeOf(box), QSize(100, 200));
+}
+
+TEST(TaskEngineTest, PickedPointsAreImagePixelsEvenWhenTheWorkingBoxIsFitted) {
+    QTemporaryDir dir;
+    const QString logo = dir.filePath(QStringLiteral("logo.png"));
+    QImage dot(2, 2, QImage::Format_RGB32);
+    dot.fill(kRed);
+    ASSERT_TRUE(dot.save(logo));
+
+    ImageBox box;
+    fill(box, 400, 200);
+    box.setBoxSize(100, 50); // a box showing the image at a quarter of its size
+    box.setAutoZoom(true);
+    ASSERT_EQ(box.ViewWidth(), 100);
+    // Watermark at the picked point y 20 (p6), x 30 (p7).
+    auto list = taskList({row("9", {"False", "0", "1", logo, "0", "20", "30", "True"})});
+    EXPECT_TRUE(runBatch(*list, box));
+    EXPECT_EQ(box.image().pixel(30, 20), kRed);
+    EXPECT_NE(box.image().pixel(120, 80), kRed);
+}
+
+TEST(TaskEngineTest, AWatermarkWithoutItsPictureChangesNothing) {
+    ReportRecorder recorder;
+    ImageBox box;
+    fill(box, 50, 40);
+    const QImage before = box.Picture();
+    auto list = taskList({row("9", {"maybe", "30", "0", "/nonexistent/logo.png", "0"})});
+    EXPECT_TRUE(runBatch(*list, box));
+    EXPECT_EQ(box.image(), before);
+    EXPECT_FALSE(box.MergeTransparent) << "a p1 that is no truth value counts as false";
+    EXPECT_TRUE(recorder.reports.empty());
+}
+
+TEST(TaskEngineTest, MaskIsStretchedToTheImageUnlessBothSidesAlreadyMatch) {
+    // Mask 0 covers the corners in white and leaves the middle clear.
+    for (const QSize size : {QSize(800, 600), QSize(1024, 768), QSize(800, 700), QSize(640, 600)}) {
+        ImageBox box;
+        fill(box, size.width(), size.height());
+        auto list = taskList({row("14", {"False", "0", "0"})});
+        EXPECT_TRUE(runBatch(*list, box));
+        const QImage& image = box.image();
+        for (const QPoint corner : {QPoint(0, 0), QPoint(size.width() - 1, size.height() - 1)})
+            EXPECT_EQ(image.pixel(corner), qRgb(255, 255, 255))
+                << size.width() << "x" << size.height();
+        EXPECT_EQ(image.pixel(size.width() / 2, size.height() / 2), qRgb(40, 90, 160));
+    }
+}
+
+TEST(TaskEngineTest, AColourFrameGrowsTheCanvasOnEverySide) {
+    ImageBox box;
+    fill(box, 100, 80);
+    auto list = taskList({row("13", {"255", "1", "20"})});
+    EXPECT_TRUE(runBatch(*list, box));
+    EXPECT_EQ(sizeOf(box), QSize(140, 120));
+    EXPECT_EQ(box.image().pixel(0, 0), kRed);
+    EXPECT_EQ(box.image().pixel(139, 119), kRed);
+    EXPECT_EQ(box.image().pixel(20, 20), qRgb(40, 90, 160));
+}
+
+TEST(TaskEngineTest, SizesFromAStoredListAreBoundedBeforeAnythingIsAllocated) {
+    ReportRecorder recorder;
+    const TaskRecord rows[] = {
+        row("3", {"True", "100000", "100000"}),
+        row("3", {"False", "0"}),
+        row("12", {"0", "70000", "0", "0", "0"}),
+        row("13", {"0", "1", "5000"}),
+        row("13", {"0", "0", "12"}),
+        row("15", {"9"}),
+        row("14", {"False", "0", "8"}),
+    };
+    for (const TaskRecord& bad : rows) {
+        ImageBox box;
+        fill(box, 20, 20);
+        auto list = taskList({bad});
+        EXPECT_FALSE(runBatch(*list, box))
+            << bad.functionID.toStdString() << " " << bad.p[1].toStdString();
+        EXPECT_EQ(sizeOf(box), QSize(20, 20));
+    }
+    EXPECT_EQ(recorder.reports.size(), std::size(rows));
+}
+
+TEST(TaskEngineTest, TextAtAPickedPointIsDrawnThereOnAFittedBox) {
+    ImageBox box;
+    fill(box, 400, 200, qRgb(255, 255, 255));
+    box.setBoxSize(100, 50);
+    box.setAutoZoom(true);
+    // Black, opaque background box, position 9 at image pixels (300, 150).
+    auto list =
+        taskList({row("10", {"False", "True", "False", "0", "0", "DejaVu Sans", "10", "False",
+                             "False", "False", "0", "0", "0", "9", "MM", "300", "150"})});
+    EXPECT_TRUE(runBatch(*list, box));
+    EXPECT_EQ(box.image().pixel(302, 152), qRgb(0, 0, 0));
+    EXPECT_EQ(box.image().pixel(75, 37), qRgb(255, 255, 255));
+}
+
+TEST(TextPositionTest, TheGridPlacesTextForBothOrientations) {
+    struct Case {
+        int orientation, position, layout;
+        qint64 W, H, TW, TH;
+        qint32 x, y;
+    };
+    const Case cases[] = {
+        {0, 4, 0, 1000, 700, 100, 40, 450, 330},
+        {0, 4, 1, 1000, 700, 100, 40, 500, 330},
+        {0, 4, 2, 1000, 700, 100, 40, 550, 330},
+        {0, 0, 0, 1000, 700, 100, 40, 0, 0},
+        {0, 2, 0, 1000, 700, 100, 40, 900, 0},
+        {0, 6, 1, 1000, 700, 100, 40, 50, 660},
+        {0, 8, 1, 1000, 700, 101, 40, 950, 660}, // 1000 - 50.5 rounds to even
+        {0, 3, 2, 1000, 700, 100, 40, 100, 330},
+        {0, 4, 0, 100, 100, 21, 21, 40, 40}, // half of 79 is 39.5, which gives 40
+        {1, 8, 0, 1000, 700, 100, 40, 1000, 600},
+        {1, 0, 2, 1000, 700, 100, 40, 40, 0},
+        {1, 4, 1, 1000, 700, 100, 40, 520, 300},
+    };
+    for (const Case& c : cases) {
+        qint32 x = -1, y = -1;
+        EXPECT_TRUE(modProcessTasks::fncTextGridPoint(c.orientation, c.position, c.layout, c.W, c.H,
+                                                      c.TW, c.TH, x, y));
+        EXPECT_EQ(QPoint(x, y), QPoint(c.x, c.y)) << "orientation " << c.orientation << " position "
+                                                  << c.position << " layout " << c.layout;
+    }
+    qint32 x = 7, y = 8;
+    EXPECT_TRUE(modProcessTasks::fncTextGridPoint(0, 9, 0, 1000, 700, 100, 40, x, y));
+    EXPECT_EQ(QPoint(x, y), QPoint(7, 8)) << "a position outside the grid leaves the point";
+}
+
+TEST(FrameArtworkTest, EveryPictureHasTheSizeOfItsTable) {
+    using frameartwork::Piece;
+    const frameartwork::Holder& art = frameartwork::frmFrameDummy();
+    for (int i = 0; i < frameartwork::kMaskCount; ++i)
+        EXPECT_EQ(art.mask(i).size(), frameartwork::kMaskSize) << "mask " << i;
+    for (int s = 0; s < frameartwork::kStyleCount; ++s)
+        for (int p = 0; p < frameartwork::kPieceCount; ++p)
+            EXPECT_EQ(art.piece(s, Piece(p)).size(), frameartwork::pieceSize(s, Piece(p)))
+                << "style " << s << " piece " << p;
+    for (int e = 0; e < frameartwork::kExtraCount; ++e)
+        EXPECT_EQ(art.extra(frameartwork::ExtraPiece(e)).size(), QSize(18, 27));
+    EXPECT_EQ(frameartwork::pieceSize(5, Piece::TopRight), QSize(17, 45));
+    EXPECT_EQ(frameartwork::pieceSize(13, Piece::Left), QSize(12, 18));
+}
+
+TEST(FrameArtworkTest, PictureFramesAndShadowsEnlargeTheCanvasByTheirPieces) {
+    using frameartwork::Piece;
+    for (int style = 0; style < 8; ++style) {
+        const QSize tl = frameartwork::pieceSize(style, Piece::TopLeft);
+        const QSize bl = frameartwork::pieceSize(style, Piece::BottomLeft);
+        const int side = frameartwork::pieceSize(style, Piece::Left).width();
+        ImageBox box;
+        fill(box, 100, 80);
+        auto frame = taskList({row("13", {"0", "0", QString::number(style), "1"})});
+        EXPECT_TRUE(runBatch(*frame, box));
+        EXPECT_EQ(sizeOf(box), QSize(100 + 2 * side - 2, 80 + tl.height() + bl.height() - 2))
+            << "frame " << style;
+
+        fill(box, 300, 240);
+        auto inside = taskList({row("13", {"0", "0", QString::number(style), "0"})});
+        EXPECT_TRUE(runBatch(*inside, box));
+        EXPECT_EQ(sizeOf(box), QSize(300, 240)) << "frame " << style << " inside the image";
+        EXPECT_NE(box.image().pixel(1, 1), qRgb(40, 90, 160)) << "frame " << style;
+        EXPECT_EQ(box.image().pixel(150, 120), qRgb(40, 90, 160)) << "frame " << style;
+
+        fill(box, 100, 80);
+        auto shadow = taskList({row("15", {QString::number(style)})});
+        EXPECT_TRUE(runBatch(*shadow, box));
+        const int shadowSide = frameartwork::pieceSize(style + 8, Piece::Left).width();
+        EXPECT_EQ(sizeOf(box), QSize(100 + 2 * shadowSide - 2, 80 + 12 + 12 - 2))
+            << "shadow " << style;
+    }
+}
+
+TEST(FrameArtworkTest, StyleFourPutsItsExtraPiecesUnderTheCorners) {
+    // The extra pieces are drawn last on each side: a gilt block right under the top corner.
+    ImageBox box;
+    fill(box, 200, 200);
+    box.BackColor = 0;
+    EXPECT_TRUE(modProcessTasks::subDrawFrame(box, 4, 0, true));
+    const QImage extra = frameartwork::frmFrameDummy().extra(frameartwork::ExtraPiece::LeftTop);
+    EXPECT_EQ(box.image().pixel(9, 15 + 13), extra.pixel(9, 13));
+    const QImage bottomExtra =
+        frameartwork::frmFrameDummy().extra(frameartwork::ExtraPiece::LeftBottom);
+    EXPECT_EQ(box.image().pixel(9, 200 - 42 + 13), bottomExtra.pixel(9, 13));
+}
+
+} // namespace
