@@ -1,30 +1,18 @@
 // Renders each runtime's window to a PNG under the screens folder, for a person to look at:
 // the screensaver with fireworks over its picture, its settings dialog, the greeting after a
 // click, and the slideshow with its button panel.
+#include "PackageFixtures.h"
 #include "TestSupport.h"
 #include "greeting/frmMain.h"
 #include "screensaver/frmMain.h"
 #include "screensaver/frmSetting.h"
 #include "slideshow/frmMain.h"
 
-#include <QBuffer>
 #include <QDir>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
-
-QString packageOf(const QTemporaryDir& dir, QSize size) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    testsupport::makePhoto(size.width(), size.height(), 7).save(&buffer, "JPEG", 90);
-    const QString path = dir.filePath(QStringLiteral("package"));
-    package::writePackageFile(path, "template", {{QStringLiteral("photo.jpg"), bytes}},
-                              package::SlideShowOptions{0x00402010, 3});
-    return path;
-}
 
 void save(QWidget& window, const char* name) {
     const QString path = QDir(testsupport::screensDir())
@@ -35,9 +23,9 @@ void save(QWidget& window, const char* name) {
 } // namespace
 
 TEST(PluginScreens, EachRuntimeWindow) {
-    QTemporaryDir dir;
-    package::PackageReader reader;
-    ASSERT_EQ(reader.open(packageOf(dir, {480, 320})), package::PackageReader::Status::Ok);
+    packagefixtures::TestPackage package({packagefixtures::fncPhotoJpeg({480, 320}, 7)});
+    package::PackageReader& reader = package.reader;
+    ASSERT_EQ(reader.images().size(), 1);
 
     pluginsettings::PluginSettings settings;
     settings.LaunchRate = 60;
@@ -53,7 +41,7 @@ TEST(PluginScreens, EachRuntimeWindow) {
     save(saver, "screensaver");
     saver.subEnd();
 
-    QSettings store(dir.filePath(QStringLiteral("Saver.ini")), QSettings::IniFormat);
+    QSettings store(package.dir.filePath(QStringLiteral("Saver.ini")), QSettings::IniFormat);
     screensaver::frmSetting dialog(store);
     dialog.show();
     save(dialog, "screensaver-settings");

@@ -1,6 +1,7 @@
 // The greeting's and the slideshow's windows in the test process, driven with real mouse and key
 // events: fireworks on a click, the "f" toggle, stepping and wrapping, play and pause, the
 // interval held to 1 to 9 seconds, and how each ends.
+#include "PackageFixtures.h"
 #include "ScriptedDialogService.h"
 #include "TestSupport.h"
 #include "greeting/frmMain.h"
@@ -8,38 +9,19 @@
 #include "slideshow/frmMain.h"
 #include "slideshow/modGeneral.h"
 
-#include <QBuffer>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+using packagefixtures::TestPackage;
+
 namespace {
-
 QByteArray jpeg(QSize size, unsigned seed = 1) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    testsupport::makePhoto(size.width(), size.height(), seed).save(&buffer, "JPEG");
-    return bytes;
+    return packagefixtures::fncPhotoJpeg(size, seed);
 }
-
-struct Package {
-    QTemporaryDir dir;
-    package::PackageReader reader;
-    explicit Package(const QList<QByteArray>& images) {
-        QList<package::PackageImage> entries;
-        for (const QByteArray& bytes : images)
-            entries.append({QStringLiteral("p.jpg"), bytes});
-        const QString path = dir.filePath(QStringLiteral("show.exe"));
-        package::writePackageFile(path, "template", entries, package::SlideShowOptions{});
-        reader.open(path);
-    }
-};
-
 } // namespace
 
 TEST(GreetingWindow, FiresOnAClickAndTogglesItsSizeWithF) {
-    Package package({jpeg({160, 120})});
+    TestPackage package({jpeg({160, 120})});
     greeting::frmMain window(package.reader, fireworks::fncFixedRandom());
     ASSERT_TRUE(window.Form_Load(nullptr));
     window.show();
@@ -68,7 +50,7 @@ TEST(GreetingWindow, FiresOnAClickAndTogglesItsSizeWithF) {
 }
 
 TEST(GreetingWindow, ADoubleClickFiresOnceThenEnds) {
-    Package package({jpeg({100, 80})});
+    TestPackage package({jpeg({100, 80})});
     greeting::frmMain window(package.reader, fireworks::fncFixedRandom());
     ASSERT_TRUE(window.Form_Load(nullptr));
     window.show();
@@ -80,7 +62,7 @@ TEST(GreetingWindow, ADoubleClickFiresOnceThenEnds) {
 }
 
 TEST(SlideshowWindow, StepsAndWrapsBothWays) {
-    Package package({jpeg({40, 30}, 1), jpeg({50, 30}, 2), jpeg({60, 30}, 3)});
+    TestPackage package({jpeg({40, 30}, 1), jpeg({50, 30}, 2), jpeg({60, 30}, 3)});
     slideshow::frmMain window(package.reader);
     ASSERT_TRUE(window.subShowImage(0));
     window.show();
@@ -95,7 +77,7 @@ TEST(SlideshowWindow, StepsAndWrapsBothWays) {
     }
     EXPECT_EQ(shown, (QList<int>{1, 2, 0, 2, 1}));
 
-    Package single({jpeg({40, 30})});
+    TestPackage single({jpeg({40, 30})});
     slideshow::frmMain one(single.reader);
     ASSERT_TRUE(one.subShowImage(0));
     one.cmdNext_Click();
@@ -105,7 +87,7 @@ TEST(SlideshowWindow, StepsAndWrapsBothWays) {
 }
 
 TEST(SlideshowWindow, PlayPauseAndSteppingStopTheShow) {
-    Package package({jpeg({40, 30}, 1), jpeg({50, 30}, 2)});
+    TestPackage package({jpeg({40, 30}, 1), jpeg({50, 30}, 2)});
     slideshow::frmMain window(package.reader);
     window.subApplyOptions({0, 1});
     ASSERT_TRUE(window.subShowImage(0));
@@ -130,7 +112,7 @@ TEST(SlideshowWindow, PlayPauseAndSteppingStopTheShow) {
 }
 
 TEST(SlideshowWindow, IntervalIsHeldToOneToNineSeconds) {
-    Package package({jpeg({40, 30})});
+    TestPackage package({jpeg({40, 30})});
     slideshow::frmMain window(package.reader);
     const struct {
         std::int16_t seconds;
@@ -143,7 +125,7 @@ TEST(SlideshowWindow, IntervalIsHeldToOneToNineSeconds) {
 }
 
 TEST(SlideshowWindow, PicturesSitCentredAndThePanelAtTheBottom) {
-    Package package({jpeg({400, 100}), jpeg({100, 50})});
+    TestPackage package({jpeg({400, 100}), jpeg({100, 50})});
     slideshow::frmMain window(package.reader);
     window.setGeometry(0, 0, 300, 200);
     window.show();
@@ -155,7 +137,7 @@ TEST(SlideshowWindow, PicturesSitCentredAndThePanelAtTheBottom) {
 }
 
 TEST(SlideshowWindow, EndsOnExitADoubleClickOrAPictureThatCannotBeShown) {
-    Package package({jpeg({40, 30}), QByteArray("no picture")});
+    TestPackage package({jpeg({40, 30}), QByteArray("no picture")});
     slideshow::frmMain window(package.reader);
     ASSERT_TRUE(window.subShowImage(0));
     window.show();

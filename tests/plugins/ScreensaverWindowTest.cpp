@@ -1,46 +1,30 @@
 // The screensaver's window in the test process: the picture cycle, which timers run, how it ends,
 // and a picture change that fails.
+#include "PackageFixtures.h"
 #include "ScriptedDialogService.h"
 #include "TestSupport.h"
 #include "frmMain.h"
 
-#include <QBuffer>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
 
-QByteArray jpeg(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
-}
-
 struct Show {
-    QTemporaryDir dir;
-    package::PackageReader reader;
+    packagefixtures::TestPackage package;
     std::unique_ptr<screensaver::frmMain> window;
 
-    Show(const QList<QByteArray>& images, pluginsettings::PluginSettings settings = {},
-         bool preview = false) {
-        QList<package::PackageImage> entries;
-        for (const QByteArray& bytes : images)
-            entries.append({QStringLiteral("p.jpg"), bytes});
-        const QString path = dir.filePath(QStringLiteral("Saver.scr"));
-        package::writePackageFile(path, "template", entries, std::nullopt);
-        reader.open(path);
-        window = std::make_unique<screensaver::frmMain>(reader, settings, preview,
-                                                        fireworks::fncFixedRandom());
-    }
+    explicit Show(const QList<QByteArray>& images, pluginsettings::PluginSettings settings = {},
+                  bool preview = false)
+        : package(images, std::nullopt),
+          window(std::make_unique<screensaver::frmMain>(package.reader, settings, preview,
+                                                        fireworks::fncFixedRandom())) {}
 };
 
 QList<QByteArray> photos(int count) {
     QList<QByteArray> list;
     for (int i = 0; i < count; ++i)
-        list.append(jpeg(testsupport::makePhoto(40 + i * 10, 30, unsigned(i))));
+        list.append(packagefixtures::fncPhotoJpeg({40 + i * 10, 30}, unsigned(i)));
     return list;
 }
 
@@ -121,7 +105,7 @@ TEST(ScreensaverWindow, APictureThatCannotBeShownEndsTheShowWithItsStep) {
 TEST(ScreensaverWindow, TheFirstPictureFadesInOverTheBlackCanvas) {
     pluginsettings::PluginSettings settings;
     settings.LaunchRate = 5000;
-    Show show({jpeg(QImage(testsupport::makePhoto(60, 40)))}, settings);
+    Show show({packagefixtures::fncPhotoJpeg({60, 40})}, settings);
     ASSERT_TRUE(show.window->Form_Load(nullptr));
     show.window->resize(300, 200);
     show.window->show();
