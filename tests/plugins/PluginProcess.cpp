@@ -79,8 +79,14 @@ QString makePackage(const QTemporaryDir& dir, const QString& fileName, const QSt
     return package::writePackageFile(path, program.readAll(), images, options) ? path : QString();
 }
 
-std::unique_ptr<QProcess> start(const QString& program, const QStringList& arguments) {
+std::unique_ptr<QProcess> start(const QString& program, const QStringList& arguments,
+                                const QString& tempFolder) {
     auto process = std::make_unique<QProcess>();
+    if (!tempFolder.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), tempFolder);
+        process->setProcessEnvironment(environment);
+    }
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->start(program, arguments);
     process->waitForStarted();

@@ -27,8 +27,10 @@ QString makePackage(const QTemporaryDir& dir, const QString& fileName, const QSt
                     const QList<QByteArray>& jpegs,
                     const std::optional<package::SlideShowOptions>& options = std::nullopt);
 
-// Starts the program with the arguments; the process inherits the test's environment.
-std::unique_ptr<QProcess> start(const QString& program, const QStringList& arguments);
+// Starts the program with the arguments; the process inherits the test's environment, with its
+// temporary folder moved to tempFolder when one is given.
+std::unique_ptr<QProcess> start(const QString& program, const QStringList& arguments,
+                                const QString& tempFolder = {});
 
 QImage grabScreen();
 // True when the colour is within the tolerance of the expected one in every channel.

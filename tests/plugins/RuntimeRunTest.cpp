@@ -7,7 +7,10 @@
 #include "SettingsStore.h"
 #include "TestSupport.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QDirIterator>
+#include <QGuiApplication>
 #include <QSettings>
 #include <QTest>
 #include <QWidget>
@@ -55,7 +58,11 @@ TEST(ScreensaverRun, ShowsTheFirstPictureCentredAndEndsOnAKey) {
     ASSERT_FALSE(path.isEmpty());
     storeQuietSettings(QStringLiteral("Garden"));
 
-    auto saver = start(path, {QStringLiteral("/S")});
+    // Pictures are decoded from memory: nothing lands in the temporary folder, and the user's
+    // clipboard stays as it was.
+    QTemporaryDir temp;
+    QGuiApplication::clipboard()->setText(QStringLiteral("the user's text"));
+    auto saver = start(path, {QStringLiteral("/S")}, temp.path());
     const QSize screen = QGuiApplication::primaryScreen()->size();
     const QRect picture(QPoint((screen.width() - 400) / 2, (screen.height() - 300) / 2),
                         QSize(400, 300));
@@ -70,6 +77,9 @@ TEST(ScreensaverRun, ShowsTheFirstPictureCentredAndEndsOnAKey) {
     subSendKey(*window, 38);
     ASSERT_TRUE(saver->waitForFinished(10000));
     EXPECT_EQ(saver->exitCode(), 0);
+    QDirIterator written(temp.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    EXPECT_FALSE(written.hasNext()) << written.next().toStdString();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("the user's text"));
 }
 
 TEST(ScreensaverRun, PreviewSitsInsideItsHostAtTheHostsSize) {
