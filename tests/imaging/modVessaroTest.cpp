@@ -298,6 +298,43 @@ TEST_F(BatchSaveTest, TypedAndMetadataTextStaysInsideTheChosenFolder) {
     EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("evil*")}).isEmpty());
 }
 
+TEST_F(BatchSaveTest, AResizeFoldedIntoTheDecodeGivesTheSizeOfTheTaskItself) {
+    // JPEGs are decoded at a reduced scale when the list starts with a shrinking resize; the
+    // result must match what the row gives the whole image, whatever follows it.
+    basket.removeRows(0, basket.rowCount());
+    makeJpeg(sources + QStringLiteral("/odd.jpg"), 301, 203, 5);
+    ASSERT_TRUE(testsupport::makePhoto(301, 203, 5).save(sources + QStringLiteral("/odd.png")));
+    addRow(QStringLiteral("odd"), sources + QStringLiteral("/odd.jpg"));
+    addRow(QStringLiteral("odd png"), sources + QStringLiteral("/odd.png"));
+    modINI::gSetup.BatchSaveSettings.ProcessTasks = 1;
+    struct Case {
+        TaskRecord first;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {row("3", {"False", "50"}), {150, 102}}, // 150.5 and 101.5 round to even
+        {row("3", {"False", "25"}), {75, 51}},
+        {row("3", {"True", "100", "30"}), {100, 30}},
+        {row("3", {"False", "150"}), {452, 304}}, // enlarging: decoded whole
+        {row("7", {"3"}), {301, 203}},
+    };
+    for (const Case& c : cases) {
+        tasks = taskList({c.first, row("12", {"0", "1", "1", "1", "1"})});
+        modINI::gSetup.BatchSaveSettings.Overwrite = 1;
+        EXPECT_TRUE(run());
+        const QSize grown = c.expected + QSize(2, 2);
+        EXPECT_EQ(imageSize(out + QStringLiteral("/odd.jpg")), grown) << c.first.p[1].toStdString();
+        EXPECT_EQ(imageSize(out + QStringLiteral("/odd png.jpg")), grown);
+        EXPECT_EQ(exiv2Value(out + QStringLiteral("/odd.jpg"), QStringLiteral("Exif.Image.Make")),
+                  QStringLiteral("Canon"));
+    }
+    // Without the task list the reduced decode is never used.
+    modINI::gSetup.BatchSaveSettings.ProcessTasks = 0;
+    tasks = taskList({row("3", {"False", "50"})});
+    EXPECT_TRUE(run());
+    EXPECT_EQ(imageSize(out + QStringLiteral("/odd.jpg")), QSize(301, 203));
+}
+
 TEST_F(BatchSaveTest, AnEmptyBasketReturnsAtOnce) {
     basket.removeRows(0, basket.rowCount());
     EXPECT_TRUE(run());
