@@ -1,13 +1,18 @@
-// Quillomar: batch photo processor. The main window arrives with the browsing issue; until then
-// the program opens an empty window so the build and start-up path can be exercised.
+// Quillomar: batch photo processor. The main window is the start-up object: it refuses a second
+// copy, sets itself up from the saved settings and ends the program when it is closed. The program
+// reads no command line.
+#include "frmMain.h"
+#include "modMessageSinks.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillomar"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quillomar"));
+    subInstallMessageSinks();
+    frmMain window;
+    if (window.fncRefused())
+        return 1;
     window.resize(1024, 768);
     window.show();
     return QApplication::exec();

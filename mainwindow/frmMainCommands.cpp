@@ -1,0 +1,365 @@
+// frmMain: the batch commands, the settings and help buttons, the pane header menus, and the
+// wiring of the window's controls to their handlers.
+#include "DialogService.h"
+#include "FolderTree.h"
+#include "ImageBoxView.h"
+#include "MainWindowWidgets.h"
+#include "ShellOpen.h"
+#include "Splitter.h"
+#include "VersionInfo.h"
+#include "frmAbout.h"
+#include "frmHolders.h"
+#include "frmMain.h"
+#include "frmSettings.h"
+#include "frmStatus.h"
+#include "isExplorerBar.h"
+#include "modGlobalErrorHandling.h"
+#include "modINI.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QUrl>
+#include <QUrlQuery>
+#include <exception>
+
+using modGlobalErrorHandling::gCurrentActivity;
+
+namespace batchcommands {
+
+int fncMinimumImages(int index) {
+    switch (index) {
+    case Acquire:
+    case Capture:
+        return 0;
+    case Screensaver:
+    case SlideShow:
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+} // namespace batchcommands
+
+namespace {
+
+// Calls `click` when the left button is released over the watched widget.
+class ClickFilter : public QObject {
+  public:
+    ClickFilter(QWidget* watched, std::function<void()> click)
+        : QObject(watched), mClick(std::move(click)) {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            mClick();
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void()> mClick;
+};
+
+QString imagesNeededText(int count) {
+    return count == 1 ? QStringLiteral("You need at least 1 image in the basket to use this feature!")
+                      : QStringLiteral("You need at least %1 images in the basket to use this "
+                                       "feature!")
+                            .arg(count);
+}
+
+} // namespace
+
+StatusPanel* frmMain::sbPanel(const QString& key) const {
+    return mPanels.value(key);
+}
+
+void frmMain::subWireCommands() {
+    for (int i = 0; i < int(cmdBatch.size()); ++i)
+        connect(cmdBatch[i], &QPushButton::clicked, this, [this, i] { cmdBatch_Click(i); });
+    connect(cmdBrowseSettings, &QPushButton::clicked, this, &frmMain::cmdBrowseSettings_Click);
+    connect(cmdBrowseAbout, &QPushButton::clicked, this, &frmMain::cmdBrowseAbout_Click);
+    new ClickFilter(pbQueue, [this] { pbQueue_Click(); });
+    connect(Label4, &HeaderLabel::clicked, this, &frmMain::Label4_Click);
+    connect(lblBrowse, &HeaderLabel::clicked, this, &frmMain::lblBrowse_Click);
+    connect(lblMetadata, &HeaderLabel::clicked, this, &frmMain::lblMetadata_Click);
+    connect(lblQueue, &HeaderLabel::clicked, this, &frmMain::lblQueue_Click);
+    connect(tbsBrowse, &QTabBar::currentChanged, this, &frmMain::tbsBrowse_Click);
+    connect(tbsMetadata, &QTabBar::currentChanged, this, &frmMain::tbsMetadata_Click);
+    // valueChanged fires for arrows, pages, code and while the thumb is dragged.
+    connect(vsbView, &QScrollBar::valueChanged, this, &frmMain::vsbView_Change);
+    connect(hsbView, &QScrollBar::valueChanged, this, &frmMain::hsbView_Change);
+    for (Splitter* s : {splMain, splRight, splLeft, splView})
+        connect(s, &Splitter::SplitComplete, this, &frmMain::subResize);
+    connect(CmdPreviewEdit, &QPushButton::clicked, this, [this] {
+        if (ibMainBox.HasImage())
+            subSetEditView(fncViewState() != ViewState::Edit);
+    });
+    connect(mnuPreview[0], &QAction::triggered, CmdPreviewEdit, &QPushButton::click);
+    // The hooks are read when clicked, so a part that plugs in later is reached too.
+    connect(cmdPagesNew, &QPushButton::clicked, this, [this] { mnuBatch_Click(10); });
+    connect(cmdPagesOpen, &QPushButton::clicked, this, [this] { mnuBatch_Click(11); });
+    connect(cmdPagesSave, &QPushButton::clicked, this, [this] { mnuBatch_Click(12); });
+    connect(cmdPagesDelete, &QPushButton::clicked, this, [this] { mnuBatch_Click(13); });
+    connect(cmdAddToQueue, &QPushButton::clicked, this, [this] {
+        if (Commands.addToBasket && !fncLongJobRunning())
+            Commands.addToBasket();
+    });
+    for (int i = 0; i < int(cmdEditBar.size()); ++i) {
+        connect(cmdEditBar[i], &QPushButton::clicked, mFrameDummy.get(),
+                [this, i] { mFrameDummy->mnuTaskBasket_Click(i); });
+        connect(cmdEditPreview[i], &QPushButton::clicked, mFrameDummy.get(),
+                [this, i] { mFrameDummy->mnuTaskBasket_Click(i); });
+    }
+    for (int i = 0; i < int(cmdEXIFBar.size()); ++i)
+        connect(cmdEXIFBar[i], &QPushButton::clicked, mFrameDummy.get(),
+                [this, i] { mFrameDummy->mnuEXIF_Click(i); });
+    for (int i = 0; i < int(cmdIPTCBar.size()); ++i)
+        connect(cmdIPTCBar[i], &QPushButton::clicked, mFrameDummy.get(),
+                [this, i] { mFrameDummy->mnuIPTC_Click(i); });
+    subRefreshCommands();
+}
+
+void frmMain::subRefreshCommands() {
+    if (!mDummy || !mFrameDummy)
+        return;
+    const bool idle = !fncLongJobRunning();
+    const std::array<bool, batchcommands::Count> batch{
+        Commands.batchSaveOptions && Commands.batchSave,
+        bool(Commands.webAlbum),
+        bool(Commands.screensaver),
+        bool(Commands.slideShow),
+        bool(Commands.acquire),
+        bool(Commands.capture),
+        bool(Commands.batchPrint)};
+    // Menu items of "Save Batch" by batch command index.
+    static constexpr std::array<int, batchcommands::Count> kMenuItem{0, 1, 2, 3, 7, 8, 5};
+    for (int i = 0; i < batchcommands::Count; ++i) {
+        cmdBatch[i]->setEnabled(batch[i] && idle);
+        mDummy->mnuBatch[kMenuItem[i]]->setEnabled(batch[i] && idle);
+    }
+    const std::array<std::pair<QPushButton*, bool>, 4> basket{{
+        {cmdPagesNew, bool(Commands.basketNew)},
+        {cmdPagesOpen, bool(Commands.basketOpen)},
+        {cmdPagesSave, bool(Commands.basketSave)},
+        {cmdPagesDelete, bool(Commands.basketRemove)},
+    }};
+    for (int i = 0; i < 4; ++i) {
+        basket[i].first->setEnabled(basket[i].second && idle);
+        mDummy->mnuBatch[10 + i]->setEnabled(basket[i].second && idle);
+    }
+    cmdAddToQueue->setEnabled(bool(Commands.addToBasket) && idle);
+    const bool tasks = bool(Commands.editBar) && idle;
+    for (int i = 0; i < 4; ++i) {
+        cmdEditBar[i]->setEnabled(tasks);
+        cmdEditPreview[i]->setEnabled(tasks);
+        mFrameDummy->mnuTaskBasket[i]->setEnabled(tasks);
+    }
+    cmdReset->setEnabled(tasks);
+    cmdOriginalImage->setEnabled(tasks);
+    eb->setEnabled(idle);
+    for (int i = 0; i < int(cmdEXIFBar.size()); ++i) {
+        cmdEXIFBar[i]->setEnabled(bool(Commands.exifBar));
+        mFrameDummy->mnuEXIF[i]->setEnabled(bool(Commands.exifBar));
+    }
+    for (int i = 0; i < int(cmdIPTCBar.size()); ++i) {
+        cmdIPTCBar[i]->setEnabled(bool(Commands.iptcBar));
+        mFrameDummy->mnuIPTC[i]->setEnabled(bool(Commands.iptcBar));
+    }
+    // The browsing aspect (folder view modes, preview navigation, zoom and type menus, preview
+    // save and print) enables its own commands when it is wired.
+    for (QPushButton* b : {cmdDetailFolder, cmdThumbnailFolder, cmdPreviewPrevious, cmdPreviewNext,
+                           cmdPreviewView, cmdPreviewType})
+        b->setEnabled(false);
+    for (int i : {2, 3, 4, 6})
+        mnuPreview[i]->setEnabled(false);
+}
+
+void frmMain::subBeginLongJob() {
+    ++mLongJobs;
+    subRefreshCommands();
+}
+
+void frmMain::subEndLongJob() {
+    if (mLongJobs > 0)
+        --mLongJobs;
+    subRefreshCommands();
+}
+
+void frmMain::cmdBatch_Click(int Index) {
+    cmdBatch[Index]->update();
+    subGenerateDocument(Index);
+}
+
+void frmMain::subGenerateDocument(int Index) {
+    if (Index < 0 || Index >= batchcommands::Count || fncLongJobRunning())
+        return;
+    if (Index == batchcommands::Acquire) {
+        if (Commands.acquire)
+            Commands.acquire();
+        return;
+    }
+    if (Index == batchcommands::Capture) {
+        if (Commands.capture)
+            Commands.capture();
+        return;
+    }
+    const int needed = batchcommands::fncMinimumImages(Index);
+    if (lvPagesModel.rowCount() < needed) {
+        shell::fncMsgBox(imagesNeededText(needed), shell::MsgButtons::OK,
+                         shell::MsgIcon::Information, shell::fncVersionInfo().title, this);
+        return;
+    }
+    const MainWindowCommands::Command* action = nullptr;
+    switch (Index) {
+    case batchcommands::SaveJpeg:
+        subSaveAsSinglePage();
+        return;
+    case batchcommands::WebAlbum:
+        action = &Commands.webAlbum;
+        break;
+    case batchcommands::Screensaver:
+        action = &Commands.screensaver;
+        break;
+    case batchcommands::SlideShow:
+        action = &Commands.slideShow;
+        break;
+    case batchcommands::Print:
+        action = &Commands.batchPrint;
+        break;
+    default:
+        return;
+    }
+    if (*action)
+        (*action)();
+}
+
+void frmMain::subSaveAsSinglePage() {
+    int line = 1;
+    try {
+        gCurrentActivity = QStringLiteral("Saving a new Single file");
+        line = 2;
+        if (lvPagesModel.rowCount() == 0 || !Commands.batchSaveOptions || !Commands.batchSave)
+            return;
+        line = 3;
+        Commands.batchSaveOptions();
+        line = 4;
+        if (!modINI::gSetup.BatchSaveSettings.Proceed)
+            return;
+        subBeginLongJob();
+        auto* status = new frmStatus(this);
+        status->setAttribute(Qt::WA_DeleteOnClose, false);
+        status->show();
+        Commands.batchSave(status);
+        modINI::gSetup.BatchSaveSettings.Proceed = false;
+        status->close();
+        delete status;
+        subEndLongJob();
+    } catch (const std::exception& e) {
+        if (fncLongJobRunning())
+            subEndLongJob();
+        modGlobalErrorHandling::subReportError(QString::fromUtf8(e.what()), 0, line,
+                                               QStringLiteral("FrmMain.subSaveAsSinglePage"));
+    }
+}
+
+void frmMain::mnuBatch_Click(int Index) {
+    const std::array<int, 14> toCommand{0, 1, 2, 3, -1, 6, -1, 4, 5, -1, -1, -1, -1, -1};
+    if (Index < 0 || Index >= int(toCommand.size()))
+        return;
+    if (toCommand[Index] >= 0) {
+        subGenerateDocument(toCommand[Index]);
+        return;
+    }
+    if (fncLongJobRunning())
+        return;
+    const std::array<const MainWindowCommands::Command*, 4> basket{
+        &Commands.basketNew, &Commands.basketOpen, &Commands.basketSave, &Commands.basketRemove};
+    if (Index >= 10 && *basket[Index - 10])
+        (*basket[Index - 10])();
+}
+
+void frmMain::cmdBrowseSettings_Click() {
+    cmdBrowseSettings->update();
+    frmSettings dialog([this] { subUpdateForm(); }, this);
+    dialog.exec();
+}
+
+void frmMain::cmdBrowseAbout_Click() {
+    cmdBrowseAbout->update();
+    subPopup(mnuAboutParent,
+             cmdBrowseAbout->mapTo(this, QPoint(0, cmdBrowseAbout->height())));
+}
+
+QString frmMain::fncTutorialAddress(const QString& homePage) {
+    QUrl url(homePage);
+    QUrlQuery query(url);
+    query.addQueryItem(QStringLiteral("action"), QStringLiteral("tutorial"));
+    url.setQuery(query);
+    return url.toString();
+}
+
+void frmMain::mnuAbout_Click(int Index) {
+    switch (Index) {
+    case 0:
+        shell::subShellOpen(fncTutorialAddress(shell::fncWebAddress()));
+        break;
+    case 1:
+        shell::subShellOpen(shell::fncWebAddress());
+        break;
+    case 3:
+        // A missing help file shows nothing.
+        if (QFileInfo(fncHelpFile()).isFile())
+            shell::subShellOpen(fncHelpFile());
+        break;
+    case 4: {
+        frmAbout about(this);
+        about.exec();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void frmMain::pbQueue_Click() {
+    modMain::gCancel = true;
+}
+
+void frmMain::subStatus(const QString& text) {
+    sbPanel(QStringLiteral("status"))->setText(text);
+}
+
+void frmMain::subPopup(QMenu* menu, const QPoint& windowPos) {
+    mLastPopup = menu;
+    mLastPopupPos = windowPos;
+    menu->popup(mapToGlobal(windowPos));
+}
+
+void frmMain::Label4_Click() {
+    for (QMenu* sub : {mnuPreviewSaveParent, mnuPreviewFitParent, mnuPreviewTypeParent})
+        sub->menuAction()->setVisible(true);
+    subPopup(mnuPreviewParent, Label4->mapTo(this, QPoint(0, Label4->height())));
+}
+
+void frmMain::lblBrowse_Click() {
+    if (tbsBrowse->currentIndex() + 1 != 2)
+        return;
+    subPopup(mFrameDummy->mnuTaskBasketParent, lblBrowse->mapTo(this, QPoint(0, lblBrowse->height())));
+}
+
+void frmMain::lblMetadata_Click() {
+    QMenu* menu = tbsMetadata->currentIndex() + 1 == 1 ? mFrameDummy->mnuEXIFParent
+                                                       : mFrameDummy->mnuIPTCParent;
+    subPopup(menu, lblMetadata->mapTo(this, QPoint(0, lblMetadata->height())));
+}
+
+void frmMain::lblQueue_Click() {
+    subPopup(mDummy->mnuBatchParent, lblQueue->mapTo(this, QPoint(0, lblQueue->height())));
+}

@@ -1,0 +1,482 @@
+// The window design of frmMain: every pane, toolbar, list and the status bar, with their design
+// sizes, captions, tooltips and initial visibility. Places inside the panes are the layout's
+// business (frmMainLayout.cpp); this file only creates.
+#include "FolderTree.h"
+#include "ImageBoxView.h"
+#include "MainWindowWidgets.h"
+#include "MainWindowPictures.h"
+#include "Splitter.h"
+#include "frmMain.h"
+#include "isExplorerBar.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kToolButtonSize = 24;
+
+QWidget* pane(const char* name, QWidget* parent) {
+    auto* widget = new QWidget(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setAutoFillBackground(true);
+    return widget;
+}
+
+// A row of buttons on a transparent strip that lies over its pane's header.
+QWidget* toolbar(const char* name, QWidget* parent, int height) {
+    auto* strip = new QWidget(parent);
+    strip->setObjectName(QString::fromLatin1(name));
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 1, 0, 1);
+    row->setSpacing(1);
+    strip->setFixedHeight(height);
+    return strip;
+}
+
+QPushButton* button(const char* name, QWidget* strip, const QString& tip,
+                    const QString& caption = {}) {
+    auto* b = new QPushButton(caption, strip);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(tip);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setFixedHeight(kToolButtonSize - 1);
+    if (caption.isEmpty())
+        b->setFixedWidth(kToolButtonSize);
+    else
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(caption) + 34);
+    if (auto* row = qobject_cast<QBoxLayout*>(strip->layout()))
+        row->addWidget(b);
+    return b;
+}
+
+void finishStrip(QWidget* strip) {
+    if (auto* row = qobject_cast<QBoxLayout*>(strip->layout()))
+        row->addStretch(0);
+    strip->adjustSize();
+}
+
+QTreeView* listView(const char* name, QWidget* parent, QStandardItemModel& model,
+                    const QStringList& columns) {
+    auto* view = new QTreeView(parent);
+    view->setObjectName(QString::fromLatin1(name));
+    model.setColumnCount(int(columns.size()));
+    model.setHorizontalHeaderLabels(columns);
+    view->setModel(&model);
+    view->setRootIsDecorated(false);
+    view->setUniformRowHeights(true);
+    view->setAlternatingRowColors(true);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->header()->setStretchLastSection(false);
+    view->header()->setSectionsMovable(false);
+    view->setHeaderHidden(columns.size() < 2 && columns.value(0).isEmpty());
+    return view;
+}
+
+} // namespace
+
+QLabel* frmMain::picture(const QString& name) const {
+    return mPictures.value(name);
+}
+
+void frmMain::subBuildDesign() {
+    setObjectName(QStringLiteral("frmMain"));
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+
+    // The pictures of buttons, panels and the task chooser live on a hidden holder.
+    mPictureHolder = new QWidget(this);
+    mPictureHolder->hide();
+    for (const auto& [name, image] : mainwindowpictures::fncAllPictures()) {
+        auto* label = new QLabel(mPictureHolder);
+        label->setObjectName(name);
+        label->setPixmap(QPixmap::fromImage(image));
+        label->hide();
+        mPictures.insert(name, label);
+    }
+
+    splMain = new Splitter(client);
+    splMain->setObjectName(QStringLiteral("splMain"));
+    splMain->setOrientation(1);
+    splRight = new Splitter(client);
+    splRight->setObjectName(QStringLiteral("splRight"));
+    splView = new Splitter(client);
+    splView->setObjectName(QStringLiteral("splView"));
+    splLeft = new Splitter(client);
+    splLeft->setObjectName(QStringLiteral("splLeft"));
+
+    subBuildBrowsePane();
+    subBuildPreviewPane();
+    subBuildMetadataPane();
+    subBuildFolderPane();
+    subBuildBasketPane();
+    subBuildStatusBar();
+    subBuildMenus();
+}
+
+void frmMain::subBuildBrowsePane() {
+    picBrowse = pane("picBrowse", centralWidget());
+    lblBrowse = new HeaderLabel(QStringLiteral(" Browse File System"), picBrowse);
+    lblBrowse->setObjectName(QStringLiteral("lblBrowse"));
+    lblBrowse->setFixedHeight(26);
+    tbsBrowse = new QTabBar(picBrowse);
+    tbsBrowse->setObjectName(QStringLiteral("tbsBrowse"));
+    tbsBrowse->addTab(QStringLiteral("File System"));
+    tbsBrowse->addTab(QStringLiteral("  Task Basket  "));
+    tbsBrowse->setDrawBase(true);
+    tbsBrowse->setExpanding(false);
+    picFileSystem = new QWidget(picBrowse);
+    picFileSystem->setObjectName(QStringLiteral("picFileSystem"));
+    ftvBrowse = new FolderTree(picFileSystem);
+    ftvBrowse->setObjectName(QStringLiteral("ftvBrowse"));
+    lvEdit = listView("lvEdit", picBrowse, lvEditModel, {QStringLiteral("Task")});
+    lvEdit->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvEdit->hide();
+    picEditBar = toolbar("picEditBar", picBrowse, 25);
+    const std::array<QString, 4> editTips{
+        QStringLiteral("Create a new task basket"),
+        QStringLiteral("Open an existing task basket (.TBF)"),
+        QStringLiteral("Save the current task basket to file (.TBF)"),
+        QStringLiteral("Remove the current task from the basket")};
+    for (int i = 0; i < 4; ++i)
+        cmdEditBar[i] = button("cmdEditBar", picEditBar, editTips[i]);
+    finishStrip(picEditBar);
+    picEditBar->move(128, 0);
+    picEditBar->hide();
+    // Stacking: the contents above the tab strip, the toolbar above the caption.
+    picFileSystem->raise();
+    lvEdit->raise();
+    picEditBar->raise();
+}
+
+void frmMain::subBuildPreviewPane() {
+    picView = pane("picView", centralWidget());
+    Label4 = new HeaderLabel(QStringLiteral(" Preview"), picView);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Label4->setGeometry(0, 0, 81, 25);
+    picToolbarPreview = toolbar("picToolbarPreview", picView, 25);
+    picToolbarPreview->setAutoFillBackground(true);
+    cmdPreviewSave = button("cmdPreviewSave", picToolbarPreview,
+                            QStringLiteral("Save the current preview image to file"));
+    cmdPreviewView = button("cmdPreviewView", picToolbarPreview,
+                            QStringLiteral("Set the fit mode of the image"),
+                            QStringLiteral("  Actual Size"));
+    cmdPreviewType = button("cmdPreviewType", picToolbarPreview,
+                            QStringLiteral("Set the view type to either Original or Optimized"),
+                            QStringLiteral("    Optimized"));
+    cmdPreviewPrint = button("cmdPreviewPrint", picToolbarPreview,
+                             QStringLiteral("Print the current preview image"));
+    cmdPreviewPrevious = button("cmdPreviewPrevious", picToolbarPreview,
+                                QStringLiteral("View the image of the previous file"));
+    cmdPreviewNext = button("cmdPreviewNext", picToolbarPreview,
+                            QStringLiteral("View the image of the next file"));
+    CmdPreviewEdit = button("CmdPreviewEdit", picToolbarPreview,
+                            QStringLiteral("Edit the current image"), QStringLiteral("     Edit"));
+    finishStrip(picToolbarPreview);
+    picToolbarPreview->move(78, 0);
+
+    PicViewImage = new QWidget(picView);
+    PicViewImage->setObjectName(QStringLiteral("PicViewImage"));
+    PicViewImage->setAutoFillBackground(true);
+    QPalette dark = PicViewImage->palette();
+    dark.setColor(QPalette::Window, QColor(0x6d, 0x6d, 0x6d));
+    PicViewImage->setPalette(dark);
+    PicViewImage->hide();
+    ibMain = new ImageBoxView(&ibMainBox, PicViewImage);
+    ibMain->setObjectName(QStringLiteral("ibMain"));
+    ibMain->hide();
+    PicTiff = new QLabel(PicViewImage);
+    PicTiff->setObjectName(QStringLiteral("PicTiff"));
+    PicTiff->hide();
+    vsbView = new QScrollBar(Qt::Vertical, picView);
+    vsbView->setObjectName(QStringLiteral("vsbView"));
+    hsbView = new QScrollBar(Qt::Horizontal, picView);
+    hsbView->setObjectName(QStringLiteral("hsbView"));
+    for (QScrollBar* bar : {vsbView, hsbView}) {
+        bar->setRange(0, 0);
+        bar->setSingleStep(50);
+        bar->setPageStep(300);
+        bar->hide();
+    }
+    vsbView->resize(17, 100);
+    hsbView->resize(100, 17);
+
+    eb = new isExplorerBar(picView);
+    eb->setObjectName(QStringLiteral("eb"));
+    eb->resize(235, 400);
+    eb->hide();
+    subBuildTaskChooserBodies();
+    picToolbarPreview->raise();
+}
+
+void frmMain::subBuildTaskChooserBodies() {
+    picDialog = new QWidget(this);
+    picDialog->setObjectName(QStringLiteral("picDialog"));
+    picDialog->resize(215, 230);
+    static constexpr std::array<const char*, 16> kPanels{
+        "picContrast", "picBrightness", "picSharpen", "picBlur",      "picFlip",  "picResize",
+        "picRotate",   "picCrop",       "picWatermark", "picText",    "picNothing", "picCanvas",
+        "picFrame",    "picMask",       "picShadow",  "picRedEye"};
+    for (std::size_t i = 0; i < kPanels.size(); ++i) {
+        auto* panel = new QWidget(picDialog);
+        panel->setObjectName(QString::fromLatin1(kPanels[i]));
+        panel->resize(picDialog->size());
+        panel->setVisible(QLatin1String(kPanels[i]) == QLatin1String("picNothing"));
+        picTaskPanels[i] = panel;
+    }
+    auto* nothing = new QLabel(QStringLiteral("Choose a task from the chart above."),
+                               picTaskPanels[10]);
+    nothing->setWordWrap(true);
+    nothing->setGeometry(8, 8, 200, 40);
+    // The fixed lists of the option panels; the panels themselves arrange them.
+    auto combo = [](const char* name, QWidget* panel) {
+        auto* box = new QComboBox(panel);
+        box->setObjectName(QString::fromLatin1(name));
+        return box;
+    };
+    QWidget* watermark = picTaskPanels[8];
+    QWidget* text = picTaskPanels[9];
+    QWidget* resize = picTaskPanels[5];
+    cboMergeStyle = combo("cboMergeStyle", watermark);
+    ComboFilter = combo("ComboFilter", resize);
+    cboPosition = combo("cboPosition", text);
+    comboFontSize = combo("comboFontSize", text);
+    ComboFontFamily = combo("ComboFontFamily", text);
+
+    picEditPreview = new QWidget(this);
+    picEditPreview->setObjectName(QStringLiteral("picEditPreview"));
+    picEditPreview->resize(215, 200);
+    auto* column = new QVBoxLayout(picEditPreview);
+    column->setContentsMargins(4, 4, 4, 4);
+    auto* buttons = new QWidget(picEditPreview);
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(1);
+    const std::array<QString, 4> tips{
+        QStringLiteral("Create a new task basket"),
+        QStringLiteral("Open an existing task basket from file (.TBF)"),
+        QStringLiteral("Save the current task basket to file (.TBF)"),
+        QStringLiteral("Remove the selected task item from the task basket")};
+    for (int i = 0; i < 4; ++i)
+        cmdEditPreview[i] = button("cmdEditPreview", buttons, tips[i]);
+    cmdReset = button("cmdReset", buttons, QStringLiteral("Reset the image"));
+    cmdOriginalImage = button("cmdOriginalImage", buttons, QStringLiteral("Original image"));
+    row->addStretch(1);
+    column->addWidget(buttons);
+    lvEditPreview = listView("lvEditPreview", picEditPreview, lvEditPreviewModel,
+                             {QStringLiteral("Task")});
+    column->addWidget(lvEditPreview, 1);
+    picDialog->hide();
+    picEditPreview->hide();
+}
+
+void frmMain::subBuildMetadataPane() {
+    PicMetadata = pane("PicMetadata", centralWidget());
+    lblMetadata = new HeaderLabel(QStringLiteral(" Metadata"), PicMetadata);
+    lblMetadata->setObjectName(QStringLiteral("lblMetadata"));
+    lblMetadata->setFixedHeight(26);
+    tbsMetadata = new QTabBar(PicMetadata);
+    tbsMetadata->setObjectName(QStringLiteral("tbsMetadata"));
+    tbsMetadata->addTab(QStringLiteral("EXIF Tags"));
+    tbsMetadata->addTab(QStringLiteral("IPTC File Info"));
+    tbsMetadata->setExpanding(false);
+    const QStringList columns{QStringLiteral("Attribute"), QStringLiteral("Value")};
+    lvExif = listView("lvExif", PicMetadata, lvExifModel, columns);
+    lvIPTC = listView("lvIPTC", PicMetadata, lvIPTCModel, columns);
+    lvIPTC->hide();
+    picEXIFBar = toolbar("picEXIFBar", PicMetadata, 25);
+    const std::array<QString, 6> exifTips{
+        QStringLiteral("Edit the selected EXIF tag"),
+        QStringLiteral("Create a new editable EXIF tag"),
+        QStringLiteral("Remove the selected EXIF tag from the image"),
+        QStringLiteral("Empty all EXIF tags from the image ( all EXIF tags will be discarded)"),
+        QStringLiteral("Open an existing EXIF file (.XIFF)"),
+        QStringLiteral("Save the current EXIF tags from the image to file (.XIFF)")};
+    for (int i = 0; i < 6; ++i)
+        cmdEXIFBar[i] = button("cmdEXIFBar", picEXIFBar, exifTips[i]);
+    finishStrip(picEXIFBar);
+    picEXIFBar->move(104, 0);
+    picIPTCBar = toolbar("picIPTCBar", PicMetadata, 25);
+    const std::array<QString, 5> iptcTips{
+        QStringLiteral("Edit the selected IPTC tag"),
+        QStringLiteral("Open an existing IPTC file (.FFO)"),
+        QStringLiteral("Save the current IPTC tags from the image to file (.FFO)"),
+        QStringLiteral("Delete the selected IPTC tag from the image"),
+        QStringLiteral("Empty all IPTC tags from the image (all tags will be discarded)")};
+    for (int i = 0; i < 5; ++i)
+        cmdIPTCBar[i] = button("cmdIPTCBar", picIPTCBar, iptcTips[i]);
+    finishStrip(picIPTCBar);
+    picIPTCBar->move(104, 0);
+    picIPTCBar->hide();
+    lvExif->raise();
+    lvIPTC->raise();
+    picEXIFBar->raise();
+    picIPTCBar->raise();
+}
+
+void frmMain::subBuildFolderPane() {
+    PicFolder = pane("PicFolder", centralWidget());
+    lblFolder = new HeaderLabel(QStringLiteral(" Folder view"), PicFolder);
+    lblFolder->setObjectName(QStringLiteral("lblFolder"));
+    lblFolder->setFixedHeight(27);
+    lblFolder->setCursor(Qt::ArrowCursor);
+    PicToolbarFolder = toolbar("PicToolbarFolder", PicFolder, 25);
+    cmdDetailFolder =
+        button("cmdDetailFolder", PicToolbarFolder, QStringLiteral("icon view of files"));
+    cmdThumbnailFolder =
+        button("cmdThumbnailFolder", PicToolbarFolder, QStringLiteral("Thumbnail view of files"));
+    cmdAddToQueue = button(
+        "cmdAddToQueue", PicToolbarFolder,
+        QStringLiteral("Add the selected files from the folder view to the image basket."));
+    cmdBrowseSettings = button("cmdBrowseSettings", PicToolbarFolder,
+                               QStringLiteral("Adjust setting"), QStringLiteral("Settings"));
+    cmdBrowseAbout = button("cmdBrowseAbout", PicToolbarFolder,
+                            QStringLiteral("Help and other resources"), QStringLiteral("Help"));
+    finishStrip(PicToolbarFolder);
+    PicToolbarFolder->move(120, 0);
+    lvFolder = listView("lvFolder", PicFolder, lvFolderModel,
+                        {QStringLiteral("File Name"), QStringLiteral("Resolution"),
+                         QStringLiteral("Size"), QStringLiteral("Pages"), QStringLiteral("Type"),
+                         QStringLiteral("Date Created"), QStringLiteral("Date Modified"),
+                         QStringLiteral("Date Accessed")});
+    PicToolbarFolder->raise();
+}
+
+void frmMain::subBuildBasketPane() {
+    PicQueue = pane("PicQueue", centralWidget());
+    lblQueue = new HeaderLabel(QStringLiteral(" Basket"), PicQueue);
+    lblQueue->setObjectName(QStringLiteral("lblQueue"));
+    lblQueue->setFixedHeight(26);
+    PicToolBarQueue = toolbar("PicToolBarQueue", PicQueue, 27);
+    const std::array<QString, 7> batchTips{
+        QStringLiteral("Generate JPEG image documents in batch out of the image basket"),
+        QStringLiteral("Generate a web album out of the image basket"),
+        QStringLiteral("Generate screensaver out of the image basket"),
+        QStringLiteral("Generate Slide show out of the image basket"),
+        QStringLiteral("Source raw images from twain devices"),
+        QStringLiteral("Source raw images from capture utility"),
+        QStringLiteral("Print all images in the basket in batch mode.")};
+    for (int i = 0; i < 7; ++i)
+        cmdBatch[i] = button("cmdBatch", PicToolBarQueue, batchTips[i]);
+    finishStrip(PicToolBarQueue);
+    PicToolBarQueue->move(80, 0);
+    pbQueue = new QProgressBar(PicQueue);
+    pbQueue->setObjectName(QStringLiteral("pbQueue"));
+    pbQueue->setGeometry(0, 0, 73, 25);
+    pbQueue->setTextVisible(false);
+    pbQueue->setToolTip(QStringLiteral("Click to stop"));
+    pbQueue->hide();
+    picLiveBar = new QWidget(PicQueue);
+    picLiveBar->setObjectName(QStringLiteral("picLiveBar"));
+    auto* column = new QVBoxLayout(picLiveBar);
+    column->setContentsMargins(2, 2, 2, 2);
+    column->setSpacing(1);
+    picLiveBar->setLayout(column);
+    cmdPagesNew = button("cmdPagesNew", picLiveBar, QStringLiteral("Create a new image basket"));
+    cmdPagesOpen = button("cmdPagesOpen", picLiveBar,
+                          QStringLiteral("Open an existing image basket from file (.IBF)"));
+    cmdPagesSave = button("cmdPagesSave", picLiveBar,
+                          QStringLiteral("Save the current image basket to file (.IBF)"));
+    cmdPagesDelete = button("cmdPagesDelete", picLiveBar,
+                            QStringLiteral("Remove the selected file items from the image basket"));
+    column->addStretch(1);
+    picLiveBar->setGeometry(0, 25, 28, 145);
+    lvPages = listView("lvPages", PicQueue, lvPagesModel,
+                       {QStringLiteral("File Name"), QStringLiteral("Resolution"),
+                        QStringLiteral("Size"), QStringLiteral("Type"), QStringLiteral("Path"),
+                        QStringLiteral("Description")});
+    PicToolBarQueue->raise();
+    pbQueue->raise();
+}
+
+void frmMain::subBuildStatusBar() {
+    sbMain = new QStatusBar(this);
+    sbMain->setObjectName(QStringLiteral("sbMain"));
+    sbMain->setSizeGripEnabled(true);
+    sbMain->setFixedHeight(22);
+    struct Design {
+        const char* key;
+        const char* text;
+        const char* tip;
+        int width;
+    };
+    static constexpr std::array<Design, 7> kPanels{{
+        {"filename", "No file selected", "Filename of the previewed image", 96},
+        {"pages", "", "Total number of pages", 96},
+        {"resolution", "", "Width, Height, Depth, Type of the previewed image", 150},
+        {"queue", "", "Total number of files in the image basket", 140},
+        {"metadata", "", "Metadata type present in the preview image", 140},
+        {"folder", "", "Path of the current working folder", 158},
+        {"status", "", "zoom factor of the current image", 96},
+    }};
+    for (const Design& d : kPanels) {
+        auto* panel = new StatusPanel(QString::fromLatin1(d.key), QString::fromLatin1(d.text),
+                                      QString::fromLatin1(d.tip), d.width, sbMain);
+        mPanels.insert(panel->key(), panel);
+        if (QLatin1String(d.key) == QLatin1String("folder"))
+            sbMain->addWidget(panel, 1);
+        else
+            sbMain->addWidget(panel);
+    }
+    setStatusBar(sbMain);
+    sbMain->hide();
+}
+
+void frmMain::subBuildMenus() {
+    mnuPreviewParent = new QMenu(QStringLiteral("Preview"), this);
+    mnuPreviewParent->setObjectName(QStringLiteral("mnuPreviewParent"));
+    static constexpr std::array<const char*, 7> kPreview{
+        "Edit/Enhance image", "-", "Previous file", "Next image", "Print image", "-", ""};
+    for (std::size_t i = 0; i < 6; ++i) {
+        mnuPreview[i] = QLatin1String(kPreview[i]) == QLatin1String("-")
+                            ? mnuPreviewParent->addSeparator()
+                            : mnuPreviewParent->addAction(QString::fromLatin1(kPreview[i]));
+    }
+    mnuPreviewSaveParent = mnuPreviewParent->addMenu(QStringLiteral("Save Preview As"));
+    mnuPreviewSaveParent->setObjectName(QStringLiteral("mnuPreviewSaveParent"));
+    mnuPreview[6] = mnuPreviewSaveParent->menuAction();
+    mnuPreviewFitParent = mnuPreviewParent->addMenu(QStringLiteral("Preview zoom"));
+    mnuPreviewFitParent->setObjectName(QStringLiteral("mnuPreviewFitParent"));
+    mnuPreviewTypeParent = mnuPreviewParent->addMenu(QStringLiteral("Preview selection"));
+    mnuPreviewTypeParent->setObjectName(QStringLiteral("mnuPreviewTypeParent"));
+    auto* fitGroup = new QActionGroup(this);
+    auto* typeGroup = new QActionGroup(this);
+    const std::array<QString, 2> fit{QStringLiteral("Best Fit"), QStringLiteral("Actual Size")};
+    const std::array<QString, 2> type{QStringLiteral("Original"), QStringLiteral("Optimized")};
+    for (int i = 0; i < 2; ++i) {
+        mnuPreviewFit[i] = mnuPreviewFitParent->addAction(fit[i]);
+        mnuPreviewFit[i]->setCheckable(true);
+        fitGroup->addAction(mnuPreviewFit[i]);
+        mnuPreviewType[i] = mnuPreviewTypeParent->addAction(type[i]);
+        mnuPreviewType[i]->setCheckable(true);
+        typeGroup->addAction(mnuPreviewType[i]);
+    }
+
+    mnuAboutParent = new QMenu(QStringLiteral("About"), this);
+    mnuAboutParent->setObjectName(QStringLiteral("mnuAboutParent"));
+    static constexpr std::array<const char*, 5> kAbout{"Online tutorials", "Visit Home Page", "-",
+                                                       "Help Manual", "About"};
+    for (std::size_t i = 0; i < kAbout.size(); ++i) {
+        if (QLatin1String(kAbout[i]) == QLatin1String("-")) {
+            mnuAbout[i] = mnuAboutParent->addSeparator();
+            continue;
+        }
+        mnuAbout[i] = mnuAboutParent->addAction(QString::fromLatin1(kAbout[i]));
+        const int index = int(i);
+        connect(mnuAbout[i], &QAction::triggered, this, [this, index] { mnuAbout_Click(index); });
+    }
+}

@@ -1,0 +1,200 @@
+// frmMain: the setup that turns the window design into a working window, run once at load.
+#include "FolderTree.h"
+#include "ImageBoxView.h"
+#include "MainWindowPictures.h"
+#include "MainWindowWidgets.h"
+#include "Splitter.h"
+#include "frmMain.h"
+#include "isExplorerBar.h"
+#include "modAppPaths.h"
+#include "modButtonPicture.h"
+#include "modFontsCombo.h"
+#include "modGlobalErrorHandling.h"
+#include "modINI.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <exception>
+
+using modGlobalErrorHandling::gCurrentActivity;
+
+namespace {
+
+// The task chooser's items: key, caption, icon key.
+struct TaskItem {
+    const char* key;
+    const char* caption;
+    const char* icon;
+};
+constexpr std::array<TaskItem, 16> kTaskItems{{
+    {"Resize", "Resize", "resize"},
+    {"Canvas", "Canvas", "canvas"},
+    {"Crop", "Crop", "crop"},
+    {"Rotate", "Rotate", "rotate"},
+    {"Flip", "Flip", "flip"},
+    {"Invert", "Invert", "invert"},
+    {"Contrast", "Contrast", "contrast"},
+    {"Sharpen", "Sharpen", "sharpen"},
+    {"Blur", "Blur", "blur"},
+    {"Brightness", "Brightness", "brightness"},
+    {"Text", "Text", "text"},
+    {"Watermark", "Watermark/Merge", "watermark"},
+    {"Mask", "Mask", "mask"},
+    {"Shadow", "Shadow", "shadow"},
+    {"Frame", "Frame", "frame"},
+    {"RedEye", "Red-Eye Correction", "RedEye"},
+}};
+
+} // namespace
+
+void frmMain::subSetup() {
+    int line = 1;
+    try {
+        gCurrentActivity = QStringLiteral("Setting up Main Application");
+        // The folder listing's file patterns belong to the folder view.
+        line = 3;
+        subLoadSettings();
+        line = 4;
+        mFirstResize = true;
+        line = 6;
+        mPreviewFromConfirmed = true;
+        mUnconfirmedPreview = false;
+        line = 7;
+        modMain::gCancel = false;
+        line = 8;
+        modGlobalErrorHandling::subInitErrorHandling();
+        line = 9;
+        subResetMouseTool();
+        line = 10;
+        const auto& folderView = modINI::gSetup.FolderViewSettings;
+        const auto& basketView = modINI::gSetup.BasketViewSettings;
+        gFolderThumbWidth = folderView.ThumbWidth;
+        gFolderThumbHeight = folderView.ThumbHeight;
+        gBasketThumbHeight = basketView.ThumbHeight;
+        gBasketThumbWidth = basketView.ThumbWidth;
+        line = 12;
+        subSetupExplorerBar();
+        line = 15;
+        sbPanel(QStringLiteral("filename"))->setPicture(picture(QStringLiteral("iDetailIcon"))->pixmap());
+        sbPanel(QStringLiteral("queue"))->setPicture(picture(QStringLiteral("imgQueue"))->pixmap());
+        sbPanel(QStringLiteral("metadata"))->setPicture(picture(QStringLiteral("imgMetadata"))->pixmap());
+        sbPanel(QStringLiteral("folder"))->setPicture(picture(QStringLiteral("imgFolder"))->pixmap());
+        sbPanel(QStringLiteral("status"))
+            ->setPicture(picture(QStringLiteral("picPreviewViewStatus"))->pixmap());
+        line = 16;
+        splMain->setLeftOrTopControl(splRight);
+        splMain->setRightOrBottomControl(splLeft);
+        splRight->setLeftOrTopControl(picBrowse);
+        splRight->setRightOrBottomControl(splView);
+        splLeft->setLeftOrTopControl(PicFolder);
+        splLeft->setRightOrBottomControl(PicQueue);
+        splView->setLeftOrTopControl(picView);
+        splView->setRightOrBottomControl(PicMetadata);
+        // The preview lies above the metadata pane it covers when that pane is detached.
+        picView->raise();
+        splRight->raise();
+        line = 17;
+        subSetButtonPictures();
+        line = 18;
+        subFillFixedLists();
+        line = 19;
+        sbPanel(QStringLiteral("queue"))->setText(QStringLiteral("No files in basket"));
+    } catch (const std::exception& e) {
+        modGlobalErrorHandling::subReportError(QString::fromUtf8(e.what()), 0, line,
+                                               QStringLiteral("FrmMain.subSetup"));
+    }
+}
+
+void frmMain::subSetupExplorerBar() {
+    auto images = std::make_shared<explorerbar::KeyedImageList>();
+    for (const QString& key : mainwindowpictures::fncTaskIconKeys())
+        images->add(key, mainwindowpictures::fncTaskIcon(key));
+    eb->DisableUpdates(true);
+    eb->ClearStructure();
+    eb->SetImageList(images);
+    eb->AddSpecialGroup(QStringLiteral("Tasks Chart"),
+                        picture(QStringLiteral("picMultiPage"))->pixmap().toImage());
+    for (const TaskItem& item : kTaskItems)
+        eb->AddItem(QStringLiteral("Special Group"), QString::fromLatin1(item.key),
+                    QString::fromLatin1(item.caption), QString::fromLatin1(item.icon));
+    eb->AddGroup(QStringLiteral("Dialog"), QStringLiteral(" Task Options"), 1);
+    eb->SetGroupChild(QStringLiteral("Dialog"), picDialog);
+    eb->AddGroup(QStringLiteral("Editing"), QStringLiteral("Task Basket"), 1);
+    eb->SetGroupChild(QStringLiteral("Editing"), picEditPreview);
+}
+
+void frmMain::subResetMouseTool() {
+    mMouseTool = 0;
+    ibMainBox.MouseToolValue = 15;
+    ibMainBox.DrawMode = 1;
+    ibMainBox.ViewFlag85 = true;
+    ibMainBox.TransparentFlag = true;
+}
+
+QString frmMain::fncHelpFile() const {
+    return modAppPaths::fncAppPath() + QStringLiteral("Help.chm");
+}
+
+void frmMain::subSetButtonPictures() {
+    const auto set = [this](QPushButton* button, const QString& name) {
+        modButtonPicture::subSetButtonPicture(button, picture(name));
+        mPictureButtons.append(button);
+    };
+    const auto editBar = [](int i) { return QStringLiteral("IconEditbar%1").arg(i); };
+    for (int i = 0; i < int(cmdBatch.size()); ++i)
+        set(cmdBatch[i], QStringLiteral("picBatch%1").arg(i));
+    set(cmdDetailFolder, QStringLiteral("picDetailFolder"));
+    set(cmdThumbnailFolder, QStringLiteral("picThumbnailFolder"));
+    set(cmdAddToQueue, QStringLiteral("picAddToQueue"));
+    set(cmdBrowseSettings, QStringLiteral("picBrowseSettings"));
+    set(cmdBrowseAbout, QStringLiteral("picBrowseAbout"));
+    set(cmdPreviewView, QStringLiteral("picPreviewView"));
+    set(cmdPreviewPrevious, QStringLiteral("picPreviewPrevious"));
+    set(cmdPreviewNext, QStringLiteral("picPreviewNext"));
+    set(cmdPreviewType, QStringLiteral("picPreviewType"));
+    set(cmdPreviewSave, QStringLiteral("picPreviewSave"));
+    set(cmdReset, QStringLiteral("IconReset"));
+    set(cmdOriginalImage, QStringLiteral("IconOriginalImage"));
+    for (int i = 0; i < int(cmdEditBar.size()); ++i) {
+        set(cmdEditBar[i], editBar(i));
+        set(cmdEditPreview[i], editBar(i));
+    }
+    const std::array<QString, 6> exif{QStringLiteral("picMetadataEdit"),
+                                      QStringLiteral("picMetadataAdd"), editBar(3), editBar(0),
+                                      editBar(1), editBar(2)};
+    for (int i = 0; i < 6; ++i)
+        set(cmdEXIFBar[i], exif[i]);
+    const std::array<QString, 5> iptc{QStringLiteral("picMetadataEdit"), editBar(1), editBar(2),
+                                      editBar(3), editBar(0)};
+    for (int i = 0; i < 5; ++i)
+        set(cmdIPTCBar[i], iptc[i]);
+    set(cmdPagesNew, editBar(0));
+    set(cmdPagesOpen, editBar(1));
+    set(cmdPagesSave, editBar(2));
+    set(cmdPagesDelete, editBar(3));
+    set(CmdPreviewEdit, QStringLiteral("picPreviewEdit"));
+    set(cmdPreviewPrint, QStringLiteral("picPreviewPrint"));
+}
+
+void frmMain::subRemoveButtonPictures() {
+    for (QPushButton* button : std::as_const(mPictureButtons))
+        modButtonPicture::subRemoveButtonPicture(button);
+    mPictureButtons.clear();
+}
+
+void frmMain::subFillFixedLists() {
+    cboMergeStyle->addItems({QStringLiteral("Single"), QStringLiteral("Centre"),
+                             QStringLiteral("Tile"), QStringLiteral("Wrap")});
+    ComboFilter->addItems({QStringLiteral("Bilinear"), QStringLiteral("Hermite"),
+                           QStringLiteral("Bell"), QStringLiteral("B-Spline"),
+                           QStringLiteral("Lanczos"), QStringLiteral("Mitchell")});
+    cboPosition->addItems({QStringLiteral("Top-Left"), QStringLiteral("Top-Centre"),
+                           QStringLiteral("Top-Right"), QStringLiteral("Centre-Left"),
+                           QStringLiteral("Centre"), QStringLiteral("Centre-Right"),
+                           QStringLiteral("Bottom-Left"), QStringLiteral("Bottom-Centre"),
+                           QStringLiteral("Bottom-Right"), QStringLiteral("Mouse-Click Position")});
+    for (int size = 8; size <= 100; ++size)
+        comboFontSize->addItem(QString::number(size));
+    modFontsCombo::fncFillFontsCombo(ComboFontFamily, true);
+}
