@@ -15,12 +15,12 @@ struct MainWindowCommands {
     // the whole basket, which runs while the status window is shown.
     Command batchSaveOptions;
     std::function<void(frmStatus* status)> batchSave;
-    Command webAlbum;     // batch command 1
-    Command screensaver;  // batch command 2
-    Command slideShow;    // batch command 3
-    Command acquire;      // batch command 4
-    Command capture;      // batch command 5
-    Command batchPrint;   // batch command 6
+    Command webAlbum;    // batch command 1
+    Command screensaver; // batch command 2
+    Command slideShow;   // batch command 3
+    Command acquire;     // batch command 4
+    Command capture;     // batch command 5
+    Command batchPrint;  // batch command 6
 
     // Basket commands (new, open, save, remove selected).
     Command basketNew;
@@ -37,8 +37,16 @@ struct MainWindowCommands {
 
 // The batch commands by index, with the number of basket images each needs.
 namespace batchcommands {
-enum Index { SaveJpeg = 0, WebAlbum = 1, Screensaver = 2, SlideShow = 3, Acquire = 4, Capture = 5,
-             Print = 6, Count = 7 };
+enum Index {
+    SaveJpeg = 0,
+    WebAlbum = 1,
+    Screensaver = 2,
+    SlideShow = 3,
+    Acquire = 4,
+    Capture = 5,
+    Print = 6,
+    Count = 7
+};
 // 0 for the sources, 2 for the slideshow and the screensaver, 1 for the others.
 int fncMinimumImages(int index);
 } // namespace batchcommands

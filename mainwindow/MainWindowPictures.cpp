@@ -22,8 +22,7 @@ QImage standard(QStyle::StandardPixmap which) {
 }
 
 // A glyph drawn with the painter `draw` on a transparent 16 x 16 picture.
-template <class Draw>
-QImage glyph(Draw draw) {
+template <class Draw> QImage glyph(Draw draw) {
     QImage image(kSize, kSize, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
@@ -154,11 +153,11 @@ QImage film() {
 } // namespace
 
 QStringList fncTaskIconKeys() {
-    return {QStringLiteral("crop"),     QStringLiteral("resize"),    QStringLiteral("rotate"),
-            QStringLiteral("flip"),     QStringLiteral("canvas"),    QStringLiteral("invert"),
-            QStringLiteral("contrast"), QStringLiteral("sharpen"),   QStringLiteral("blur"),
+    return {QStringLiteral("crop"),       QStringLiteral("resize"),  QStringLiteral("rotate"),
+            QStringLiteral("flip"),       QStringLiteral("canvas"),  QStringLiteral("invert"),
+            QStringLiteral("contrast"),   QStringLiteral("sharpen"), QStringLiteral("blur"),
             QStringLiteral("brightness"), QStringLiteral("text"),    QStringLiteral("watermark"),
-            QStringLiteral("mask"),     QStringLiteral("shadow"),    QStringLiteral("frame"),
+            QStringLiteral("mask"),       QStringLiteral("shadow"),  QStringLiteral("frame"),
             QStringLiteral("RedEye")};
 }
 

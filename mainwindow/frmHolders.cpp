@@ -9,8 +9,8 @@ namespace {
 
 // Fills `menu` with the captions ("-" a separator) and connects each item to `click`(index).
 template <std::size_t N, class Click>
-void fillMenu(QMenu* menu, std::array<QAction*, N>& items, const std::array<const char*, N>& captions,
-              Click click) {
+void fillMenu(QMenu* menu, std::array<QAction*, N>& items,
+              const std::array<const char*, N>& captions, Click click) {
     for (std::size_t i = 0; i < N; ++i) {
         const QString caption = QString::fromUtf8(captions[i]);
         if (caption == QLatin1String("-")) {

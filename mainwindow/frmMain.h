@@ -82,6 +82,8 @@ class frmMain : public QMainWindow {
 
     // --- commands (frmMainCommands.cpp) -----------------------------------------------------
     void subGenerateDocument(int Index);
+    // Whether the window of batch command Index is part of the program.
+    bool fncBatchCommandAvailable(int Index) const;
     void cmdBatch_Click(int Index);
     void cmdBrowseSettings_Click();
     void cmdBrowseAbout_Click();
@@ -230,8 +232,6 @@ class frmMain : public QMainWindow {
     qint32 gBasketThumbWidth = 0;
     qint32 gBasketThumbHeight = 0;
     QString gLastBasketPath;
-    // Which metadata list the metadata toolbars act on: 0 EXIF, 1 IPTC.
-    quint8 gMetadataTab = 0;
 
     // The last popup shown by a header or button, and where (tests read it; popups do not block
     // while tests run).

@@ -68,10 +68,11 @@ class ClickFilter : public QObject {
 };
 
 QString imagesNeededText(int count) {
-    return count == 1 ? QStringLiteral("You need at least 1 image in the basket to use this feature!")
-                      : QStringLiteral("You need at least %1 images in the basket to use this "
-                                       "feature!")
-                            .arg(count);
+    return count == 1
+               ? QStringLiteral("You need at least 1 image in the basket to use this feature!")
+               : QStringLiteral("You need at least %1 images in the basket to use this "
+                                "feature!")
+                     .arg(count);
 }
 
 } // namespace
@@ -130,14 +131,9 @@ void frmMain::subRefreshCommands() {
     if (!mDummy || !mFrameDummy)
         return;
     const bool idle = !fncLongJobRunning();
-    const std::array<bool, batchcommands::Count> batch{
-        Commands.batchSaveOptions && Commands.batchSave,
-        bool(Commands.webAlbum),
-        bool(Commands.screensaver),
-        bool(Commands.slideShow),
-        bool(Commands.acquire),
-        bool(Commands.capture),
-        bool(Commands.batchPrint)};
+    std::array<bool, batchcommands::Count> batch{};
+    for (int i = 0; i < batchcommands::Count; ++i)
+        batch[i] = fncBatchCommandAvailable(i);
     // Menu items of "Save Batch" by batch command index.
     static constexpr std::array<int, batchcommands::Count> kMenuItem{0, 1, 2, 3, 7, 8, 5};
     for (int i = 0; i < batchcommands::Count; ++i) {
@@ -197,8 +193,30 @@ void frmMain::cmdBatch_Click(int Index) {
     subGenerateDocument(Index);
 }
 
+bool frmMain::fncBatchCommandAvailable(int Index) const {
+    switch (Index) {
+    case batchcommands::SaveJpeg:
+        return Commands.batchSaveOptions && Commands.batchSave;
+    case batchcommands::WebAlbum:
+        return bool(Commands.webAlbum);
+    case batchcommands::Screensaver:
+        return bool(Commands.screensaver);
+    case batchcommands::SlideShow:
+        return bool(Commands.slideShow);
+    case batchcommands::Acquire:
+        return bool(Commands.acquire);
+    case batchcommands::Capture:
+        return bool(Commands.capture);
+    case batchcommands::Print:
+        return bool(Commands.batchPrint);
+    default:
+        return false;
+    }
+}
+
 void frmMain::subGenerateDocument(int Index) {
-    if (Index < 0 || Index >= batchcommands::Count || fncLongJobRunning())
+    // A command whose window is not part of the program, or any job while one runs, does nothing.
+    if (!fncBatchCommandAvailable(Index) || fncLongJobRunning())
         return;
     if (Index == batchcommands::Acquire) {
         if (Commands.acquire)
@@ -293,8 +311,7 @@ void frmMain::cmdBrowseSettings_Click() {
 
 void frmMain::cmdBrowseAbout_Click() {
     cmdBrowseAbout->update();
-    subPopup(mnuAboutParent,
-             cmdBrowseAbout->mapTo(this, QPoint(0, cmdBrowseAbout->height())));
+    subPopup(mnuAboutParent, cmdBrowseAbout->mapTo(this, QPoint(0, cmdBrowseAbout->height())));
 }
 
 QString frmMain::fncTutorialAddress(const QString& homePage) {
@@ -302,7 +319,7 @@ QString frmMain::fncTutorialAddress(const QString& homePage) {
     QUrlQuery query(url);
     query.addQueryItem(QStringLiteral("action"), QStringLiteral("tutorial"));
     url.setQuery(query);
-    return url.toString();
+    return url.toString(QUrl::FullyEncoded);
 }
 
 void frmMain::mnuAbout_Click(int Index) {
@@ -351,7 +368,8 @@ void frmMain::Label4_Click() {
 void frmMain::lblBrowse_Click() {
     if (tbsBrowse->currentIndex() + 1 != 2)
         return;
-    subPopup(mFrameDummy->mnuTaskBasketParent, lblBrowse->mapTo(this, QPoint(0, lblBrowse->height())));
+    subPopup(mFrameDummy->mnuTaskBasketParent,
+             lblBrowse->mapTo(this, QPoint(0, lblBrowse->height())));
 }
 
 void frmMain::lblMetadata_Click() {

@@ -3,8 +3,8 @@
 // business (frmMainLayout.cpp); this file only creates.
 #include "FolderTree.h"
 #include "ImageBoxView.h"
-#include "MainWindowWidgets.h"
 #include "MainWindowPictures.h"
+#include "MainWindowWidgets.h"
 #include "Splitter.h"
 #include "frmMain.h"
 #include "isExplorerBar.h"
@@ -172,9 +172,9 @@ void frmMain::subBuildPreviewPane() {
     picToolbarPreview->setAutoFillBackground(true);
     cmdPreviewSave = button("cmdPreviewSave", picToolbarPreview,
                             QStringLiteral("Save the current preview image to file"));
-    cmdPreviewView = button("cmdPreviewView", picToolbarPreview,
-                            QStringLiteral("Set the fit mode of the image"),
-                            QStringLiteral("  Actual Size"));
+    cmdPreviewView =
+        button("cmdPreviewView", picToolbarPreview, QStringLiteral("Set the fit mode of the image"),
+               QStringLiteral("  Actual Size"));
     cmdPreviewType = button("cmdPreviewType", picToolbarPreview,
                             QStringLiteral("Set the view type to either Original or Optimized"),
                             QStringLiteral("    Optimized"));
@@ -228,9 +228,9 @@ void frmMain::subBuildTaskChooserBodies() {
     picDialog->setObjectName(QStringLiteral("picDialog"));
     picDialog->resize(215, 230);
     static constexpr std::array<const char*, 16> kPanels{
-        "picContrast", "picBrightness", "picSharpen", "picBlur",      "picFlip",  "picResize",
-        "picRotate",   "picCrop",       "picWatermark", "picText",    "picNothing", "picCanvas",
-        "picFrame",    "picMask",       "picShadow",  "picRedEye"};
+        "picContrast", "picBrightness", "picSharpen",   "picBlur",  "picFlip",    "picResize",
+        "picRotate",   "picCrop",       "picWatermark", "picText",  "picNothing", "picCanvas",
+        "picFrame",    "picMask",       "picShadow",    "picRedEye"};
     for (std::size_t i = 0; i < kPanels.size(); ++i) {
         auto* panel = new QWidget(picDialog);
         panel->setObjectName(QString::fromLatin1(kPanels[i]));
@@ -238,8 +238,8 @@ void frmMain::subBuildTaskChooserBodies() {
         panel->setVisible(QLatin1String(kPanels[i]) == QLatin1String("picNothing"));
         picTaskPanels[i] = panel;
     }
-    auto* nothing = new QLabel(QStringLiteral("Choose a task from the chart above."),
-                               picTaskPanels[10]);
+    auto* nothing =
+        new QLabel(QStringLiteral("Choose a task from the chart above."), picTaskPanels[10]);
     nothing->setWordWrap(true);
     nothing->setGeometry(8, 8, 200, 40);
     // The fixed lists of the option panels; the panels themselves arrange them.
@@ -277,8 +277,8 @@ void frmMain::subBuildTaskChooserBodies() {
     cmdOriginalImage = button("cmdOriginalImage", buttons, QStringLiteral("Original image"));
     row->addStretch(1);
     column->addWidget(buttons);
-    lvEditPreview = listView("lvEditPreview", picEditPreview, lvEditPreviewModel,
-                             {QStringLiteral("Task")});
+    lvEditPreview =
+        listView("lvEditPreview", picEditPreview, lvEditPreviewModel, {QStringLiteral("Task")});
     column->addWidget(lvEditPreview, 1);
     picDialog->hide();
     picEditPreview->hide();
@@ -339,20 +339,20 @@ void frmMain::subBuildFolderPane() {
         button("cmdDetailFolder", PicToolbarFolder, QStringLiteral("icon view of files"));
     cmdThumbnailFolder =
         button("cmdThumbnailFolder", PicToolbarFolder, QStringLiteral("Thumbnail view of files"));
-    cmdAddToQueue = button(
-        "cmdAddToQueue", PicToolbarFolder,
-        QStringLiteral("Add the selected files from the folder view to the image basket."));
+    cmdAddToQueue =
+        button("cmdAddToQueue", PicToolbarFolder,
+               QStringLiteral("Add the selected files from the folder view to the image basket."));
     cmdBrowseSettings = button("cmdBrowseSettings", PicToolbarFolder,
                                QStringLiteral("Adjust setting"), QStringLiteral("Settings"));
     cmdBrowseAbout = button("cmdBrowseAbout", PicToolbarFolder,
                             QStringLiteral("Help and other resources"), QStringLiteral("Help"));
     finishStrip(PicToolbarFolder);
     PicToolbarFolder->move(120, 0);
-    lvFolder = listView("lvFolder", PicFolder, lvFolderModel,
-                        {QStringLiteral("File Name"), QStringLiteral("Resolution"),
-                         QStringLiteral("Size"), QStringLiteral("Pages"), QStringLiteral("Type"),
-                         QStringLiteral("Date Created"), QStringLiteral("Date Modified"),
-                         QStringLiteral("Date Accessed")});
+    lvFolder =
+        listView("lvFolder", PicFolder, lvFolderModel,
+                 {QStringLiteral("File Name"), QStringLiteral("Resolution"), QStringLiteral("Size"),
+                  QStringLiteral("Pages"), QStringLiteral("Type"), QStringLiteral("Date Created"),
+                  QStringLiteral("Date Modified"), QStringLiteral("Date Accessed")});
     PicToolbarFolder->raise();
 }
 
@@ -395,10 +395,10 @@ void frmMain::subBuildBasketPane() {
                             QStringLiteral("Remove the selected file items from the image basket"));
     column->addStretch(1);
     picLiveBar->setGeometry(0, 25, 28, 145);
-    lvPages = listView("lvPages", PicQueue, lvPagesModel,
-                       {QStringLiteral("File Name"), QStringLiteral("Resolution"),
-                        QStringLiteral("Size"), QStringLiteral("Type"), QStringLiteral("Path"),
-                        QStringLiteral("Description")});
+    lvPages =
+        listView("lvPages", PicQueue, lvPagesModel,
+                 {QStringLiteral("File Name"), QStringLiteral("Resolution"), QStringLiteral("Size"),
+                  QStringLiteral("Type"), QStringLiteral("Path"), QStringLiteral("Description")});
     PicToolBarQueue->raise();
     pbQueue->raise();
 }

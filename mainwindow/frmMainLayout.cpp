@@ -8,6 +8,7 @@
 #include "Splitter.h"
 #include "frmMain.h"
 #include "isExplorerBar.h"
+#include "modMetadata.h"
 #include "modResize.h"
 
 #include <QPushButton>
@@ -217,14 +218,14 @@ void frmMain::tbsMetadata_Click() {
         picEXIFBar->show();
         lvIPTC->hide();
         picIPTCBar->hide();
-        gMetadataTab = 0;
+        modMetadata::gMetadataTab = 0;
         break;
     case 2:
         lvExif->hide();
         picEXIFBar->hide();
         lvIPTC->show();
         picIPTCBar->show();
-        gMetadataTab = 1;
+        modMetadata::gMetadataTab = 1;
         break;
     default:
         break;

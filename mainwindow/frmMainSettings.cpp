@@ -24,8 +24,7 @@ using modGlobalErrorHandling::gCurrentActivity;
 
 namespace {
 
-template <class T>
-void resetUnless(bool valid, T& value, const T& fallback) {
+template <class T> void resetUnless(bool valid, T& value, const T& fallback) {
     if (!valid)
         value = fallback;
 }
@@ -40,15 +39,13 @@ void repairWidths(std::array<qint16, N>& widths, const std::array<qint16, N>& de
         resetUnless(widths[i] >= 0, widths[i], defaults[i]);
 }
 
-template <std::size_t N>
-void applyWidths(QTreeView* view, const std::array<qint16, N>& widths) {
+template <std::size_t N> void applyWidths(QTreeView* view, const std::array<qint16, N>& widths) {
     for (std::size_t i = 0; i < N; ++i)
         view->header()->resizeSection(int(i), widths[i]);
 }
 
 // Column widths as the record keeps them; a width beyond its 16-bit field cannot be stored.
-template <std::size_t N>
-void gatherWidths(const QTreeView* view, std::array<qint16, N>& widths) {
+template <std::size_t N> void gatherWidths(const QTreeView* view, std::array<qint16, N>& widths) {
     for (std::size_t i = 0; i < N; ++i) {
         const auto width = modConvert::fncRoundToInt16(view->header()->sectionSize(int(i)));
         if (!width)

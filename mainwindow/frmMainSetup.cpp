@@ -4,6 +4,7 @@
 #include "MainWindowPictures.h"
 #include "MainWindowWidgets.h"
 #include "Splitter.h"
+#include "VersionInfo.h"
 #include "frmMain.h"
 #include "isExplorerBar.h"
 #include "modAppPaths.h"
@@ -11,6 +12,7 @@
 #include "modFontsCombo.h"
 #include "modGlobalErrorHandling.h"
 #include "modINI.h"
+#include "modMetadata.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -56,6 +58,8 @@ void frmMain::subSetup() {
         line = 3;
         subLoadSettings();
         line = 4;
+        modMetadata::gMetadataTab = 0;
+        line = 5;
         mFirstResize = true;
         line = 6;
         mPreviewFromConfirmed = true;
@@ -64,6 +68,7 @@ void frmMain::subSetup() {
         modMain::gCancel = false;
         line = 8;
         modGlobalErrorHandling::subInitErrorHandling();
+        setWindowTitle(shell::fncVersionInfo().title);
         line = 9;
         subResetMouseTool();
         line = 10;
@@ -73,13 +78,18 @@ void frmMain::subSetup() {
         gFolderThumbHeight = folderView.ThumbHeight;
         gBasketThumbHeight = basketView.ThumbHeight;
         gBasketThumbWidth = basketView.ThumbWidth;
+        line = 11;
+        modMetadata::subInitMetadata();
         line = 12;
         subSetupExplorerBar();
         line = 15;
-        sbPanel(QStringLiteral("filename"))->setPicture(picture(QStringLiteral("iDetailIcon"))->pixmap());
+        sbPanel(QStringLiteral("filename"))
+            ->setPicture(picture(QStringLiteral("iDetailIcon"))->pixmap());
         sbPanel(QStringLiteral("queue"))->setPicture(picture(QStringLiteral("imgQueue"))->pixmap());
-        sbPanel(QStringLiteral("metadata"))->setPicture(picture(QStringLiteral("imgMetadata"))->pixmap());
-        sbPanel(QStringLiteral("folder"))->setPicture(picture(QStringLiteral("imgFolder"))->pixmap());
+        sbPanel(QStringLiteral("metadata"))
+            ->setPicture(picture(QStringLiteral("imgMetadata"))->pixmap());
+        sbPanel(QStringLiteral("folder"))
+            ->setPicture(picture(QStringLiteral("imgFolder"))->pixmap());
         sbPanel(QStringLiteral("status"))
             ->setPicture(picture(QStringLiteral("picPreviewViewStatus"))->pixmap());
         line = 16;
@@ -161,8 +171,11 @@ void frmMain::subSetButtonPictures() {
         set(cmdEditPreview[i], editBar(i));
     }
     const std::array<QString, 6> exif{QStringLiteral("picMetadataEdit"),
-                                      QStringLiteral("picMetadataAdd"), editBar(3), editBar(0),
-                                      editBar(1), editBar(2)};
+                                      QStringLiteral("picMetadataAdd"),
+                                      editBar(3),
+                                      editBar(0),
+                                      editBar(1),
+                                      editBar(2)};
     for (int i = 0; i < 6; ++i)
         set(cmdEXIFBar[i], exif[i]);
     const std::array<QString, 5> iptc{QStringLiteral("picMetadataEdit"), editBar(1), editBar(2),

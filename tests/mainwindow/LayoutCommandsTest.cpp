@@ -1,0 +1,304 @@
+// View states, tabs, scrolling, header menus and the batch command dispatch of the main window.
+#include "ImageBoxView.h"
+#include "MainWindowFixture.h"
+#include "MainWindowWidgets.h"
+#include "ShellOpen.h"
+#include "Splitter.h"
+#include "TestSupport.h"
+#include "frmHolders.h"
+#include "isExplorerBar.h"
+#include "modMetadata.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+
+namespace {
+
+void addBasketRows(frmMain& w, int count) {
+    for (int i = 0; i < count; ++i)
+        w.lvPagesModel.appendRow(new QStandardItem(QStringLiteral("image%1.jpg").arg(i)));
+}
+
+QRect inWindow(const frmMain& w, const QWidget* c) {
+    return QRect(c->mapTo(&w, QPoint(0, 0)), c->size());
+}
+
+void closePopups() {
+    while (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, TheThreeViewStatesSwitch) {
+    frmMain& w = start();
+    ASSERT_EQ(w.fncViewState(), frmMain::ViewState::Explorer);
+    EXPECT_FALSE(w.eb->isVisible());
+    EXPECT_FALSE(w.ibMain->isVisible());
+    EXPECT_FALSE(w.CmdPreviewEdit->isEnabled());
+
+    // A file without metadata detaches the metadata pane: the preview fills its splitter and
+    // its scroll bar stops 10 pixels before the pane's edge.
+    w.subShowMetadataPane(false, false);
+    EXPECT_EQ(w.fncViewState(), frmMain::ViewState::ExplorerDetached);
+    EXPECT_EQ(w.picView->geometry(), QRect(QPoint(0, 0), w.splView->size()));
+    EXPECT_EQ(w.vsbView->x() + w.vsbView->width(), w.picView->width() - 10);
+    w.subShowMetadataPane(false, true);
+    EXPECT_EQ(w.fncViewState(), frmMain::ViewState::Explorer);
+    EXPECT_EQ(w.vsbView->x() + w.vsbView->width(), w.picView->width());
+    EXPECT_LT(w.picView->width(), w.splView->width());
+
+    const QImage photo = testsupport::makePhoto(800, 600);
+    const QString file = QDir(QDir::tempPath()).filePath("viewstates.png");
+    ASSERT_TRUE(photo.save(file));
+    ASSERT_TRUE(w.ibMainBox.LoadFile(file));
+    QFile::remove(file);
+    w.subResize();
+    EXPECT_TRUE(w.ibMain->isVisible());
+    EXPECT_TRUE(w.CmdPreviewEdit->isEnabled());
+
+    QTest::mouseClick(w.CmdPreviewEdit, Qt::LeftButton);
+    EXPECT_EQ(w.fncViewState(), frmMain::ViewState::Edit);
+    EXPECT_TRUE(w.eb->isVisible());
+    EXPECT_EQ(inWindow(w, w.picView), inWindow(w, w.centralWidget()));
+    // The image area ends exactly where its scroll bar and then the task chooser begin.
+    EXPECT_EQ(w.PicViewImage->x() + w.PicViewImage->width(), w.vsbView->x());
+    EXPECT_EQ(w.vsbView->x() + w.vsbView->width(), w.eb->x());
+    EXPECT_EQ(w.CmdPreviewEdit->text().trimmed(), QStringLiteral("Finish"));
+
+    QTest::mouseClick(w.CmdPreviewEdit, Qt::LeftButton);
+    EXPECT_EQ(w.fncViewState(), frmMain::ViewState::Explorer);
+    EXPECT_FALSE(w.eb->isVisible());
+    EXPECT_LT(w.picView->width(), w.splView->width());
+    EXPECT_EQ(w.CmdPreviewEdit->text().trimmed(), QStringLiteral("Edit"));
+}
+
+TEST_F(MainWindowTest, MinimumSizeAndPreviewScrolling) {
+    frmMain& w = start();
+    w.resize(300, 200);
+    EXPECT_TRUE(QTest::qWaitFor([&w] { return w.width() >= 533 && w.height() >= 400; }));
+
+    w.resize(1024, 768);
+    const QImage big = testsupport::makePhoto(3000, 2000);
+    const QString file = QDir(QDir::tempPath()).filePath("scrolling.png");
+    ASSERT_TRUE(big.save(file));
+    ASSERT_TRUE(w.ibMainBox.LoadFile(file));
+    QFile::remove(file);
+    w.ibMainBox.setAutoZoom(false);
+    w.ibMainBox.setZoom(100);
+    w.subResize();
+    EXPECT_TRUE(w.vsbView->isEnabled());
+    EXPECT_EQ(w.hsbView->maximum(), 3000 - w.PicViewImage->contentsRect().width());
+    w.vsbView->setValue(120);
+    w.hsbView->setValue(70);
+    EXPECT_EQ(w.ibMain->pos(), QPoint(-70, -120));
+}
+
+TEST_F(MainWindowTest, PaneTabsSwitchTheirContents) {
+    frmMain& w = start();
+    w.tbsBrowse->setCurrentIndex(1);
+    EXPECT_TRUE(w.lvEdit->isVisible());
+    EXPECT_FALSE(w.picFileSystem->isVisible());
+    EXPECT_EQ(w.lblBrowse->text(), QStringLiteral("Task Basket"));
+    w.tbsBrowse->setCurrentIndex(0);
+    EXPECT_FALSE(w.lvEdit->isVisible());
+    EXPECT_EQ(w.lblBrowse->text(), QStringLiteral("Browse File System"));
+
+    w.tbsMetadata->setCurrentIndex(1);
+    EXPECT_EQ(modMetadata::gMetadataTab, 1);
+    EXPECT_TRUE(w.lvIPTC->isVisible());
+    EXPECT_TRUE(w.picIPTCBar->isVisible());
+    EXPECT_FALSE(w.lvExif->isVisible());
+    w.tbsMetadata_Click(); // the same tab again changes nothing
+    EXPECT_EQ(modMetadata::gMetadataTab, 1);
+    EXPECT_EQ(w.lvIPTC->geometry(), w.lvExif->geometry());
+    w.tbsMetadata->setCurrentIndex(0);
+    EXPECT_EQ(modMetadata::gMetadataTab, 0);
+    EXPECT_TRUE(w.picEXIFBar->isVisible());
+}
+
+TEST_F(MainWindowTest, PaneHeadersPopTheirMenusBelowThemselves) {
+    frmMain& w = start();
+    struct Case {
+        HeaderLabel* label;
+        std::function<void()> prepare;
+        QMenu* expected;
+    };
+    const std::vector<Case> cases{
+        {w.lblBrowse, [&] { w.tbsBrowse->setCurrentIndex(0); }, nullptr},
+        {w.lblBrowse, [&] { w.tbsBrowse->setCurrentIndex(1); },
+         w.frameDummy()->mnuTaskBasketParent},
+        {w.lblMetadata, [&] { w.tbsMetadata->setCurrentIndex(0); }, w.frameDummy()->mnuEXIFParent},
+        {w.lblMetadata, [&] { w.tbsMetadata->setCurrentIndex(1); }, w.frameDummy()->mnuIPTCParent},
+        {w.lblQueue, [] {}, w.dummy()->mnuBatchParent},
+        {w.Label4, [] {}, w.mnuPreviewParent},
+        {w.lblFolder, [] {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        c.prepare();
+        w.mLastPopup = nullptr;
+        QTest::mouseClick(c.label, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(w.mLastPopup.data(), c.expected) << c.label->objectName().toStdString();
+        if (c.expected) {
+            const QRect label = inWindow(w, c.label);
+            EXPECT_EQ(w.mLastPopupPos, QPoint(label.left(), label.bottom() + 1));
+        }
+        closePopups();
+    }
+    EXPECT_TRUE(w.mnuPreviewFitParent->menuAction()->isVisible());
+    EXPECT_EQ(w.dummy()->mnuBatch[0]->text(),
+              QStringLiteral("Save images into JPEG files in batch"));
+}
+
+// What the dispatcher does for each batch command with baskets of 0, 1 and 2 images.
+TEST_F(MainWindowTest, BatchCommandsNeedTheImagesTheyCanWorkOn) {
+    frmMain& w = start();
+    QStringList ran;
+    const auto record = [&ran](const char* name) { return [&ran, name] { ran << name; }; };
+    w.Commands.batchSaveOptions = [] { modINI::gSetup.BatchSaveSettings.Proceed = true; };
+    w.Commands.batchSave = [&ran](frmStatus*) { ran << "save"; };
+    w.Commands.webAlbum = record("album");
+    w.Commands.screensaver = record("screensaver");
+    w.Commands.slideShow = record("slideshow");
+    w.Commands.acquire = record("acquire");
+    w.Commands.capture = record("capture");
+    w.Commands.batchPrint = record("print");
+    w.subRefreshCommands();
+    for (QPushButton* b : w.cmdBatch)
+        EXPECT_TRUE(b->isEnabled());
+
+    const QStringList names{"save",    "album",   "screensaver", "slideshow",
+                            "acquire", "capture", "print"};
+    const QString needOne = "You need at least 1 image in the basket to use this feature!";
+    const QString needTwo = "You need at least 2 images in the basket to use this feature!";
+    // basket size -> message expected for each index ("" when it runs)
+    const std::array<std::array<QString, 7>, 3> expected{{
+        {needOne, needOne, needTwo, needTwo, "", "", needOne},
+        {"", "", needTwo, needTwo, "", "", ""},
+        {"", "", "", "", "", "", ""},
+    }};
+    for (int rows = 0; rows < 3; ++rows) {
+        w.lvPagesModel.removeRows(0, w.lvPagesModel.rowCount());
+        addBasketRows(w, rows);
+        for (int index = 0; index < 7; ++index) {
+            ran.clear();
+            dialogs.messages.clear();
+            QTest::mouseClick(w.cmdBatch[index], Qt::LeftButton);
+            const QString want = expected[rows][index];
+            SCOPED_TRACE(QStringLiteral("rows %1 index %2").arg(rows).arg(index).toStdString());
+            if (want.isEmpty()) {
+                EXPECT_EQ(ran, QStringList{names[index]});
+                EXPECT_TRUE(dialogs.messages.isEmpty());
+            } else {
+                EXPECT_TRUE(ran.isEmpty());
+                ASSERT_EQ(dialogs.messageTexts(), QStringList{want});
+                EXPECT_EQ(dialogs.messages.first().icon, shell::MsgIcon::Information);
+            }
+        }
+    }
+    // The "Save Batch" menu reaches the same commands.
+    ran.clear();
+    w.dummy()->mnuBatch[5]->trigger();
+    w.dummy()->mnuBatch[8]->trigger();
+    EXPECT_EQ(ran, (QStringList{"print", "capture"}));
+}
+
+TEST_F(MainWindowTest, CommandsWithoutTheirWindowAreDisabled) {
+    frmMain& w = start();
+    for (QPushButton* b : w.cmdBatch)
+        EXPECT_FALSE(b->isEnabled());
+    for (QAction* a : w.dummy()->mnuBatch)
+        if (!a->isSeparator())
+            EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    EXPECT_FALSE(w.cmdEXIFBar[0]->isEnabled());
+    EXPECT_FALSE(w.frameDummy()->mnuTaskBasket[0]->isEnabled());
+    EXPECT_TRUE(w.cmdBrowseSettings->isEnabled());
+    EXPECT_TRUE(w.cmdBrowseAbout->isEnabled());
+    // Clicking a disabled command does nothing at all.
+    w.subGenerateDocument(0);
+    w.subGenerateDocument(4);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(MainWindowTest, BatchSaveRunsOnlyWhenStartedAndBlocksOtherJobsMeanwhile) {
+    frmMain& w = start();
+    addBasketRows(w, 1);
+    bool proceed = false;
+    int saves = 0;
+    w.Commands.batchSaveOptions = [&proceed] {
+        modINI::gSetup.BatchSaveSettings.Proceed = proceed;
+    };
+    w.Commands.batchSave = [&](frmStatus* status) {
+        ++saves;
+        EXPECT_NE(status, nullptr);
+        EXPECT_TRUE(w.fncLongJobRunning());
+        for (QPushButton* b : w.cmdBatch)
+            EXPECT_FALSE(b->isEnabled());
+        EXPECT_FALSE(w.dummy()->mnuBatch[0]->isEnabled());
+        EXPECT_FALSE(w.cmdPagesNew->isEnabled());
+        EXPECT_FALSE(w.eb->isEnabled());
+        EXPECT_FALSE(w.cmdEditBar[1]->isEnabled());
+        // A second job asked for meanwhile (say from the menu) does not start.
+        w.dummy()->mnuBatch[0]->trigger();
+        w.subGenerateDocument(0);
+    };
+    w.Commands.basketNew = [] {};
+    w.Commands.editBar = [](int) {};
+    w.subRefreshCommands();
+
+    QTest::mouseClick(w.cmdBatch[0], Qt::LeftButton); // cancelled in the options
+    EXPECT_EQ(saves, 0);
+    proceed = true;
+    QTest::mouseClick(w.cmdBatch[0], Qt::LeftButton);
+    EXPECT_EQ(saves, 1);
+    EXPECT_FALSE(modINI::gSetup.BatchSaveSettings.Proceed);
+    EXPECT_FALSE(w.fncLongJobRunning());
+    EXPECT_TRUE(w.cmdBatch[0]->isEnabled());
+    EXPECT_TRUE(w.cmdPagesNew->isEnabled());
+    EXPECT_TRUE(w.eb->isEnabled());
+    // The status window is gone again.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(top->inherits("frmStatus") && top->isVisible());
+}
+
+TEST_F(MainWindowTest, HelpMenuAndProgressBar) {
+    EXPECT_EQ(frmMain::fncTutorialAddress("https://quillomar.example/"),
+              QStringLiteral("https://quillomar.example/?action=tutorial"));
+    EXPECT_EQ(frmMain::fncTutorialAddress("https://quillomar.example/start?lang=en&x=a b"),
+              QStringLiteral("https://quillomar.example/start?lang=en&x=a%20b&action=tutorial"));
+
+    frmMain& w = start();
+    QList<QUrl> opened;
+    const auto previous = shell::subSetUrlOpener([&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    QTest::mouseClick(w.cmdBrowseAbout, Qt::LeftButton);
+    EXPECT_EQ(w.mLastPopup.data(), w.mnuAboutParent);
+    closePopups();
+    w.mnuAbout[3]->trigger(); // no help file: nothing happens
+    EXPECT_TRUE(opened.isEmpty());
+    QFile help(w.fncHelpFile());
+    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+    help.close();
+    w.mnuAbout[3]->trigger();
+    w.mnuAbout[0]->trigger();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0].toLocalFile(), w.fncHelpFile());
+    EXPECT_EQ(QUrlQuery(opened[1]).queryItemValue("action"), QStringLiteral("tutorial"));
+    shell::subSetUrlOpener(previous);
+
+    modMain::gCancel = false;
+    w.pbQueue->show();
+    QTest::mouseClick(w.pbQueue, Qt::LeftButton);
+    EXPECT_TRUE(modMain::gCancel);
+    modMain::gCancel = false;
+}
