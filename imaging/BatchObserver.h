@@ -12,7 +12,7 @@ struct BatchItemResult {
     QString source; // the file the row stands for
     QString output; // the file written or meant to be written (empty before it was named)
     Outcome outcome = Outcome::Failed;
-    QString reason; // why it was skipped or failed
+    QString reason; // why it was skipped or failed; for a saved one, a token left empty
     qint64 milliseconds = 0;
 };
 
@@ -23,7 +23,8 @@ struct BatchSummary {
     bool cancelled = false;
     QVector<BatchItemResult> items;
 
-    // One text for the user: the counts, then a line per skipped or failed image with its reason.
+    // One text for the user: the counts, then a line per image that was skipped or failed, or
+    // saved with a naming token left empty, with the reason.
     QString text() const;
 };
 

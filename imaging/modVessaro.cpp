@@ -32,7 +32,7 @@ QString BatchSummary::text() const {
     if (cancelled)
         text += QStringLiteral(" The batch was cancelled.");
     for (const BatchItemResult& item : items) {
-        if (item.outcome == BatchItemResult::Outcome::Saved)
+        if (item.reason.isEmpty())
             continue;
         text +=
             QStringLiteral("\n%1 %2: %3")

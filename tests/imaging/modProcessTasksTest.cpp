@@ -70,6 +70,7 @@ TEST(TaskEngineTest, APreviewRunStopsAtTheSelectedRowOfTheControllingList) {
     QStandardItemModel visible(5, 1), otherVisible(5, 1);
     QItemSelectionModel lvEdit(&visible), lvEditPreview(&otherVisible);
     lvEdit.select(visible.index(2, 0), QItemSelectionModel::Select);
+    lvEditPreview.select(otherVisible.index(1, 0), QItemSelectionModel::Select);
 
     struct Case {
         int listMode;
@@ -77,7 +78,7 @@ TEST(TaskEngineTest, APreviewRunStopsAtTheSelectedRowOfTheControllingList) {
         int rowsApplied;
     };
     for (const Case c :
-         {Case{0, false, 3}, Case{1, false, 5}, Case{0, true, 5}, Case{7, false, 5}}) {
+         {Case{0, false, 3}, Case{1, false, 2}, Case{0, true, 5}, Case{7, false, 5}}) {
         modProcessTasks::gPreviewListMode = c.listMode;
         ImageBox box;
         fill(box, 10, 10);
@@ -85,7 +86,13 @@ TEST(TaskEngineTest, APreviewRunStopsAtTheSelectedRowOfTheControllingList) {
         EXPECT_EQ(box.ImageWidth(), 10 + 2 * c.rowsApplied)
             << "list mode " << c.listMode << " batch " << c.batchMode;
     }
+    // The controlling list without a selection does not limit the run.
+    lvEdit.clearSelection();
     modProcessTasks::gPreviewListMode = 0;
+    ImageBox box;
+    fill(box, 10, 10);
+    EXPECT_TRUE(subProcessPages(&lvEdit, *batch, box, &lvEditPreview, false));
+    EXPECT_EQ(box.ImageWidth(), 20);
 }
 
 TEST(TaskEngineTest, KindsOutsideTheRecordedOnesAreSkippedAndATextKindEndsTheRun) {
