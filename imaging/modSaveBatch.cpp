@@ -3,6 +3,7 @@
 #include "ImageBox.h"
 #include "clsFileInfo.h"
 #include "modGlobalErrorHandling.h"
+#include "modMetadata.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -31,7 +32,7 @@ QString exifDate(ImageBox& box, bool withTime) {
     if (box.ExifCount() == 0)
         return {};
     for (int i = 0; i < box.ExifCount(); ++i) {
-        if (!fncIsExifDateName(box.ExifName(i)))
+        if (!modMetadata::fncIsEXIFDate(box.ExifName(i)))
             continue;
         const QString value = box.ExifValue(i).trimmed();
         const QDateTime when = box.ExifTextDate(value);
@@ -225,12 +226,6 @@ QString fncLongDateText(const QDateTime& when) {
 
 QString fncShortDateText(const QDate& when) {
     return QLocale::c().toString(when, QStringLiteral("M.d.yyyy"));
-}
-
-bool fncIsExifDateName(const QString& name) {
-    const QString n = name.trimmed().toLower();
-    return n == QLatin1String("datetime") || n == QLatin1String("datetimeoriginal") ||
-           n == QLatin1String("datetimedigitized");
 }
 
 int fncFormatCodeOfExtension(const QString& extension) {

@@ -36,10 +36,6 @@ QString fncSafeNamePart(const QString& text);
 QString fncLongDateText(const QDateTime& when);
 QString fncShortDateText(const QDate& when);
 
-// Whether an EXIF attribute name is one of the date attributes ("DateTime", "DateTimeOriginal",
-// "DateTimeDigitized"), compared trimmed and in any letter case.
-bool fncIsExifDateName(const QString& name);
-
 // Format code of EncodedSize for an output extension (lower case, exact); -1 outside the table.
 int fncFormatCodeOfExtension(const QString& extension);
 

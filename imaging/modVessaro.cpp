@@ -2,7 +2,6 @@
 #include "modVessaro.h"
 
 #include "BasketItem.h"
-#include "BatchMetadata.h"
 #include "BatchSource.h"
 #include "ImageBox.h"
 #include "ListRoles.h"
@@ -11,6 +10,7 @@
 #include "modGlobalErrorHandling.h"
 #include "modINI.h"
 #include "modKindrel.h"
+#include "modMetadata.h"
 #include "modProcessTasks.h"
 #include "modSaveBatch.h"
 
@@ -278,8 +278,8 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
         const QString exifTemplate = s.EXIFTemplate.trimmed();
         if (s.ImportEXIF == 1 && !exifTemplate.isEmpty() &&
             modFileSystem::fncFileExists(exifTemplate))
-            batchmetadata::subApplyExifTemplate(exifTemplate, box);
-        box.ExifSetTag(QStringLiteral("Software"), batchmetadata::fncSoftwareName());
+            modMetadata::subLoadEXIFFile(exifTemplate, box);
+        box.ExifSetTag(QStringLiteral("Software"), modMetadata::gSoftwareName);
         const QString iptcTemplate = s.IPTCTemplate.trimmed();
         if (s.ImportIPTC == 1 && !iptcTemplate.isEmpty() &&
             modFileSystem::fncFileExists(iptcTemplate))

@@ -4,12 +4,12 @@
 #include "modVessaro.h"
 
 #include "BasketItem.h"
-#include "BatchMetadata.h"
 #include "ImageBox.h"
 #include "ListRoles.h"
 #include "TaskEngineFixtures.h"
 #include "TestSupport.h"
 #include "modINI.h"
+#include "modMetadata.h"
 
 #include <QDir>
 #include <QFile>
@@ -205,8 +205,7 @@ TEST_F(BatchSaveTest, TheTemplateAndSoftwareAreStampedAndCameraMetadataKept) {
     ASSERT_EQ(written().size(), 3);
     const QString first = out + QStringLiteral("/p1.jpg");
     EXPECT_EQ(imageSize(first), QSize(160, 120));
-    EXPECT_EQ(exiv2Value(first, QStringLiteral("Exif.Image.Software")),
-              batchmetadata::fncSoftwareName());
+    EXPECT_EQ(exiv2Value(first, QStringLiteral("Exif.Image.Software")), modMetadata::gSoftwareName);
     EXPECT_EQ(exiv2Value(first, QStringLiteral("Exif.Image.Artist")), QStringLiteral("Jane Roe"));
     EXPECT_EQ(exiv2Value(first, QStringLiteral("Exif.Image.Make")), QStringLiteral("Canon"));
     EXPECT_EQ(exiv2Value(first, QStringLiteral("Exif.Image.Model")), QStringLiteral("EOS 5"));
@@ -217,8 +216,7 @@ TEST_F(BatchSaveTest, TheTemplateAndSoftwareAreStampedAndCameraMetadataKept) {
     s.EXIFTemplate = dir.filePath(QStringLiteral("missing.xiff"));
     s.Overwrite = 1;
     EXPECT_TRUE(run());
-    EXPECT_EQ(exiv2Value(first, QStringLiteral("Exif.Image.Software")),
-              batchmetadata::fncSoftwareName());
+    EXPECT_EQ(exiv2Value(first, QStringLiteral("Exif.Image.Software")), modMetadata::gSoftwareName);
     EXPECT_EQ(exiv2Value(first, QStringLiteral("Exif.Image.Artist")), QString());
 }
 
