@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <future>
 
@@ -125,11 +126,11 @@ NameResult baseName(const setup::BatchSaveSettings& s, ImageBox& box, const QStr
 
 // The run's record of names it may not reuse.
 struct RunNames {
-    QSet<QString> written;       // outputs of this run
-    QSet<QString> pendingSource; // sources of rows still to come
+    QSet<QString> written;              // outputs of this run
+    QHash<QString, int> pendingSources; // sources of rows still to come, with their count
 
     bool reserved(const QString& key) const {
-        return written.contains(key) || pendingSource.contains(key);
+        return written.contains(key) || pendingSources.value(key) > 0;
     }
 };
 
@@ -182,7 +183,7 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
     std::vector<QString> paths(count);
     for (int row = 0; row < count; ++row) {
         paths[row] = lvPages.index(row, 0).data(kTagRole).toString();
-        names.pendingSource.insert(canonicalKey(paths[row]));
+        ++names.pendingSources[canonicalKey(paths[row])];
     }
 
     BatchSourcePipeline sources(paths, lvEditBatch);
@@ -199,7 +200,7 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
         BatchItemResult item;
         item.row = row + 1;
         item.source = paths[row];
-        names.pendingSource.remove(canonicalKey(paths[row]));
+        --names.pendingSources[canonicalKey(paths[row])];
         auto finish = [&](Outcome outcome, const QString& reason) {
             item.outcome = outcome;
             item.reason = reason;

@@ -43,6 +43,11 @@ QString exiv2Value(const QString& path, const QString& key) {
     return QString::fromUtf8(exiv2.readAllStandardOutput()).trimmed();
 }
 
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QSize imageSize(const QString& path) {
     return QImage(path).size();
 }
@@ -256,6 +261,10 @@ TEST_F(BatchSaveTest, NoOutputReplacesThisRunsFilesOrSourcesStillToCome) {
     addRow(QStringLiteral("a"), sources + QStringLiteral("/a.png"));
     addRow(QStringLiteral("a"), sources + QStringLiteral("/a.jpg"));
     addRow(QStringLiteral("a"), sources + QStringLiteral("/p1.jpg"));
+    // p1.jpg stands twice: its file stays protected until its last row.
+    addRow(QStringLiteral("p1"), sources + QStringLiteral("/p2.jpg"));
+    addRow(QStringLiteral("q"), sources + QStringLiteral("/p1.jpg"));
+    const QByteArray p1Before = readAll(sources + QStringLiteral("/p1.jpg"));
     auto& s = modINI::gSetup.BatchSaveSettings;
     s.UseDestinationFolder = 0;
     s.Overwrite = 1;
@@ -264,6 +273,9 @@ TEST_F(BatchSaveTest, NoOutputReplacesThisRunsFilesOrSourcesStillToCome) {
     EXPECT_EQ(imageSize(sources + QStringLiteral("/a.jpg")), QSize(50, 20))
         << "a.jpg replaced by itself, whole";
     EXPECT_EQ(imageSize(sources + QStringLiteral("/a_3.jpg")), QSize(320, 240)) << "from p1.jpg";
+    EXPECT_EQ(readAll(sources + QStringLiteral("/p1.jpg")), p1Before);
+    EXPECT_TRUE(QFileInfo::exists(sources + QStringLiteral("/p1_2.jpg"))) << "from p2.jpg";
+    EXPECT_TRUE(QFileInfo::exists(sources + QStringLiteral("/q.jpg")));
     EXPECT_EQ(exiv2Value(sources + QStringLiteral("/a.jpg"), QStringLiteral("Exif.Image.Make")),
               QStringLiteral("Canon"));
 }
