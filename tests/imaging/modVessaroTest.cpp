@@ -225,6 +225,35 @@ TEST_F(BatchSaveTest, TheTemplateAndSoftwareAreStampedAndCameraMetadataKept) {
     EXPECT_EQ(exiv2Value(first, QStringLiteral("Exif.Image.Artist")), QString());
 }
 
+TEST_F(BatchSaveTest, TheSaveOptionsAndTheIptcTemplateReachEveryFile) {
+    const QString ffo = dir.filePath(QStringLiteral("press.ffo"));
+    ImageBox iptc;
+    taskfixtures::fill(iptc, 4, 4);
+    iptc.setIptcHeadline(QStringLiteral("Harbour lights"));
+    ASSERT_TRUE(iptc.IptcSaveFile(ffo));
+    auto& s = modINI::gSetup.BatchSaveSettings;
+    s.ImportIPTC = 1;
+    s.IPTCTemplate = ffo;
+    s.Progressive = 1;
+    s.Grayscale = 1;
+    EXPECT_TRUE(run());
+    const QString first = out + QStringLiteral("/p1.jpg");
+    EXPECT_EQ(exiv2Value(first, QStringLiteral("Iptc.Application2.Headline")),
+              QStringLiteral("Harbour lights"));
+    EXPECT_EQ(QImage(first).format(), QImage::Format_Grayscale8);
+    EXPECT_TRUE(readAll(first).contains(QByteArray("\xFF\xC2", 2))) << "a progressive frame";
+
+    // Quality is passed on: a lower quality gives a smaller file.
+    s.Overwrite = 1;
+    s.Progressive = 0;
+    s.JPEGQuality = 20;
+    EXPECT_TRUE(run());
+    const qint64 low = QFileInfo(first).size();
+    s.JPEGQuality = 95;
+    EXPECT_TRUE(run());
+    EXPECT_LT(low, QFileInfo(first).size());
+}
+
 TEST_F(BatchSaveTest, AFailingImageIsNamedInOneSummaryAndTheOthersAreSaved) {
     ReportRecorder recorder;
     QFile broken(sources + QStringLiteral("/p2.jpg"));
