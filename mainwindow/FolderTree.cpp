@@ -5,6 +5,7 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScrollBar>
 
 FolderTree::FolderTree(QWidget* parent) : QTreeView(parent), mModel(new QFileSystemModel(this)) {
     mModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
@@ -19,6 +20,11 @@ FolderTree::FolderTree(QWidget* parent) : QTreeView(parent), mModel(new QFileSys
     setRootIndex(mModel->index(QDir::rootPath()).parent());
     header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     header()->setStretchLastSection(false);
+    // Folders are read in the background: keep the selected one in view as its parents fill.
+    connect(mModel, &QFileSystemModel::directoryLoaded, this, [this] {
+        if (currentIndex().isValid())
+            subShowCurrent();
+    });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 if (!current.isValid())
@@ -45,6 +51,12 @@ bool FolderTree::setPath(const QString& path) {
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
         expand(up);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    scrollTo(index);
+    subShowCurrent();
     return true;
+}
+
+void FolderTree::subShowCurrent() {
+    scrollTo(currentIndex(), QAbstractItemView::PositionAtCenter);
+    // Folder names start at the left edge; keep it in view.
+    horizontalScrollBar()->setValue(0);
 }

@@ -23,6 +23,7 @@ class FolderTree : public QTreeView {
     void PathChanged(const QString& path);
 
   private:
+    void subShowCurrent();
     QFileSystemModel* mModel = nullptr;
     QString mPath;
 };

@@ -199,7 +199,7 @@ QList<QPair<QString, QImage>> fncAllPictures() {
     add(QStringLiteral("picThumbnailFolder"), standard(QStyle::SP_FileDialogContentsView));
     add(QStringLiteral("picAddToQueue"), standard(QStyle::SP_ArrowDown));
     add(QStringLiteral("picBrowseSettings"), standard(QStyle::SP_FileDialogInfoView));
-    add(QStringLiteral("picBrowseAbout"), standard(QStyle::SP_DialogHelpButton));
+    add(QStringLiteral("picBrowseAbout"), badge(QColor(52, 120, 200), QStringLiteral("?")));
     add(QStringLiteral("picPreviewView"), zoom());
     add(QStringLiteral("picPreviewPrevious"), standard(QStyle::SP_ArrowLeft));
     add(QStringLiteral("picPreviewNext"), standard(QStyle::SP_ArrowRight));

@@ -27,7 +27,7 @@ StatusPanel::StatusPanel(const QString& key, const QString& text, const QString&
     : QWidget(parent), mKey(key), mPicture(new QLabel(this)), mText(new QLabel(text, this)) {
     setObjectName(key);
     setToolTip(tip);
-    setFixedWidth(width);
+    setMinimumWidth(width);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(2, 0, 2, 0);
     row->setSpacing(3);

@@ -110,6 +110,12 @@ class frmMain : public QMainWindow {
     void subEndLongJob();
     bool fncLongJobRunning() const { return mLongJobs > 0; }
 
+    // The caption of a preview toolbar button with a caption. While the preview pane is too
+    // narrow for its whole toolbar, the zoom and type buttons show only their pictures (their
+    // tooltips say what they do); the caption comes back when the pane widens.
+    void subSetButtonCaption(QPushButton* button, const QString& caption);
+    static QString fncButtonCaption(const QPushButton* button);
+
     // Text of a status bar panel by key ("filename", "pages", "resolution", "queue", "metadata",
     // "folder", "status").
     StatusPanel* sbPanel(const QString& key) const;
@@ -275,6 +281,8 @@ class frmMain : public QMainWindow {
     // Layout helpers
     void subLayoutPreviewArea(ViewState state);
 
+    void subFitPreviewToolbar();
+    bool mCompactPreviewToolbar = false;
     bool mRefused = false;
     bool mEnded = false;
     int mLongJobs = 0;

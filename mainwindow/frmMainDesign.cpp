@@ -53,10 +53,10 @@ QPushButton* button(const char* name, QWidget* strip, const QString& tip,
     b->setToolTip(tip);
     b->setFocusPolicy(Qt::NoFocus);
     b->setFixedHeight(kToolButtonSize - 1);
-    if (caption.isEmpty())
-        b->setFixedWidth(kToolButtonSize);
-    else
-        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(caption) + 34);
+    // Fixed widths: the picture buttons pad their captions with blanks, which would otherwise
+    // widen them.
+    const int text = b->fontMetrics().horizontalAdvance(caption.trimmed());
+    b->setFixedWidth(caption.isEmpty() ? kToolButtonSize : text + kToolButtonSize + 8);
     if (auto* row = qobject_cast<QBoxLayout*>(strip->layout()))
         row->addWidget(b);
     return b;

@@ -8,9 +8,12 @@
 #include "Splitter.h"
 #include "frmMain.h"
 #include "isExplorerBar.h"
+#include "modButtonPicture.h"
 #include "modMetadata.h"
 #include "modResize.h"
 
+#include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -139,6 +142,7 @@ void frmMain::subLayoutPreviewArea(ViewState state) {
     const int H = picView->height();
     Label4->move(0, 0);
     Label4->resize(W, 25);
+    subFitPreviewToolbar();
     switch (state) {
     case ViewState::Edit:
         place(I, 0, P->height(), W - V->width() - eb->width(), H - P->height() - B->height());
@@ -159,6 +163,55 @@ void frmMain::subLayoutPreviewArea(ViewState state) {
     } else if (state == ViewState::Explorer) {
         eb->hide();
     }
+}
+
+namespace {
+
+constexpr int kPictureButtonWidth = 24;
+constexpr const char* kCaptionProperty = "caption";
+
+int captionedWidth(const QPushButton* button, const QString& caption) {
+    return button->fontMetrics().horizontalAdvance(caption.trimmed()) + kPictureButtonWidth + 8;
+}
+
+void showCaption(QPushButton* button, bool compact) {
+    const QString caption = frmMain::fncButtonCaption(button);
+    button->setText(compact ? QString() : caption);
+    button->setFixedWidth(compact ? kPictureButtonWidth : captionedWidth(button, caption));
+    // Picture buttons pad their captions to their width: pad the new one.
+    if (modButtonPicture::fncHasButtonPicture(button))
+        if (auto* picture = button->property("picture").value<QLabel*>())
+            modButtonPicture::subSetButtonPicture(button, picture);
+}
+
+} // namespace
+
+void frmMain::subSetButtonCaption(QPushButton* button, const QString& caption) {
+    button->setProperty(kCaptionProperty, caption);
+    showCaption(button, mCompactPreviewToolbar && button != CmdPreviewEdit);
+    picToolbarPreview->adjustSize();
+}
+
+QString frmMain::fncButtonCaption(const QPushButton* button) {
+    const QVariant caption = button->property(kCaptionProperty);
+    return caption.isValid() ? caption.toString() : button->text();
+}
+
+void frmMain::subFitPreviewToolbar() {
+    const int room = picView->width() - picToolbarPreview->x();
+    int full = 0;
+    for (QPushButton* b : picToolbarPreview->findChildren<QPushButton*>())
+        full += (b == cmdPreviewView || b == cmdPreviewType)
+                    ? captionedWidth(b, fncButtonCaption(b))
+                    : b->width();
+    full += picToolbarPreview->layout()->spacing() * 6 + 2;
+    const bool compact = full > room;
+    if (compact == mCompactPreviewToolbar)
+        return;
+    mCompactPreviewToolbar = compact;
+    for (QPushButton* b : {cmdPreviewView, cmdPreviewType})
+        showCaption(b, compact);
+    picToolbarPreview->adjustSize();
 }
 
 void frmMain::subShowMetadataPane(bool ShowExif, bool ShowIptc) {

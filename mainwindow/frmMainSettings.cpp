@@ -95,11 +95,11 @@ void frmMain::subApplyLoadedSettings() {
 
     const int type = setup.PreviewMenuSettings.PreviewType;
     mnuPreviewType[type]->setChecked(true);
-    cmdPreviewType->setText(QStringLiteral("    ") + mnuPreviewType[type]->text());
+    subSetButtonCaption(cmdPreviewType, QStringLiteral("    ") + mnuPreviewType[type]->text());
     mPreviewOptimized = type != 0;
     const int fit = setup.PreviewMenuSettings.FitMode;
     mnuPreviewFit[fit]->setChecked(true);
-    cmdPreviewView->setText(QStringLiteral("  ") + mnuPreviewFit[fit]->text());
+    subSetButtonCaption(cmdPreviewView, QStringLiteral("  ") + mnuPreviewFit[fit]->text());
 
     applyWidths(lvFolder, setup.FolderViewSettings.ColumnWidths);
     applyWidths(lvPages, setup.BasketViewSettings.ColumnWidths);

@@ -149,6 +149,7 @@ QString frmMain::fncHelpFile() const {
 void frmMain::subSetButtonPictures() {
     const auto set = [this](QPushButton* button, const QString& name) {
         modButtonPicture::subSetButtonPicture(button, picture(name));
+        button->setProperty("picture", QVariant::fromValue(picture(name)));
         mPictureButtons.append(button);
     };
     const auto editBar = [](int i) { return QStringLiteral("IconEditbar%1").arg(i); };

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTreeView>
 
@@ -131,7 +132,7 @@ TEST_F(MainWindowTest, SplitterPositionsAndColumnWidthsSurviveARestart) {
     EXPECT_EQ(w.lvIPTC->header()->sectionSize(0), 88);
     EXPECT_TRUE(w.mnuPreviewFit[1]->isChecked());
     EXPECT_FALSE(w.mnuPreviewFit[0]->isChecked());
-    EXPECT_EQ(w.cmdPreviewView->text().trimmed(), QStringLiteral("Actual Size"));
+    EXPECT_EQ(frmMain::fncButtonCaption(w.cmdPreviewView).trimmed(), QStringLiteral("Actual Size"));
     // The bottom row really is 40 % of the splitter's width.
     EXPECT_NEAR(w.PicFolder->width(), w.splLeft->width() * 0.4, 3);
 }
@@ -169,7 +170,7 @@ TEST_F(MainWindowTest, AValueThatCannotBeAppliedIsResetAloneAndTheFileIsKept) {
     EXPECT_EQ(w.splLeft->SplitterPosition(), 40);
     EXPECT_TRUE(w.mnuPreviewType[1]->isChecked());
     EXPECT_TRUE(w.mPreviewOptimized);
-    EXPECT_EQ(w.cmdPreviewType->text().trimmed(), QStringLiteral("Optimized"));
+    EXPECT_EQ(frmMain::fncButtonCaption(w.cmdPreviewType).trimmed(), QStringLiteral("Optimized"));
     EXPECT_TRUE(w.mnuPreviewFit[1]->isChecked());
     EXPECT_EQ(w.lvPages->header()->sectionSize(1), 100);
     EXPECT_EQ(w.lvPages->header()->sectionSize(2), 123);
@@ -184,7 +185,7 @@ TEST_F(MainWindowTest, OriginalPreviewTypeAndTipsOff) {
     frmMain& w = start();
     EXPECT_TRUE(w.mnuPreviewType[0]->isChecked());
     EXPECT_FALSE(w.mPreviewOptimized);
-    EXPECT_EQ(w.cmdPreviewType->text().trimmed(), QStringLiteral("Original"));
+    EXPECT_EQ(frmMain::fncButtonCaption(w.cmdPreviewType).trimmed(), QStringLiteral("Original"));
     for (QWidget* c : {static_cast<QWidget*>(w.ftvBrowse), static_cast<QWidget*>(w.lvFolder),
                        static_cast<QWidget*>(w.lvExif), static_cast<QWidget*>(w.lvIPTC),
                        static_cast<QWidget*>(w.lvPages), w.PicViewImage})
@@ -236,4 +237,23 @@ TEST_F(MainWindowTest, FailedGatheringAtExitKeepsThePreviousFile) {
     closeWindow();
     EXPECT_EQ(reports, QStringList{"FrmMain.subEnd"});
     EXPECT_EQ(readSettings().SplitterSettings.View, 33);
+}
+
+TEST(FolderTree, SettingThePathFromCodeRaisesTheSameEventAsAClick) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("a/b"));
+    FolderTree tree;
+    tree.resize(300, 400);
+    QSignalSpy changed(&tree, &FolderTree::PathChanged);
+    ASSERT_TRUE(tree.setPath(dir.path() + "/a/b"));
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(QDir(changed[0][0].toString()), QDir(dir.path() + "/a/b"));
+    EXPECT_EQ(QDir(tree.Path()), QDir(dir.path() + "/a/b"));
+    // A folder that is gone, or a file, leaves the selection alone.
+    EXPECT_FALSE(tree.setPath(dir.path() + "/missing"));
+    touch(dir.path() + "/file.jpg");
+    EXPECT_FALSE(tree.setPath(dir.path() + "/file.jpg"));
+    EXPECT_EQ(changed.size(), 1);
+    ASSERT_TRUE(tree.setPath(dir.path() + "/a"));
+    EXPECT_EQ(changed.size(), 2);
 }
