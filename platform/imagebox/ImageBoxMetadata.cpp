@@ -20,11 +20,13 @@ struct NameAlias {
     const char* exiv2;
     const char* ours;
 };
-constexpr std::array<NameAlias, 4> kNameAliases = {
+constexpr std::array<NameAlias, 6> kNameAliases = {
     {{"ExifTag", "ExifOffset"},
      {"GPSTag", "GPSInfo"},
      {"InteroperabilityTag", "InteroperabilityOffset"},
-     {"FlashpixVersion", "FlashPixVersion"}}};
+     {"FlashpixVersion", "FlashPixVersion"},
+     {"RelatedSoundFile", "RelatedAudioFile"},
+     {"Thresholding", "Threshholding"}}};
 
 QString ourName(const std::string& exiv2Name) {
     for (const auto& alias : kNameAliases)

@@ -252,3 +252,23 @@ TEST_F(MetadataTest, EditedImageCarriesItsMetadataWithTheNewSize) {
     EXPECT_EQ(exiv2Value(saved, QStringLiteral("Exif.Image.Model")),
               QStringLiteral("Canon PowerShot A80"));
 }
+
+// Tags whose names differ from the metadata library's are written and read under the program's
+// names, which the metadata lists and the template files use.
+TEST_F(MetadataTest, AliasedTagNamesRoundTrip) {
+    ASSERT_TRUE(box.LoadFile(camera()));
+    const struct {
+        const char* name;
+        const char* value;
+    } cases[] = {{"RelatedAudioFile", "SND00001.WAV"}, {"Threshholding", "2"}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(box.ExifSetTag(QLatin1String(c.name), QLatin1String(c.value))) << c.name;
+        EXPECT_EQ(box.ExifValueByName(QLatin1String(c.name)), QLatin1String(c.value)) << c.name;
+    }
+    QStringList names;
+    for (int i = 0; i < box.ExifCount(); ++i)
+        names << box.ExifName(i);
+    EXPECT_TRUE(names.contains(QStringLiteral("RelatedAudioFile")));
+    EXPECT_TRUE(names.contains(QStringLiteral("Threshholding")));
+    EXPECT_FALSE(names.contains(QStringLiteral("RelatedSoundFile")));
+}
