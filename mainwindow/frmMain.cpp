@@ -11,6 +11,7 @@
 #include "modGDIPlus.h"
 #include "modGlobalErrorHandling.h"
 #include "modINI.h"
+#include "modProcessTasks.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -166,6 +167,8 @@ void frmMain::subEnd() {
         gCurrentActivity = QStringLiteral("Trying to stop Graphic Engine");
         modGDIPlus::subStopGDIPlus(gGdiPlusToken);
         line = 3;
+        modProcessTasks::gConfirmedImage = QImage();
+        modProcessTasks::gOriginalImage = QImage();
         ibTemp.ClearImage();
         line = 4;
         gCurrentActivity = QStringLiteral("UnSubclass all controls");

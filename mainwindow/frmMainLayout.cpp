@@ -10,6 +10,7 @@
 #include "isExplorerBar.h"
 #include "modButtonPicture.h"
 #include "modMetadata.h"
+#include "modProcessTasks.h"
 #include "modResize.h"
 
 #include <QLabel>
@@ -234,6 +235,7 @@ void frmMain::subSetEditView(bool edit) {
         splView->setLeftOrTopControl(nullptr);
         CmdPreviewEdit->setText(QStringLiteral("     Finish"));
         mnuPreview[0]->setText(QStringLiteral("Back to Explorer view"));
+        modProcessTasks::gPreviewListMode = 1;
     } else {
         splMain->setLeftOrTopControl(splRight);
         splRight->setRightOrBottomControl(splView);
@@ -241,6 +243,7 @@ void frmMain::subSetEditView(bool edit) {
             splView->setLeftOrTopControl(picView);
         CmdPreviewEdit->setText(QStringLiteral("     Edit"));
         mnuPreview[0]->setText(QStringLiteral("Edit/Enhance image"));
+        modProcessTasks::gPreviewListMode = 0;
     }
     subResize();
 }

@@ -54,7 +54,7 @@ void frmMain::subSetup() {
     int line = 1;
     try {
         gCurrentActivity = QStringLiteral("Setting up Main Application");
-        // The folder listing's file patterns belong to the folder view.
+        // The folder listing takes its patterns from folderpatterns (FolderFilePatterns.h).
         line = 3;
         subLoadSettings();
         line = 4;

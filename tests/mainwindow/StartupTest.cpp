@@ -1,12 +1,16 @@
 // Start-up, shutdown and the saved view of the main window.
+#include "FolderFilePatterns.h"
 #include "FolderTree.h"
 #include "MainWindowFixture.h"
 #include "MainWindowWidgets.h"
+#include "ModalDriver.h"
 #include "Splitter.h"
 #include "TempFolderCleanup.h"
+#include "frmSettings.h"
 #include "isExplorerBar.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -256,4 +260,41 @@ TEST(FolderTree, SettingThePathFromCodeRaisesTheSameEventAsAClick) {
     EXPECT_EQ(changed.size(), 1);
     ASSERT_TRUE(tree.setPath(dir.path() + "/a"));
     EXPECT_EQ(changed.size(), 2);
+}
+
+TEST(FolderFilePatterns, ImageNamesMatchAndOthersDoNot) {
+    EXPECT_EQ(folderpatterns::fncPatterns().size(), 36);
+    EXPECT_EQ(folderpatterns::fncPatterns().count("*.tga*"), 2);
+    const std::vector<std::pair<const char*, bool>> cases{
+        {"photo.tiff", true}, {"photo.TIF", true},    {"scan.jpeg", true}, {"a.jp2", true},
+        {"b.png.bak", true},  {"notes.txt", false},   {"jpg", false},      {"tif.doc", false},
+        {"image.lbm", true},  {"archive.zip", false},
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(folderpatterns::fncMatches(QString::fromLatin1(name)), expected) << name;
+}
+
+TEST_F(MainWindowTest, ClosingAlsoClosesTheWindowsOpenedDuringTheRun) {
+    frmMain& w = start();
+    auto* status = new QWidget(&w, Qt::Dialog);
+    status->show();
+    QWidget other;
+    other.show();
+    closeWindow();
+    EXPECT_FALSE(other.isVisible());
+    EXPECT_TRUE(QFileInfo::exists(settingsFile()));
+}
+
+TEST_F(MainWindowTest, SettingsDialogAppliesItsChoicesToTheWindow) {
+    frmMain& w = start();
+    ASSERT_FALSE(w.lvPages->toolTip().isEmpty());
+    shell::subWhenModal<frmSettings>([](frmSettings* dialog) {
+        dialog->chkAllowTip->setChecked(false);
+        dialog->chkFolderFullRowSelect->setChecked(true);
+        dialog->cmdOK->click();
+    });
+    QTest::mouseClick(w.cmdBrowseSettings, Qt::LeftButton);
+    EXPECT_TRUE(w.lvPages->toolTip().isEmpty());
+    EXPECT_TRUE(w.ftvBrowse->toolTip().isEmpty());
+    EXPECT_EQ(w.lvFolder->selectionBehavior(), QAbstractItemView::SelectRows);
 }
