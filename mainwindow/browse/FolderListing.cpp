@@ -1,0 +1,170 @@
+#include "FolderListing.h"
+
+#include "ImageBox.h"
+#include "clsImageHeaderInfo.h"
+#include "modKindrel.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QMutex>
+#include <QPromise>
+#include <QThread>
+#include <QThreadPool>
+#include <algorithm>
+#include <memory>
+
+namespace FolderListing {
+
+namespace {
+
+constexpr modConvert::OleColor kWhite = 0xFFFFFF;
+
+QString lowerExtension(const QString& path) {
+    return QFileInfo(path).suffix().toLower();
+}
+
+QMutex& decoderMutex() {
+    static QMutex mutex;
+    return mutex;
+}
+
+} // namespace
+
+const QStringList& fncFilePatterns() {
+    static const QStringList patterns =
+        QStringLiteral(
+            "*.jpg*;*.jpeg*;*.tif*;*.tiff*;*.gif*;*.bmp*;*.pcx*;*.png*;*.wbm*;*.wbmp*;*.psd*;*.psp*"
+            ";"
+            "*.pic*;*.pix*;*.pxr*;*.xpm*;*.raw*;*.dcx*;*.sgi*;*.tga*;*.wmf*;*.emf*;*.pbm*;*.pgm*;"
+            "*.ppm*;*.jng*;*.mng*;*.koa*;*.jp2*;*.jpc*;*.pcd*;*.ras*;*.tga*;*.cut*;*.iff*;*.lbm*")
+            .split(QLatin1Char(';'));
+    return patterns;
+}
+
+QStringList fncListFiles(const QString& folder) {
+    if (folder.isEmpty())
+        return {};
+    QDir dir(folder);
+    return dir.entryList(fncFilePatterns(), QDir::Files | QDir::Hidden | QDir::System,
+                         QDir::Name | QDir::IgnoreCase);
+}
+
+QString fncFullPath(const QString& folder, const QString& name) {
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
+bool fncNeedsDecoderLock(const QString& path) {
+    static const QStringList threadSafe{QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                        QStringLiteral("jpe"), QStringLiteral("png"),
+                                        QStringLiteral("bmp"), QStringLiteral("gif"),
+                                        QStringLiteral("tif"), QStringLiteral("tiff")};
+    return !threadSafe.contains(lowerExtension(path));
+}
+
+DecoderLock::DecoderLock(const QString& path) : mLocked(fncNeedsDecoderLock(path)) {
+    if (mLocked)
+        decoderMutex().lock();
+}
+
+DecoderLock::~DecoderLock() {
+    if (mLocked)
+        decoderMutex().unlock();
+}
+
+FileFacts fncReadFacts(const QString& path, ViewMode mode, QSize thumbSize) {
+    FileFacts facts;
+    const QString ext = lowerExtension(path);
+    if (ext == QLatin1String("tif") || ext == QLatin1String("tiff")) {
+        ImageBox pages;
+        // A TIFF whose pages cannot be counted still lists, as one page.
+        facts.pages = std::max(1, pages.PageCount(path));
+    }
+    if (mode == ViewMode::Thumbnail) {
+        int width = -1;
+        int height = -1;
+        {
+            DecoderLock lock(path);
+            facts.thumbnail = modKindrel::LoadPic(path, LoadMode::Box, thumbSize.width(),
+                                                  thumbSize.height(), kWhite, width, height);
+        }
+        if (facts.thumbnail.isNull())
+            return facts;
+        facts.listed = true;
+        // A route that does not report the image's size leaves the text empty rather than
+        // showing a size that belongs to no file.
+        if (width > 0 && height > 0) {
+            facts.width = width;
+            facts.height = height;
+            facts.resolution = QStringLiteral("%1 x %2").arg(width).arg(height);
+        }
+        return facts;
+    }
+    facts.listed = true;
+    clsImageHeaderInfo header;
+    static const QStringList probed{QStringLiteral("tiff"), QStringLiteral("tif"),
+                                    QStringLiteral("jpeg"), QStringLiteral("jpg"),
+                                    QStringLiteral("png")};
+    if (probed.contains(ext))
+        header.ReadJPEG_TIFF_PNG_Header(path);
+    else if (ext == QLatin1String("bmp") || ext == QLatin1String("gif"))
+        header.ReadGIF_BMP_Header(path);
+    else
+        return facts;
+    facts.width = header.Width();
+    facts.height = header.Height();
+    facts.resolution = QStringLiteral("%1 X %2 X %3")
+                           .arg(header.Width())
+                           .arg(header.Height())
+                           .arg(int(header.BitsPerPixel()));
+    return facts;
+}
+
+} // namespace FolderListing
+
+FolderListingRun::FolderListingRun(QString folder, QStringList names, FolderListing::ViewMode mode,
+                                   QSize thumbSize)
+    : mFolder(std::move(folder)), mNames(std::move(names)), mMode(mode), mThumbSize(thumbSize),
+      mAhead(std::max(2, QThread::idealThreadCount() * 2)) {}
+
+QString FolderListingRun::path(int index) const {
+    return FolderListing::fncFullPath(mFolder, mNames[index]);
+}
+
+void FolderListingRun::subFillAhead() {
+    while (mNextToStart < count() && mNextToStart - mNextToTake < mAhead) {
+        const QString file = path(mNextToStart);
+        const auto mode = mMode;
+        const QSize size = mThumbSize;
+        auto promise = std::make_shared<QPromise<FolderListing::FileFacts>>();
+        mPending.push_back(promise->future());
+        QThreadPool::globalInstance()->start([promise, file, mode, size] {
+            promise->start();
+            promise->addResult(FolderListing::fncReadFacts(file, mode, size));
+            promise->finish();
+        });
+        ++mNextToStart;
+    }
+}
+
+FolderListing::FileFacts FolderListingRun::take(int index) {
+    Q_ASSERT(index == mNextToTake);
+    subFillAhead();
+    QFuture<FolderListing::FileFacts> next = mPending.front();
+    mPending.pop_front();
+    ++mNextToTake;
+    if (!next.isFinished()) {
+        QFutureWatcher<FolderListing::FileFacts> watcher;
+        QEventLoop loop;
+        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(next);
+        if (!next.isFinished())
+            loop.exec();
+    }
+    subFillAhead();
+    return next.result();
+}

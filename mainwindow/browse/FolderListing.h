@@ -1,0 +1,79 @@
+#pragma once
+// Which files of a folder the folder view lists, and the facts of one file that take reading the
+// image: the thumbnail with the image's own size (thumbnail view), the header facts (details
+// view) and the TIFF page count.
+//
+// FolderListingRun reads those facts for a whole listing on the thread pool, a bounded number of
+// files ahead, and hands them out in listing order on the GUI thread, pumping window events while
+// it waits; so rows appear as they come and the window stays responsive. Abandoning a run (a new
+// folder, cancel) drops the files not yet read; files being read finish on their own.
+#include <QFuture>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <deque>
+
+namespace FolderListing {
+
+enum class ViewMode { Thumbnail, Details };
+
+// Name patterns of the image files listed; each matches with more characters after the
+// extension too ("*.tif*" lists "a.tiff"), in any letter case.
+const QStringList& fncFilePatterns();
+// Names of the folder's files matching the patterns, in name order; empty for a missing folder.
+QStringList fncListFiles(const QString& folder);
+// folder + "/" + name, without doubling a separator the folder already ends in.
+QString fncFullPath(const QString& folder, const QString& name);
+
+struct FileFacts {
+    // False when the file gets no row (thumbnail view: no decoder reads it).
+    bool listed = false;
+    QImage thumbnail; // thumbnail view only
+    int width = 0;    // the image's own size when the loader reported it
+    int height = 0;
+    QString resolution; // "640 x 480" (thumbnail view) or "640 X 480 X 24" (details view)
+    int pages = 1;
+};
+
+// Reads what the row of one file needs. Safe on any thread.
+FileFacts fncReadFacts(const QString& path, ViewMode mode, QSize thumbSize);
+
+// Decoders that keep global state are entered by one thread at a time; callers outside the
+// listing that decode rarer formats on the GUI thread take this lock too.
+bool fncNeedsDecoderLock(const QString& path);
+class DecoderLock {
+  public:
+    explicit DecoderLock(const QString& path);
+    ~DecoderLock();
+    DecoderLock(const DecoderLock&) = delete;
+    DecoderLock& operator=(const DecoderLock&) = delete;
+
+  private:
+    bool mLocked = false;
+};
+
+} // namespace FolderListing
+
+class FolderListingRun {
+  public:
+    FolderListingRun(QString folder, QStringList names, FolderListing::ViewMode mode,
+                     QSize thumbSize);
+    // Facts of file `index`, taken in order from 0. Waits for them while pumping window events.
+    FolderListing::FileFacts take(int index);
+    int count() const { return static_cast<int>(mNames.size()); }
+    const QString& name(int index) const { return mNames[index]; }
+    QString path(int index) const;
+
+  private:
+    void subFillAhead();
+
+    QString mFolder;
+    QStringList mNames;
+    FolderListing::ViewMode mMode;
+    QSize mThumbSize;
+    int mNextToStart = 0;
+    int mNextToTake = 0;
+    int mAhead = 1;
+    std::deque<QFuture<FolderListing::FileFacts>> mPending;
+};

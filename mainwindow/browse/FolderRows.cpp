@@ -1,0 +1,70 @@
+#include "FolderRows.h"
+
+#include "ListRoles.h"
+#include "clsFileInfo.h"
+
+#include <QPainter>
+
+namespace FolderRows {
+
+QList<QStandardItem*> fncMakeRow(const QString& path, const FolderListing::FileFacts& facts,
+                                 FolderListing::ViewMode mode, quint8 sizeStyle,
+                                 const QImage& genericIcon) {
+    clsFileInfo& info = modMain::gFileInfo();
+    info.setFilePath(path);
+    QList<QStandardItem*> row;
+    row.reserve(FolderItem::ColumnCount);
+    auto* name = new QStandardItem(info.fName32bit());
+    name->setData(path, kTagRole);
+    if (!facts.thumbnail.isNull())
+        name->setData(facts.thumbnail, kThumbnailRole);
+    name->setData(mode == FolderListing::ViewMode::Thumbnail ? facts.thumbnail : genericIcon,
+                  Qt::DecorationRole);
+    row << name << new QStandardItem(facts.resolution)
+        << new QStandardItem(info.fSizeFormated(sizeStyle))
+        << new QStandardItem(QString::number(facts.pages)) << new QStandardItem(info.fType())
+        << new QStandardItem(info.fDateCreated()) << new QStandardItem(info.fDateModified())
+        << new QStandardItem(info.fDateAccessed());
+    for (QStandardItem* item : row)
+        item->setEditable(false);
+    return row;
+}
+
+bool fncHasThumbnails(const QStandardItemModel& model) {
+    for (int r = 0; r < model.rowCount(); ++r)
+        if (model.item(r)->data(kThumbnailRole).isValid())
+            return true;
+    return false;
+}
+
+void subShowThumbnails(QStandardItemModel& model) {
+    for (int r = 0; r < model.rowCount(); ++r)
+        model.item(r)->setData(model.item(r)->data(kThumbnailRole), Qt::DecorationRole);
+}
+
+void subShowGenericIcon(QStandardItemModel& model, const QImage& genericIcon) {
+    for (int r = 0; r < model.rowCount(); ++r)
+        model.item(r)->setData(genericIcon, Qt::DecorationRole);
+}
+
+QImage fncGenericFileIcon() {
+    // A sheet with a folded corner, drawn once.
+    static const QImage icon = [] {
+        QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QPolygonF sheet{{3, 1}, {10, 1}, {13, 4}, {13, 15}, {3, 15}};
+        p.setPen(QColor(90, 90, 90));
+        p.setBrush(Qt::white);
+        p.drawPolygon(sheet);
+        p.drawPolyline(QPolygonF{{10, 1}, {10, 4}, {13, 4}});
+        p.setPen(QColor(70, 130, 180));
+        for (int y = 7; y <= 12; y += 2)
+            p.drawLine(5, y, 11, y);
+        return image;
+    }();
+    return icon;
+}
+
+} // namespace FolderRows

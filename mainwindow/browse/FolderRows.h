@@ -1,0 +1,44 @@
+#pragma once
+// Rows of the folder view (lvFolder): one row per listed file, its texts from the shared file
+// facts (gFileInfo) and the listing's file facts. Every row carries its own thumbnail
+// (kThumbnailRole), so sorting moves it with the row, and the view modes only swap which picture
+// a row shows.
+#include "FolderListing.h"
+
+#include <QList>
+#include <QStandardItemModel>
+
+namespace FolderItem {
+enum Column {
+    FileName = 0,
+    Resolution,
+    Size,
+    Pages,
+    Type,
+    DateCreated,
+    DateModified,
+    DateAccessed,
+    ColumnCount
+};
+} // namespace FolderItem
+
+// The row's thumbnail in the folder view, kept whatever the view shows.
+constexpr int kThumbnailRole = Qt::UserRole + 8;
+
+namespace FolderRows {
+
+// The items of one row for `path`. The tag (kTagRole) is the full path.
+QList<QStandardItem*> fncMakeRow(const QString& path, const FolderListing::FileFacts& facts,
+                                 FolderListing::ViewMode mode, quint8 sizeStyle,
+                                 const QImage& genericIcon);
+
+// True when the rows carry thumbnails (they were listed in thumbnail view).
+bool fncHasThumbnails(const QStandardItemModel& model);
+// Each row shows its own thumbnail / the generic icon.
+void subShowThumbnails(QStandardItemModel& model);
+void subShowGenericIcon(QStandardItemModel& model, const QImage& genericIcon);
+
+// The generic file icon of the details view.
+QImage fncGenericFileIcon();
+
+} // namespace FolderRows

@@ -1,0 +1,232 @@
+#include "ImageBasket.h"
+
+#include "BasketItem.h"
+#include "FolderListing.h"
+#include "FolderRows.h"
+#include "ListRoles.h"
+#include "clsFileInfo.h"
+#include "modAppPaths.h"
+#include "modFileSystem.h"
+#include "modGlobalErrorHandling.h"
+#include "modKindrel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+namespace {
+
+constexpr modConvert::OleColor kWhite = 0xFFFFFF;
+
+QString routineOf(ImageBasket::Road road) {
+    switch (road) {
+    case ImageBasket::Road::AddCommand:
+        return QStringLiteral("FrmMain.cmdAddToQueue_Click");
+    case ImageBasket::Road::Drag:
+        return QStringLiteral("modListViewDrapDrop.fncAddFilesToBasket");
+    case ImageBasket::Road::BasketFile:
+        break;
+    }
+    return QStringLiteral("subAddEntryToListView");
+}
+
+bool isTiff(const QString& path) {
+    const QString ext = QFileInfo(path).suffix().toLower();
+    return ext == QLatin1String("tif") || ext == QLatin1String("tiff");
+}
+
+QString sizeText(int width, int height) {
+    return QStringLiteral("%1 X %2").arg(width).arg(height);
+}
+
+} // namespace
+
+ImageBasket::ImageBasket(QStandardItemModel& rows) : mRows(rows) {}
+
+bool ImageBasket::fncContainsPath(const QString& path) const {
+    for (int r = 0; r < mRows.rowCount(); ++r) {
+        const QStandardItem* item = mRows.item(r, BasketItem::Path);
+        if (item && item->text() == path)
+            return true;
+    }
+    return false;
+}
+
+QString ImageBasket::fncDisplayName(const QString& fileName) {
+    return modFileSystem::fncStripExtension(fileName);
+}
+
+QImage ImageBasket::fncThumbnailOf(const QImage& picture) const {
+    return modKindrel::fncScalePicture(picture, LoadMode::Box, thumbSize.width(),
+                                       thumbSize.height(), kWhite);
+}
+
+int ImageBasket::fncAppendRow(const RowFacts& facts) {
+    QList<QStandardItem*> row;
+    for (int c = 0; c < BasketItem::ColumnCount; ++c) {
+        auto* item = new QStandardItem;
+        item->setEditable(c == BasketItem::FileName);
+        row << item;
+    }
+    row[BasketItem::FileName]->setText(facts.title);
+    row[BasketItem::FileName]->setData(facts.tag, kTagRole);
+    row[BasketItem::FileName]->setData(facts.thumbnail, Qt::DecorationRole);
+    row[BasketItem::Resolution]->setText(facts.resolution);
+    row[BasketItem::Size]->setText(facts.size);
+    row[BasketItem::Type]->setText(facts.type);
+    row[BasketItem::Path]->setText(facts.path);
+    row[BasketItem::Description]->setText(facts.description);
+    mRows.appendRow(row);
+    return mRows.rowCount() - 1;
+}
+
+QString ImageBasket::fncReservePageFile(const QString& stem) const {
+    const QString folder = tempFolder.isEmpty() ? modAppPaths::fncTempFolder() : tempFolder;
+    if (!QDir(folder).exists())
+        QDir().mkpath(folder);
+    // The random part keeps names short as users know them; a taken name is drawn again, and a
+    // crowded folder falls back to counting past the random range.
+    auto* random = QRandomGenerator::global();
+    for (int attempt = 0; attempt < 10000 + 64; ++attempt) {
+        const int r = attempt < 64 ? int(random->bounded(9999)) : 9999 + attempt - 64;
+        const QString name =
+            FolderListing::fncFullPath(folder, stem) + QStringLiteral("_%1.tif").arg(r);
+        QFile file(name);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return name;
+        if (!QFileInfo(folder).isWritable())
+            break;
+    }
+    return {};
+}
+
+int ImageBasket::fncSplit(const QString& source, const QString& fileName, int pageCount, Road road,
+                          const QString& description, const PageProgress& progress) {
+    const QString display = fncDisplayName(fileName);
+    int added = 0;
+    for (int page = 1; page <= pageCount; ++page) {
+        if (progress)
+            progress(page, pageCount);
+        mScratch.PageIndex = page;
+        if (!mScratch.LoadFile(source))
+            continue;
+        const QImage thumbnail = fncThumbnailOf(mScratch.image());
+        if (thumbnail.isNull())
+            continue;
+        const QString stem =
+            road == Road::Drag ? display + QString::number(page) : fileName + QString::number(page);
+        const QString pageFile = fncReservePageFile(stem);
+        if (pageFile.isEmpty() || !mScratch.SaveFile(pageFile)) {
+            if (!pageFile.isEmpty())
+                QFile::remove(pageFile);
+            modGlobalErrorHandling::subReportError(
+                QStringLiteral("The page file for page %1 of '%2' could not be written to the "
+                               "Temp folder.")
+                    .arg(page)
+                    .arg(source),
+                75, page, routineOf(road));
+            return added;
+        }
+        mPageFiles.insert(pageFile);
+        clsFileInfo& info = modMain::gFileInfo();
+        info.setFilePath(pageFile);
+        RowFacts facts;
+        facts.title = road == Road::Drag ? QStringLiteral("%1(%2)").arg(display).arg(page)
+                                         : display + QString::number(page);
+        facts.tag = pageFile;
+        facts.resolution = sizeText(mScratch.ImageWidth(), mScratch.ImageHeight());
+        facts.size = info.fSizeFormated(0);
+        facts.type = info.fType();
+        facts.path = source;
+        facts.description = description;
+        facts.thumbnail = thumbnail;
+        fncAppendRow(facts);
+        ++added;
+    }
+    mScratch.ClearImage();
+    return added;
+}
+
+int ImageBasket::fncAddFolderRow(QStandardItemModel& folder, int folderRow, Road road,
+                                 const PageProgress& progress) {
+    QStandardItem* nameItem = folder.item(folderRow, FolderItem::FileName);
+    if (!nameItem)
+        return 0;
+    const QString path = nameItem->data(kTagRole).toString();
+    if (path.isEmpty() || fncContainsPath(path))
+        return 0;
+    const int pages = folder.item(folderRow, FolderItem::Pages)->text().toInt();
+    if (pages >= 2)
+        return fncSplit(path, nameItem->text(), pages, road, {}, progress);
+
+    QImage thumbnail;
+    int width = -1;
+    int height = -1;
+    const QImage folderThumb = nameItem->data(kThumbnailRole).value<QImage>();
+    if (!folderThumb.isNull()) {
+        thumbnail = fncThumbnailOf(folderThumb);
+    } else {
+        FolderListing::DecoderLock lock(path);
+        thumbnail = modKindrel::LoadPic(path, LoadMode::Box, thumbSize.width(), thumbSize.height(),
+                                        kWhite, width, height);
+    }
+    if (thumbnail.isNull())
+        return 0;
+    QStandardItem* resolution = folder.item(folderRow, FolderItem::Resolution);
+    if (resolution->text().trimmed().isEmpty() && width > 0 && height > 0)
+        resolution->setText(sizeText(width, height));
+    RowFacts facts;
+    facts.title = fncDisplayName(nameItem->text());
+    facts.tag = path;
+    facts.resolution = resolution->text();
+    facts.size = folder.item(folderRow, FolderItem::Size)->text();
+    facts.type = folder.item(folderRow, FolderItem::Type)->text();
+    facts.path = path;
+    facts.thumbnail = thumbnail;
+    fncAppendRow(facts);
+    return 1;
+}
+
+int ImageBasket::fncAddListedFile(const QString& path, const QString& description,
+                                  const PageProgress& progress) {
+    modGlobalErrorHandling::gCurrentActivity = QStringLiteral("Opening image list from file!");
+    const QString fileName = clsFileInfo::StripFileFromPath(path);
+    const int pages = isTiff(path) ? mScratch.PageCount(path) : 1;
+    if (pages >= 2)
+        return fncSplit(path, fileName, pages, Road::BasketFile, description, progress);
+    int width = -1;
+    int height = -1;
+    QImage thumbnail;
+    {
+        FolderListing::DecoderLock lock(path);
+        thumbnail = modKindrel::LoadPic(path, LoadMode::Box, thumbSize.width(), thumbSize.height(),
+                                        kWhite, width, height);
+    }
+    if (thumbnail.isNull())
+        return 0;
+    clsFileInfo& info = modMain::gFileInfo();
+    info.setFilePath(path);
+    RowFacts facts;
+    facts.title = fncDisplayName(fileName);
+    facts.tag = path;
+    facts.resolution = sizeText(std::max(width, 0), std::max(height, 0));
+    facts.size = info.fSizeFormated(0);
+    facts.type = info.fType();
+    facts.path = path;
+    facts.description = description;
+    facts.thumbnail = thumbnail;
+    fncAppendRow(facts);
+    return 1;
+}
+
+void ImageBasket::subClearRows() {
+    mRows.removeRows(0, mRows.rowCount());
+}
+
+void ImageBasket::subNewBasket() {
+    subClearRows();
+    for (const QString& file : std::as_const(mPageFiles))
+        QFile::remove(file);
+    mPageFiles.clear();
+}

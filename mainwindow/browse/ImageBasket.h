@@ -1,0 +1,100 @@
+#pragma once
+// The image basket's rows (lvPages, columns of BasketItem.h): adding files from the folder view
+// or from a basket file, the duplicate rule, and the page files of split multipage TIFF files.
+//
+// Every row carries its own thumbnail (Qt::DecorationRole, a box of thumbSize with the image
+// centred on white), so moving and sorting rows never separates a row from its picture.
+//
+// A multipage TIFF becomes one row per page: each page is loaded into a scratch image box of the
+// basket's own (never the preview's), written as a single-page TIFF into the program's Temp folder
+// under a name no other file has, and listed. The basket remembers the page files it wrote; a new
+// basket deletes those and nothing else.
+#include "ImageBox.h"
+#include "modSaveOpenImageList.h"
+
+#include <QImage>
+#include <QSet>
+#include <QSize>
+#include <QStandardItemModel>
+#include <QString>
+#include <functional>
+
+class ImageBasket {
+  public:
+    // How rows are named: the add command and basket files give "scan" and pages "scan2" with
+    // page files "scan.tif2_r.tif"; the drag road gives pages "scan(2)" and files "scan2_r.tif".
+    enum class Road { AddCommand, Drag, BasketFile };
+    // Called before page `page` (from 1) of `pageCount` is extracted.
+    using PageProgress = std::function<void(int page, int pageCount)>;
+
+    explicit ImageBasket(QStandardItemModel& rows);
+
+    QSize thumbSize{40, 40};
+    // Where page files go; the program's Temp folder unless a caller sets another.
+    QString tempFolder;
+
+    QStandardItemModel& rows() { return mRows; }
+    // True when a row's "Path" is exactly this text.
+    bool fncContainsPath(const QString& path) const;
+
+    // Adds row `folderRow` of the folder view's model (columns of FolderRows.h). Returns the number
+    // of rows added; 0 for a duplicate or a file without a thumbnail.
+    int fncAddFolderRow(QStandardItemModel& folder, int folderRow, Road road,
+                        const PageProgress& progress = {});
+    // Adds a file named in a basket file, with its description on every row it gives.
+    int fncAddListedFile(const QString& path, const QString& description,
+                         const PageProgress& progress = {});
+
+    // Removes every row (page files stay: an opened basket file may still list them).
+    void subClearRows();
+    // Removes every row and deletes the page files this basket wrote.
+    void subNewBasket();
+    const QSet<QString>& pageFiles() const { return mPageFiles; }
+
+    // The row title of a file: its name without the extension.
+    static QString fncDisplayName(const QString& fileName);
+    // A new, empty file Temp/<stem>_<r>.tif with r from 0 to 9998 chosen at random, created so
+    // that no other writer takes the name; empty when none could be made.
+    QString fncReservePageFile(const QString& stem) const;
+
+  private:
+    struct RowFacts {
+        QString title, tag, resolution, size, type, path, description;
+        QImage thumbnail;
+    };
+    int fncAppendRow(const RowFacts& facts);
+    int fncSplit(const QString& source, const QString& fileName, int pageCount, Road road,
+                 const QString& description, const PageProgress& progress);
+    QImage fncThumbnailOf(const QImage& picture) const;
+
+    QStandardItemModel& mRows;
+    ImageBox mScratch;
+    QSet<QString> mPageFiles;
+};
+
+// Opening a basket file fills the basket through this: the rows are cleared (page files stay),
+// then each listed file is added as by hand, its description on every row it gives.
+class ImageBasketFileTarget : public modSaveOpenImageList::ImageBasketTarget {
+  public:
+    using Progress = std::function<void(int value, int maximum)>;
+    explicit ImageBasketFileTarget(ImageBasket& basket, Progress progress = {},
+                                   std::function<void()> hideProgress = {})
+        : mBasket(basket), mProgress(std::move(progress)), mHide(std::move(hideProgress)) {}
+    void subClearBasket() override { mBasket.subClearRows(); }
+    void subAddEntry(const QString& path, const QString& description) override {
+        mBasket.fncAddListedFile(path, description);
+    }
+    void subShowProgress(int value, int maximum) override {
+        if (mProgress)
+            mProgress(value, maximum);
+    }
+    void subHideProgress() override {
+        if (mHide)
+            mHide();
+    }
+
+  private:
+    ImageBasket& mBasket;
+    Progress mProgress;
+    std::function<void()> mHide;
+};

@@ -1,0 +1,32 @@
+#pragma once
+// Loading a file into the preview's image box and switching between the file as loaded
+// ("Original") and the file with the confirmed task list applied ("Optimized").
+//
+// The loader keeps an untouched copy of every image it loads (gOriginalImage), taken before any
+// task runs, so "Original" restores it and "Optimized" always applies the tasks to the file as
+// loaded, never twice. The task replay is handed in: the main window passes the task engine's run
+// over its task lists.
+#include "ImageBox.h"
+
+#include <QString>
+#include <functional>
+
+class PreviewLoader {
+  public:
+    // Applies the confirmed task list to the image in the box; false when a task failed.
+    using TaskReplay = std::function<bool(ImageBox&)>;
+
+    // The box loads TIFF and JPEG files itself (a multipage TIFF shows its first page); every
+    // other file goes through the image loader.
+    static bool fncIsDirectExtension(const QString& lowerExtension);
+
+    // Clears the box and loads `path`; with `optimized` the task list is applied afterwards.
+    // False, with the box empty and the kept copy unchanged, when nothing reads the file.
+    bool fncReadFile(const QString& path, ImageBox& box, bool optimized, const TaskReplay& replay);
+
+    // The preview type chosen: "Optimized" applies the tasks to the shown image, "Original"
+    // restores the image as loaded. Nothing happens to an empty box.
+    void subApplyPreviewType(ImageBox& box, bool optimized, const TaskReplay& replay) const;
+
+    ImageSnapshot gOriginalImage;
+};

@@ -1,0 +1,79 @@
+#include "modListViewDrapDrop.h"
+
+#include <QPersistentModelIndex>
+#include <algorithm>
+
+namespace modListViewDrapDrop {
+
+namespace {
+
+QList<int> sortedValidRows(const QStandardItemModel& model, QList<int> rows) {
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [&](int r) { return r < 0 || r >= model.rowCount(); }),
+               rows.end());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+QList<QStandardItem*> cloneRow(const QStandardItemModel& model, int row) {
+    QList<QStandardItem*> copy;
+    for (int c = 0; c < model.columnCount(); ++c) {
+        const QStandardItem* item = model.item(row, c);
+        copy << (item ? item->clone() : new QStandardItem);
+    }
+    return copy;
+}
+
+} // namespace
+
+QList<int> subMoveListItems(QStandardItemModel& model, const QList<int>& selected, int anchor,
+                            int target) {
+    const int count = model.rowCount();
+    if (target < 0 || target >= count || anchor < 0 || anchor >= count)
+        return {};
+    const QList<int> rows = sortedValidRows(model, selected);
+    if (rows.isEmpty())
+        return {};
+    const int insertAt = target >= anchor ? target + 1 : target;
+
+    QList<QPersistentModelIndex> originals;
+    for (int r : rows)
+        originals << QPersistentModelIndex(model.index(r, 0));
+    QList<QPersistentModelIndex> copies;
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+        model.insertRow(insertAt, cloneRow(model, *it));
+        copies.prepend(QPersistentModelIndex(model.index(insertAt, 0)));
+    }
+    for (auto it = originals.crbegin(); it != originals.crend(); ++it)
+        model.removeRow(it->row());
+    QList<int> moved;
+    for (const auto& index : copies)
+        moved << index.row();
+    return moved;
+}
+
+void subSortListColumn(QStandardItemModel& model, SortState& state, int column) {
+    if (state.column != column) {
+        state.order = Qt::AscendingOrder;
+        state.column = column;
+    } else {
+        state.order = state.order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    }
+    state.sorted = true;
+    model.setSortRole(Qt::DisplayRole);
+    model.sort(state.column, state.order);
+}
+
+void subKeepSorted(QStandardItemModel& model, const SortState& state) {
+    if (state.sorted)
+        model.sort(state.column, state.order);
+}
+
+void subRemoveSelectedItems(QStandardItemModel& model, const QList<int>& selected) {
+    const QList<int> rows = sortedValidRows(model, selected);
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
+        model.removeRow(*it);
+}
+
+} // namespace modListViewDrapDrop

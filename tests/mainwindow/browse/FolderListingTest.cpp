@@ -1,0 +1,85 @@
+// The folder listing: which files it lists and the rows it makes in both views.
+#include "FolderListing.h"
+
+#include "BrowseFixture.h"
+#include "FolderRows.h"
+#include "ListRoles.h"
+#include "modKindrel.h"
+
+#include <QStandardItemModel>
+#include <gtest/gtest.h>
+
+using namespace FolderListing;
+
+namespace {
+
+void listInto(QStandardItemModel& model, const QString& folder, ViewMode mode) {
+    FolderListingRun run(folder, fncListFiles(folder), mode, QSize(40, 40));
+    for (int i = 0; i < run.count(); ++i) {
+        const FileFacts facts = run.take(i);
+        if (facts.listed)
+            model.appendRow(FolderRows::fncMakeRow(run.path(i), facts, mode, 0,
+                                                   FolderRows::fncGenericFileIcon()));
+    }
+}
+
+QString cell(const QStandardItemModel& model, const QString& name, int column) {
+    for (int r = 0; r < model.rowCount(); ++r)
+        if (model.item(r)->text() == name)
+            return model.item(r, column)->text();
+    return QStringLiteral("<no row>");
+}
+
+} // namespace
+
+TEST(FolderListing, PatternsMatchInAnyCaseAndWithCharactersAfterTheExtension) {
+    QTemporaryDir dir;
+    for (const char* name : {"a.JPG", "b.tiff", "c.jpg.bak", "d.txt", "e.pcx", "f", "g.Tga"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        file.open(QIODevice::WriteOnly);
+    }
+    QDir(dir.path()).mkdir(QStringLiteral("folder.jpg"));
+    EXPECT_EQ(fncListFiles(dir.path()),
+              (QStringList{"a.JPG", "b.tiff", "c.jpg.bak", "e.pcx", "g.Tga"}));
+    EXPECT_TRUE(fncListFiles(dir.filePath(QStringLiteral("missing"))).isEmpty());
+    EXPECT_EQ(fncFullPath(QStringLiteral("/"), QStringLiteral("a.jpg")), "/a.jpg");
+    EXPECT_EQ(fncFullPath(QStringLiteral("/pics"), QStringLiteral("a.jpg")), "/pics/a.jpg");
+}
+
+TEST(FolderListing, RowsOfBothViews) {
+    browsetest::PhotoFolder folder;
+    QStandardItemModel thumbs;
+    QStandardItemModel details;
+    listInto(thumbs, folder.dir.path(), ViewMode::Thumbnail);
+    listInto(details, folder.dir.path(), ViewMode::Details);
+
+    struct Case {
+        const char* name;
+        const char* thumbResolution; // "<no row>" when the thumbnail view leaves the file out
+        const char* detailResolution;
+        const char* pages;
+    };
+    const Case cases[] = {
+        {"beach.jpg", "640 x 480", "640 X 480 X 24", "1"},
+        {"dunes.png", "640 x 480", "640 X 480 X 24", "1"},
+        {"scan.tif", "64 x 48", "64 X 48 X 24", "3"},
+        {"broken.jpg", "<no row>", "0 X 0 X 0", "1"},
+        {"notes.txt", "<no row>", "<no row>", "<no row>"},
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cell(thumbs, name, FolderItem::Resolution), c.thumbResolution);
+        EXPECT_EQ(cell(details, name, FolderItem::Resolution), c.detailResolution);
+        EXPECT_EQ(cell(details, name, FolderItem::Pages), c.pages);
+    }
+    ASSERT_EQ(thumbs.rowCount(), 3);
+    // Each row: its full path as tag, its own 40 x 40 thumbnail, and the file's facts.
+    const QStandardItem* beach = thumbs.item(0);
+    EXPECT_EQ(beach->data(kTagRole).toString(), folder.path(QStringLiteral("beach.jpg")));
+    EXPECT_EQ(beach->data(kThumbnailRole).value<QImage>().size(), QSize(40, 40));
+    EXPECT_FALSE(thumbs.item(0, FolderItem::Size)->text().isEmpty());
+    EXPECT_FALSE(thumbs.item(0, FolderItem::DateModified)->text().isEmpty());
+    EXPECT_FALSE(FolderRows::fncHasThumbnails(details));
+    EXPECT_TRUE(FolderRows::fncHasThumbnails(thumbs));
+}

@@ -1,0 +1,169 @@
+// The basket: adding from the folder view and from basket files, page files, new basket.
+#include "ImageBasket.h"
+
+#include "BasketItem.h"
+#include "BrowseFixture.h"
+#include "FolderListing.h"
+#include "FolderRows.h"
+#include "ListRoles.h"
+#include "modAppPaths.h"
+#include "modSaveOpenImageList.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+using namespace FolderListing;
+
+namespace {
+
+struct BasketTest : ::testing::Test {
+    browsetest::PhotoFolder folder;
+    QStandardItemModel folderRows;
+    QStandardItemModel basketRows;
+    ImageBasket basket{basketRows};
+
+    void SetUp() override {
+        FolderListingRun run(folder.dir.path(), fncListFiles(folder.dir.path()),
+                             ViewMode::Thumbnail, QSize(40, 40));
+        for (int i = 0; i < run.count(); ++i) {
+            const FileFacts facts = run.take(i);
+            if (facts.listed)
+                folderRows.appendRow(
+                    FolderRows::fncMakeRow(run.path(i), facts, ViewMode::Thumbnail, 0, {}));
+        }
+    }
+    int folderRow(const QString& name) const {
+        for (int r = 0; r < folderRows.rowCount(); ++r)
+            if (folderRows.item(r)->text() == name)
+                return r;
+        return -1;
+    }
+    QString text(int row, int column) const { return basketRows.item(row, column)->text(); }
+    QString tag(int row) const { return basketRows.item(row)->data(kTagRole).toString(); }
+};
+
+} // namespace
+
+TEST_F(BasketTest, MultipageFileBecomesOnePageFilePerPageAndIsAddedOnce) {
+    const int scan = folderRow(QStringLiteral("scan.tif"));
+    QList<int> progress;
+    EXPECT_EQ(basket.fncAddFolderRow(folderRows, scan, ImageBasket::Road::AddCommand,
+                                     [&](int page, int) { progress << page; }),
+              3);
+    EXPECT_EQ(progress, (QList<int>{1, 2, 3}));
+    ASSERT_EQ(basketRows.rowCount(), 3);
+    const QRegularExpression pageName(QStringLiteral("^scan\\.tif(\\d)_\\d+\\.tif$"));
+    const QString resolutions[] = {"64 X 48", "48 X 64", "80 X 40"};
+    QSet<QString> files;
+    for (int r = 0; r < 3; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(text(r, BasketItem::FileName), QStringLiteral("scan%1").arg(r + 1));
+        EXPECT_EQ(text(r, BasketItem::Path), folder.path(QStringLiteral("scan.tif")));
+        EXPECT_EQ(text(r, BasketItem::Resolution), resolutions[r]);
+        const QFileInfo page(tag(r));
+        EXPECT_EQ(page.absolutePath(), QFileInfo(modAppPaths::fncTempFolder()).absoluteFilePath());
+        const auto match = pageName.match(page.fileName());
+        ASSERT_TRUE(match.hasMatch()) << page.fileName().toStdString();
+        EXPECT_EQ(match.captured(1).toInt(), r + 1);
+        ImageBox check;
+        ASSERT_TRUE(check.LoadFile(tag(r)));
+        EXPECT_EQ(check.PageCount(tag(r)), 1);
+        EXPECT_EQ(QStringLiteral("%1 X %2").arg(check.ImageWidth()).arg(check.ImageHeight()),
+                  resolutions[r]);
+        EXPECT_EQ(basketRows.item(r)->data(Qt::DecorationRole).value<QImage>().size(),
+                  QSize(40, 40));
+        files << tag(r);
+    }
+    EXPECT_EQ(files.size(), 3);
+    EXPECT_EQ(basket.pageFiles(), files);
+
+    // A multipage file already split counts as present, even under new titles.
+    basketRows.item(1)->setText(QStringLiteral("renamed"));
+    EXPECT_EQ(basket.fncAddFolderRow(folderRows, scan, ImageBasket::Road::AddCommand), 0);
+    EXPECT_EQ(basket.fncAddFolderRow(folderRows, scan, ImageBasket::Road::Drag), 0);
+    EXPECT_EQ(basketRows.rowCount(), 3);
+}
+
+TEST_F(BasketTest, RowsOfEachRoad) {
+    const int beach = folderRow(QStringLiteral("beach.jpg"));
+    EXPECT_EQ(basket.fncAddFolderRow(folderRows, beach, ImageBasket::Road::AddCommand), 1);
+    EXPECT_EQ(text(0, BasketItem::FileName), "beach");
+    EXPECT_EQ(tag(0), folder.path(QStringLiteral("beach.jpg")));
+    EXPECT_EQ(text(0, BasketItem::Resolution), "640 x 480");
+    EXPECT_EQ(text(0, BasketItem::Size), folderRows.item(beach, FolderItem::Size)->text());
+    EXPECT_EQ(text(0, BasketItem::Path), tag(0));
+    EXPECT_EQ(basket.fncAddFolderRow(folderRows, beach, ImageBasket::Road::Drag), 0);
+
+    EXPECT_EQ(basket.fncAddFolderRow(folderRows, folderRow(QStringLiteral("scan.tif")),
+                                     ImageBasket::Road::Drag),
+              3);
+    EXPECT_EQ(text(2, BasketItem::FileName), "scan(2)");
+    EXPECT_TRUE(QFileInfo(tag(2)).fileName().startsWith(QLatin1String("scan2_")));
+
+    // A file listed in a basket file: the same display name as by hand, and its description.
+    EXPECT_EQ(basket.fncAddListedFile(folder.path(QStringLiteral("dunes.png")), "sand"), 1);
+    EXPECT_EQ(text(4, BasketItem::FileName), "dunes");
+    EXPECT_EQ(text(4, BasketItem::Resolution), "640 X 480");
+    EXPECT_EQ(text(4, BasketItem::Description), "sand");
+    EXPECT_EQ(basket.fncAddListedFile(folder.path(QStringLiteral("broken.jpg")), {}), 0);
+}
+
+TEST_F(BasketTest, BasketFilesGiveBackTheSameRowsNamesAndDescriptions) {
+    auto snapshot = [&] {
+        QStringList rows;
+        for (int r = 0; r < basketRows.rowCount(); ++r)
+            rows << text(r, BasketItem::FileName) + "|" + text(r, BasketItem::Path) + "|" +
+                        text(r, BasketItem::Description);
+        return rows;
+    };
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        basket.subNewBasket();
+        for (const char* name : {"beach.jpg", "scan.tif", "dunes.png"})
+            basket.fncAddFolderRow(folderRows, folderRow(QString::fromLatin1(name)),
+                                   ImageBasket::Road::AddCommand);
+        // One description per source file (a file's page rows share it), commas and all.
+        for (int r = 0; r < basketRows.rowCount(); ++r)
+            basketRows.item(r, BasketItem::Description)
+                ->setText(QStringLiteral("at, sea ") +
+                          QFileInfo(text(r, BasketItem::Path)).baseName());
+        QStringList expected = snapshot();
+        ASSERT_EQ(expected.size(), 5);
+        if (format == 1) // a favourites file keeps paths only
+            for (QString& row : expected)
+                row = row.left(row.lastIndexOf('|') + 1);
+
+        QString file = folder.path(QStringLiteral("set"));
+        ASSERT_TRUE(modSaveOpenImageList::fncSaveImageBasket(format, file, basketRows));
+        EXPECT_TRUE(file.endsWith(format == 1 ? ".ibf" : ".ibd"));
+        QList<int> shown;
+        ImageBasketFileTarget target(basket, [&](int value, int) { shown << value; });
+        ASSERT_TRUE(modSaveOpenImageList::fncOpenImageBasket(file, target));
+        EXPECT_EQ(shown.size(), 4); // shown at 1, then after each of the three listed files
+        EXPECT_EQ(snapshot(), expected);
+    }
+}
+
+TEST_F(BasketTest, PageFileNamesNeverCollideAndNewBasketDeletesOnlyItsOwn) {
+    QSet<QString> names;
+    for (int i = 0; i < 300; ++i)
+        names << basket.fncReservePageFile(QStringLiteral("x"));
+    EXPECT_EQ(names.size(), 300);
+    EXPECT_FALSE(names.contains(QString()));
+    for (const QString& name : names)
+        QFile::remove(name);
+
+    const QString foreign = QDir(modAppPaths::fncTempFolder()).filePath("kept.tif");
+    QFile(foreign).open(QIODevice::WriteOnly);
+    basket.fncAddFolderRow(folderRows, folderRow(QStringLiteral("scan.tif")),
+                           ImageBasket::Road::AddCommand);
+    const QStringList pages(basket.pageFiles().cbegin(), basket.pageFiles().cend());
+    ASSERT_EQ(pages.size(), 3);
+    basket.subNewBasket();
+    EXPECT_EQ(basketRows.rowCount(), 0);
+    for (const QString& page : pages)
+        EXPECT_FALSE(QFile::exists(page));
+    EXPECT_TRUE(QFile::exists(foreign));
+}
