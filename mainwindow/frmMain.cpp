@@ -6,6 +6,7 @@
 #include "SingleInstance.h"
 #include "VersionInfo.h"
 #include "frmHolders.h"
+#include "frmMainBrowse.h"
 #include "modAppPaths.h"
 #include "modButtonPicture.h"
 #include "modGDIPlus.h"
@@ -91,6 +92,7 @@ void frmMain::Form_Load() {
         line = 6;
         mFrameDummy = std::make_unique<frmFrameDummy>(this);
         mDummy = std::make_unique<frmDummy>(this);
+        mBrowse = new frmMainBrowse(*this);
         subWireCommands();
         line = 7;
         mSkipPreview = true;

@@ -43,6 +43,7 @@ class QTreeView;
 class Splitter;
 class StatusPanel;
 class frmDummy;
+class frmMainBrowse;
 class frmFrameDummy;
 class isExplorerBar;
 namespace shell {
@@ -224,6 +225,8 @@ class frmMain : public QMainWindow {
     std::array<QAction*, 5> mnuAbout{};
 
     frmDummy* dummy() const { return mDummy.get(); }
+    // Browsing, preview and basket (browse/frmMainBrowse.h).
+    frmMainBrowse* browse() const { return mBrowse; }
     frmFrameDummy* frameDummy() const { return mFrameDummy.get(); }
 
     // State other aspects read.
@@ -283,6 +286,7 @@ class frmMain : public QMainWindow {
 
     void subFitPreviewToolbar();
     bool mCompactPreviewToolbar = false;
+    frmMainBrowse* mBrowse = nullptr; // a child of the window
     bool mRefused = false;
     bool mEnded = false;
     int mLongJobs = 0;

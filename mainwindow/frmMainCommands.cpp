@@ -168,12 +168,15 @@ void frmMain::subRefreshCommands() {
         cmdIPTCBar[i]->setEnabled(bool(Commands.iptcBar));
         mFrameDummy->mnuIPTC[i]->setEnabled(bool(Commands.iptcBar));
     }
-    // The browsing aspect (folder view modes, preview navigation, zoom and type menus, preview
-    // save and print) enables its own commands when it is wired.
+    // The browsing aspect (folder view modes, preview navigation, zoom and type menus) works once
+    // it is wired; preview print and save arrive with their own parts.
+    const bool browsing = mBrowse != nullptr;
     for (QPushButton* b : {cmdDetailFolder, cmdThumbnailFolder, cmdPreviewPrevious, cmdPreviewNext,
                            cmdPreviewView, cmdPreviewType})
-        b->setEnabled(false);
-    for (int i : {2, 3, 4, 6})
+        b->setEnabled(browsing);
+    for (int i : {2, 3})
+        mnuPreview[i]->setEnabled(browsing);
+    for (int i : {4, 6})
         mnuPreview[i]->setEnabled(false);
 }
 

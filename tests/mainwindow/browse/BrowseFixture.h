@@ -9,13 +9,6 @@
 #include <QImage>
 #include <QString>
 #include <QTemporaryDir>
-#include <ostream>
-
-// Readable QString values in test failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace browsetest {
 
 struct PhotoFolder {

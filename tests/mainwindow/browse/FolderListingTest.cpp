@@ -4,6 +4,7 @@
 #include "BrowseFixture.h"
 #include "FolderRows.h"
 #include "ListRoles.h"
+#include "QStringPrint.h"
 #include "modKindrel.h"
 
 #include <QStandardItemModel>

@@ -6,6 +6,7 @@
 #include "FolderListing.h"
 #include "FolderRows.h"
 #include "ListRoles.h"
+#include "QStringPrint.h"
 #include "modAppPaths.h"
 #include "modSaveOpenImageList.h"
 

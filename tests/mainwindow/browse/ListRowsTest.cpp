@@ -1,5 +1,6 @@
 // Moving, sorting and removing list rows.
 #include "BrowseFixture.h"
+#include "QStringPrint.h"
 #include "modListViewDrapDrop.h"
 
 #include <QImage>

@@ -2,6 +2,7 @@
 #include "PreviewLoader.h"
 
 #include "BrowseFixture.h"
+#include "QStringPrint.h"
 
 #include <gtest/gtest.h>
 

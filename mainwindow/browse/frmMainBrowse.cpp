@@ -1,0 +1,358 @@
+// The browsing aspect: wiring, and the folder view.
+#include "frmMainBrowse.h"
+
+#include "FolderRows.h"
+#include "FolderTree.h"
+#include "ListRoles.h"
+#include "MainWindowWidgets.h"
+#include "frmMain.h"
+#include "modAppPaths.h"
+#include "modFileSystem.h"
+#include "modGlobalErrorHandling.h"
+#include "modINI.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeView>
+
+using modGlobalErrorHandling::gCurrentActivity;
+
+frmMainBrowse::frmMainBrowse(frmMain& window)
+    : QObject(&window), w(window), mBasket(w.lvPagesModel) {
+    timerShowFiles = new QTimer(this);
+    timerShowFiles->setSingleShot(true);
+    timerShowFiles->setInterval(200);
+    connect(timerShowFiles, &QTimer::timeout, this, &frmMainBrowse::timerShowFiles_Timer);
+    // The saved choices were applied to the menus before the aspect was wired.
+    mFitIndex = w.mnuPreviewFit[1]->isChecked() ? 1 : 0;
+    mTypeIndex = w.mnuPreviewType[1]->isChecked() ? 1 : 0;
+    w.mPreviewOptimized = mTypeIndex == 1;
+    subConnect();
+}
+
+frmMainBrowse::~frmMainBrowse() = default;
+
+QList<int> frmMainBrowse::fncSelectedRows(QTreeView* list) const {
+    QList<int> rows;
+    for (const QModelIndex& index : list->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void frmMainBrowse::subSetQueuePanel() {
+    w.sbPanel(QStringLiteral("queue"))
+        ->setText(QString::number(w.lvPagesModel.rowCount()) +
+                  QStringLiteral(" file(s) in basket"));
+}
+
+bool frmMainBrowse::fncListingDue() const {
+    return timerShowFiles->isActive();
+}
+
+// ---- Folder selection and listing -----------------------------------------------------------
+
+void frmMainBrowse::ftvBrowse_FolderSelected(const QString& path) {
+    if (path.isEmpty())
+        return;
+    modMain::gCancel = true;
+    mPendingFolder = path;
+    timerShowFiles->start();
+}
+
+void frmMainBrowse::timerShowFiles_Timer() {
+    // A listing still pumping events sees the cancel flag at its next file; the new folder is
+    // listed once it has stopped, never inside it.
+    if (mListing) {
+        modMain::gCancel = true;
+        timerShowFiles->start();
+        return;
+    }
+    subShowFilesInFolder(mPendingFolder);
+}
+
+void frmMainBrowse::subShowFilesInFolder(const QString& folder) {
+    gCurrentActivity = QStringLiteral("Showing files from selected folder");
+    if (folder.isEmpty())
+        return;
+    const QString temp = modAppPaths::fncTempFolder();
+    if (!modFileSystem::fncPathExists(temp, true))
+        modFileSystem::subCreateFolder(temp);
+    w.sbPanel(QStringLiteral("folder"))->setText(QStringLiteral("Current Folder - ") + folder);
+    w.lvFolderModel.removeRows(0, w.lvFolderModel.rowCount());
+    mCurrentFolder = folder;
+    mListing = true;
+    QApplication::processEvents();
+
+    const QStringList names = FolderListing::fncListFiles(folder);
+    modMain::gCancel = false;
+    if (names.isEmpty()) {
+        mListing = false;
+        return;
+    }
+    const SetupRecord& setup = modINI::gSetup;
+    const auto mode = setup.FolderViewSettings.ViewMode == 0 ? FolderListing::ViewMode::Thumbnail
+                                                             : FolderListing::ViewMode::Details;
+    const quint8 sizeStyle = quint8(setup.FolderViewSettings.FileSizeStyle);
+    const QImage generic = FolderRows::fncGenericFileIcon();
+    w.lvFolder->setIconSize(mode == FolderListing::ViewMode::Thumbnail
+                                ? QSize(w.gFolderThumbWidth, w.gFolderThumbHeight)
+                                : generic.size());
+    w.pbQueue->setMaximum(int(names.size()));
+    w.pbQueue->setValue(0);
+    w.pbQueue->show();
+    FolderListingRun run(folder, names, mode, QSize(w.gFolderThumbWidth, w.gFolderThumbHeight));
+    for (int i = 0; i < run.count(); ++i) {
+        gCurrentActivity = QStringLiteral("Displaying files from selected folder - '%1'  - %2")
+                               .arg(run.count())
+                               .arg(run.name(i));
+        if (modMain::gCancel) {
+            modMain::gCancel = false;
+            break;
+        }
+        QApplication::processEvents();
+        if (modMain::gCancel) {
+            modMain::gCancel = false;
+            break;
+        }
+        const FolderListing::FileFacts facts = run.take(i);
+        if (modMain::gCancel) { // chosen away while this file was read
+            modMain::gCancel = false;
+            break;
+        }
+        if (facts.listed)
+            w.lvFolderModel.appendRow(
+                FolderRows::fncMakeRow(run.path(i), facts, mode, sizeStyle, generic));
+        w.pbQueue->setValue(i + 1);
+    }
+    modListViewDrapDrop::subKeepSorted(w.lvFolderModel, mFolderSort);
+    w.pbQueue->hide();
+    modMain::gCancel = false;
+    mListing = false;
+}
+
+// ---- View modes ------------------------------------------------------------------------------
+
+void frmMainBrowse::cmdThumbnailFolder_Click() {
+    modINI::gSetup.FolderViewSettings.ViewMode = 0;
+    if (FolderRows::fncHasThumbnails(w.lvFolderModel)) {
+        w.lvFolder->setIconSize(QSize(w.gFolderThumbWidth, w.gFolderThumbHeight));
+        FolderRows::subShowThumbnails(w.lvFolderModel);
+    } else if (mListing) {
+        ftvBrowse_FolderSelected(mCurrentFolder);
+    } else {
+        subShowFilesInFolder(mCurrentFolder);
+    }
+}
+
+void frmMainBrowse::cmdDetailFolder_Click() {
+    modINI::gSetup.FolderViewSettings.ViewMode = 3;
+    const QImage generic = FolderRows::fncGenericFileIcon();
+    w.lvFolder->setIconSize(generic.size());
+    FolderRows::subShowGenericIcon(w.lvFolderModel, generic);
+}
+
+// ---- Folder view events ----------------------------------------------------------------------
+
+void frmMainBrowse::lvFolder_ColumnClick(int column) {
+    modListViewDrapDrop::subSortListColumn(w.lvFolderModel, mFolderSort, column);
+}
+
+void frmMainBrowse::lvFolder_DblClick() {
+    cmdAddToQueue_Click();
+}
+
+void frmMainBrowse::lvFolder_ItemClick() {
+    mSelectedCount = int(w.lvFolder->selectionModel()->selectedRows().size());
+    if (mSelectedCount < 2)
+        w.mSkipPreview = false;
+}
+
+void frmMainBrowse::lvFolder_KeyPress(int character) {
+    if (w.lvFolderModel.rowCount() == 0)
+        return;
+    if (character == 13)
+        cmdAddToQueue_Click();
+    else if (character == 1)
+        w.lvFolder->selectAll();
+}
+
+void frmMainBrowse::lvFolder_KeyUp(int key) {
+    if (key != Qt::Key_Left && key != Qt::Key_Up && key != Qt::Key_Right && key != Qt::Key_Down)
+        return;
+    const QModelIndex current = w.lvFolder->currentIndex();
+    if (w.mSkipPreview || !current.isValid())
+        return;
+    subShowFileInfo(w.lvFolderModel, current.row());
+    w.subResize();
+}
+
+void frmMainBrowse::lvFolder_MouseUp(Qt::MouseButton button, const QPoint& pos) {
+    if (w.lvFolderModel.rowCount() == 0)
+        return;
+    if (button == Qt::RightButton) {
+        static QPointer<QMenu> menu;
+        if (!menu) {
+            menu = new QMenu(QStringLiteral("Context Folder"), &w);
+            menu->setObjectName(QStringLiteral("mnuContextFolderParent"));
+            QAction* add = menu->addAction(QStringLiteral("Add to basket"));
+            add->setObjectName(QStringLiteral("mnuContextFolder"));
+            connect(add, &QAction::triggered, this, &frmMainBrowse::mnuContextFolder_Click);
+        }
+        w.mLastPopup = menu;
+        w.mLastPopupPos = w.lvFolder->viewport()->mapTo(&w, pos);
+        menu->popup(w.lvFolder->viewport()->mapToGlobal(pos));
+        return;
+    }
+    const QModelIndex current = w.lvFolder->currentIndex();
+    if (!w.mSkipPreview && current.isValid() && mSelectedCount < 2) {
+        subShowFileInfo(w.lvFolderModel, current.row());
+        w.subResize();
+    }
+    w.lvFolder->raise();
+}
+
+void frmMainBrowse::mnuContextFolder_Click() {
+    cmdAddToQueue_Click();
+}
+
+// ---- Wiring ----------------------------------------------------------------------------------
+
+void frmMainBrowse::subConnect() {
+    connect(w.ftvBrowse, &FolderTree::PathChanged, this, &frmMainBrowse::ftvBrowse_FolderSelected);
+    connect(w.cmdThumbnailFolder, &QPushButton::clicked, this,
+            &frmMainBrowse::cmdThumbnailFolder_Click);
+    connect(w.cmdDetailFolder, &QPushButton::clicked, this, &frmMainBrowse::cmdDetailFolder_Click);
+    w.Commands.addToBasket = [this] { cmdAddToQueue_Click(); };
+    w.Commands.basketNew = [this] { cmdPagesNew_Click(); };
+    w.Commands.basketOpen = [this] { cmdPagesOpen_Click(); };
+    w.Commands.basketSave = [this] { cmdPagesSave_Click(); };
+    w.Commands.basketRemove = [this] { cmdPagesDelete_Click(); };
+
+    for (QTreeView* list : {w.lvFolder, w.lvPages}) {
+        list->installEventFilter(this);
+        list->viewport()->installEventFilter(this);
+        list->header()->setSectionsClickable(true);
+        list->setIconSize(QSize(40, 40));
+        list->setDefaultDropAction(Qt::CopyAction);
+        list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    }
+    w.lvFolder->setDragEnabled(true);
+    w.lvFolder->setDragDropMode(QAbstractItemView::DragOnly);
+    w.lvPages->setDragEnabled(true);
+    w.lvPages->setAcceptDrops(true);
+    w.lvPages->setDragDropMode(QAbstractItemView::DragDrop);
+    w.lvPages->setEditTriggers(QAbstractItemView::EditKeyPressed);
+    connect(w.lvFolder->header(), &QHeaderView::sectionClicked, this,
+            &frmMainBrowse::lvFolder_ColumnClick);
+    connect(w.lvPages->header(), &QHeaderView::sectionClicked, this,
+            &frmMainBrowse::lvPages_ColumnClick);
+    connect(w.lvFolder, &QAbstractItemView::pressed, this, &frmMainBrowse::lvFolder_ItemClick);
+    connect(w.lvPages, &QAbstractItemView::pressed, this, &frmMainBrowse::lvPages_ItemClick);
+    connect(w.lvFolder, &QAbstractItemView::doubleClicked, this, &frmMainBrowse::lvFolder_DblClick);
+
+    connect(w.cmdPreviewPrevious, &QPushButton::clicked, this,
+            &frmMainBrowse::cmdPreviewPrevious_Click);
+    connect(w.cmdPreviewNext, &QPushButton::clicked, this, &frmMainBrowse::cmdPreviewNext_Click);
+    connect(w.mnuPreview[2], &QAction::triggered, this, &frmMainBrowse::cmdPreviewPrevious_Click);
+    connect(w.mnuPreview[3], &QAction::triggered, this, &frmMainBrowse::cmdPreviewNext_Click);
+    for (int i = 0; i < 2; ++i) {
+        connect(w.mnuPreviewFit[i], &QAction::triggered, this,
+                [this, i] { mnuPreviewFit_Click(i); });
+        connect(w.mnuPreviewType[i], &QAction::triggered, this,
+                [this, i] { mnuPreviewType_Click(i); });
+    }
+    connect(w.cmdPreviewView, &QPushButton::clicked, this,
+            [this] { subPopupBelow(w.cmdPreviewView, w.mnuPreviewFitParent); });
+    connect(w.cmdPreviewType, &QPushButton::clicked, this,
+            [this] { subPopupBelow(w.cmdPreviewType, w.mnuPreviewTypeParent); });
+    connect(w.cmdPreviewSave, &QPushButton::clicked, this,
+            [this] { subPopupBelow(w.cmdPreviewSave, w.mnuPreviewSaveParent); });
+    w.lvExif->setModel(&lvExifList);
+    w.lvIPTC->setModel(&lvIPTCList);
+}
+
+void frmMainBrowse::subPopupBelow(QWidget* button, QMenu* menu) {
+    const QPoint below = button->mapTo(&w, QPoint(0, button->height()));
+    w.mLastPopup = menu;
+    w.mLastPopupPos = below;
+    menu->popup(w.mapToGlobal(below));
+}
+
+bool frmMainBrowse::eventFilter(QObject* watched, QEvent* event) {
+    if (frmMain::instance() != &w) // the window is being taken down
+        return false;
+    const bool folder = watched == w.lvFolder || watched == w.lvFolder->viewport();
+    const bool pages = watched == w.lvPages || watched == w.lvPages->viewport();
+    if (!folder && !pages)
+        return false;
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        mActiveList = folder ? QStringLiteral("lvFolder") : QStringLiteral("lvPages");
+        break;
+    case QEvent::FocusOut:
+        if (pages && watched == w.lvPages)
+            w.mSkipPreview = true;
+        break;
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (folder && enter) {
+            lvFolder_KeyPress(13);
+            return true;
+        }
+        break;
+    }
+    case QEvent::KeyRelease: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (folder)
+            lvFolder_KeyUp(key);
+        else
+            lvPages_KeyUp(key);
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (folder && watched == w.lvFolder->viewport())
+            QTimer::singleShot(0, this,
+                               [this, b = mouse->button(), p = mouse->position().toPoint()] {
+                                   lvFolder_MouseUp(b, p);
+                               });
+        else if (pages && watched == w.lvPages->viewport())
+            QTimer::singleShot(0, this, [this, b = mouse->button()] { lvPages_MouseUp(b); });
+        break;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        if (pages) {
+            auto* drag = static_cast<QDropEvent*>(event);
+            drag->setDropAction(Qt::CopyAction);
+            drag->accept();
+            return true;
+        }
+        if (folder) { // nothing is dropped into the folder view
+            static_cast<QDropEvent*>(event)->ignore();
+            return true;
+        }
+        break;
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+        if (pages)
+            lvPages_OLEDragDrop(drop->source(), drop->position().toPoint());
+        else
+            w.mSkipPreview = true;
+        return true;
+    }
+    default:
+        break;
+    }
+    return false;
+}

@@ -1,0 +1,111 @@
+#pragma once
+// The browsing aspect of the main window: the folder view (listing a folder chosen in the folder
+// tree, its two view modes, keys, mouse and sorting), the preview of the selected file with its
+// menus and toolbar, and the image basket (adding, moving, sorting, removing, basket files).
+//
+// It works on the controls frmMain designed and keeps the state the handlers share. The logic it
+// drives lives in widget-free files beside it (FolderListing, FolderRows, ImageBasket,
+// PreviewLoader, modListViewDrapDrop).
+#include "FolderListing.h"
+#include "ImageBasket.h"
+#include "MetadataList.h"
+#include "PreviewLoader.h"
+#include "modListViewDrapDrop.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class frmMain;
+class QStandardItemModel;
+class QTimer;
+class QTreeView;
+
+class frmMainBrowse : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit frmMainBrowse(frmMain& window);
+    ~frmMainBrowse() override;
+
+    // --- folder view ------------------------------------------------------------------------
+    void ftvBrowse_FolderSelected(const QString& path);
+    void timerShowFiles_Timer();
+    void subShowFilesInFolder(const QString& folder);
+    void cmdThumbnailFolder_Click();
+    void cmdDetailFolder_Click();
+    void lvFolder_ColumnClick(int column);
+    void lvFolder_DblClick();
+    void lvFolder_ItemClick();
+    void lvFolder_KeyPress(int character);
+    void lvFolder_KeyUp(int key);
+    void lvFolder_MouseUp(Qt::MouseButton button, const QPoint& pos);
+    void mnuContextFolder_Click();
+    bool fncListing() const { return mListing; }
+    // True while a chosen folder waits for its listing.
+    bool fncListingDue() const;
+    QString fncCurrentFolder() const { return mCurrentFolder; }
+
+    // --- preview ----------------------------------------------------------------------------
+    // Shows row `row` of `list` (the folder view's or the basket's model).
+    void subShowFileInfo(QStandardItemModel& list, int row);
+    bool fncReadFile(const QString& path);
+    void subFixedSizeTiff();
+    void subPreviousFile(QTreeView* list);
+    void subNextFile(QTreeView* list);
+    void cmdPreviewPrevious_Click();
+    void cmdPreviewNext_Click();
+    void mnuPreviewFit_Click(int index);
+    void mnuPreviewType_Click(int index);
+    // The path of the file the preview shows; empty when it shows none.
+    QString fncShownFile() const { return mShownFile; }
+    PreviewLoader& preview() { return mPreview; }
+    // Replays the confirmed task list on a box; the task engine plugs in here.
+    PreviewLoader::TaskReplay replay;
+
+    // --- basket -----------------------------------------------------------------------------
+    void cmdAddToQueue_Click();
+    // The drag road: adds the folder view's selected rows.
+    void fncAddFilesToBasket();
+    void lvPages_ItemClick();
+    void lvPages_KeyUp(int key);
+    void lvPages_MouseUp(Qt::MouseButton button);
+    // A drop onto the basket at `pos` (viewport coordinates) from `source`.
+    void lvPages_OLEDragDrop(QObject* source, const QPoint& pos);
+    void lvPages_ColumnClick(int column);
+    void cmdPagesNew_Click();
+    void cmdPagesOpen_Click();
+    void cmdPagesSave_Click();
+    void cmdPagesDelete_Click();
+    ImageBasket& basket() { return mBasket; }
+
+    QString mActiveList = QStringLiteral("lvFolder");
+    int mSelectedCount = 0;
+    MetadataList lvExifList;
+    MetadataList lvIPTCList;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void subConnect();
+    void subSetQueuePanel();
+    QList<int> fncSelectedRows(QTreeView* list) const;
+    void subPopupBelow(QWidget* button, class QMenu* menu);
+    void subShowMetadata(const QString& path);
+    void subStepFile(QTreeView* list, int step);
+
+    frmMain& w;
+    QTimer* timerShowFiles = nullptr;
+    QString mPendingFolder;
+    QString mCurrentFolder;
+    bool mListing = false;
+    bool mAdding = false;
+    QString mShownFile;
+    int mFitIndex = 0;  // the zoom in force: 0 best fit, 1 actual size
+    int mTypeIndex = 0; // the preview type in force: 0 original, 1 optimized
+    PreviewLoader mPreview;
+    ImageBasket mBasket;
+    modListViewDrapDrop::SortState mFolderSort;
+    modListViewDrapDrop::SortState mBasketSort;
+};

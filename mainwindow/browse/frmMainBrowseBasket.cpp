@@ -1,0 +1,273 @@
+// The browsing aspect: the image basket.
+#include "BasketItem.h"
+#include "DialogService.h"
+#include "FileFilters.h"
+#include "FolderRows.h"
+#include "ListRoles.h"
+#include "MainWindowWidgets.h"
+#include "frmMain.h"
+#include "frmMainBrowse.h"
+#include "modGlobalErrorHandling.h"
+#include "modSaveOpenImageList.h"
+
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeView>
+
+using modGlobalErrorHandling::gCurrentActivity;
+
+namespace {
+
+// Marks a long job for its whole scope, so that commands changing the basket wait for it.
+struct LongJob {
+    explicit LongJob(frmMain& window) : w(window) { w.subBeginLongJob(); }
+    ~LongJob() { w.subEndLongJob(); }
+    frmMain& w;
+};
+
+void tell(frmMain& window, const QString& text) {
+    shell::MessageRequest message;
+    message.owner = &window;
+    message.text = text;
+    message.icon = shell::MsgIcon::Information;
+    shell::dialogs().messageBox(message);
+}
+
+} // namespace
+
+void frmMainBrowse::cmdAddToQueue_Click() {
+    // An add started while another pumps events would interleave rows: refused.
+    if (mAdding)
+        return;
+    gCurrentActivity = QStringLiteral("Adding selected files to basket!");
+    QStandardItemModel& folder = w.lvFolderModel;
+    if (folder.rowCount() > 0) {
+        mAdding = true;
+        LongJob job(w);
+        mBasket.thumbSize = QSize(w.gBasketThumbWidth, w.gBasketThumbHeight);
+        QList<QPersistentModelIndex> chosen;
+        for (const QModelIndex& index : w.lvFolder->selectionModel()->selectedRows())
+            chosen << QPersistentModelIndex(index);
+        std::sort(chosen.begin(), chosen.end(),
+                  [](const auto& a, const auto& b) { return a.row() < b.row(); });
+        w.pbQueue->setValue(0);
+        w.pbQueue->setMaximum(folder.rowCount());
+        w.pbQueue->show();
+        for (const QPersistentModelIndex& index : chosen) {
+            QApplication::processEvents();
+            if (!index.isValid()) // the folder was listed anew meanwhile
+                continue;
+            const int row = index.row();
+            const QString name = folder.item(row)->text();
+            w.sbPanel(QStringLiteral("folder"))
+                ->setText(QStringLiteral("Adding file to basket - '%1'").arg(name));
+            mBasket.fncAddFolderRow(folder, row, ImageBasket::Road::AddCommand,
+                                    [&](int page, int pages) {
+                                        QApplication::processEvents();
+                                        w.sbPanel(QStringLiteral("folder"))
+                                            ->setText(QStringLiteral("Please wait... extracting "
+                                                                     "multipage file - '%1' Pages "
+                                                                     "%2 of %3")
+                                                          .arg(name)
+                                                          .arg(page)
+                                                          .arg(pages));
+                                        w.pbQueue->setMaximum(pages);
+                                        w.pbQueue->setValue(page);
+                                    });
+            w.pbQueue->setMaximum(folder.rowCount());
+            w.pbQueue->setValue(index.isValid() ? index.row() + 1 : 0);
+        }
+        w.sbPanel(QStringLiteral("folder"))->setText(mCurrentFolder);
+        w.pbQueue->hide();
+        modListViewDrapDrop::subKeepSorted(w.lvPagesModel, mBasketSort);
+        subSetQueuePanel();
+        mAdding = false;
+    }
+    w.lvPages->clearSelection();
+}
+
+void frmMainBrowse::fncAddFilesToBasket() {
+    if (mAdding)
+        return;
+    QStandardItemModel& folder = w.lvFolderModel;
+    QList<QPersistentModelIndex> chosen;
+    for (const QModelIndex& index : w.lvFolder->selectionModel()->selectedRows())
+        chosen << QPersistentModelIndex(index);
+    if (chosen.isEmpty())
+        return;
+    std::sort(chosen.begin(), chosen.end(),
+              [](const auto& a, const auto& b) { return a.row() < b.row(); });
+    mAdding = true;
+    LongJob job(w);
+    mBasket.thumbSize = QSize(w.gBasketThumbWidth, w.gBasketThumbHeight);
+    w.pbQueue->setValue(0);
+    w.pbQueue->setMaximum(int(chosen.size()));
+    w.pbQueue->show();
+    for (int i = 0; i < chosen.size(); ++i) {
+        QApplication::processEvents();
+        const QPersistentModelIndex& index = chosen[i];
+        if (!index.isValid())
+            continue;
+        const QString name = folder.item(index.row())->text();
+        const int added = mBasket.fncAddFolderRow(
+            folder, index.row(), ImageBasket::Road::Drag, [&](int page, int pages) {
+                QApplication::processEvents();
+                w.sbPanel(QStringLiteral("folder"))
+                    ->setText(QStringLiteral("Please wait... extracting multipage document - "
+                                             "'%1' Pages %2 of %3")
+                                  .arg(name)
+                                  .arg(page)
+                                  .arg(pages));
+                w.pbQueue->setMaximum(pages);
+                w.pbQueue->setValue(page);
+            });
+        if (added == 0)
+            continue;
+        // The last row added for the file is selected; earlier selections stay.
+        const int last = w.lvPagesModel.rowCount() - 1;
+        w.lvPages->selectionModel()->select(
+            w.lvPagesModel.index(last, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        w.pbQueue->setMaximum(int(chosen.size()));
+        w.pbQueue->setValue(i + 1);
+    }
+    w.sbPanel(QStringLiteral("folder"))->setText(QString());
+    w.pbQueue->hide();
+    modListViewDrapDrop::subKeepSorted(w.lvPagesModel, mBasketSort);
+    mAdding = false;
+}
+
+void frmMainBrowse::lvPages_ItemClick() {
+    mSelectedCount = int(w.lvPages->selectionModel()->selectedRows().size());
+    if (mSelectedCount < 2)
+        w.mSkipPreview = false;
+}
+
+void frmMainBrowse::lvPages_KeyUp(int key) {
+    if (w.lvPagesModel.rowCount() == 0)
+        return;
+    if (key == Qt::Key_Delete) {
+        cmdPagesDelete_Click();
+        return;
+    }
+    if (key != Qt::Key_Left && key != Qt::Key_Up && key != Qt::Key_Right && key != Qt::Key_Down)
+        return;
+    const QModelIndex current = w.lvPages->currentIndex();
+    if (w.mSkipPreview || !current.isValid())
+        return;
+    subShowFileInfo(w.lvPagesModel, current.row());
+    w.subResize();
+}
+
+void frmMainBrowse::lvPages_MouseUp(Qt::MouseButton button) {
+    if (w.lvPagesModel.rowCount() == 0 || button == Qt::RightButton)
+        return; // the right button's menu belongs to the basket's context menu
+    const QModelIndex current = w.lvPages->currentIndex();
+    if (!w.mSkipPreview) {
+        if (mSelectedCount > 1)
+            return;
+        if (current.isValid()) {
+            subShowFileInfo(w.lvPagesModel, current.row());
+            w.subResize();
+        }
+    }
+    w.lvPages->raise();
+}
+
+void frmMainBrowse::lvPages_OLEDragDrop(QObject* source, const QPoint& pos) {
+    w.mSkipPreview = true;
+    const bool fromFolder = source == w.lvFolder || source == w.lvFolder->viewport();
+    const bool fromBasket = source == w.lvPages || source == w.lvPages->viewport();
+    if (fromFolder) {
+        fncAddFilesToBasket();
+        subSetQueuePanel();
+    } else if (fromBasket) {
+        const int target = w.lvPages->indexAt(pos).row();
+        const int anchor = w.lvPages->currentIndex().row();
+        const QList<int> moved = modListViewDrapDrop::subMoveListItems(
+            w.lvPagesModel, fncSelectedRows(w.lvPages), anchor, target);
+        if (moved.isEmpty())
+            return;
+        w.lvPages->clearSelection();
+        for (int row : moved)
+            w.lvPages->selectionModel()->select(w.lvPagesModel.index(row, 0),
+                                                QItemSelectionModel::Select |
+                                                    QItemSelectionModel::Rows);
+        w.lvPages->selectionModel()->setCurrentIndex(w.lvPagesModel.index(moved.last(), 0),
+                                                     QItemSelectionModel::NoUpdate);
+    }
+}
+
+void frmMainBrowse::lvPages_ColumnClick(int column) {
+    modListViewDrapDrop::subSortListColumn(w.lvPagesModel, mBasketSort, column);
+}
+
+void frmMainBrowse::cmdPagesNew_Click() {
+    mBasket.subNewBasket();
+    w.sbPanel(QStringLiteral("queue"))->setText(QStringLiteral("New Basket"));
+}
+
+void frmMainBrowse::cmdPagesOpen_Click() {
+    if (w.lvPagesModel.rowCount() > 0) {
+        shell::MessageRequest ask;
+        ask.owner = &w;
+        ask.text = QStringLiteral("There are currently files in the Basket!.\nDo you want to "
+                                  "continue?");
+        ask.buttons = shell::MsgButtons::OKCancel;
+        ask.icon = shell::MsgIcon::Information;
+        if (shell::dialogs().messageBox(ask) != shell::MsgAnswer::OK)
+            return;
+    }
+    shell::FileRequest request;
+    request.owner = &w;
+    request.title = QStringLiteral("Open Image Basket");
+    request.filters = shell::fncQtFilters(
+        QStringLiteral("Image basket formats (*.ibf;*.ibd)|*.ibf;*.ibd|Image basket favorite file "
+                       "(*.ibf)|*.ibf|Image basket description file (*.ibd)|*.ibd|"));
+    request.filterIndex = 1;
+    const shell::FileAnswer answer = shell::dialogs().openFile(request);
+    if (!answer.accepted || answer.fileName.isEmpty())
+        return;
+    LongJob job(w);
+    mBasket.thumbSize = QSize(w.gBasketThumbWidth, w.gBasketThumbHeight);
+    ImageBasketFileTarget target(
+        mBasket,
+        [this](int value, int maximum) {
+            w.pbQueue->setMaximum(maximum);
+            w.pbQueue->setValue(value);
+            w.pbQueue->show();
+            QApplication::processEvents();
+        },
+        [this] { w.pbQueue->hide(); });
+    const bool opened = modSaveOpenImageList::fncOpenImageBasket(answer.fileName, target);
+    modListViewDrapDrop::subKeepSorted(w.lvPagesModel, mBasketSort);
+    subSetQueuePanel();
+    if (!opened)
+        tell(w, QStringLiteral(
+                    "Error opening image basket!\nPlease select a valid image basket file."));
+}
+
+void frmMainBrowse::cmdPagesSave_Click() {
+    if (w.lvPagesModel.rowCount() == 0)
+        return;
+    shell::FileRequest request;
+    request.owner = &w;
+    request.title = QStringLiteral("Save image basket");
+    request.filters = shell::fncQtFilters(
+        QStringLiteral("Image basket favorite file (*.ibf)|*.ibf|Image basket description file "
+                       "(*.ibd)|*.ibd|"));
+    request.filterIndex = 1;
+    const shell::FileAnswer answer = shell::dialogs().askSaveFile(request);
+    if (!answer.accepted || answer.fileName.isEmpty())
+        return;
+    // The format is the filter chosen in this dialog.
+    QString fileName = answer.fileName;
+    if (!modSaveOpenImageList::fncSaveImageBasket(answer.filterIndex, fileName, w.lvPagesModel))
+        tell(w, QStringLiteral("Error saving image basket!\nPlease try again!"));
+}
+
+void frmMainBrowse::cmdPagesDelete_Click() {
+    modListViewDrapDrop::subRemoveSelectedItems(w.lvPagesModel, fncSelectedRows(w.lvPages));
+    subSetQueuePanel();
+}

@@ -1,0 +1,192 @@
+// The browsing aspect: the preview of the selected file, its zoom and type menus, previous/next.
+#include "BasketItem.h"
+#include "FolderRows.h"
+#include "ImageBoxView.h"
+#include "ListRoles.h"
+#include "MainWindowWidgets.h"
+#include "clsFileInfo.h"
+#include "frmMain.h"
+#include "frmMainBrowse.h"
+#include "modGlobalErrorHandling.h"
+#include "modMetadata.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTreeView>
+#include <cmath>
+
+using modGlobalErrorHandling::gCurrentActivity;
+
+void frmMainBrowse::subShowFileInfo(QStandardItemModel& list, int row) {
+    QStandardItem* item = list.item(row);
+    if (!item)
+        return;
+    const QString path = item->data(kTagRole).toString();
+    if (path.isEmpty() || path == mShownFile)
+        return;
+    w.ibMainBox.ClearImage();
+    lvExifList.removeRows(0, lvExifList.rowCount());
+    lvIPTCList.removeRows(0, lvIPTCList.rowCount());
+    const bool folderRow = &list == &w.lvFolderModel;
+    if (!fncReadFile(path)) {
+        // The panels describe what the preview shows, which is now nothing.
+        w.sbPanel(QStringLiteral("filename"))->setText(QStringLiteral("No file selected"));
+        w.sbPanel(QStringLiteral("pages"))->setText(QString());
+        w.sbPanel(QStringLiteral("resolution"))->setText(QString());
+        w.sbPanel(QStringLiteral("metadata"))->setText(QStringLiteral("No metadata"));
+        return;
+    }
+    const int resolutionColumn =
+        folderRow ? int(FolderItem::Resolution) : int(BasketItem::Resolution);
+    QStandardItem* resolution = list.item(row, resolutionColumn);
+    if (resolution && (resolution->text().isEmpty() || resolution->text() == "0 X 0 X 0"))
+        resolution->setText(QStringLiteral("%1 X %2 X %3")
+                                .arg(w.ibMainBox.ImageWidth())
+                                .arg(w.ibMainBox.ImageHeight())
+                                .arg(w.ibMainBox.BitsPerPixel()));
+    // The pages and resolution panels describe the shown row itself; a basket row stands for one
+    // page.
+    const QString pages =
+        folderRow ? list.item(row, FolderItem::Pages)->text() : QStringLiteral("1");
+    const int sizeColumn = folderRow ? int(FolderItem::Size) : int(BasketItem::Size);
+    w.sbPanel(QStringLiteral("pages"))->setText(pages + QStringLiteral(" page(s)"));
+    w.sbPanel(QStringLiteral("resolution"))
+        ->setText(resolution->text() + QStringLiteral("     ") +
+                  list.item(row, sizeColumn)->text());
+    subShowMetadata(path);
+}
+
+void frmMainBrowse::subShowMetadata(const QString& path) {
+    const QString ext = QFileInfo(path).suffix().toLower();
+    static const QStringList both{QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                  QStringLiteral("jpe"), QStringLiteral("tif"),
+                                  QStringLiteral("tiff")};
+    if (both.contains(ext)) {
+        w.subShowMetadataPane(true, true);
+        modMetadata::ReadFileEXIFInfo(w.ibMainBox, lvExifList, mShownFile);
+        modMetadata::ReadFileIPTCInfo(w.ibMainBox, lvIPTCList, mShownFile);
+        w.tbsMetadata->setCurrentIndex(0);
+        w.tbsMetadata->setEnabled(true);
+    } else if (ext == QLatin1String("psd")) {
+        w.subShowMetadataPane(false, true);
+        modMetadata::ReadFileIPTCInfo(w.ibMainBox, lvIPTCList, mShownFile);
+        w.tbsMetadata->setCurrentIndex(1);
+        w.tbsMetadata->setEnabled(false);
+    } else {
+        w.subShowMetadataPane(false, false);
+        w.tbsMetadata->setEnabled(true);
+    }
+    QString text = QStringLiteral("Metadata - ");
+    bool any = false;
+    if (lvExifList.rowCount() > 0) {
+        text += QStringLiteral("EXIF");
+        any = true;
+    }
+    if (w.ibMainBox.HasIptc()) {
+        text += QStringLiteral(" IPTC");
+        any = true;
+    }
+    w.sbPanel(QStringLiteral("metadata"))->setText(any ? text : QStringLiteral("No metadata"));
+}
+
+bool frmMainBrowse::fncReadFile(const QString& path) {
+    clsFileInfo& info = modMain::gFileInfo();
+    info.setFilePath(path);
+    ImageBox& box = w.ibMainBox;
+    box.setAutoZoom(mFitIndex == 0);
+    if (!mPreview.fncReadFile(path, box, w.mPreviewOptimized, replay)) {
+        // A file that could not be shown may be asked for again.
+        mShownFile.clear();
+        box.Tag.clear();
+        w.PicTiff->hide();
+        w.ibMain->hide();
+        return false;
+    }
+    mShownFile = path;
+    box.Tag = path;
+    w.PicTiff->setProperty("Tag", path);
+    w.sbPanel(QStringLiteral("filename"))->setText(info.fName32bit());
+    w.ibMain->show();
+    w.subResize();
+    gCurrentActivity = QStringLiteral("Resizing image to fit the container control");
+    return true;
+}
+
+void frmMainBrowse::subFixedSizeTiff() {
+    gCurrentActivity = QStringLiteral("Resizing Image according to preview setting");
+    if (mShownFile.isEmpty())
+        return;
+    if (mFitIndex == 0) {
+        w.ibMainBox.setAutoZoom(true);
+    } else {
+        w.ibMainBox.setAutoZoom(false);
+        w.ibMainBox.setZoom(100);
+    }
+    w.hsbView->setValue(0);
+    w.vsbView->setValue(0);
+    w.subResize();
+}
+
+void frmMainBrowse::subStepFile(QTreeView* list, int step) {
+    auto& model = static_cast<QStandardItemModel&>(*list->model());
+    const QModelIndex current = list->currentIndex();
+    if (model.rowCount() < 2 || !current.isValid() ||
+        !list->selectionModel()->isRowSelected(current.row(), {}))
+        return;
+    const int target = current.row() + step;
+    if (target < 0 || target >= model.rowCount())
+        return;
+    subShowFileInfo(model, target);
+    list->clearSelection();
+    list->setCurrentIndex(model.index(target, 0));
+    list->raise();
+}
+
+void frmMainBrowse::subPreviousFile(QTreeView* list) {
+    subStepFile(list, -1);
+}
+
+void frmMainBrowse::subNextFile(QTreeView* list) {
+    subStepFile(list, 1);
+}
+
+void frmMainBrowse::cmdPreviewPrevious_Click() {
+    w.ibMainBox.Redraw();
+    w.mMouseTool = 0;
+    subPreviousFile(mActiveList == QLatin1String("lvPages") ? w.lvPages : w.lvFolder);
+}
+
+void frmMainBrowse::cmdPreviewNext_Click() {
+    w.ibMainBox.Redraw();
+    w.mMouseTool = 0;
+    subNextFile(mActiveList == QLatin1String("lvPages") ? w.lvPages : w.lvFolder);
+}
+
+void frmMainBrowse::mnuPreviewFit_Click(int index) {
+    // The items form an exclusive group that checks the clicked item itself, so the choice in
+    // force is kept here.
+    if (index == mFitIndex)
+        return;
+    mFitIndex = index;
+    w.mnuPreviewFit[index]->setChecked(true);
+    w.cmdPreviewView->setText(QStringLiteral("    ") + w.mnuPreviewFit[index]->text());
+    subFixedSizeTiff();
+    w.subResize();
+    w.sbPanel(QStringLiteral("status"))
+        ->setText(QString::number(std::lround(w.ibMainBox.Zoom())) + QStringLiteral("%"));
+}
+
+void frmMainBrowse::mnuPreviewType_Click(int index) {
+    if (index == mTypeIndex)
+        return;
+    mTypeIndex = index;
+    w.mnuPreviewType[index]->setChecked(true);
+    w.mPreviewOptimized = index == 1;
+    mPreview.subApplyPreviewType(w.ibMainBox, w.mPreviewOptimized, replay);
+    w.cmdPreviewType->setText(QStringLiteral("     ") + w.mnuPreviewType[index]->text());
+    w.subResize();
+}

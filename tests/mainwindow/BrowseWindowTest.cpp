@@ -1,0 +1,255 @@
+// The folder view, the preview and the basket in the running main window.
+#include "BasketItem.h"
+#include "FolderRows.h"
+#include "ListRoles.h"
+#include "MainWindowFixture.h"
+#include "MainWindowWidgets.h"
+#include "browse/BrowseFixture.h"
+#include "frmMainBrowse.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+
+class BrowseWindowTest : public MainWindowTest {
+  protected:
+    browsetest::PhotoFolder photos;
+    frmMain* w = nullptr;
+    frmMainBrowse* b = nullptr;
+
+    void startAndList(const QString& folder, int viewMode = 0) {
+        w = &start();
+        b = w->browse();
+        ASSERT_NE(b, nullptr);
+        // Let the start-up listing of the program's folder finish first.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !b->fncListing() && !b->fncListingDue(); }));
+        list(folder, viewMode);
+    }
+    void list(const QString& folder, int viewMode = 0) {
+        modINI::gSetup.FolderViewSettings.ViewMode = viewMode;
+        b->ftvBrowse_FolderSelected(folder);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !b->fncListingDue() && !b->fncListing() && b->fncCurrentFolder() == folder;
+            },
+            20000));
+    }
+    QStringList column(const QStandardItemModel& model, int c) const {
+        QStringList texts;
+        for (int r = 0; r < model.rowCount(); ++r)
+            texts << model.item(r, c)->text();
+        return texts;
+    }
+    int folderRow(const QString& name) const {
+        return int(column(w->lvFolderModel, FolderItem::FileName).indexOf(name));
+    }
+    void selectFolderRows(const QStringList& names) {
+        w->lvFolder->clearSelection();
+        for (const QString& name : names)
+            w->lvFolder->selectionModel()->select(w->lvFolderModel.index(folderRow(name), 0),
+                                                  QItemSelectionModel::Select |
+                                                      QItemSelectionModel::Rows);
+    }
+    QString panel(const char* key) const { return w->sbPanel(QString::fromLatin1(key))->text(); }
+};
+
+} // namespace
+
+TEST_F(BrowseWindowTest, ListsBothViewsAndASecondFolderReplacesARunningListing) {
+    startAndList(photos.dir.path());
+    EXPECT_EQ(column(w->lvFolderModel, FolderItem::FileName),
+              (QStringList{"beach.jpg", "dunes.png", "scan.tif"}));
+    EXPECT_EQ(column(w->lvFolderModel, FolderItem::Resolution),
+              (QStringList{"640 x 480", "640 x 480", "64 x 48"}));
+    EXPECT_EQ(column(w->lvFolderModel, FolderItem::Pages), (QStringList{"1", "1", "3"}));
+    EXPECT_EQ(panel("folder"), "Current Folder - " + photos.dir.path());
+    EXPECT_FALSE(w->pbQueue->isVisible());
+    EXPECT_FALSE(modMain::gCancel);
+
+    list(photos.dir.path(), 3);
+    EXPECT_EQ(column(w->lvFolderModel, FolderItem::Resolution),
+              (QStringList{"640 X 480 X 24", "0 X 0 X 0", "640 X 480 X 24", "64 X 48 X 24"}));
+    EXPECT_EQ(column(w->lvFolderModel, FolderItem::Pages), (QStringList{"1", "1", "1", "3"}));
+    // Back to thumbnails: no thumbnail is held, so the folder is listed again.
+    w->cmdThumbnailFolder->click();
+    EXPECT_EQ(column(w->lvFolderModel, FolderItem::Resolution),
+              (QStringList{"640 x 480", "640 x 480", "64 x 48"}));
+
+    // A large folder is being listed when another one is chosen: only the second one's rows stay.
+    QTemporaryDir large;
+    const QImage photo = testsupport::makePhoto(1600, 1200, 7);
+    for (int i = 0; i < 120; ++i)
+        photo.save(large.filePath(QStringLiteral("big%1.png").arg(i, 3, 10, QLatin1Char('0'))));
+    // The user picks the small folder while the fifth row of the large one is coming in.
+    int rowsWhenChosen = 0;
+    const auto chooser =
+        QObject::connect(&w->lvFolderModel, &QStandardItemModel::rowsInserted, [&] {
+            if (w->lvFolderModel.rowCount() == 5 && b->fncCurrentFolder() == large.path()) {
+                rowsWhenChosen = w->lvFolderModel.rowCount();
+                b->ftvBrowse_FolderSelected(photos.dir.path());
+            }
+        });
+    b->ftvBrowse_FolderSelected(large.path());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowsWhenChosen > 0; }, 20000));
+    QObject::disconnect(chooser);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !b->fncListingDue() && !b->fncListing() &&
+                   b->fncCurrentFolder() == photos.dir.path();
+        },
+        20000));
+    EXPECT_EQ(column(w->lvFolderModel, FolderItem::FileName),
+              (QStringList{"beach.jpg", "dunes.png", "scan.tif"}));
+    EXPECT_FALSE(modMain::gCancel);
+}
+
+TEST_F(BrowseWindowTest, BasketAddsSplitsRefusesDuplicatesMovesAndKeepsThePreview) {
+    startAndList(photos.dir.path());
+    b->subShowFileInfo(w->lvFolderModel, folderRow("beach.jpg"));
+    const QImage shown = w->ibMainBox.image();
+    ASSERT_EQ(shown.size(), QSize(640, 480));
+
+    selectFolderRows({"beach.jpg", "scan.tif", "dunes.png"});
+    w->cmdAddToQueue->click();
+    EXPECT_EQ(column(w->lvPagesModel, BasketItem::FileName),
+              (QStringList{"beach", "dunes", "scan1", "scan2", "scan3"}));
+    EXPECT_EQ(panel("queue"), "5 file(s) in basket");
+    QStringList pageFiles;
+    for (int r = 2; r <= 4; ++r)
+        pageFiles << w->lvPagesModel.item(r)->data(kTagRole).toString();
+    for (const QString& page : pageFiles) {
+        EXPECT_TRUE(QFileInfo::exists(page));
+        EXPECT_EQ(QFileInfo(page).absolutePath(),
+                  QFileInfo(modAppPaths::fncTempFolder()).absoluteFilePath());
+    }
+    // The split went through a box of the basket's own: the preview still shows the photo.
+    EXPECT_EQ(w->ibMainBox.image(), shown);
+    EXPECT_EQ(b->fncShownFile(), photos.path("beach.jpg"));
+
+    selectFolderRows({"scan.tif"});
+    w->cmdAddToQueue->click();
+    EXPECT_EQ(w->lvPagesModel.rowCount(), 5);
+
+    // B (dunes) dropped on D (scan2) lands after it.
+    w->lvPages->setCurrentIndex(w->lvPagesModel.index(1, 0));
+    const QPoint onD = w->lvPages->visualRect(w->lvPagesModel.index(3, 0)).center();
+    b->lvPages_OLEDragDrop(w->lvPages, onD);
+    EXPECT_EQ(column(w->lvPagesModel, BasketItem::FileName),
+              (QStringList{"beach", "scan1", "scan2", "dunes", "scan3"}));
+    EXPECT_TRUE(w->mSkipPreview);
+
+    // A new basket removes the page files it made and nothing else in Temp.
+    const QString foreign = QDir(modAppPaths::fncTempFolder()).filePath("mine.tif");
+    QFile(foreign).open(QIODevice::WriteOnly);
+    w->cmdPagesNew->click();
+    EXPECT_EQ(w->lvPagesModel.rowCount(), 0);
+    EXPECT_EQ(panel("queue"), "New Basket");
+    for (const QString& page : pageFiles)
+        EXPECT_FALSE(QFileInfo::exists(page));
+    EXPECT_TRUE(QFileInfo::exists(foreign));
+}
+
+TEST_F(BrowseWindowTest, BasketFilesSavedAndReopenedThroughTheDialogs) {
+    startAndList(photos.dir.path());
+    selectFolderRows({"beach.jpg", "scan.tif"});
+    w->cmdAddToQueue->click();
+    ASSERT_EQ(w->lvPagesModel.rowCount(), 4);
+    for (int r = 0; r < 4; ++r)
+        w->lvPagesModel.item(r, BasketItem::Description)
+            ->setText(r == 0 ? "the bay, at noon" : "scanned");
+    auto rows = [&] {
+        QStringList texts;
+        for (int r = 0; r < w->lvPagesModel.rowCount(); ++r)
+            texts << w->lvPagesModel.item(r)->text() + "|" +
+                         w->lvPagesModel.item(r, BasketItem::Path)->text() + "|" +
+                         w->lvPagesModel.item(r, BasketItem::Description)->text();
+        return texts;
+    };
+    const QStringList before = rows();
+
+    // The format follows the filter chosen in the save dialog: the second one writes .ibd.
+    dialogs.answerSave(photos.path("trip"), 2);
+    w->cmdPagesSave->click();
+    ASSERT_TRUE(QFileInfo::exists(photos.path("trip.ibd")));
+    dialogs.answerSave(photos.path("plain"), 1);
+    w->cmdPagesSave->click();
+    ASSERT_TRUE(QFileInfo::exists(photos.path("plain.ibf")));
+
+    dialogs.answerMessage(shell::MsgAnswer::OK); // "There are currently files in the Basket!"
+    dialogs.answerOpen(photos.path("trip.ibd"), 1);
+    w->cmdPagesOpen->click();
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(panel("queue"), "4 file(s) in basket");
+
+    dialogs.answerMessage(shell::MsgAnswer::OK);
+    dialogs.answerOpen(photos.path("plain.ibf"), 1);
+    w->cmdPagesOpen->click();
+    QStringList withoutDescriptions = before;
+    for (QString& row : withoutDescriptions)
+        row = row.left(row.lastIndexOf('|') + 1);
+    EXPECT_EQ(rows(), withoutDescriptions);
+
+    // Cancel at the question leaves the basket alone.
+    dialogs.answerMessage(shell::MsgAnswer::Cancel);
+    w->cmdPagesOpen->click();
+    EXPECT_EQ(w->lvPagesModel.rowCount(), 4);
+    EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join(", ").toStdString();
+}
+
+TEST_F(BrowseWindowTest, PreviewPanelsTypesAndFailedLoads) {
+    startAndList(photos.dir.path(), 3);
+    int replays = 0;
+    b->replay = [&](ImageBox& box) {
+        ++replays;
+        return box.Flip(1);
+    };
+    w->mnuPreviewType[0]->trigger();
+    b->subShowFileInfo(w->lvFolderModel, folderRow("beach.jpg"));
+    const QImage original = w->ibMainBox.image();
+    ASSERT_EQ(original.size(), QSize(640, 480));
+    EXPECT_EQ(panel("filename"), "beach.jpg");
+    EXPECT_EQ(panel("pages"), "1 page(s)");
+    EXPECT_TRUE(panel("resolution").startsWith("640 X 480 X 24     "));
+    EXPECT_EQ(w->ibMainBox.Tag, photos.path("beach.jpg"));
+
+    w->mnuPreviewType[1]->trigger();
+    EXPECT_EQ(w->ibMainBox.image(), original.mirrored(false, true));
+    EXPECT_EQ(w->cmdPreviewType->text(), "     Optimized");
+    w->mnuPreviewType[1]->trigger(); // already chosen: nothing is applied again
+    EXPECT_EQ(replays, 1);
+    w->mnuPreviewType[0]->trigger();
+    EXPECT_EQ(w->ibMainBox.image(), original);
+
+    // "Actual Size" shows 100 %.
+    w->mnuPreviewFit[1]->trigger();
+    EXPECT_EQ(panel("status"), "100%");
+    EXPECT_FALSE(w->ibMainBox.AutoZoom());
+    w->mnuPreviewFit[0]->trigger();
+    EXPECT_TRUE(w->ibMainBox.AutoZoom());
+
+    // The damaged file: nothing shown, the panels say so, and it can be asked for again.
+    b->subShowFileInfo(w->lvFolderModel, folderRow("broken.jpg"));
+    EXPECT_FALSE(w->ibMainBox.HasImage());
+    EXPECT_TRUE(b->fncShownFile().isEmpty());
+    EXPECT_EQ(panel("filename"), "No file selected");
+    EXPECT_TRUE(panel("resolution").isEmpty());
+    b->subShowFileInfo(w->lvFolderModel, folderRow("scan.tif"));
+    EXPECT_EQ(panel("pages"), "3 page(s)");
+    EXPECT_EQ(w->ibMainBox.image().size(), QSize(64, 48));
+
+    // Previous and next follow the active list; nothing before the first row.
+    w->lvFolder->setCurrentIndex(w->lvFolderModel.index(folderRow("dunes.png"), 0));
+    w->cmdPreviewNext->click();
+    EXPECT_EQ(b->fncShownFile(), photos.path("scan.tif"));
+    EXPECT_EQ(w->lvFolder->currentIndex().row(), folderRow("scan.tif"));
+    w->cmdPreviewPrevious->click();
+    EXPECT_EQ(b->fncShownFile(), photos.path("dunes.png"));
+    EXPECT_EQ(w->ibMainBox.image().size(), QSize(640, 480));
+    // A details row that read "0 X 0 X 0" stays so: the file could not be shown.
+    EXPECT_EQ(w->lvFolderModel.item(folderRow("broken.jpg"), FolderItem::Resolution)->text(),
+              "0 X 0 X 0");
+}
