@@ -173,7 +173,8 @@ void frmMainBrowse::mnuPreviewFit_Click(int index) {
         return;
     mFitIndex = index;
     w.mnuPreviewFit[index]->setChecked(true);
-    w.cmdPreviewView->setText(QStringLiteral("    ") + w.mnuPreviewFit[index]->text());
+    w.subSetButtonCaption(w.cmdPreviewView,
+                          QStringLiteral("    ") + w.mnuPreviewFit[index]->text());
     subFixedSizeTiff();
     w.subResize();
     w.sbPanel(QStringLiteral("status"))
@@ -187,6 +188,7 @@ void frmMainBrowse::mnuPreviewType_Click(int index) {
     w.mnuPreviewType[index]->setChecked(true);
     w.mPreviewOptimized = index == 1;
     mPreview.subApplyPreviewType(w.ibMainBox, w.mPreviewOptimized, replay);
-    w.cmdPreviewType->setText(QStringLiteral("     ") + w.mnuPreviewType[index]->text());
+    w.subSetButtonCaption(w.cmdPreviewType,
+                          QStringLiteral("     ") + w.mnuPreviewType[index]->text());
     w.subResize();
 }

@@ -218,7 +218,7 @@ TEST_F(BrowseWindowTest, PreviewPanelsTypesAndFailedLoads) {
 
     w->mnuPreviewType[1]->trigger();
     EXPECT_EQ(w->ibMainBox.image(), original.mirrored(false, true));
-    EXPECT_EQ(w->cmdPreviewType->text(), "     Optimized");
+    EXPECT_EQ(frmMain::fncButtonCaption(w->cmdPreviewType), "     Optimized");
     w->mnuPreviewType[1]->trigger(); // already chosen: nothing is applied again
     EXPECT_EQ(replays, 1);
     w->mnuPreviewType[0]->trigger();
