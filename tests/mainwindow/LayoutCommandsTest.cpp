@@ -215,9 +215,12 @@ TEST_F(MainWindowTest, CommandsWithoutTheirWindowAreDisabled) {
     frmMain& w = start();
     for (QPushButton* b : w.cmdBatch)
         EXPECT_FALSE(b->isEnabled());
-    for (QAction* a : w.dummy()->mnuBatch)
+    // The basket's own commands (items 10 to 13) come with the main window itself.
+    for (int i = 0; i < int(w.dummy()->mnuBatch.size()); ++i) {
+        const QAction* a = w.dummy()->mnuBatch[i];
         if (!a->isSeparator())
-            EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+            EXPECT_EQ(a->isEnabled(), i >= 10 && i <= 13) << a->text().toStdString();
+    }
     EXPECT_FALSE(w.cmdEXIFBar[0]->isEnabled());
     EXPECT_FALSE(w.frameDummy()->mnuTaskBasket[0]->isEnabled());
     EXPECT_TRUE(w.cmdBrowseSettings->isEnabled());
