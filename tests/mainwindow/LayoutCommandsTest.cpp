@@ -1,4 +1,5 @@
 // View states, tabs, scrolling, header menus and the batch command dispatch of the main window.
+#include "FolderTree.h"
 #include "ImageBoxView.h"
 #include "MainWindowFixture.h"
 #include "MainWindowWidgets.h"
@@ -83,6 +84,12 @@ TEST_F(MainWindowTest, TheThreeViewStatesSwitch) {
 
 TEST_F(MainWindowTest, MinimumSizeAndPreviewScrolling) {
     frmMain& w = start();
+    // Later resizes lay out again but leave the tree where the user put it.
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(w.ftvBrowse->setPath(elsewhere.path()));
+    w.resize(900, 700);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QDir(w.ftvBrowse->Path()), QDir(elsewhere.path()));
     w.resize(300, 200);
     EXPECT_TRUE(QTest::qWaitFor([&w] { return w.width() >= 533 && w.height() >= 400; }));
 
