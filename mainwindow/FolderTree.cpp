@@ -25,15 +25,16 @@ FolderTree::FolderTree(QWidget* parent) : QTreeView(parent), mModel(new QFileSys
         if (currentIndex().isValid())
             subShowCurrent();
     });
+    // Only the user (mouse or keys) and setPath choose a folder. The model re-reads busy folders
+    // in the background, and the view then may move its current row by itself; that is not a
+    // choice, and the row goes back to the chosen folder.
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
-                if (!current.isValid())
-                    return;
-                const QString path = mModel->filePath(current);
-                if (path == mPath)
-                    return;
-                mPath = path;
-                Q_EMIT PathChanged(mPath);
+                if (mUserInput && current.isValid())
+                    subSelect(mModel->filePath(current));
+                else if (!mSettingPath)
+                    QMetaObject::invokeMethod(this, &FolderTree::subKeepChosenFolder,
+                                              Qt::QueuedConnection);
             });
 }
 
@@ -50,8 +51,11 @@ bool FolderTree::setPath(const QString& path) {
         return false;
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
         expand(up);
+    mSettingPath = true;
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    mSettingPath = false;
     subShowCurrent();
+    subSelect(mModel->filePath(index));
     return true;
 }
 
@@ -59,4 +63,34 @@ void FolderTree::subShowCurrent() {
     scrollTo(currentIndex(), QAbstractItemView::PositionAtCenter);
     // Folder names start at the left edge; keep it in view.
     horizontalScrollBar()->setValue(0);
+}
+
+void FolderTree::subSelect(const QString& path) {
+    if (path == mPath)
+        return;
+    mPath = path;
+    Q_EMIT PathChanged(mPath);
+}
+
+void FolderTree::subKeepChosenFolder() {
+    if (mPath.isEmpty() || mModel->filePath(currentIndex()) == mPath)
+        return;
+    const QModelIndex chosen = mModel->index(mPath);
+    if (!chosen.isValid())
+        return;
+    mSettingPath = true;
+    selectionModel()->setCurrentIndex(chosen, QItemSelectionModel::ClearAndSelect);
+    mSettingPath = false;
+}
+
+void FolderTree::mousePressEvent(QMouseEvent* event) {
+    mUserInput = true;
+    QTreeView::mousePressEvent(event);
+    mUserInput = false;
+}
+
+void FolderTree::keyPressEvent(QKeyEvent* event) {
+    mUserInput = true;
+    QTreeView::keyPressEvent(event);
+    mUserInput = false;
 }

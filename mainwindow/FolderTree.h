@@ -22,8 +22,16 @@ class FolderTree : public QTreeView {
   Q_SIGNALS:
     void PathChanged(const QString& path);
 
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
   private:
+    void subKeepChosenFolder();
     void subShowCurrent();
+    void subSelect(const QString& path);
     QFileSystemModel* mModel = nullptr;
     QString mPath;
+    bool mSettingPath = false;
+    bool mUserInput = false;
 };

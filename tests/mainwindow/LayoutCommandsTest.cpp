@@ -89,7 +89,7 @@ TEST_F(MainWindowTest, MinimumSizeAndPreviewScrolling) {
     ASSERT_TRUE(w.ftvBrowse->setPath(elsewhere.path()));
     w.resize(900, 700);
     QCoreApplication::processEvents();
-    EXPECT_EQ(QDir(w.ftvBrowse->Path()), QDir(elsewhere.path()));
+    EXPECT_EQ(QDir(w.ftvBrowse->Path()).canonicalPath(), QDir(elsewhere.path()).canonicalPath());
     w.resize(300, 200);
     EXPECT_TRUE(QTest::qWaitFor([&w] { return w.width() >= 533 && w.height() >= 400; }));
 

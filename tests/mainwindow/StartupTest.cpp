@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -260,6 +261,20 @@ TEST(FolderTree, SettingThePathFromCodeRaisesTheSameEventAsAClick) {
     EXPECT_EQ(changed.size(), 1);
     ASSERT_TRUE(tree.setPath(dir.path() + "/a"));
     EXPECT_EQ(changed.size(), 2);
+    // Moving to another folder in the view (click or arrow keys) raises it as well.
+    ASSERT_TRUE(QDir(dir.path()).mkpath("c"));
+    auto* model = qobject_cast<QFileSystemModel*>(tree.model());
+    ASSERT_NE(model, nullptr);
+    const QModelIndex c = model->index(dir.path() + "/c");
+    tree.show();
+    tree.scrollTo(c);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        tree.scrollTo(c);
+        return tree.viewport()->rect().contains(tree.visualRect(c).center());
+    }));
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(c).center());
+    ASSERT_EQ(changed.size(), 3);
+    EXPECT_EQ(QDir(tree.Path()), QDir(dir.path() + "/c"));
 }
 
 TEST(FolderFilePatterns, ImageNamesMatchAndOthersDoNot) {
