@@ -10,6 +10,7 @@
 #include "modFileSystem.h"
 #include "modGlobalErrorHandling.h"
 #include "modINI.h"
+#include "modProcessTasks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,6 +34,11 @@ frmMainBrowse::frmMainBrowse(frmMain& window)
     mFitIndex = w.mnuPreviewFit[1]->isChecked() ? 1 : 0;
     mTypeIndex = w.mnuPreviewType[1]->isChecked() ? 1 : 0;
     w.mPreviewOptimized = mTypeIndex == 1;
+    // "Optimized" is the confirmed task list replayed as a preview run.
+    replay = [this](ImageBox& box) {
+        return modProcessTasks::subProcessPages(w.lvEdit->selectionModel(), w.lvEditBatch, box,
+                                                w.lvEditPreview->selectionModel(), false);
+    };
     subConnect();
 }
 

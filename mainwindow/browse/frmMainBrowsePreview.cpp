@@ -9,6 +9,7 @@
 #include "frmMainBrowse.h"
 #include "modGlobalErrorHandling.h"
 #include "modMetadata.h"
+#include "modProcessTasks.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -106,6 +107,8 @@ bool frmMainBrowse::fncReadFile(const QString& path) {
         w.ibMain->hide();
         return false;
     }
+    // The task editing restores the preview from the same untouched copy.
+    modProcessTasks::gOriginalImage = mPreview.gOriginalImage.image;
     mShownFile = path;
     box.Tag = path;
     w.PicTiff->setProperty("Tag", path);

@@ -4,8 +4,10 @@
 #include "ListRoles.h"
 #include "MainWindowFixture.h"
 #include "MainWindowWidgets.h"
+#include "TaskListRows.h"
 #include "browse/BrowseFixture.h"
 #include "frmMainBrowse.h"
+#include "modProcessTasks.h"
 
 #include <QAction>
 #include <QDir>
@@ -202,11 +204,14 @@ TEST_F(BrowseWindowTest, BasketFilesSavedAndReopenedThroughTheDialogs) {
 
 TEST_F(BrowseWindowTest, PreviewPanelsTypesAndFailedLoads) {
     startAndList(photos.dir.path(), 3);
-    int replays = 0;
-    b->replay = [&](ImageBox& box) {
-        ++replays;
-        return box.Flip(1);
-    };
+    // The confirmed task list: one vertical flip.
+    TaskRecord flip;
+    flip.functionID = QStringLiteral("1");
+    flip.taskKey = QStringLiteral("flip");
+    flip.p[0] = QStringLiteral("1");
+    subAppendTaskRecord(w->lvEditBatch, flip);
+    subAppendTaskNameRow(w->lvEditModel, flip, false);
+    subAppendTaskNameRow(w->lvEditPreviewModel, flip, false);
     w->mnuPreviewType[0]->trigger();
     b->subShowFileInfo(w->lvFolderModel, folderRow("beach.jpg"));
     const QImage original = w->ibMainBox.image();
@@ -220,7 +225,14 @@ TEST_F(BrowseWindowTest, PreviewPanelsTypesAndFailedLoads) {
     EXPECT_EQ(w->ibMainBox.image(), original.mirrored(false, true));
     EXPECT_EQ(frmMain::fncButtonCaption(w->cmdPreviewType), "     Optimized");
     w->mnuPreviewType[1]->trigger(); // already chosen: nothing is applied again
-    EXPECT_EQ(replays, 1);
+    EXPECT_EQ(w->ibMainBox.image(), original.mirrored(false, true));
+    // A file shown meanwhile comes with the tasks applied; the kept copy is the file itself.
+    b->subShowFileInfo(w->lvFolderModel, folderRow("dunes.png"));
+    const QImage dunes = b->preview().gOriginalImage.image;
+    EXPECT_EQ(dunes.size(), QSize(640, 480));
+    EXPECT_EQ(w->ibMainBox.image(), dunes.mirrored(false, true));
+    EXPECT_EQ(modProcessTasks::gOriginalImage, dunes);
+    b->subShowFileInfo(w->lvFolderModel, folderRow("beach.jpg"));
     w->mnuPreviewType[0]->trigger();
     EXPECT_EQ(w->ibMainBox.image(), original);
 
