@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTreeView>
 
 namespace {
 
@@ -264,4 +265,51 @@ TEST_F(BrowseWindowTest, PreviewPanelsTypesAndFailedLoads) {
     // A details row that read "0 X 0 X 0" stays so: the file could not be shown.
     EXPECT_EQ(w->lvFolderModel.item(folderRow("broken.jpg"), FolderItem::Resolution)->text(),
               "0 X 0 X 0");
+}
+
+TEST_F(BrowseWindowTest, KeysMouseAndSortingWithRealEvents) {
+    startAndList(photos.dir.path());
+    QTreeView* folder = w->lvFolder;
+    auto rowCentre = [](QTreeView* list, int row) {
+        return list->visualRect(list->model()->index(row, 0)).center();
+    };
+    // A click previews the row; the arrow key previews the next one.
+    QTest::mouseClick(folder->viewport(), Qt::LeftButton, {}, rowCentre(folder, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncShownFile() == photos.path("beach.jpg"); }));
+    QTest::keyClick(folder, Qt::Key_Down);
+    EXPECT_EQ(b->fncShownFile(), photos.path("dunes.png"));
+    EXPECT_EQ(b->mActiveList, "lvFolder");
+
+    // Sorting by name, descending on the second click: every row keeps its own thumbnail.
+    auto thumbOf = [&](const QString& name) {
+        return w->lvFolderModel.item(folderRow(name))->data(kThumbnailRole).value<QImage>();
+    };
+    const QImage beachThumb = thumbOf("beach.jpg");
+    b->lvFolder_ColumnClick(FolderItem::Resolution);
+    b->lvFolder_ColumnClick(FolderItem::FileName);
+    b->lvFolder_ColumnClick(FolderItem::FileName);
+    EXPECT_EQ(column(w->lvFolderModel, FolderItem::FileName),
+              (QStringList{"scan.tif", "dunes.png", "beach.jpg"}));
+    EXPECT_EQ(thumbOf("beach.jpg"), beachThumb);
+
+    // Enter adds the selected rows; the basket row's picture is made from the row's own.
+    selectFolderRows({"beach.jpg"});
+    QTest::keyClick(folder, Qt::Key_Return);
+    ASSERT_EQ(w->lvPagesModel.rowCount(), 1);
+    const QImage basketThumb = w->lvPagesModel.item(0)->data(Qt::DecorationRole).value<QImage>();
+    EXPECT_EQ(basketThumb.pixel(20, 20), beachThumb.pixel(20, 20));
+    EXPECT_EQ(w->lvPagesModel.item(0, BasketItem::Path)->text(), photos.path("beach.jpg"));
+
+    // In the basket: the previous/next buttons follow it once it had the focus; Delete removes.
+    selectFolderRows({"dunes.png"});
+    w->cmdAddToQueue->click();
+    w->lvPages->setFocus();
+    QTest::mouseClick(w->lvPages->viewport(), Qt::LeftButton, {}, rowCentre(w->lvPages, 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncShownFile() == photos.path("dunes.png"); }));
+    EXPECT_EQ(b->mActiveList, "lvPages");
+    w->cmdPreviewPrevious->click();
+    EXPECT_EQ(b->fncShownFile(), photos.path("beach.jpg"));
+    QTest::keyClick(w->lvPages, Qt::Key_Delete);
+    EXPECT_EQ(column(w->lvPagesModel, BasketItem::FileName), (QStringList{"dunes"}));
+    EXPECT_EQ(panel("queue"), "1 file(s) in basket");
 }

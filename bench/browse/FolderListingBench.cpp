@@ -1,0 +1,74 @@
+// Time to list a folder of photos in the folder view's thumbnail mode: each file's facts read one
+// after another on the calling thread, against the listing run that reads them on the thread
+// pool ahead of the rows. Arguments: the number of photos (3000 x 2000 JPEG files).
+#include "FolderListing.h"
+
+#include <QCoreApplication>
+#include <QImageWriter>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QImage photoLike(int seed) {
+    QImage image(3000, 2000, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(seed * 29 % 360, 120, 200));
+    QPainter painter(&image);
+    for (int i = 0; i < 40; ++i) {
+        painter.setBrush(QColor::fromHsv((seed * 37 + i * 53) % 360, 200, 220));
+        painter.drawEllipse(QPoint((i * 997 + seed * 131) % 3000, (i * 613 + seed * 71) % 2000),
+                            60 + i * 9, 40 + i * 6);
+    }
+    return image;
+}
+
+const QString& photoFolder(int count) {
+    static QTemporaryDir dir;
+    static int written = 0;
+    for (; written < count; ++written) {
+        QImageWriter writer(
+            dir.filePath(QStringLiteral("photo%1.jpg").arg(written, 4, 10, QLatin1Char('0'))),
+            "jpeg");
+        writer.setQuality(90);
+        writer.write(photoLike(written));
+    }
+    static const QString path = dir.path();
+    return path;
+}
+
+void OneByOne(benchmark::State& state) {
+    const QString folder = photoFolder(int(state.range(0)));
+    for (auto _ : state) {
+        const QStringList names = FolderListing::fncListFiles(folder);
+        for (int i = 0; i < state.range(0); ++i)
+            benchmark::DoNotOptimize(
+                FolderListing::fncReadFacts(FolderListing::fncFullPath(folder, names[i]),
+                                            FolderListing::ViewMode::Thumbnail, QSize(40, 40)));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void ListingRun(benchmark::State& state) {
+    const QString folder = photoFolder(int(state.range(0)));
+    for (auto _ : state) {
+        const QStringList names = FolderListing::fncListFiles(folder);
+        FolderListingRun run(folder, names.mid(0, int(state.range(0))),
+                             FolderListing::ViewMode::Thumbnail, QSize(40, 40));
+        for (int i = 0; i < run.count(); ++i)
+            benchmark::DoNotOptimize(run.take(i));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(OneByOne)->Arg(48)->Unit(benchmark::kMillisecond);
+BENCHMARK(ListingRun)->Arg(48)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
