@@ -2,56 +2,18 @@
 
 #include "modConvert.h"
 #include "modFileSystem.h"
+#include "modSaveBatch.h"
 
 #include <algorithm>
 
 namespace batchsaveoptions {
 
 const QStringList& fncNamingTokens() {
-    static const QStringList tokens{
-        QStringLiteral("[No Prefix]"),
-        QStringLiteral("[Resulting resolution]"),
-        QStringLiteral("[Resulting size]"),
-        QStringLiteral("[Date Today-Time]"),
-        QStringLiteral("[Date Today]"),
-        QStringLiteral("[Source resolution]"),
-        QStringLiteral("[Source size]"),
-        QStringLiteral("[Source Date Created]"),
-        QStringLiteral("[Source Date Modified]"),
-        QStringLiteral("[Source Date Accessed]"),
-        QStringLiteral("[EXIF Image Description]"),
-        QStringLiteral("[EXIF Artist]"),
-        QStringLiteral("[EXIF Date]"),
-        QStringLiteral("[EXIF Date-Time]"),
-        QStringLiteral("[EXIF Make]"),
-        QStringLiteral("[EXIF Model]"),
-        QStringLiteral("[EXIF Make & Model]"),
-        QStringLiteral("[EXIF X-Y Dimension]"),
-        QStringLiteral("[IPTC Headline]"),
-        QStringLiteral("[IPTC Caption]"),
-        QStringLiteral("[IPTC Author]"),
-        QStringLiteral("[IPTC Date Created]"),
-        QStringLiteral("[IPTC Date Released]"),
-        QStringLiteral("[IPTC Ref. Date]"),
-        QStringLiteral("[IPTC Ref. Number]"),
-    };
-    return tokens;
+    return modSaveBatch::fncNamingTokens();
 }
 
 const QStringList& fncSeparators() {
-    static const QStringList separators{
-        QStringLiteral("_"),
-        QStringLiteral("-"),
-        QStringLiteral("="),
-        QStringLiteral(","),
-        QStringLiteral("."),
-        QStringLiteral(";"),
-        QStringLiteral("!"),
-        QStringLiteral("AND"),
-        QStringLiteral("[WhiteSpace]"),
-        QStringLiteral("[No Separator]"),
-    };
-    return separators;
+    return modSaveBatch::fncSeparatorChoices();
 }
 
 const QStringList& fncCounterTokens() {

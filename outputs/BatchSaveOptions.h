@@ -11,9 +11,9 @@
 
 namespace batchsaveoptions {
 
-// The naming tokens of the prefix and postfix lists, in the order offered.
+// The naming tokens of the prefix and postfix lists, in the order offered (the naming routine's).
 const QStringList& fncNamingTokens();
-// The ten separator choices.
+// The ten separator choices (the naming routine's).
 const QStringList& fncSeparators();
 // The counter choices "[Starting 1]" and "[Starting 1001]".
 const QStringList& fncCounterTokens();
