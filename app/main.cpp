@@ -1,6 +1,7 @@
 // Quillomar: batch photo processor. The main window is the start-up object: it refuses a second
 // copy, sets itself up from the saved settings and ends the program when it is closed. The program
 // reads no command line.
+#include "MainWindowOutputs.h"
 #include "frmMain.h"
 #include "modMessageSinks.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char* argv[]) {
     frmMain window;
     if (window.fncRefused())
         return 1;
+    subPlugOutputCommands(window);
     window.resize(1024, 768);
     window.show();
     return QApplication::exec();

@@ -1,0 +1,91 @@
+#include "MainWindowOutputs.h"
+
+#include "BatchObserver.h"
+#include "ListRoles.h"
+#include "frmMain.h"
+#include "frmSaveSinglePage.h"
+#include "frmStatus.h"
+#include "modPrint.h"
+#include "modVessaro.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+
+// The batch save's progress in the status window.
+class StatusObserver : public BatchObserver {
+  public:
+    explicit StatusObserver(frmStatus* status) : mStatus(status) {}
+    void setMaximum(int maximum) override {
+        if (mStatus)
+            mStatus->pbQueue->setMaximum(maximum);
+    }
+    void setValue(int value) override {
+        if (mStatus)
+            mStatus->pbQueue->setValue(value);
+    }
+    void setVisible(bool visible) override {
+        if (mStatus)
+            mStatus->pbQueue->setVisible(visible);
+    }
+    void itemFinished(const BatchItemResult& item) override {
+        if (mStatus)
+            mStatus->lblMessage->setText(QFileInfo(item.source).fileName());
+    }
+
+  private:
+    frmStatus* mStatus;
+};
+
+// The basket rows and the preview box, as the batch print reads them.
+class WindowBasket : public PrintBasket {
+  public:
+    explicit WindowBasket(frmMain& window) : mWindow(window) {}
+    int fncRowCount() const override { return mWindow.lvPagesModel.rowCount(); }
+    QString fncRowText(int row) const override {
+        return mWindow.lvPagesModel.index(row, 0).data().toString();
+    }
+    QImage fncShowRow(int row) override {
+        const QString path = mWindow.lvPagesModel.index(row, 0).data(kTagRole).toString();
+        ImageBox& preview = mWindow.ibMainBox;
+        // A row whose file the preview already shows is not loaded again.
+        if (preview.Tag != path || !preview.HasImage()) {
+            if (!preview.LoadFile(path))
+                return {};
+            preview.Tag = path;
+        }
+        return preview.image();
+    }
+    QImage fncPreviewImage() const override { return mWindow.ibMainBox.image(); }
+
+  private:
+    frmMain& mWindow;
+};
+
+} // namespace
+
+void subPlugOutputCommands(frmMain& window) {
+    window.Commands.batchSaveOptions = [] {
+        // Modal and without an owner, as the batch options have always opened.
+        frmSaveSinglePage dialog;
+        dialog.exec();
+    };
+    window.Commands.batchSave = [&window](frmStatus* status) {
+        StatusObserver observer(status);
+        QImage lastPicture;
+        modVessaro::fncSaveSinglePage(window.lvPagesModel, window.lvEditBatch, window.ibTemp,
+                                      &observer, &lastPicture);
+    };
+    window.Commands.batchPrint = [&window] {
+        WindowBasket basket(window);
+        window.subBeginLongJob();
+        modPrint::subBatchPrint(basket, &window);
+        window.subEndLongJob();
+    };
+    QObject::connect(window.cmdPreviewPrint, &QPushButton::clicked, &window,
+                     [&window] { modPrint::subPreviewPrint(window.ibMainBox.image(), &window); });
+    window.subRefreshCommands();
+}

@@ -1,0 +1,235 @@
+// The main road through the program's own window: photos in the basket, a task list opened from
+// its file, "Save images into JPEG files in batch" answered in the options dialog, and the JPEG
+// files read back by other programs; then the basket printed to a PDF file.
+#include "BasketItem.h"
+#include "FrameArtwork.h"
+#include "ImageBox.h"
+#include "ListRoles.h"
+#include "MainWindowOutputs.h"
+#include "ScriptedDialogService.h"
+#include "TaskListRows.h"
+#include "TestSupport.h"
+#include "frmHolders.h"
+#include "frmMain.h"
+#include "frmSaveSinglePage.h"
+#include "modGlobalErrorHandling.h"
+#include "modINI.h"
+#include "modMetadata.h"
+#include "modSaveOpenImageList.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+QString run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+QString exiv2Value(const QString& path, const char* key) {
+    return run(QStringLiteral("exiv2"), {QStringLiteral("-q"), QStringLiteral("-K"),
+                                         QString::fromLatin1(key), QStringLiteral("-Pv"), path});
+}
+
+TaskRecord task(TaskType kind, std::initializer_list<QString> params) {
+    TaskRecord record;
+    record.functionID = QString::number(int(kind));
+    record.taskKey = QString::fromLatin1(fncFindTaskKind(int(kind))->taskKey);
+    int i = 0;
+    for (const QString& p : params)
+        record.p[i++] = p;
+    return record;
+}
+
+// Answers the next modal window once it is up (the dialog's exec() does not return to the test).
+void whenModal(std::function<void(QWidget*)> answer) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            answer(modal);
+        }
+    });
+    timer->start();
+}
+
+class MainRoadTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        previousSink = modGlobalErrorHandling::subSetErrorSink(
+            [this](const modGlobalErrorHandling::ErrorReport& r) {
+                reports << r.routine + QStringLiteral(": ") + r.description;
+            });
+        photos = dir.filePath(QStringLiteral("photos"));
+        out = dir.filePath(QStringLiteral("out"));
+        QDir().mkpath(photos);
+        QDir().mkpath(out);
+        for (int i = 1; i <= 3; ++i) {
+            ImageBox box;
+            ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(640, 480, unsigned(i))));
+            ASSERT_TRUE(box.ExifSetTag(QStringLiteral("Make"), QStringLiteral("Canon")));
+            ASSERT_TRUE(box.ExifSetTag(QStringLiteral("Model"), QStringLiteral("EOS 5")));
+            box.JpegQuality = 92;
+            ASSERT_TRUE(box.SaveFile(photos + QStringLiteral("/p%1.jpg").arg(i)));
+        }
+        window = std::make_unique<frmMain>();
+        subPlugOutputCommands(*window);
+        window->resize(1024, 768);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override {
+        if (window)
+            window->close();
+        window.reset();
+        modGlobalErrorHandling::subSetErrorSink(previousSink);
+    }
+
+    // Basket rows as adding a file from the folder view makes them: the name without its
+    // extension, the path as the row's tag and in "Path".
+    void fillBasket() {
+        for (const QString& name : QDir(photos).entryList(QDir::Files, QDir::Name)) {
+            QList<QStandardItem*> row;
+            for (int c = 0; c < BasketItem::ColumnCount; ++c)
+                row << new QStandardItem();
+            row[0]->setText(QFileInfo(name).completeBaseName());
+            row[0]->setData(photos + QLatin1Char('/') + name, kTagRole);
+            row[BasketItem::Path]->setText(photos + QLatin1Char('/') + name);
+            window->lvPagesModel.appendRow(row);
+        }
+    }
+
+    // Writes a task-list file (resize, rotate, text, frame) and opens it into the window's lists.
+    void openTaskList() {
+        QStandardItemModel list;
+        subAppendTaskRecord(list, task(TaskType::Resize, {"False", "50"}));
+        subAppendTaskRecord(list, task(TaskType::Rotate, {"False", "90", "0"}));
+        subAppendTaskRecord(
+            list, task(TaskType::Text, {"False", "True", "False", "0", "0", "DejaVu Sans", "10",
+                                        "False", "False", "False", "0", "0", "0", "5", "Trip"}));
+        subAppendTaskRecord(list, task(TaskType::Frame, {"0", "0", "2", "1"}));
+        QString file = dir.filePath(QStringLiteral("road.tbf"));
+        ASSERT_TRUE(modSaveOpenImageList::fncSaveTaskBasket(file, list));
+        ASSERT_TRUE(modSaveOpenImageList::fncOpenTaskBasket(
+            file, window->lvEditModel, window->lvEditPreviewModel, window->lvEditBatch, false));
+        ASSERT_EQ(window->lvEditBatch.rowCount(), 4);
+    }
+
+    QTemporaryDir dir;
+    QString photos;
+    QString out;
+    shell::ScriptedDialogService dialogs;
+    std::unique_ptr<frmMain> window;
+    QStringList reports;
+    modGlobalErrorHandling::ErrorSink previousSink;
+};
+
+} // namespace
+
+TEST_F(MainRoadTest, BasketTasksAndOptionsBecomeJpegFiles) {
+    fillBasket();
+    openTaskList();
+
+    bool answered = false;
+    dialogs.answerFolder(out);
+    whenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<frmSaveSinglePage*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->sldJPGQuality->setValue(77);
+        dialog->chkJPGProgressive->setChecked(true);
+        dialog->OptName[1]->click();
+        dialog->cboRenamePrefix->setCurrentText(QStringLiteral("[Resulting resolution]"));
+        dialog->cboSeparator1->setCurrentText(QStringLiteral("_"));
+        dialog->cboSeparator2->setCurrentText(QStringLiteral("-"));
+        dialog->cboRenameSuffix->setCurrentText(QStringLiteral("Trip"));
+        dialog->optDestinationFolder[1]->click();
+        QTest::mouseClick(dialog->cmdBrowseFolder, Qt::LeftButton);
+        dialog->chkProcessEditingList->setChecked(true);
+        answered = true;
+        QTest::mouseClick(dialog->cmdStarConversion, Qt::LeftButton);
+    });
+    // "Save images into JPEG files in batch" of the "Save Batch" menu.
+    window->dummy()->mnuBatch[0]->trigger();
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+    EXPECT_TRUE(dialogs.messageTexts().isEmpty())
+        << dialogs.messageTexts().join("\n").toStdString();
+    EXPECT_FALSE(modINI::gSetup.BatchSaveSettings.Proceed) << "cleared after the batch";
+
+    // 640 x 480 halved, turned upright, framed.
+    using frameartwork::Piece;
+    const int side = frameartwork::pieceSize(2, Piece::Left).width();
+    const QSize expected(240 + 2 * side - 2,
+                         320 + frameartwork::pieceSize(2, Piece::TopLeft).height() +
+                             frameartwork::pieceSize(2, Piece::BottomLeft).height() - 2);
+    const QString size = QStringLiteral("%1x%2").arg(expected.width()).arg(expected.height());
+    const QStringList names = QDir(out).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(names,
+              (QStringList{size + "_p1-Trip.jpg", size + "_p2-Trip.jpg", size + "_p3-Trip.jpg"}));
+    ASSERT_FALSE(modMetadata::gSoftwareName.isEmpty());
+    for (const QString& name : names) {
+        const QString path = out + QLatin1Char('/') + name;
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(QImage(path).size(), expected);
+        EXPECT_EQ(run(QStringLiteral("identify"),
+                      {QStringLiteral("-format"), QStringLiteral("%Q"), path}),
+                  "77");
+        EXPECT_TRUE(
+            run(QStringLiteral("file"), {QStringLiteral("-b"), path}).contains("progressive"));
+        EXPECT_EQ(exiv2Value(path, "Exif.Image.Software"), modMetadata::gSoftwareName);
+        EXPECT_EQ(exiv2Value(path, "Exif.Image.Make"), "Canon");
+        EXPECT_EQ(exiv2Value(path, "Exif.Image.Model"), "EOS 5");
+    }
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+
+    // A second run left with Exit writes nothing more.
+    whenModal([](QWidget* modal) {
+        QTest::mouseClick(qobject_cast<frmSaveSinglePage*>(modal)->cmdCancel, Qt::LeftButton);
+    });
+    QTest::mouseClick(window->cmdBatch[0], Qt::LeftButton);
+    EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 3);
+    EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
+}
+
+TEST_F(MainRoadTest, BasketPrintsToOnePdfPageAnImage) {
+    fillBasket();
+    const QString pdf = dir.filePath(QStringLiteral("basket.pdf"));
+    dialogs.answerPrint([&pdf](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageOrientation(QPageLayout::Landscape);
+        return true;
+    });
+    QTest::mouseClick(window->cmdBatch[6], Qt::LeftButton);
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))))
+        << info.toStdString();
+    EXPECT_EQ(modINI::gSetup.PrintSettings.PrintOption135, 1);
+    EXPECT_EQ(window->ibMainBox.Tag, photos + QStringLiteral("/p3.jpg")) << "each row was shown";
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+}
