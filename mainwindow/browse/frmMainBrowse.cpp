@@ -67,12 +67,16 @@ bool frmMainBrowse::fncListingDue() const {
 void frmMainBrowse::ftvBrowse_FolderSelected(const QString& path) {
     if (path.isEmpty())
         return;
-    modMain::gCancel = true;
+    // Only a listing under way is stopped: the flag is shared with every other long job.
+    if (mListing)
+        modMain::gCancel = true;
     mPendingFolder = path;
     timerShowFiles->start();
 }
 
 void frmMainBrowse::timerShowFiles_Timer() {
+    if (mClosing)
+        return;
     // A listing still pumping events sees the cancel flag at its next file; the new folder is
     // listed once it has stopped, never inside it.
     if (mListing) {
@@ -241,6 +245,7 @@ void frmMainBrowse::subConnect() {
     w.Commands.basketSave = [this] { cmdPagesSave_Click(); };
     w.Commands.basketRemove = [this] { cmdPagesDelete_Click(); };
 
+    w.installEventFilter(this);
     for (QTreeView* list : {w.lvFolder, w.lvPages}) {
         list->installEventFilter(this);
         list->viewport()->installEventFilter(this);
@@ -294,6 +299,15 @@ void frmMainBrowse::subPopupBelow(QWidget* button, QMenu* menu) {
 bool frmMainBrowse::eventFilter(QObject* watched, QEvent* event) {
     if (frmMain::instance() != &w) // the window is being taken down
         return false;
+    if (watched == &w) {
+        // Closing the window stops a listing or an add that is pumping events.
+        if (event->type() == QEvent::Close) {
+            mClosing = true;
+            if (mListing)
+                modMain::gCancel = true;
+        }
+        return false;
+    }
     const bool folder = watched == w.lvFolder || watched == w.lvFolder->viewport();
     const bool pages = watched == w.lvPages || watched == w.lvPages->viewport();
     if (!folder && !pages)

@@ -101,6 +101,7 @@ class frmMainBrowse : public QObject {
     QString mCurrentFolder;
     bool mListing = false;
     bool mAdding = false;
+    bool mClosing = false; // the window was closed: adds under way stop at their next file
     QString mShownFile;
     int mFitIndex = 0;  // the zoom in force: 0 best fit, 1 actual size
     int mTypeIndex = 0; // the preview type in force: 0 original, 1 optimized

@@ -57,6 +57,8 @@ void frmMainBrowse::cmdAddToQueue_Click() {
         w.pbQueue->show();
         for (const QPersistentModelIndex& index : chosen) {
             QApplication::processEvents();
+            if (mClosing)
+                break;
             if (!index.isValid()) // the folder was listed anew meanwhile
                 continue;
             const int row = index.row();
@@ -107,6 +109,8 @@ void frmMainBrowse::fncAddFilesToBasket() {
     w.pbQueue->show();
     for (int i = 0; i < chosen.size(); ++i) {
         QApplication::processEvents();
+        if (mClosing)
+            break;
         const QPersistentModelIndex& index = chosen[i];
         if (!index.isValid())
             continue;

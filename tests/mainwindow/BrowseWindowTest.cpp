@@ -72,6 +72,9 @@ TEST_F(BrowseWindowTest, ListsBothViewsAndASecondFolderReplacesARunningListing) 
     EXPECT_EQ(panel("folder"), "Current Folder - " + photos.dir.path());
     EXPECT_FALSE(w->pbQueue->isVisible());
     EXPECT_FALSE(modMain::gCancel);
+    // Choosing a folder while nothing is listed cancels no other job.
+    b->ftvBrowse_FolderSelected(photos.dir.path());
+    EXPECT_FALSE(modMain::gCancel);
 
     list(photos.dir.path(), 3);
     EXPECT_EQ(column(w->lvFolderModel, FolderItem::Resolution),
@@ -312,4 +315,21 @@ TEST_F(BrowseWindowTest, KeysMouseAndSortingWithRealEvents) {
     QTest::keyClick(w->lvPages, Qt::Key_Delete);
     EXPECT_EQ(column(w->lvPagesModel, BasketItem::FileName), (QStringList{"dunes"}));
     EXPECT_EQ(panel("queue"), "1 file(s) in basket");
+}
+
+TEST_F(BrowseWindowTest, ClosingTheWindowStopsARunningListing) {
+    startAndList(photos.dir.path());
+    QTemporaryDir large;
+    const QImage photo = testsupport::makePhoto(1200, 900, 5);
+    for (int i = 0; i < 60; ++i)
+        photo.save(large.filePath(QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0'))));
+    QObject::connect(&w->lvFolderModel, &QStandardItemModel::rowsInserted, w, [&] {
+        if (w->lvFolderModel.rowCount() == 3 && b->fncCurrentFolder() == large.path())
+            w->close();
+    });
+    b->ftvBrowse_FolderSelected(large.path());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->lvFolderModel.rowCount() >= 3; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !b->fncListing(); }, 20000));
+    EXPECT_LT(w->lvFolderModel.rowCount(), 60);
+    EXPECT_FALSE(modMain::gCancel);
 }
