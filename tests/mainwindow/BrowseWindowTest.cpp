@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTreeView>
 
 namespace {
@@ -72,9 +73,20 @@ TEST_F(BrowseWindowTest, ListsBothViewsAndASecondFolderReplacesARunningListing) 
     EXPECT_EQ(panel("folder"), "Current Folder - " + photos.dir.path());
     EXPECT_FALSE(w->pbQueue->isVisible());
     EXPECT_FALSE(modMain::gCancel);
-    // Choosing a folder while nothing is listed cancels no other job.
-    b->ftvBrowse_FolderSelected(photos.dir.path());
+    // Choosing a folder while nothing is listed cancels no other job; three choices in quick
+    // succession list only the last one, once.
+    QTemporaryDir other;
+    int listings = 0;
+    const auto counter =
+        QObject::connect(&w->lvFolderModel, &QStandardItemModel::rowsRemoved, [&] { ++listings; });
+    b->ftvBrowse_FolderSelected(other.path());
     EXPECT_FALSE(modMain::gCancel);
+    b->ftvBrowse_FolderSelected(QDir::tempPath());
+    b->ftvBrowse_FolderSelected(photos.dir.path());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !b->fncListingDue() && !b->fncListing(); }));
+    QObject::disconnect(counter);
+    EXPECT_EQ(listings, 1);
+    EXPECT_EQ(w->lvFolderModel.rowCount(), 3);
 
     list(photos.dir.path(), 3);
     EXPECT_EQ(column(w->lvFolderModel, FolderItem::Resolution),
@@ -332,4 +344,26 @@ TEST_F(BrowseWindowTest, ClosingTheWindowStopsARunningListing) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !b->fncListing(); }, 20000));
     EXPECT_LT(w->lvFolderModel.rowCount(), 60);
     EXPECT_FALSE(modMain::gCancel);
+}
+
+TEST_F(BrowseWindowTest, MetadataPanelFollowsTheShownFile) {
+    ImageBox tagged;
+    ASSERT_TRUE(tagged.LoadFile(photos.path("beach.jpg")));
+    ASSERT_TRUE(tagged.ExifSetTag(QStringLiteral("Artist"), QStringLiteral("Ann")));
+    tagged.setIptcText(IptcField::Caption, QStringLiteral("Low tide"));
+    ASSERT_TRUE(tagged.SaveFile(photos.path("tagged.jpg")));
+    startAndList(photos.dir.path());
+
+    b->subShowFileInfo(w->lvFolderModel, folderRow("tagged.jpg"));
+    EXPECT_EQ(panel("metadata"), "Metadata - EXIF IPTC");
+    EXPECT_GT(b->lvExifList.rowCount(), 0);
+    EXPECT_EQ(b->lvExifList.Tag, photos.path("tagged.jpg"));
+    EXPECT_TRUE(w->tbsMetadata->isEnabled());
+    EXPECT_EQ(w->tbsMetadata->currentIndex(), 0);
+
+    // A PNG has neither: both lists are emptied.
+    b->subShowFileInfo(w->lvFolderModel, folderRow("dunes.png"));
+    EXPECT_EQ(panel("metadata"), "No metadata");
+    EXPECT_EQ(b->lvExifList.rowCount(), 0);
+    EXPECT_EQ(b->lvIPTCList.rowCount(), 0);
 }
