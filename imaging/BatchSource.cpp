@@ -9,7 +9,6 @@
 #include <QAbstractItemModel>
 #include <QFile>
 #include <QFileInfo>
-#include <turbojpeg.h>
 
 namespace {
 
@@ -19,49 +18,6 @@ constexpr qint64 kMaxDecodePixels = 400'000'000;
 bool looksLikeJpeg(const QByteArray& bytes) {
     return bytes.size() > 3 && uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xD8 &&
            uchar(bytes[2]) == 0xFF;
-}
-
-// A one-pixel JPEG without segments of its own, made once.
-QByteArray tinyJpegBody() {
-    static const QByteArray body = [] {
-        tjhandle handle = tjInitCompress();
-        if (!handle)
-            return QByteArray();
-        unsigned char pixel[4] = {0, 0, 0, 255};
-        unsigned char* out = nullptr;
-        unsigned long size = 0;
-        QByteArray jpeg;
-        if (tjCompress2(handle, pixel, 1, 4, 1, TJPF_RGBX, &out, &size, TJSAMP_444, 90, 0) == 0)
-            jpeg = QByteArray(reinterpret_cast<const char*>(out), qsizetype(size));
-        tjFree(out);
-        tjDestroy(handle);
-        // Drop SOI and the encoder's own APP0, keep the frame and scan that follow.
-        qsizetype pos = 2;
-        while (pos + 4 <= jpeg.size() && uchar(jpeg[pos]) == 0xFF &&
-               (uchar(jpeg[pos + 1]) & 0xF0) == 0xE0)
-            pos += 2 + ((uchar(jpeg[pos + 2]) << 8) | uchar(jpeg[pos + 3]));
-        return jpeg.mid(pos);
-    }();
-    return body;
-}
-
-// The source's metadata segments (APPn and comments, as they stand after SOI) in front of a
-// one-pixel image: a file the image box reads the metadata of in no time. The pixels decoded in
-// the worker then replace that pixel and the metadata stays with them.
-QByteArray metadataCarrier(const QByteArray& source) {
-    QByteArray carrier("\xFF\xD8", 2);
-    qsizetype pos = 2;
-    while (pos + 4 <= source.size() && uchar(source[pos]) == 0xFF) {
-        const uchar marker = uchar(source[pos + 1]);
-        if ((marker & 0xF0) != 0xE0 && marker != 0xFE)
-            break;
-        const qsizetype length = (uchar(source[pos + 2]) << 8) | uchar(source[pos + 3]);
-        if (length < 2 || pos + 2 + length > source.size())
-            break;
-        carrier.append(source.constData() + pos, 2 + length);
-        pos += 2 + length;
-    }
-    return carrier + tinyJpegBody();
 }
 
 } // namespace
@@ -110,16 +66,12 @@ bool LoadedSource::loadInto(ImageBox& box, bool tasksWillRun, QString* problem) 
     if (m_firstResizeTarget && !tasksWillRun)
         m_pixels = QImage(); // reduced for a resize that will not run: read it whole
     if (!m_pixels.isNull()) {
-        QFile carrier(m_carrierPath);
-        ok = carrier.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-             carrier.write(metadataCarrier(m_bytes)) >= 0;
-        carrier.close();
-        ok = ok && box.LoadFile(m_carrierPath) &&
-             box.LoadImageData(7, ImageSnapshot{std::move(m_pixels)});
-        QFile::remove(m_carrierPath);
+        ok = box.LoadDecoded(m_path, m_bytes, std::move(m_pixels));
+        m_pixels = QImage();
+        m_bytes.clear();
         if (ok)
             return true;
-        // Anything odd about the segments: the box reads the file the ordinary way.
+        // The box refused the decoded pixels: it reads the file the ordinary way and reports.
         m_firstResizeTarget.reset();
         m_sourceSize = QSize();
     }
@@ -206,7 +158,6 @@ LoadedSource BatchSourcePipeline::take(int row) {
     else
         source = readAhead(m_paths[row], m_firstResize);
     source.m_path = m_paths[row];
-    source.m_carrierPath = m_scratch.filePath(QStringLiteral("carrier.jpg"));
     if (row + 1 < int(m_paths.size()))
         start(row + 1);
     return source;

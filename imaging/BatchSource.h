@@ -11,7 +11,6 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
-#include <QTemporaryDir>
 #include <future>
 #include <memory>
 #include <optional>
@@ -45,12 +44,11 @@ class LoadedSource {
   private:
     friend class BatchSourcePipeline;
     QString m_path;
-    QByteArray m_bytes; // the file, for its metadata segments
+    QByteArray m_bytes; // the whole file, for its metadata
     QImage m_pixels;    // decoded in the worker; null: the box loads the file itself
     QSize m_sourceSize; // from the JPEG header
     std::optional<QSize> m_firstResizeTarget; // set when m_pixels is a reduced decode
     FirstResize m_firstResize;
-    QString m_carrierPath; // where the metadata carrier is written
 };
 
 class BatchSourcePipeline {
@@ -70,7 +68,6 @@ class BatchSourcePipeline {
 
     std::vector<QString> m_paths;
     std::optional<FirstResize> m_firstResize;
-    QTemporaryDir m_scratch;
     int m_pendingRow = -1;
     std::future<LoadedSource> m_pending;
 };

@@ -159,11 +159,16 @@ class ImageBox : public QObject {
     // XMP kept for the next save. For a multi-page TIFF the page is PageIndex (1 = first). On
     // failure the box holds no image, LoadFailed is true and the result is false.
     bool LoadFile(const QString& path);
+    // Loads an image decoded elsewhere (at its full size or a reduced scale) as the image of the
+    // file `path`, whose whole content is fileBytes: its metadata is read from those bytes and kept
+    // as LoadFile keeps it. A null or oversized image fails as a failed LoadFile does.
+    bool LoadDecoded(const QString& path, const QByteArray& fileBytes, QImage pixels);
     // Number of pages of a TIFF file (1 for any other file, 0 when it cannot be read).
     int PageCount(const QString& path);
     // Page that the next LoadFile of a multi-page TIFF takes, from 1; other formats ignore it.
     int PageIndex = 1;
-    // True when the last LoadFile failed; cleared by the next successful load or ClearImage.
+    // True when the last LoadFile or LoadDecoded failed; cleared by the next successful load or
+    // ClearImage.
     bool LoadFailed() const { return m_loadFailed; }
     bool HasImage() const { return !m_image.isNull(); }
     // Drops the image and its metadata; the view shows nothing; options stay.
@@ -473,6 +478,11 @@ class ImageBox : public QObject {
     enum class SelectTool { None, Rect, RedEye };
 
     bool fail(ImageBoxErrorCode code, const QString& description);
+    // The steps every load shares: empty the box first, then either fail (the box stays empty)
+    // or take the image with the metadata read from the file's bytes.
+    void beginLoad();
+    bool failLoad(ImageBoxErrorCode code, const QString& description);
+    bool finishLoad(QImage image, int bitsPerPixel, const QByteArray& fileBytes);
     void clearError() {
         m_lastError = {};
     }

@@ -2,6 +2,7 @@
 #include "FreeImageCodec.h"
 #include "ImageBox.h"
 #include "ImageMetadata.h"
+#include "ImageResult.h"
 #include "JpegCodec.h"
 #include "TiffCodec.h"
 
@@ -26,12 +27,30 @@ ReadStatus readWhole(const QString& path, QByteArray* bytes) {
 
 } // namespace
 
-bool ImageBox::LoadFile(const QString& path) {
+void ImageBox::beginLoad() {
     m_image = QImage();
     m_meta->clear();
     m_bitsPerPixel = 0;
     m_loadFailed = true;
+}
 
+bool ImageBox::failLoad(ImageBoxErrorCode code, const QString& description) {
+    Q_EMIT changed();
+    return fail(code, description);
+}
+
+bool ImageBox::finishLoad(QImage image, int bitsPerPixel, const QByteArray& fileBytes) {
+    m_image = std::move(image);
+    m_bitsPerPixel = bitsPerPixel;
+    imagemetadata::read(fileBytes, *m_meta);
+    m_loadFailed = false;
+    clearError();
+    Q_EMIT changed();
+    return true;
+}
+
+bool ImageBox::LoadFile(const QString& path) {
+    beginLoad();
     QByteArray bytes;
     const ReadStatus status = readWhole(path, &bytes);
     DecodedImage decoded;
@@ -47,21 +66,29 @@ bool ImageBox::LoadFile(const QString& path) {
         decoded = freeimagecodec::decode(bytes, path);
     }
     if (!decoded.ok()) {
-        Q_EMIT changed();
         const ImageBoxErrorCode code = status == ReadStatus::Missing
                                            ? ImageBoxErrorCode::FileNotFound
                                        : decoded.tooLarge ? ImageBoxErrorCode::ImageTooLarge
                                                           : ImageBoxErrorCode::DecodeFailed;
-        return fail(code, status == ReadStatus::Missing ? decoded.error
-                                                        : tr("%1: %2").arg(path, decoded.error));
+        return failLoad(code, status == ReadStatus::Missing
+                                  ? decoded.error
+                                  : tr("%1: %2").arg(path, decoded.error));
     }
-    m_image = std::move(decoded.image);
-    m_bitsPerPixel = decoded.bitsPerPixel;
-    imagemetadata::read(bytes, *m_meta);
-    m_loadFailed = false;
-    clearError();
-    Q_EMIT changed();
-    return true;
+    return finishLoad(std::move(decoded.image), decoded.bitsPerPixel, bytes);
+}
+
+bool ImageBox::LoadDecoded(const QString& path, const QByteArray& fileBytes, QImage pixels) {
+    beginLoad();
+    if (pixels.isNull())
+        return failLoad(ImageBoxErrorCode::DecodeFailed,
+                        tr("%1: no decoded image was handed in.").arg(path));
+    const QString tooLarge = imageops::checkImageSize(pixels.width(), pixels.height());
+    if (!tooLarge.isEmpty())
+        return failLoad(ImageBoxErrorCode::ImageTooLarge, tr("%1: %2").arg(path, tooLarge));
+    int bits = jpegcodec::looksLikeJpeg(fileBytes) ? jpegcodec::bitsPerPixel(fileBytes) : 0;
+    if (bits == 0)
+        bits = pixels.hasAlphaChannel() ? 32 : pixels.isGrayscale() ? 8 : 24;
+    return finishLoad(imageops::toWorkingFormat(std::move(pixels)), bits, fileBytes);
 }
 
 int ImageBox::PageCount(const QString& path) {

@@ -36,11 +36,29 @@ void cmykToRgb(const std::uint8_t* cmyk, QImage& out) {
     }
 }
 
+// Bits per pixel the file stores for its colour space.
+int bitsOfColorspace(int colorspace) {
+    if (colorspace == TJCS_GRAY)
+        return 8;
+    return colorspace == TJCS_CMYK || colorspace == TJCS_YCCK ? 32 : 24;
+}
+
 } // namespace
 
 bool looksLikeJpeg(const QByteArray& bytes) {
     return bytes.size() >= 3 && std::uint8_t(bytes[0]) == 0xFF && std::uint8_t(bytes[1]) == 0xD8 &&
            std::uint8_t(bytes[2]) == 0xFF;
+}
+
+int bitsPerPixel(const QByteArray& bytes) {
+    Handle handle(tjInitDecompress());
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    if (!handle ||
+        tjDecompressHeader3(handle.get(), reinterpret_cast<const unsigned char*>(bytes.constData()),
+                            static_cast<unsigned long>(bytes.size()), &width, &height, &subsampling,
+                            &colorspace) != 0)
+        return 0;
+    return bitsOfColorspace(colorspace);
 }
 
 DecodedImage decode(const QByteArray& bytes) {
@@ -61,9 +79,7 @@ DecodedImage decode(const QByteArray& bytes) {
         return DecodedImage::failure(tooLarge, width > 0 && height > 0);
 
     DecodedImage result;
-    result.bitsPerPixel = colorspace == TJCS_GRAY
-                              ? 8
-                              : (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK ? 32 : 24);
+    result.bitsPerPixel = bitsOfColorspace(colorspace);
     // Bounds the work a hostile progressive file can cause.
     const int flags = TJFLAG_LIMITSCANS;
     QImage image(width, height, QImage::Format_RGB32);

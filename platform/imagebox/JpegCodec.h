@@ -9,6 +9,10 @@ namespace jpegcodec {
 
 bool looksLikeJpeg(const QByteArray& bytes);
 
+// Bits per pixel of the JPEG's colour space as its header gives it (8 grey, 24 colour, 32 CMYK);
+// 0 when the header cannot be read.
+int bitsPerPixel(const QByteArray& bytes);
+
 // Decodes the whole image into Format_RGB32, after checking its size against the bounds.
 // Recoverable damage (a truncated scan) still gives the part that could be read.
 DecodedImage decode(const QByteArray& bytes);

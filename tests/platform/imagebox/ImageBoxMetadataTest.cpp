@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -271,4 +272,48 @@ TEST_F(MetadataTest, AliasedTagNamesRoundTrip) {
     EXPECT_TRUE(names.contains(QStringLiteral("RelatedAudioFile")));
     EXPECT_TRUE(names.contains(QStringLiteral("Threshholding")));
     EXPECT_FALSE(names.contains(QStringLiteral("RelatedSoundFile")));
+}
+
+// Pixels decoded elsewhere at a reduced scale go out with the camera's metadata, read from the
+// file's bytes; pixels the box cannot take leave it empty with the reason.
+TEST_F(MetadataTest, DecodedPixelsTakeTheFilesMetadata) {
+    const QString file = camera();
+    const QByteArray bytes = readAll(file);
+    QImageReader reader(file);
+    const QSize half = reader.size() / 2;
+    reader.setScaledSize(half);
+    const QImage pixels = reader.read();
+    ASSERT_EQ(pixels.size(), half);
+
+    ASSERT_TRUE(box.LoadDecoded(file, bytes, pixels)) << box.LastError().description.toStdString();
+    EXPECT_FALSE(box.LoadFailed());
+    EXPECT_EQ(QSize(box.ImageWidth(), box.ImageHeight()), half);
+    EXPECT_EQ(box.BitsPerPixel(), 24);
+    const QString saved = dir.filePath(QStringLiteral("half.jpg"));
+    ASSERT_TRUE(box.SaveFile(saved)) << box.LastError().description.toStdString();
+    EXPECT_EQ(exiv2Value(saved, QStringLiteral("Exif.Image.Make")), QStringLiteral("Canon"));
+    EXPECT_EQ(exiv2Value(saved, QStringLiteral("Exif.Image.Model")),
+              QStringLiteral("Canon PowerShot A80"));
+    EXPECT_EQ(exiv2Value(saved, QStringLiteral("Exif.Photo.PixelXDimension")),
+              QString::number(half.width()));
+    const QString makerNote = makerNoteEntries(file);
+    ASSERT_GT(makerNote.count(QLatin1Char('\n')), 20);
+    EXPECT_EQ(makerNoteEntries(saved), makerNote);
+
+    const struct {
+        QImage pixels;
+        ImageBoxErrorCode code;
+    } refused[] = {
+        {QImage(), ImageBoxErrorCode::DecodeFailed},
+        {QImage(70000, 1, QImage::Format_RGB32), ImageBoxErrorCode::ImageTooLarge},
+    };
+    for (const auto& c : refused) {
+        ASSERT_TRUE(box.LoadDecoded(file, bytes, pixels));
+        EXPECT_FALSE(box.LoadDecoded(file, bytes, c.pixels));
+        EXPECT_EQ(box.LastError().number, long(c.code));
+        EXPECT_TRUE(box.LastError().description.contains(file));
+        EXPECT_TRUE(box.LoadFailed());
+        EXPECT_FALSE(box.HasImage());
+        EXPECT_EQ(box.ExifCount(), 0);
+    }
 }
