@@ -1,5 +1,6 @@
 #include "FolderListing.h"
 
+#include "FolderFilePatterns.h"
 #include "ImageBox.h"
 #include "clsImageHeaderInfo.h"
 #include "modKindrel.h"
@@ -33,22 +34,11 @@ QMutex& decoderMutex() {
 
 } // namespace
 
-const QStringList& fncFilePatterns() {
-    static const QStringList patterns =
-        QStringLiteral(
-            "*.jpg*;*.jpeg*;*.tif*;*.tiff*;*.gif*;*.bmp*;*.pcx*;*.png*;*.wbm*;*.wbmp*;*.psd*;*.psp*"
-            ";"
-            "*.pic*;*.pix*;*.pxr*;*.xpm*;*.raw*;*.dcx*;*.sgi*;*.tga*;*.wmf*;*.emf*;*.pbm*;*.pgm*;"
-            "*.ppm*;*.jng*;*.mng*;*.koa*;*.jp2*;*.jpc*;*.pcd*;*.ras*;*.tga*;*.cut*;*.iff*;*.lbm*")
-            .split(QLatin1Char(';'));
-    return patterns;
-}
-
 QStringList fncListFiles(const QString& folder) {
     if (folder.isEmpty())
         return {};
     QDir dir(folder);
-    return dir.entryList(fncFilePatterns(), QDir::Files | QDir::Hidden | QDir::System,
+    return dir.entryList(folderpatterns::fncPatterns(), QDir::Files | QDir::Hidden | QDir::System,
                          QDir::Name | QDir::IgnoreCase);
 }
 

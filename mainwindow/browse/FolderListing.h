@@ -18,10 +18,8 @@ namespace FolderListing {
 
 enum class ViewMode { Thumbnail, Details };
 
-// Name patterns of the image files listed; each matches with more characters after the
-// extension too ("*.tif*" lists "a.tiff"), in any letter case.
-const QStringList& fncFilePatterns();
-// Names of the folder's files matching the patterns, in name order; empty for a missing folder.
+// Names of the folder's files matching the folder patterns (FolderFilePatterns.h), in name order;
+// empty for a missing folder.
 QStringList fncListFiles(const QString& folder);
 // folder + "/" + name, without doubling a separator the folder already ends in.
 QString fncFullPath(const QString& folder, const QString& name);

@@ -225,8 +225,9 @@ TEST_F(MainWindowTest, CommandsWithoutTheirWindowAreDisabled) {
     // The basket's own commands (items 10 to 13) come with the main window itself.
     for (int i = 0; i < int(w.dummy()->mnuBatch.size()); ++i) {
         const QAction* a = w.dummy()->mnuBatch[i];
-        if (!a->isSeparator())
+        if (!a->isSeparator()) {
             EXPECT_EQ(a->isEnabled(), i >= 10 && i <= 13) << a->text().toStdString();
+        }
     }
     EXPECT_FALSE(w.cmdEXIFBar[0]->isEnabled());
     EXPECT_FALSE(w.frameDummy()->mnuTaskBasket[0]->isEnabled());
