@@ -203,7 +203,7 @@ TEST_F(BatchSaveTest, TheTemplateAndSoftwareAreStampedAndCameraMetadataKept) {
     auto& s = modINI::gSetup.BatchSaveSettings;
     s.ImportEXIF = 1;
     s.EXIFTemplate = QStringLiteral("  ") + xiff + QStringLiteral(" ");
-    // Resize first, so the reduced decode and its metadata carrier are on the road too.
+    // Resize first, so the reduced decode and the metadata handed over with it are tested too.
     s.ProcessTasks = 1;
     tasks = taskList({row("3", {"False", "50"}), row("7", {"2"})});
     EXPECT_TRUE(run());
