@@ -1,8 +1,8 @@
 #include "MainWindowOutputs.h"
 
 #include "BatchObserver.h"
-#include "ListRoles.h"
 #include "frmMain.h"
+#include "frmMainBrowse.h"
 #include "frmSaveSinglePage.h"
 #include "frmStatus.h"
 #include "modPrint.h"
@@ -48,16 +48,12 @@ class WindowBasket : public PrintBasket {
     QString fncRowText(int row) const override {
         return mWindow.lvPagesModel.index(row, 0).data().toString();
     }
+    // The preview shows the row as a click on it would (with the optimized preview, after the
+    // confirmed task list); a row whose file is shown already is not loaded again.
     QImage fncShowRow(int row) override {
-        const QString path = mWindow.lvPagesModel.index(row, 0).data(kTagRole).toString();
-        ImageBox& preview = mWindow.ibMainBox;
-        // A row whose file the preview already shows is not loaded again.
-        if (preview.Tag != path || !preview.HasImage()) {
-            if (!preview.LoadFile(path))
-                return {};
-            preview.Tag = path;
-        }
-        return preview.image();
+        if (frmMainBrowse* browse = mWindow.browse())
+            browse->subShowFileInfo(mWindow.lvPagesModel, row);
+        return mWindow.ibMainBox.image();
     }
     QImage fncPreviewImage() const override { return mWindow.ibMainBox.image(); }
 

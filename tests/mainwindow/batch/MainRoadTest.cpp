@@ -1,16 +1,15 @@
-// The main road through the program's own window: photos in the basket, a task list opened from
-// its file, "Save images into JPEG files in batch" answered in the options dialog, and the JPEG
-// files read back by other programs; then the basket printed to a PDF file.
-#include "BasketItem.h"
+// The main road through the program's own window: photos listed and added to the basket, a task
+// list opened from its file, "Save images into JPEG files in batch" answered in the options
+// dialog, and the JPEG files read back by other programs; then the basket printed to a PDF file.
 #include "FrameArtwork.h"
 #include "ImageBox.h"
-#include "ListRoles.h"
 #include "MainWindowOutputs.h"
 #include "ScriptedDialogService.h"
 #include "TaskListRows.h"
 #include "TestSupport.h"
 #include "frmHolders.h"
 #include "frmMain.h"
+#include "frmMainBrowse.h"
 #include "frmSaveSinglePage.h"
 #include "modGlobalErrorHandling.h"
 #include "modINI.h"
@@ -35,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -110,18 +110,23 @@ class MainRoadTest : public ::testing::Test {
         modGlobalErrorHandling::subSetErrorSink(previousSink);
     }
 
-    // Basket rows as adding a file from the folder view makes them: the name without its
-    // extension, the path as the row's tag and in "Path".
+    // Lists the photo folder in the folder view, selects every photo and adds them to the basket.
     void fillBasket() {
-        for (const QString& name : QDir(photos).entryList(QDir::Files, QDir::Name)) {
-            QList<QStandardItem*> row;
-            for (int c = 0; c < BasketItem::ColumnCount; ++c)
-                row << new QStandardItem();
-            row[0]->setText(QFileInfo(name).completeBaseName());
-            row[0]->setData(photos + QLatin1Char('/') + name, kTagRole);
-            row[BasketItem::Path]->setText(photos + QLatin1Char('/') + name);
-            window->lvPagesModel.appendRow(row);
-        }
+        frmMainBrowse* browse = window->browse();
+        ASSERT_NE(browse, nullptr);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !browse->fncListing() && !browse->fncListingDue(); }));
+        browse->ftvBrowse_FolderSelected(photos);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !browse->fncListingDue() && !browse->fncListing() &&
+                       browse->fncCurrentFolder() == photos;
+            },
+            20000));
+        ASSERT_EQ(window->lvFolderModel.rowCount(), 3);
+        window->lvFolder->selectAll();
+        QTest::mouseClick(window->cmdAddToQueue, Qt::LeftButton);
+        ASSERT_EQ(window->lvPagesModel.rowCount(), 3);
     }
 
     // Writes a task-list file (resize, rotate, text, frame) and opens it into the window's lists.
