@@ -21,6 +21,8 @@ struct MainWindowCommands {
     Command acquire;     // batch command 4
     Command capture;     // batch command 5
     Command batchPrint;  // batch command 6
+    // Print of the image on the preview: its toolbar button and item 4 of the "Preview" menu.
+    Command previewPrint;
 
     // Basket commands (new, open, save, remove selected).
     Command basketNew;

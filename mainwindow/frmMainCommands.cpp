@@ -169,15 +169,16 @@ void frmMain::subRefreshCommands() {
         mFrameDummy->mnuIPTC[i]->setEnabled(bool(Commands.iptcBar));
     }
     // The browsing aspect (folder view modes, preview navigation, zoom and type menus) works once
-    // it is wired; preview print and save arrive with their own parts.
+    // it is wired; the preview print once its command is plugged in; preview save arrives with its
+    // own part.
     const bool browsing = mBrowse != nullptr;
     for (QPushButton* b : {cmdDetailFolder, cmdThumbnailFolder, cmdPreviewPrevious, cmdPreviewNext,
                            cmdPreviewView, cmdPreviewType})
         b->setEnabled(browsing);
     for (int i : {2, 3})
         mnuPreview[i]->setEnabled(browsing);
-    for (int i : {4, 6})
-        mnuPreview[i]->setEnabled(false);
+    mnuPreview[4]->setEnabled(bool(Commands.previewPrint));
+    mnuPreview[6]->setEnabled(false);
 }
 
 void frmMain::subBeginLongJob() {

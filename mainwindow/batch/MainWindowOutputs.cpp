@@ -81,7 +81,15 @@ void subPlugOutputCommands(frmMain& window) {
         modPrint::subBatchPrint(basket, &window);
         window.subEndLongJob();
     };
+    window.Commands.previewPrint = [&window] {
+        modPrint::subPreviewPrint(window.ibMainBox.image(), &window);
+    };
     QObject::connect(window.cmdPreviewPrint, &QPushButton::clicked, &window,
-                     [&window] { modPrint::subPreviewPrint(window.ibMainBox.image(), &window); });
+                     [&window] { window.Commands.previewPrint(); });
+    QObject::connect(window.mnuPreview[4], &QAction::triggered, &window, [&window] {
+        // The menu stays open to a preview without an image; the print needs one.
+        if (window.cmdPreviewPrint->isEnabled())
+            window.Commands.previewPrint();
+    });
     window.subRefreshCommands();
 }

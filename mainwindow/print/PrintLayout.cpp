@@ -1,5 +1,7 @@
 #include "PrintLayout.h"
 
+#include "PrintPlacement.h"
+
 #include <limits>
 
 namespace printlayout {
@@ -46,21 +48,14 @@ bool fncLandscape(const PrintOptions& options, QSizeF imageSize) {
 
 QRectF fncImageOnPage(QSizeF imageSize, QSizeF area, double deviceDpi,
                       const PrintOptions& options) {
-    if (imageSize.isEmpty() || area.isEmpty())
-        return {};
-    QSizeF size;
-    if (options.fit) {
-        size = imageSize.scaled(area, Qt::KeepAspectRatio);
-    } else {
-        const double dpi = options.dotsPerInch > 0 ? options.dotsPerInch : 96.0;
-        const double percent = options.scalePercent > 0 ? options.scalePercent : 100.0;
-        size = imageSize * (deviceDpi / dpi * percent / 100.0);
-    }
-    QPointF origin(options.leftInches * deviceDpi, options.topInches * deviceDpi);
-    if (options.centre)
-        origin =
-            QPointF((area.width() - size.width()) / 2.0, (area.height() - size.height()) / 2.0);
-    return QRectF(origin, size);
+    PrintPlacement placement;
+    placement.fit = options.fit;
+    placement.centre = options.centre;
+    placement.scalePercent = options.scalePercent;
+    placement.dotsPerInch = options.dotsPerInch;
+    placement.leftInches = options.leftInches;
+    placement.topInches = options.topInches;
+    return fncPrintPlacement(imageSize, area, deviceDpi, placement);
 }
 
 } // namespace printlayout

@@ -1,5 +1,6 @@
 // Printing the image box's image with its print settings.
 #include "ImageBox.h"
+#include "PrintPlacement.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -23,29 +24,6 @@ bool defaultPrintDialog(QPrinter& printer);
 void ImageBox::setPrintDialog(PrintDialogHook hook) {
     printDialogHook() = std::move(hook);
 }
-
-namespace {
-
-// Where the image lands on the printable area, in device pixels.
-QRectF placement(const QSizeF& imageSize, const QSizeF& area, bool fit, bool centre,
-                 double scalePercent, int dotsPerInch, double leftInches, double topInches,
-                 double deviceDpi) {
-    QSizeF size;
-    if (fit) {
-        size = imageSize.scaled(area, Qt::KeepAspectRatio);
-    } else {
-        const double dpi = dotsPerInch > 0 ? dotsPerInch : 96;
-        const double factor = deviceDpi / dpi * (scalePercent > 0 ? scalePercent : 100.0) / 100.0;
-        size = imageSize * factor;
-    }
-    QPointF origin(leftInches * deviceDpi, topInches * deviceDpi);
-    if (centre)
-        origin =
-            QPointF((area.width() - size.width()) / 2.0, (area.height() - size.height()) / 2.0);
-    return QRectF(origin, size);
-}
-
-} // namespace
 
 int ImageBox::PrintImage() {
     if (!requireImage())
@@ -88,9 +66,15 @@ int ImageBox::PrintImage() {
         return 0;
     }
     const QRect area = painter.viewport();
+    PrintPlacement placement;
+    placement.fit = PrintOption141;
+    placement.centre = PrintOption140;
+    placement.scalePercent = PrintOption139;
+    placement.dotsPerInch = PrintOption283;
+    placement.leftInches = PrintOption133;
+    placement.topInches = PrintOption134;
     const QRectF target =
-        placement(m_image.size(), area.size(), PrintOption141, PrintOption140, PrintOption139,
-                  PrintOption283, PrintOption133, PrintOption134, printer.resolution());
+        fncPrintPlacement(m_image.size(), area.size(), printer.resolution(), placement);
     const QImage picture = printer.colorMode() == QPrinter::GrayScale
                                ? m_image.convertToFormat(QImage::Format_Grayscale8)
                                : m_image;

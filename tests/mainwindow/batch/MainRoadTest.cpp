@@ -238,3 +238,22 @@ TEST_F(MainRoadTest, BasketPrintsToOnePdfPageAnImage) {
     EXPECT_EQ(window->ibMainBox.Tag, photos + QStringLiteral("/p3.jpg")) << "each row was shown";
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }
+
+// The "Preview" menu's "Print image" prints the picture on the preview, as its toolbar button does.
+TEST_F(MainRoadTest, PreviewMenuPrintsThePreviewImage) {
+    fillBasket();
+    window->browse()->subShowFileInfo(window->lvPagesModel, 0);
+    ASSERT_TRUE(window->ibMainBox.HasImage());
+    ASSERT_TRUE(window->mnuPreview[4]->isEnabled());
+    const QString pdf = dir.filePath(QStringLiteral("preview.pdf"));
+    dialogs.answerPrint([&pdf](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    window->mnuPreview[4]->trigger();
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b"))))
+        << info.toStdString();
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Where a printed image lands on the printable area, as plain values.
+//
+// Shared by the box's own print and the program's batch print, so both place an image alike.
+#include <QRectF>
+#include <QSizeF>
+
+struct PrintPlacement {
+    bool fit = false;          // fit the image to the area, keeping its shape
+    bool centre = false;       // centre it; otherwise the offsets below place it
+    double scalePercent = 100; // when not fitted; 0 or less counts as 100
+    int dotsPerInch = 0;       // the image's pixels per inch on paper; 0 or less counts as 96
+    double leftInches = 0;
+    double topInches = 0;
+};
+
+// The image's rectangle in device pixels on an area of `area` device pixels of a device printing
+// `deviceDpi` pixels to the inch. Empty when the image or the area is empty.
+QRectF fncPrintPlacement(QSizeF imageSize, QSizeF area, double deviceDpi,
+                         const PrintPlacement& placement);
