@@ -32,7 +32,7 @@ QString chooseAppPath() {
     const QString exeFolder = QCoreApplication::instance()
                                   ? QCoreApplication::applicationDirPath()
                                   : QDir::currentPath();
-    if (!exeFolder.isEmpty() && folderIsWritable(exeFolder))
+    if (fncFolderCanHoldSettings(exeFolder))
         return withSlash(exeFolder);
     QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
     if (dataHome.isEmpty())
@@ -49,6 +49,16 @@ QString subFolder(const QString& name) {
 }
 
 } // namespace
+
+bool fncFolderCanHoldSettings(const QString& folder) {
+    if (folder.isEmpty() || !folderIsWritable(folder))
+        return false;
+    // The settings file bears the program's name without an extension, which is also the name
+    // of the program file here: where the program lies in the folder, saving the settings would
+    // replace it. A settings file is never executable.
+    const QFileInfo named(withSlash(folder) + QStringLiteral("Quillomar"));
+    return !(named.exists() && (named.isDir() || named.isExecutable()));
+}
 
 QString fncAppPath() {
     if (gCachedAppPath.isEmpty())
