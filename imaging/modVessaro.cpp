@@ -51,15 +51,6 @@ namespace {
 using Outcome = BatchItemResult::Outcome;
 const QString kExtension = QStringLiteral("jpg");
 
-// Files the loader reads itself; any other goes through the general loader.
-bool isBoxFormat(const QString& extension) {
-    static const QStringList formats{
-        QStringLiteral("tiff"), QStringLiteral("tif"), QStringLiteral("jpeg"),
-        QStringLiteral("jpg"),  QStringLiteral("psd"), QStringLiteral("bmp"),
-        QStringLiteral("pcx"),  QStringLiteral("gif"), QStringLiteral("png")};
-    return formats.contains(extension);
-}
-
 QString canonicalKey(const QString& path) {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
@@ -163,6 +154,14 @@ QString chooseOutput(const QString& folder, const QString& base, bool overwrite,
 
 } // namespace
 
+bool fncIsBoxFormat(const QString& extension) {
+    static const QStringList formats{
+        QStringLiteral("tiff"), QStringLiteral("tif"), QStringLiteral("jpeg"),
+        QStringLiteral("jpg"),  QStringLiteral("psd"), QStringLiteral("bmp"),
+        QStringLiteral("pcx"),  QStringLiteral("gif"), QStringLiteral("png")};
+    return formats.contains(extension);
+}
+
 bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemModel& lvEditBatch,
                        ImageBox& box, BatchObserver* observer, QImage* picTiff,
                        BatchSummary* summaryOut) {
@@ -223,7 +222,7 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
         LoadedSource loaded = sources.take(row);
         const QString extension = modFileSystem::fncGetFileExtension(paths[row]).toLower();
         bool ok = false;
-        if (isBoxFormat(extension)) {
+        if (fncIsBoxFormat(extension)) {
             ok = loaded.loadInto(box, s.ProcessTasks == 1, &problem);
         } else {
             int w = 0, h = 0;

@@ -18,6 +18,10 @@ class QAbstractItemModel;
 
 namespace modVessaro {
 
+// Whether the image box loads files of this extension (lower case, without the dot) itself; the
+// batch and the package builders take every other file through the general picture loader.
+bool fncIsBoxFormat(const QString& extension);
+
 // lvPages: the basket (BasketItem columns, the file's path as the tag of column 0); lvEditBatch:
 // the task list; box: the working image box; observer and picTiff may be null (picTiff receives
 // the last picture read through the general loader). True when the loop ran to its end, was

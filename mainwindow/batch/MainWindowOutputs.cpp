@@ -1,6 +1,7 @@
 #include "MainWindowOutputs.h"
 
 #include "BatchObserver.h"
+#include "MainWindowPackages.h"
 #include "frmMain.h"
 #include "frmMainBrowse.h"
 #include "frmSaveSinglePage.h"
@@ -91,5 +92,6 @@ void subPlugOutputCommands(frmMain& window) {
         if (window.cmdPreviewPrint->isEnabled())
             window.Commands.previewPrint();
     });
+    subPlugPackageCommands(window);
     window.subRefreshCommands();
 }

@@ -62,6 +62,8 @@ QByteArray PackageIndex::entryName(const QString& name) {
     for (char& c : bytes)
         if (c == ';' || c == '\r' || c == '\n')
             c = '_';
+    if (bytes == kOptionsName)
+        bytes += '_';
     return bytes;
 }
 
@@ -118,6 +120,12 @@ bool PackageWriter::finish() {
     return put(PackageIndex::encode(images_, optionsOffset_) + '\0' + *trailer);
 }
 
+QFileDevice::Permissions fncPackagePermissions() {
+    return QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+           QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+           QFileDevice::ExeOther;
+}
+
 bool writePackageFile(const QString& path, const QByteArray& program,
                       const QList<PackageImage>& images,
                       const std::optional<SlideShowOptions>& options, QString* error) {
@@ -139,11 +147,7 @@ bool writePackageFile(const QString& path, const QByteArray& program,
     writer.finish();
     if (writer.failed())
         return fail(writer.errorString());
-    constexpr auto kExecutable = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                 QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                                 QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                 QFileDevice::ExeOther;
-    if (!file.setPermissions(kExecutable) || !file.commit())
+    if (!file.setPermissions(fncPackagePermissions()) || !file.commit())
         return fail(QStringLiteral("Cannot save %1: %2").arg(path, file.errorString()));
     return true;
 }

@@ -9,6 +9,7 @@
 // characters, so a runtime finds everything by reading its own file from the end.
 // The writer writes strictly in file order, so it can stream to any sequential device.
 #include <QByteArray>
+#include <QFileDevice>
 #include <QIODevice>
 #include <QList>
 #include <QString>
@@ -54,7 +55,8 @@ namespace PackageIndex {
 // The index text; the options line is written last when an offset is given.
 QByteArray encode(const QList<PackageEntry>& images, std::optional<qint64> optionsOffset);
 // A name as it can stand in an index line: ';' and line breaks would split the line, so they
-// become '_'.
+// become '_'; a name reading "OPTIONS" would pass for a slideshow's options line, so it gets a
+// '_' appended.
 QByteArray entryName(const QString& name);
 } // namespace PackageIndex
 
@@ -90,6 +92,9 @@ struct PackageImage {
     QString Name;
     QByteArray Jpeg;
 };
+
+// The mode of a written package: a program everyone may run and only its owner may change (0755).
+QFileDevice::Permissions fncPackagePermissions();
 
 // Writes a whole package file (temporary file and rename, executable mode 0755). The options
 // record is written only for a slideshow. False with a message in `error` on failure; an

@@ -89,7 +89,7 @@ PackageReader::Status PackageReader::open(const QString& path, bool requireOptio
         if (line.endsWith('\r'))
             line.chop(1);
         const QList<QByteArray> fields = line.split(';');
-        if (fields.at(0) == kOptionsName) {
+        if (requireOptions && fields.at(0) == kOptionsName) {
             const std::optional<qint64> offset =
                 fields.size() >= 2 ? indexNumber(fields.at(1)) : std::nullopt;
             if (!offset || *offset > indexOffset_ - SlideShowOptions::kSize)

@@ -23,8 +23,9 @@ class PackageReader {
         Damaged,     // a trailer, but the index or its numbers do not fit the file
     };
 
-    // Reads the trailer and the index of the file. A slideshow package must carry its options
-    // line; the line is never an image in any package.
+    // Reads the trailer and the index of the file. A slideshow package (requireOptions) must
+    // carry its options line, which ends its list of images; in the other packages no line is
+    // special, so a picture once named "OPTIONS" is an image like any other.
     Status open(const QString& path, bool requireOptions = false);
 
     const QList<PackageEntry>& images() const { return images_; }

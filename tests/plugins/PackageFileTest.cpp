@@ -73,9 +73,11 @@ TEST(PackageWriter, NamesCannotBreakTheirIndexLine) {
     const QByteArray package = written([&](PackageWriter& w) {
         w.writeTemplate("T");
         w.addImage(QStringLiteral("a;b\r\nc\u00e9.jpg"), "J");
+        w.addImage(QStringLiteral("OPTIONS"), "K");
+        w.writeOptions({});
         w.finish();
     });
-    EXPECT_TRUE(package.contains("a_b__c\xc3\xa9.jpg;2;1;\r\n"));
+    EXPECT_TRUE(package.contains("a_b__c\xc3\xa9.jpg;2;1;\r\nOPTIONS_;4;1;\r\nOPTIONS;6;\r\n"));
 }
 
 TEST(PackageWriter, StopsAtTheFirstFailedWrite) {

@@ -109,6 +109,17 @@ TEST(PackageReader, DamagedPackagesEndWithAMessage) {
     }
 }
 
+TEST(PackageReader, OnlyASlideshowEndsItsListAtAnOptionsLine) {
+    QTemporaryDir dir;
+    const QByteArray body = QByteArray(100, 'T') + '\0' + QByteArray(50, 'J') + '\0';
+    const QString path = writeFile(dir, rawPackage(body, "OPTIONS;101;50;\r\n", "152"));
+    PackageReader reader;
+    ASSERT_EQ(reader.open(path), PackageReader::Status::Ok) << reader.errorString().toStdString();
+    EXPECT_EQ(reader.images(), (QList<PackageEntry>{{"OPTIONS", 101, 50}}));
+    EXPECT_FALSE(reader.optionsOffset().has_value());
+    EXPECT_EQ(reader.open(path, true), PackageReader::Status::Damaged);
+}
+
 TEST(PackageReader, ATrailerPaddedWithBlanksAndTheLastLineAreReadWhole) {
     QTemporaryDir dir;
     const QByteArray body = QByteArray(1000000, 'T') + '\0' + "JJ" + '\0';

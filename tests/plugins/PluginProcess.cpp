@@ -1,5 +1,7 @@
 #include "PluginProcess.h"
 
+#include "SettingsStore.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
@@ -79,6 +81,14 @@ QString makePackage(const QTemporaryDir& dir, const QString& fileName, const QSt
     return package::writePackageFile(path, program.readAll(), images, options) ? path : QString();
 }
 
+void subStoreQuietSettings(const QString& programName) {
+    auto store = shell::fncOpenSettingsStore(programName);
+    store->setValue(QStringLiteral("SETTINGS/TailLength"), QStringLiteral("255"));
+    store->setValue(QStringLiteral("SETTINGS/LaunchRate"), QStringLiteral("5000"));
+    store->setValue(QStringLiteral("SETTINGS/PlayMusic"), QStringLiteral("0"));
+    store->setValue(QStringLiteral("SETTINGS/BgColor"), QStringLiteral("0"));
+}
+
 std::unique_ptr<QProcess> start(const QString& program, const QStringList& arguments,
                                 const QString& tempFolder) {
     auto process = std::make_unique<QProcess>();
@@ -142,6 +152,32 @@ void subSendKey(quint32 window, quint8 keycode) {
                                              : XCB_EVENT_MASK_KEY_RELEASE,
                        reinterpret_cast<const char*>(&event));
     }
+    xcb_flush(c);
+}
+
+void subSendDoubleClick(quint32 window, int x, int y) {
+    xcb_connection_t* c = connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    for (int click = 0; click < 2; ++click)
+        for (const uint8_t type : {uint8_t(XCB_BUTTON_PRESS), uint8_t(XCB_BUTTON_RELEASE)}) {
+            xcb_button_press_event_t event{};
+            event.response_type = type;
+            event.detail = 1;
+            event.time = XCB_CURRENT_TIME;
+            event.root = root;
+            event.event = window;
+            event.child = XCB_NONE;
+            event.event_x = int16_t(x);
+            event.event_y = int16_t(y);
+            event.root_x = int16_t(x);
+            event.root_y = int16_t(y);
+            event.state = type == XCB_BUTTON_RELEASE ? XCB_BUTTON_MASK_1 : 0;
+            event.same_screen = 1;
+            xcb_send_event(c, 1, window,
+                           type == XCB_BUTTON_PRESS ? XCB_EVENT_MASK_BUTTON_PRESS
+                                                    : XCB_EVENT_MASK_BUTTON_RELEASE,
+                           reinterpret_cast<const char*>(&event));
+        }
     xcb_flush(c);
 }
 

@@ -27,6 +27,10 @@ QString makePackage(const QTemporaryDir& dir, const QString& fileName, const QSt
                     const QList<QByteArray>& jpegs,
                     const std::optional<package::SlideShowOptions>& options = std::nullopt);
 
+// Stores screensaver settings for the program (a package's name) that keep rockets away for the
+// first seconds, show the picture at once on black and play no music.
+void subStoreQuietSettings(const QString& programName);
+
 // Starts the program with the arguments; the process inherits the test's environment, with its
 // temporary folder moved to tempFolder when one is given.
 std::unique_ptr<QProcess> start(const QString& program, const QStringList& arguments,
@@ -40,6 +44,9 @@ bool near(QRgb actual, QColor expected, int tolerance = 24);
 std::optional<quint32> fncWindowOfProcess(qint64 pid);
 // Sends a key press and release of the key code to the window.
 void subSendKey(quint32 window, quint8 keycode);
+// Sends two clicks of the left button at (x, y) of the window, as a double-click. A program sees
+// them only when it takes the core pointer events: start it with QT_XCB_NO_XI2 set.
+void subSendDoubleClick(quint32 window, int x, int y);
 // The geometries of a window's children, relative to it.
 QList<QRect> fncChildGeometries(quint32 window);
 

@@ -24,15 +24,6 @@ const std::array<QColor, 4> kQuadrants = {QColor(220, 30, 30), QColor(30, 200, 4
                                           QColor(30, 40, 220), QColor(230, 220, 30)};
 const QString kTemplate = QStringLiteral("Fireworks.lqplugin");
 
-// Settings that keep rockets away for the first seconds and show the picture at once.
-void storeQuietSettings(const QString& programName) {
-    auto store = shell::fncOpenSettingsStore(programName);
-    store->setValue(QStringLiteral("SETTINGS/TailLength"), QStringLiteral("255"));
-    store->setValue(QStringLiteral("SETTINGS/LaunchRate"), QStringLiteral("5000"));
-    store->setValue(QStringLiteral("SETTINGS/PlayMusic"), QStringLiteral("0"));
-    store->setValue(QStringLiteral("SETTINGS/BgColor"), QStringLiteral("0"));
-}
-
 QString threePicturePackage(const QTemporaryDir& dir, const QString& name) {
     return makePackage(dir, name, kTemplate,
                        {quadrantJpeg({400, 300}, kQuadrants),
@@ -56,7 +47,7 @@ TEST(ScreensaverRun, ShowsTheFirstPictureCentredAndEndsOnAKey) {
     QTemporaryDir dir;
     const QString path = threePicturePackage(dir, QStringLiteral("Garden.scr"));
     ASSERT_FALSE(path.isEmpty());
-    storeQuietSettings(QStringLiteral("Garden"));
+    subStoreQuietSettings(QStringLiteral("Garden"));
 
     // Pictures are decoded from memory: nothing lands in the temporary folder, and the user's
     // clipboard stays as it was.
@@ -126,7 +117,7 @@ TEST(ScreensaverRun, ConfigureAndOkStoreTheTwelveKeysOfThisPackage) {
 TEST(ScreensaverRun, APreviewLetsOneMoreInstanceOfItsPackageRun) {
     QTemporaryDir dir;
     const QString path = threePicturePackage(dir, QStringLiteral("Twice.scr"));
-    storeQuietSettings(QStringLiteral("Twice"));
+    subStoreQuietSettings(QStringLiteral("Twice"));
     auto host = std::make_unique<QWidget>();
     host->setGeometry(40, 40, 160, 120);
     host->show();

@@ -1,8 +1,11 @@
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QWidget>
+#include <gtest/gtest.h>
 
 namespace testsupport {
 
@@ -45,6 +48,26 @@ QImage makePhoto(int width, int height, unsigned seed) {
         painter.drawEllipse(int(random.bounded(qMax(1, width))), int(random.bounded(qMax(1, height))), w, h);
     }
     return image;
+}
+
+void subRenderScreen(QWidget& window, const QString& name) {
+    window.show();
+    QCoreApplication::processEvents();
+    const QImage image = window.grab().toImage();
+    const QString path = screensDir() + QLatin1Char('/') + name + QStringLiteral(".png");
+    ASSERT_TRUE(image.save(path)) << path.toStdString();
+    EXPECT_GT(image.width(), 200) << path.toStdString();
+    EXPECT_GT(image.height(), 100) << path.toStdString();
+}
+
+TaskRecord fncTask(TaskType kind, std::initializer_list<QString> params) {
+    TaskRecord record;
+    record.functionID = QString::number(int(kind));
+    record.taskKey = QString::fromLatin1(fncFindTaskKind(int(kind))->taskKey);
+    int i = 0;
+    for (const QString& p : params)
+        record.p[i++] = p;
+    return record;
 }
 
 } // namespace testsupport

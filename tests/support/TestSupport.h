@@ -1,7 +1,12 @@
 #pragma once
 // Small helpers shared by the tests.
+#include "TaskRecord.h"
+
 #include <QImage>
 #include <QString>
+#include <initializer_list>
+
+class QWidget;
 
 namespace testsupport {
 
@@ -13,5 +18,10 @@ QString dataPath(const QString& name);
 QString dumpImage(const QImage& image, const QString& name);
 // A photo-like test image: smooth gradients with some detail, deterministic for a given seed.
 QImage makePhoto(int width, int height, unsigned seed = 1);
+// Shows the window, lets it lay itself out and saves a picture of it as screens/<name>.png; a
+// test failure when it cannot be saved or is too small to be a window.
+void subRenderScreen(QWidget& window, const QString& name);
+// A task record of the kind with its first parameters.
+TaskRecord fncTask(TaskType kind, std::initializer_list<QString> params);
 
 } // namespace testsupport

@@ -53,16 +53,6 @@ QString exiv2Value(const QString& path, const char* key) {
                                          QString::fromLatin1(key), QStringLiteral("-Pv"), path});
 }
 
-TaskRecord task(TaskType kind, std::initializer_list<QString> params) {
-    TaskRecord record;
-    record.functionID = QString::number(int(kind));
-    record.taskKey = QString::fromLatin1(fncFindTaskKind(int(kind))->taskKey);
-    int i = 0;
-    for (const QString& p : params)
-        record.p[i++] = p;
-    return record;
-}
-
 // Answers the next modal window once it is up (the dialog's exec() does not return to the test).
 void whenModal(std::function<void(QWidget*)> answer) {
     auto* timer = new QTimer;
@@ -132,12 +122,13 @@ class MainRoadTest : public ::testing::Test {
     // Writes a task-list file (resize, rotate, text, frame) and opens it into the window's lists.
     void openTaskList() {
         QStandardItemModel list;
-        subAppendTaskRecord(list, task(TaskType::Resize, {"False", "50"}));
-        subAppendTaskRecord(list, task(TaskType::Rotate, {"False", "90", "0"}));
+        subAppendTaskRecord(list, testsupport::fncTask(TaskType::Resize, {"False", "50"}));
+        subAppendTaskRecord(list, testsupport::fncTask(TaskType::Rotate, {"False", "90", "0"}));
         subAppendTaskRecord(
-            list, task(TaskType::Text, {"False", "True", "False", "0", "0", "DejaVu Sans", "10",
+            list, testsupport::fncTask(TaskType::Text,
+                                       {"False", "True", "False", "0", "0", "DejaVu Sans", "10",
                                         "False", "False", "False", "0", "0", "0", "5", "Trip"}));
-        subAppendTaskRecord(list, task(TaskType::Frame, {"0", "0", "2", "1"}));
+        subAppendTaskRecord(list, testsupport::fncTask(TaskType::Frame, {"0", "0", "2", "1"}));
         QString file = dir.filePath(QStringLiteral("road.tbf"));
         ASSERT_TRUE(modSaveOpenImageList::fncSaveTaskBasket(file, list));
         ASSERT_TRUE(modSaveOpenImageList::fncOpenTaskBasket(

@@ -1,0 +1,429 @@
+#include "modScreensaver.h"
+
+#include "DialogService.h"
+#include "FileFilters.h"
+#include "ImageBox.h"
+#include "ListRoles.h"
+#include "PackageSettings.h"
+#include "VersionInfo.h"
+#include "modAppPaths.h"
+#include "modFileSystem.h"
+#include "modGlobalErrorHandling.h"
+#include "modINI.h"
+#include "modKindrel.h"
+#include "modProcessTasks.h"
+#include "modVessaro.h"
+
+#include <QAbstractItemModel>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <exception>
+
+namespace modScreensaver {
+
+package::SlideShowOptions SlideShowOptions;
+
+namespace {
+
+using modGlobalErrorHandling::gCurrentActivity;
+using modGlobalErrorHandling::subReportError;
+
+const QString kSlideRoutine = QStringLiteral("modScreensaver.MkSlideShow");
+const QString kSingleRoutine = QStringLiteral("subMakeSingleScreensaver");
+const QString kBasketRoutine = QStringLiteral("modScreensaver.subGenerateScreenSaver");
+const QString kExe = QStringLiteral(".exe");
+
+// One image to include: its entry name and its file.
+struct PackageRow {
+    QString name;
+    QString path;
+};
+
+QString programTitle() {
+    return shell::fncVersionInfo().title;
+}
+
+shell::MsgAnswer ask(const PackageJob& job, const QString& text, shell::MsgButtons buttons,
+                     shell::MsgIcon icon) {
+    return shell::fncMsgBox(text, buttons, icon, programTitle(), job.owner);
+}
+
+// A new empty file of a unique name in the program's Temp folder; empty when none can be made.
+QString newTempFile(const QString& pattern) {
+    QTemporaryFile file(QDir(modAppPaths::fncTempFolder()).filePath(pattern));
+    file.setAutoRemove(false);
+    if (!file.open())
+        return {};
+    return file.fileName();
+}
+
+std::optional<QByteArray> readWhole(const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    QByteArray bytes = file.readAll();
+    if (bytes.size() != file.size()) {
+        *error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+// Whether an existing file at `path` may be replaced: the question when asked for (Yes goes on),
+// silently otherwise. Nothing is deleted here: the finished package replaces the file.
+bool mayReplace(const PackageJob& job, const QString& path, bool askBeforeReplacing,
+                const QString& question) {
+    if (!QFileInfo::exists(path) || !askBeforeReplacing)
+        return true;
+    return ask(job, QStringLiteral("This File ('%1') Already Exists!\r\n%2").arg(path, question),
+               shell::MsgButtons::YesNo, shell::MsgIcon::Question) == shell::MsgAnswer::Yes;
+}
+
+// The rows of the basket, in basket order.
+QList<PackageRow> basketRows(const PackageJob& job) {
+    QList<PackageRow> rows;
+    if (!job.basket)
+        return rows;
+    for (int row = 0; row < job.basket->rowCount(); ++row) {
+        const QModelIndex index = job.basket->index(row, 0);
+        rows.append({index.data().toString(), index.data(kTagRole).toString()});
+    }
+    return rows;
+}
+
+struct BuildRequest {
+    QByteArray program;
+    QString output;
+    QList<PackageRow> rows;
+    int quality = 80;
+    int processTasks = 0;
+    std::optional<package::SlideShowOptions> options; // a slideshow
+    std::optional<QSize> maximumSize;
+    QString loadingText; // the status line while the template is read
+    QString routine;
+};
+
+// Why an image could not go into the package, or an empty text once it is in.
+QString includeRow(const PackageJob& job, const BuildRequest& request, const PackageRow& row,
+                   int number, package::PackageWriter& writer, QString* writeError) {
+    if (!QFileInfo(row.path).isFile())
+        return QStringLiteral("the file no longer exists");
+    QString problem;
+    const QString jpegPath =
+        SaveTempJPEG(job, row.path, number, request.quality, request.processTasks, &problem);
+    if (jpegPath.isEmpty())
+        return problem;
+    const QSize size(job.box->ImageWidth(), job.box->ImageHeight());
+    std::optional<QByteArray> jpeg;
+    if (!request.maximumSize || (size.width() <= request.maximumSize->width() &&
+                                 size.height() <= request.maximumSize->height()))
+        jpeg = readWhole(jpegPath, &problem);
+    else
+        problem = QStringLiteral("the image is %1 x %2 pixels, larger than %3 x %4")
+                      .arg(size.width())
+                      .arg(size.height())
+                      .arg(request.maximumSize->width())
+                      .arg(request.maximumSize->height());
+    QFile::remove(jpegPath);
+    if (!jpeg)
+        return problem;
+    gCurrentActivity = QStringLiteral("Current file - '%1'").arg(row.path);
+    if (!writer.addImage(row.name, *jpeg))
+        *writeError = writer.errorString();
+    return {};
+}
+
+// Builds the package of the rows: the template, each image that can be included, the options of
+// a slideshow, the index and the trailer, into a temporary file that replaces the output only
+// when it is complete.
+BuildOutcome build(const PackageJob& job, const BuildRequest& request) {
+    BuildOutcome outcome;
+    outcome.output = request.output;
+    PackageObserver quiet;
+    PackageObserver& watch = job.observer ? *job.observer : quiet;
+    watch.setStatus(request.loadingText);
+    watch.setVisible(false);
+
+    QSaveFile file(request.output);
+    auto fail = [&](const QString& error) {
+        file.cancelWriting();
+        subReportError(error, 0, 0, request.routine);
+        outcome.status = BuildStatus::Failed;
+        outcome.images = 0;
+        return outcome;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("Cannot create %1: %2").arg(request.output, file.errorString()));
+    package::PackageWriter writer(file);
+    writer.writeTemplate(request.program);
+
+    const int count = int(request.rows.size());
+    watch.setMaximum(count);
+    watch.setValue(0);
+    watch.setVisible(true);
+    QString writeError = writer.errorString();
+    for (int i = 0; i < count && writeError.isEmpty(); ++i) {
+        const PackageRow& row = request.rows.at(i);
+        watch.setMessage(row.name);
+        watch.pumpEvents();
+        if (modMain::gCancel) {
+            modMain::gCancel = false;
+            outcome.cancelled = true;
+            break;
+        }
+        const QString problem = includeRow(job, request, row, i + 1, writer, &writeError);
+        if (!problem.isEmpty())
+            outcome.skipped.append(QStringLiteral("%1: %2").arg(row.name, problem));
+        watch.setValue(i + 1);
+    }
+    if (!writeError.isEmpty())
+        return fail(writeError);
+
+    outcome.images = int(writer.images().size());
+    if (outcome.images == 0) {
+        file.cancelWriting();
+        QString why = outcome.cancelled && outcome.skipped.isEmpty()
+                          ? QStringLiteral("The build was cancelled before its first image.")
+                          : QStringLiteral("None of the images could be included:\n") +
+                                outcome.skipped.join(QLatin1Char('\n'));
+        ask(job, QStringLiteral("No package was written.\n") + why, shell::MsgButtons::OK,
+            shell::MsgIcon::Information);
+        return outcome;
+    }
+
+    watch.setStatus(QStringLiteral("Saving Options..."));
+    watch.setVisible(false);
+    if (request.options)
+        writer.writeOptions(*request.options);
+    writer.finish();
+    if (writer.failed())
+        return fail(writer.errorString());
+    if (!file.setPermissions(package::fncPackagePermissions()) || !file.commit())
+        return fail(QStringLiteral("Cannot save %1: %2").arg(request.output, file.errorString()));
+    outcome.status = BuildStatus::Written;
+    if (!outcome.skipped.isEmpty())
+        ask(job,
+            QStringLiteral("%1 was written with %2 of %3 images. Left out:\n%4")
+                .arg(request.output)
+                .arg(outcome.images)
+                .arg(count)
+                .arg(outcome.skipped.join(QLatin1Char('\n'))),
+            shell::MsgButtons::OK, shell::MsgIcon::Information);
+    return outcome;
+}
+
+// The request of a build from a template file the caller extracted, once an existing output may
+// be replaced; nullopt with the outcome in `stopped` when it may not (NotWritten) or the template
+// cannot be read (Failed, reported).
+std::optional<BuildRequest> requestFromTemplate(const PackageJob& job, const QString& templatePath,
+                                                const QString& outputPath, bool askBeforeReplacing,
+                                                const QString& routine, BuildOutcome* stopped) {
+    stopped->output = outputPath;
+    if (!mayReplace(job, outputPath, askBeforeReplacing,
+                    QStringLiteral("Would You Like To Replace It?")))
+        return std::nullopt;
+    QString error;
+    const std::optional<QByteArray> program = readWhole(templatePath, &error);
+    if (!program) {
+        subReportError(error, 0, 0, routine);
+        stopped->status = BuildStatus::Failed;
+        return std::nullopt;
+    }
+    BuildRequest request;
+    request.program = *program;
+    request.output = outputPath;
+    request.routine = routine;
+    return request;
+}
+
+BuildOutcome failedOutcome(const QString& output, const QString& routine, const char* what) {
+    subReportError(QString::fromUtf8(what), 0, 0, routine);
+    BuildOutcome outcome;
+    outcome.output = output;
+    outcome.status = BuildStatus::Failed;
+    return outcome;
+}
+
+// The save question of the slideshow: a name ending in ".exe" that the user agreed to use, or
+// an empty text when they cancelled.
+QString askSlideShowFile(const PackageJob& job) {
+    for (;;) {
+        shell::FileRequest request;
+        request.owner = job.owner;
+        request.title = QStringLiteral("Save Slide As...");
+        request.filters =
+            shell::fncQtFilters(QStringLiteral("Slide (*.exe) | *.exe|All Files (*.*) | *.*"));
+        const shell::FileAnswer answer = shell::dialogs().saveFile(request);
+        if (!answer.accepted || answer.fileName.isEmpty())
+            return {};
+        const QString path = packagesettings::fncPackageFileName(answer.fileName, kExe);
+        if (mayReplace(job, path, true, QStringLiteral("Would You Like To Overwrite It?")))
+            return path;
+    }
+}
+
+} // namespace
+
+QString fncTemplateName(PluginTemplate which) {
+    switch (which) {
+    case PluginTemplate::SlideShow:
+        return QStringLiteral("SLIDESHOW");
+    case PluginTemplate::Greeting:
+        return QStringLiteral("GREETING");
+    case PluginTemplate::Screensaver:
+        break;
+    }
+    return QStringLiteral("SCREENSAVER");
+}
+
+QString fncGreetingLimitMessage() {
+    return QStringLiteral("Greeting image is confined to 800x600 size resolution only!\r\n"
+                          "Please resize the image to fit within this size and try again.");
+}
+
+QString fncGetExtractPluginPath(const QString& name) {
+    gCurrentActivity = QStringLiteral("Extracting plugin '%1' from resource file").arg(name);
+    QString path;
+    try {
+        QFile resource(QStringLiteral(":/PLUGINS/") + name);
+        if (!resource.open(QIODevice::ReadOnly))
+            throw std::runtime_error("The template program is not part of this program.");
+        const QByteArray program = resource.readAll();
+        path = newTempFile(QStringLiteral("plugin-XXXXXX.tmp"));
+        QFile file(path);
+        if (path.isEmpty() || !file.open(QIODevice::WriteOnly) ||
+            file.write(program) != program.size() || !file.flush())
+            throw std::runtime_error("The template program cannot be written to the Temp folder.");
+        return path;
+    } catch (const std::exception& e) {
+        if (!path.isEmpty())
+            QFile::remove(path);
+        subReportError(QString::fromUtf8(e.what()), 0, 3,
+                       QStringLiteral("fncGetExtractPluginPath"));
+        return {};
+    }
+}
+
+QString SaveTempJPEG(const PackageJob& job, const QString& sourcePath, int imageNumber, int quality,
+                     int processTasks, QString* problem) {
+    QString why;
+    QString path;
+    try {
+        ImageBox& box = *job.box;
+        box.ClearImage();
+        const QString extension = modFileSystem::fncGetFileExtension(sourcePath).toLower();
+        if (modVessaro::fncIsBoxFormat(extension)) {
+            box.LoadFile(sourcePath);
+        } else {
+            int width = 0, height = 0;
+            const QImage picture =
+                modKindrel::LoadPic(sourcePath, LoadMode(0), -1, -1, 0x00FFFFFF, width, height);
+            if (!picture.isNull())
+                box.setBitmapHandle(picture);
+        }
+        if (!box.HasImage()) {
+            why = QStringLiteral("the file cannot be read");
+        } else if (processTasks == 1 && job.taskList &&
+                   !modProcessTasks::subProcessPages(nullptr, *job.taskList, box, nullptr, true,
+                                                     &why)) {
+            why = QStringLiteral("the task list failed: ") + why;
+        } else if (!box.HasImage()) {
+            why = QStringLiteral("the task list left no image");
+        } else {
+            // Every option of a JPEG save, so nothing an earlier save set on this shared box
+            // (progressive, greyscale) carries over.
+            box.JpegQuality = quality;
+            box.JpegProgressive = false;
+            box.ColorFormat = int(ColorFormatCode::TrueColor24);
+            path = newTempFile(QStringLiteral("temp000%1-XXXXXX.jpg").arg(imageNumber));
+            if (path.isEmpty())
+                why = QStringLiteral("no temporary file can be made in the Temp folder");
+            else if (box.SaveFile(path))
+                return path;
+            else
+                why = box.LastError().description;
+        }
+    } catch (const std::exception& e) {
+        subReportError(QString::fromUtf8(e.what()), 0, 0,
+                       QStringLiteral("modScreensaver.SaveTempJPEG"));
+        why = QString::fromUtf8(e.what());
+    }
+    if (!path.isEmpty())
+        QFile::remove(path);
+    if (problem)
+        *problem = why;
+    return {};
+}
+
+BuildOutcome MkSlideShow(const PackageJob& job, int quality, int processTasks) {
+    try {
+        BuildRequest request;
+        request.output = askSlideShowFile(job);
+        if (request.output.isEmpty())
+            return {};
+        QFile resource(QStringLiteral(":/PLUGINS/") + fncTemplateName(PluginTemplate::SlideShow));
+        if (!resource.open(QIODevice::ReadOnly))
+            return failedOutcome(request.output, kSlideRoutine,
+                                 "The slideshow template is not part of this program.");
+        request.program = resource.readAll();
+        request.rows = basketRows(job);
+        request.quality = quality;
+        request.processTasks = processTasks;
+        request.options = SlideShowOptions;
+        request.loadingText = QStringLiteral("Loading plugin...");
+        request.routine = kSlideRoutine;
+        return build(job, request);
+    } catch (const std::exception& e) {
+        return failedOutcome({}, kSlideRoutine, e.what());
+    }
+}
+
+BuildOutcome subMakeSingleScreensaver(const PackageJob& job, const QString& templatePath,
+                                      const QString& outputPath, const QString& imagePath,
+                                      int quality, int processTasks, bool askBeforeReplacing,
+                                      std::optional<QSize> maximumSize) {
+    try {
+        BuildOutcome declined;
+        std::optional<BuildRequest> request = requestFromTemplate(
+            job, templatePath, outputPath, askBeforeReplacing, kSingleRoutine, &declined);
+        if (!request)
+            return declined;
+        request->rows = {{QStringLiteral("Single"), imagePath}};
+        request->quality = quality;
+        request->processTasks = processTasks;
+        request->maximumSize = maximumSize;
+        // One image: no status window and nothing to cancel.
+        PackageJob single = job;
+        single.observer = nullptr;
+        modMain::gCancel = false;
+        return build(single, *request);
+    } catch (const std::exception& e) {
+        return failedOutcome(outputPath, kSingleRoutine, e.what());
+    }
+}
+
+BuildOutcome subGenerateScreenSaver(const PackageJob& job, const QString& templatePath,
+                                    const QString& outputPath, bool askBeforeReplacing) {
+    try {
+        BuildOutcome declined;
+        std::optional<BuildRequest> request = requestFromTemplate(
+            job, templatePath, outputPath, askBeforeReplacing, kBasketRoutine, &declined);
+        if (!request)
+            return declined;
+        const setup::PackageBuildSettings& settings = modINI::gSetup.ScreensaverSettings;
+        request->rows = basketRows(job);
+        request->quality = settings.Quality;
+        request->processTasks = settings.ProcessTasks;
+        request->loadingText = QStringLiteral("Loading Template...");
+        return build(job, *request);
+    } catch (const std::exception& e) {
+        return failedOutcome(outputPath, kBasketRoutine, e.what());
+    }
+}
+
+} // namespace modScreensaver
