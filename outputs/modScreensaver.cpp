@@ -36,10 +36,11 @@ const QString kSingleRoutine = QStringLiteral("subMakeSingleScreensaver");
 const QString kBasketRoutine = QStringLiteral("modScreensaver.subGenerateScreenSaver");
 const QString kExe = QStringLiteral(".exe");
 
-// One image to include: its entry name and its file.
+// One image to include: its entry name, its file, and how messages name it.
 struct PackageRow {
     QString name;
     QString path;
+    QString label;
 };
 
 QString programTitle() {
@@ -91,7 +92,8 @@ QList<PackageRow> basketRows(const PackageJob& job) {
         return rows;
     for (int row = 0; row < job.basket->rowCount(); ++row) {
         const QModelIndex index = job.basket->index(row, 0);
-        rows.append({index.data().toString(), index.data(kTagRole).toString()});
+        const QString text = index.data().toString();
+        rows.append({text, index.data(kTagRole).toString(), text});
     }
     return rows;
 }
@@ -178,7 +180,7 @@ BuildOutcome build(const PackageJob& job, const BuildRequest& request) {
         }
         const QString problem = includeRow(job, request, row, i + 1, writer, &writeError);
         if (!problem.isEmpty())
-            outcome.skipped.append(QStringLiteral("%1: %2").arg(row.name, problem));
+            outcome.skipped.append(QStringLiteral("%1: %2").arg(row.label, problem));
         watch.setValue(i + 1);
     }
     if (!writeError.isEmpty())
@@ -187,10 +189,11 @@ BuildOutcome build(const PackageJob& job, const BuildRequest& request) {
     outcome.images = int(writer.images().size());
     if (outcome.images == 0) {
         file.cancelWriting();
-        QString why = outcome.cancelled && outcome.skipped.isEmpty()
+        QString why = outcome.cancelled
                           ? QStringLiteral("The build was cancelled before its first image.")
-                          : QStringLiteral("None of the images could be included:\n") +
-                                outcome.skipped.join(QLatin1Char('\n'));
+                          : QStringLiteral("None of the images could be included:");
+        if (!outcome.skipped.isEmpty())
+            why += QLatin1Char('\n') + outcome.skipped.join(QLatin1Char('\n'));
         ask(job, QStringLiteral("No package was written.\n") + why, shell::MsgButtons::OK,
             shell::MsgIcon::Information);
         return outcome;
@@ -393,7 +396,7 @@ BuildOutcome subMakeSingleScreensaver(const PackageJob& job, const QString& temp
             job, templatePath, outputPath, askBeforeReplacing, kSingleRoutine, &declined);
         if (!request)
             return declined;
-        request->rows = {{QStringLiteral("Single"), imagePath}};
+        request->rows = {{QStringLiteral("Single"), imagePath, QFileInfo(imagePath).fileName()}};
         request->quality = quality;
         request->processTasks = processTasks;
         request->maximumSize = maximumSize;

@@ -25,7 +25,7 @@ TestPackage::TestPackage(const QList<QByteArray>& images,
     for (const QByteArray& bytes : images)
         entries.append({QStringLiteral("photo.jpg"), bytes});
     package::writePackageFile(path, "template", entries, options);
-    reader.open(path);
+    reader.open(path, options.has_value()); // a package with options is a slideshow
 }
 
 } // namespace packagefixtures

@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -145,6 +146,36 @@ TEST_F(PackageRoadTest, BatchCommandsBuildASlideshowAndAScreensaverOfTheBasket) 
     EXPECT_EQ(entries(dir.filePath(QStringLiteral("Garden.scr")), false), rowTexts());
     EXPECT_TRUE(dialogs.messageTexts().isEmpty())
         << dialogs.messageTexts().join("\n").toStdString();
+}
+
+// Cancel in the status window, pressed when row 2 comes up, keeps the package of row 1.
+TEST_F(PackageRoadTest, CancelInTheStatusWindowEndsTheBasketPackageWhole) {
+    const QString second = rowTexts().at(1);
+    bool cancelled = false;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* status = qobject_cast<frmStatus*>(top);
+            if (!cancelled && status && status->isVisible() &&
+                status->lblMessage->text() == second) {
+                EXPECT_EQ(status->parentWidget(), window.get());
+                cancelled = true;
+                QTest::mouseClick(status->cmdCancel, Qt::LeftButton);
+            }
+        }
+    });
+    watch.start();
+    bool seen = false;
+    whenModal<frmScreensaverDemo>(
+        [](frmScreensaverDemo* dialog) { QTest::mouseClick(dialog->cmdGenerate, Qt::LeftButton); },
+        &seen);
+    dialogs.answerSave(dir.filePath(QStringLiteral("Short.scr")));
+    QTest::mouseClick(window->cmdBatch[batchcommands::Screensaver], Qt::LeftButton);
+    ASSERT_TRUE(seen);
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(entries(dir.filePath(QStringLiteral("Short.scr")), false),
+              QStringList{rowTexts().at(0)});
 }
 
 TEST_F(PackageRoadTest, PreviewImageBecomesAGreetingOrASingleImageScreensaver) {
