@@ -1,7 +1,7 @@
 #include "DesktopController.h"
 
-#include <QGuiApplication>
-#include <QWindow>
+#include <QApplication>
+#include <QWidget>
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -74,7 +74,7 @@ void DesktopController::subRequestShowingDesktop() {
 }
 
 void DesktopController::subHideOwnWindows() {
-    for (QWindow* window : QGuiApplication::topLevelWindows())
+    for (QWidget* window : QApplication::topLevelWidgets())
         if (window->isVisible())
             window->hide();
 }

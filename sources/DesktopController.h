@@ -5,9 +5,6 @@
 // it is asked to show the desktop, and it moves every window out of the way. Elsewhere (no window
 // manager, or one without that request) the program hides its own windows, which is what it can
 // clear. The window-system calls are virtual so a test can stand in for the window manager.
-#include <QList>
-
-class QWindow;
 
 class DesktopController {
   public:
