@@ -135,8 +135,8 @@ void frmTwain::subSetUp() {
     cboSinglepage->setCurrentIndex(std::clamp(int(settings.SinglePageFormat), 0, 5));
     cboMultipage->addItems({QStringLiteral("TIF"), QStringLiteral("PDF")});
     cboMultipage->setCurrentIndex(std::clamp(int(settings.MultiPageFormat), 0, 1));
-    modButtonPicture::subSetButtonPicture(
-        cmdfit, sourcepictures::fncPicture(QStringLiteral("picFit"), this));
+    picFit = sourcepictures::fncPicture(QStringLiteral("picFit"), this);
+    modButtonPicture::subSetButtonPicture(cmdfit, picFit);
     chkOverwrite->setChecked(settings.Overwrite != 0);
     const int acquire = settings.AcquireMode == 1 ? 1 : 0;
     const int file = settings.FileMode == 1 ? 1 : 0;
@@ -253,8 +253,7 @@ void frmTwain::mnuFit_Click(int Index) {
     }
     mnuFit[1 - Index]->setChecked(false);
     cmdfit->setText(QStringLiteral("    ") + mnuFit[Index]->text());
-    modButtonPicture::subSetButtonPicture(
-        cmdfit, sourcepictures::fncPicture(QStringLiteral("picFit"), this));
+    modButtonPicture::subSetButtonPicture(cmdfit, picFit); // pads the new caption
     cmdfit->update();
     ibBox.setAutoZoom(Index == 0);
     if (Index == 1)

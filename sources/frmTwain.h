@@ -60,6 +60,7 @@ class frmTwain : public QDialog {
     QPushButton* cmdAcquire = nullptr;
     QPushButton* cmdExit = nullptr;
     QPushButton* cmdfit = nullptr;
+    QLabel* picFit = nullptr;
     QMenu* mnuFitParent = nullptr;
     std::array<QAction*, 2> mnuFit{};
     QLabel* lblSize = nullptr;

@@ -474,8 +474,9 @@ class ImageBox : public QObject {
     // scan and can cancel it, and returns when the dialog has closed. Every page becomes the image
     // in turn and raises ImageAcquired while the dialog is open, with TwainImageNumber counting
     // from 1 and ColorFormat set to what the page is: 6 for a black-and-white (one-bit) page, 2
-    // for grey, 0 for colour. False when no page arrived (LastError: Cancelled when the user
-    // closed the dialog without scanning, else the scanner's failure).
+    // for grey, 0 for colour. False when no page arrived: LastError is Cancelled when the user
+    // closed the dialog (the dialog itself shows why a scan failed), else why the box could not
+    // take the page.
     bool TwainAcquire();
     int TwainImageNumber() const { return m_twainImageNumber; }
     // Stops the acquisition under way: no further page arrives; the dialog closes once the

@@ -13,11 +13,14 @@ bool ImageBox::TwainAcquire() {
     clearError();
     m_twainImageNumber = 0;
     scanner::ScanSession session;
-    QString failure;
+    QString scannerFailure;    // shown in the dialog already
+    ImageBoxError droppedPage; // a page the box could not take
     connect(&session, &scanner::ScanSession::pageScanned, this,
-            [this](const QImage& page, int number, bool blackAndWhite) {
-                if (!setBitmapHandle(page))
-                    return; // LastError says why; the page is not handed on
+            [this, &droppedPage](const QImage& page, int number, bool blackAndWhite) {
+                if (!setBitmapHandle(page)) {
+                    droppedPage = m_lastError;
+                    return;
+                }
                 ColorFormat = blackAndWhite    ? int(ColorFormatCode::MonochromeBW)
                               : page.allGray() ? int(ColorFormatCode::Greys256)
                                                : int(ColorFormatCode::TrueColor24);
@@ -25,18 +28,20 @@ bool ImageBox::TwainAcquire() {
                 Q_EMIT ImageAcquired();
             });
     connect(&session, &scanner::ScanSession::finished, this,
-            [&failure](scanner::ScanOutcome outcome, const QString& message) {
+            [&scannerFailure](scanner::ScanOutcome outcome, const QString& message) {
                 if (outcome == scanner::ScanOutcome::Failed)
-                    failure = message;
+                    scannerFailure = message;
             });
     m_twainSession = &session;
     runAcquireDialog(session);
     m_twainSession = nullptr;
     if (m_twainImageNumber > 0)
         return true;
-    if (!failure.isEmpty())
-        return fail(ImageBoxErrorCode::UnexpectedFailure, failure);
-    return fail(ImageBoxErrorCode::Cancelled, tr("No page was acquired."));
+    if (droppedPage.number != 0)
+        return fail(ImageBoxErrorCode(droppedPage.number), droppedPage.description);
+    // The user closed the dialog: without scanning, or after the dialog showed why a scan failed.
+    return fail(ImageBoxErrorCode::Cancelled,
+                scannerFailure.isEmpty() ? tr("No page was acquired.") : scannerFailure);
 }
 
 void ImageBox::TwainStop() {

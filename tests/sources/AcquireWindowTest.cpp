@@ -13,6 +13,7 @@
 #include "frmTwain.h"
 #include "modAppPaths.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -131,7 +132,10 @@ TEST_F(AcquireWindowTest, FeederPagesBecomeOneMultiPageTiffAndPdf) {
 TEST_F(AcquireWindowTest, ASecondAcquisitionKeepsTheSinglePageFilesOfTheFirst) {
     QList<QByteArray> first;
     withAcquireWindow([&](frmTwain& t) {
-        chooseDisk(t, 0, "JPG", folder.path());
+        chooseDisk(t, 0, "JPG", QStringLiteral("/elsewhere"));
+        dialogs.answerFolder(folder.path()); // chosen with Browse: no trailing separator
+        t.cmdBrowse->click();
+        EXPECT_EQ(t.txtFolder->text(), folder.path());
         ASSERT_FALSE(t.chkOverwrite->isChecked());
         scan(t, {.stopAfter = 3});
         for (int n = 1; n <= 3; ++n)
@@ -169,6 +173,15 @@ TEST_F(AcquireWindowTest, QueuedPagesBecomeBasketRowsWithThumbnails) {
         t.optAcquire[0]->click();
         EXPECT_FALSE(t.picSave->isVisible());
         scan(t, {.stopAfter = 2});
+        // The fit menu switches the view between the whole page and its actual size.
+        t.mnuFit[1]->trigger();
+        EXPECT_FALSE(t.ibBox.AutoZoom());
+        EXPECT_TRUE(t.cmdfit->text().endsWith(QStringLiteral("Actual Size")));
+        t.mnuFit[1]->trigger(); // already chosen: nothing changes
+        EXPECT_TRUE(t.mnuFit[1]->isChecked());
+        EXPECT_FALSE(t.mnuFit[0]->isChecked());
+        t.mnuFit[0]->trigger();
+        EXPECT_TRUE(t.ibBox.AutoZoom());
     });
     const QStandardItemModel& rows = window->lvPagesModel;
     ASSERT_EQ(rows.rowCount(), 2);
