@@ -2,6 +2,7 @@
 // copy, sets itself up from the saved settings and ends the program when it is closed. The program
 // reads no command line.
 #include "MainWindowOutputs.h"
+#include "SourceCommands.h"
 #include "frmMain.h"
 #include "modMessageSinks.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char* argv[]) {
     if (window.fncRefused())
         return 1;
     subPlugOutputCommands(window);
+    subPlugSourceCommands(window);
     window.resize(1024, 768);
     window.show();
     return QApplication::exec();

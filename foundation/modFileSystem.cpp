@@ -3,7 +3,9 @@
 #include "modUserMessage.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 namespace modFileSystem {
 namespace {
@@ -91,6 +93,22 @@ void subFileNameKeyFilter(int& keyAscii) {
     default:
         break;
     }
+}
+
+QString fncReserveRandomFile(const QString& folder, const QString& prefix, const QString& suffix) {
+    if (!QDir(folder).exists())
+        QDir().mkpath(folder);
+    const QString stem = QDir(folder).filePath(prefix);
+    auto* random = QRandomGenerator::global();
+    for (int attempt = 0; attempt < 10000 + 64; ++attempt) {
+        const int r = attempt < 64 ? int(random->bounded(9999)) : 9999 + attempt - 64;
+        QFile file(stem + QString::number(r) + suffix);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return file.fileName();
+        if (!QFileInfo(folder).isWritable())
+            break;
+    }
+    return {};
 }
 
 } // namespace modFileSystem

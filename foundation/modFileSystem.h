@@ -28,5 +28,10 @@ bool fncFileExists(const QString& path);
 bool fncPathExists(const QString& path, bool admitFolders);
 // Key filter of a file-name box: drops " & * / : < > ? \ | by setting the key code to 0.
 void subFileNameKeyFilter(int& keyAscii);
+// A new, empty file `folder`/<prefix><r><suffix>, r a random whole number from 0 to 9998; a name
+// that is taken is drawn again, and a crowded folder counts on past 9998. The file is created so
+// that no other writer takes the name, and no existing file is ever touched. The folder is made
+// when missing; empty when no file could be made.
+QString fncReserveRandomFile(const QString& folder, const QString& prefix, const QString& suffix);
 
 } // namespace modFileSystem

@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core fontconfig
   exiv2 file poppler-utils qpdf imagemagick
+  libtiff-tools x11-xserver-utils
 )
 packages+=("$@")
 

@@ -83,22 +83,8 @@ int ImageBasket::fncAppendRow(const RowFacts& facts) {
 
 QString ImageBasket::fncReservePageFile(const QString& stem) const {
     const QString folder = tempFolder.isEmpty() ? modAppPaths::fncTempFolder() : tempFolder;
-    if (!QDir(folder).exists())
-        QDir().mkpath(folder);
-    // The random part keeps names short as users know them; a taken name is drawn again, and a
-    // crowded folder falls back to counting past the random range.
-    auto* random = QRandomGenerator::global();
-    for (int attempt = 0; attempt < 10000 + 64; ++attempt) {
-        const int r = attempt < 64 ? int(random->bounded(9999)) : 9999 + attempt - 64;
-        const QString name =
-            FolderListing::fncFullPath(folder, stem) + QStringLiteral("_%1.tif").arg(r);
-        QFile file(name);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return name;
-        if (!QFileInfo(folder).isWritable())
-            break;
-    }
-    return {};
+    return modFileSystem::fncReserveRandomFile(folder, stem + QLatin1Char('_'),
+                                               QStringLiteral(".tif"));
 }
 
 int ImageBasket::fncSplit(const QString& source, const QString& fileName, int pageCount, Road road,

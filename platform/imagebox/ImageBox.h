@@ -134,6 +134,9 @@ enum class IptcField {
     ImageNotes,
 };
 
+namespace scanner {
+class ScanSession;
+}
 struct MetadataStore; // EXIF, IPTC and XMP of the image (ImageMetadata.h)
 namespace imageops {
 struct ImageResult; // the outcome of a pixel operation (ops/ImageResult.h)
@@ -459,6 +462,27 @@ class ImageBox : public QObject {
     // cancelled or printing failed (LastError tells which).
     int PrintImage();
 
+    // ---- Acquisition (scanners and cameras through SANE) -------------------------------------
+    // True when SANE lists at least one device.
+    bool TwainAvailable();
+    // Kept for callers that set them before each acquisition; the acquisition needs no switches:
+    // it always delivers every page, and always lets the user choose the device and its options.
+    bool TwainOption267 = false;
+    bool TwainOption266 = false;
+    bool TwainOption195 = false;
+    // Shows the acquisition dialog (device, source, mode, resolution), where the user starts the
+    // scan and can cancel it, and returns when the dialog has closed. Every page becomes the image
+    // in turn and raises ImageAcquired while the dialog is open, with TwainImageNumber counting
+    // from 1 and ColorFormat set to what the page is: 6 for a black-and-white (one-bit) page, 2
+    // for grey, 0 for colour. False when no page arrived: LastError is Cancelled when the user
+    // closed the dialog (the dialog itself shows why a scan failed), else why the box could not
+    // take the page.
+    bool TwainAcquire();
+    int TwainImageNumber() const { return m_twainImageNumber; }
+    // Stops the acquisition under way: no further page arrives; the dialog closes once the
+    // scanner has stopped. Does nothing when none runs.
+    void TwainStop();
+
     // ---- Dialogs the box shows; replaceable so no test ever blocks on a window ----------------
     using PrintDialogHook = std::function<bool(QPrinter& printer)>;      // true: go ahead
     using SaveDialogHook = std::function<QString(const QString& title)>; // empty: cancelled
@@ -473,6 +497,8 @@ class ImageBox : public QObject {
     void changed();
     // Only the overlay changed, within `area` (displayed pixels).
     void overlayChanged(const QRect& area);
+    // A page of the acquisition under way is the image now (TwainAcquire).
+    void ImageAcquired();
 
   private:
     enum class SelectTool { None, Rect, RedEye };
@@ -509,4 +535,6 @@ class ImageBox : public QObject {
     std::vector<OverlayFigure> m_overlay;
     SelectTool m_selectTool = SelectTool::None;
     QRect m_selectionBand;
+    int m_twainImageNumber = 0;
+    scanner::ScanSession* m_twainSession = nullptr; // the acquisition under way
 };

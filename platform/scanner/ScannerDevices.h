@@ -1,0 +1,27 @@
+#pragma once
+// The scanners and cameras SANE drives, as the program lists them.
+//
+// SANE is started once per process on first use; its backends and their configuration come from
+// the system (SANE_CONFIG_DIR points elsewhere, as the tests do).
+#include <QList>
+#include <QString>
+
+namespace scanner {
+
+struct DeviceInfo {
+    QString name;   // what a session opens ("test:0", "epson2:net:192.0.2.7")
+    QString vendor; // "Noname"
+    QString model;  // "frontend-tester"
+    QString type;   // "virtual device", "flatbed scanner"
+    // "vendor model (name)", as a list shows it.
+    QString fncLabel() const;
+};
+
+// Every device SANE lists now, local and on the network; empty when there is none or SANE could
+// not be started.
+QList<DeviceInfo> fncListDevices();
+
+// Starts SANE when it has not been started; false when it cannot be.
+bool fncEnsureSane();
+
+} // namespace scanner

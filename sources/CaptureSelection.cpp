@@ -1,0 +1,214 @@
+#include "CaptureSelection.h"
+
+#include "ImageBox.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+constexpr int kMiddleHandleMinimum = 15; // sides this long or shorter get no middle handles
+constexpr int kHitDistance = 3;          // a handle is hit within 2 pixels either way
+} // namespace
+
+CaptureSelection::CaptureSelection(ImageBox& box) : mBox(box) {}
+
+QRect CaptureSelection::fncCropRect() const {
+    return QRect(QPoint(std::min(x1, x2), std::min(y1, y2)),
+                 QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
+}
+
+bool CaptureSelection::fncHasRectangle() const {
+    return mState == State::Selected && x1 != x2 && y1 != y2;
+}
+
+void CaptureSelection::subDrawFrame() {
+    mBox.DrawRectangle(x1, y1, x2 + 1, y2 + 1);
+}
+
+void CaptureSelection::subDrawSelectionHandles() {
+    const int mode = mBox.DrawMode;
+    mBox.DrawMode = 0;
+    for (const Handle& h : mHandles) {
+        if (!h.on)
+            continue;
+        mBox.DrawRectangle(h.x - 1, h.y - 1, h.x + 2, h.y + 2);
+        mBox.DrawRectangle(h.x - 2, h.y - 2, h.x + 3, h.y + 3);
+    }
+    mBox.DrawMode = mode;
+}
+
+void CaptureSelection::subCalcSelectionHandles() {
+    mHandles[0] = {x1, y1, true};
+    mHandles[1] = {x2, y1, true};
+    mHandles[2] = {x1, y2, true};
+    mHandles[3] = {x2, y2, true};
+    if (std::abs(x2 - x1) <= kMiddleHandleMinimum) {
+        mHandles[4].on = mHandles[5].on = false;
+    } else {
+        mHandles[4] = {(x1 + x2) / 2, y1, true};
+        mHandles[5] = {(x1 + x2) / 2, y2, true};
+    }
+    if (std::abs(y2 - y1) <= kMiddleHandleMinimum) {
+        mHandles[6].on = mHandles[7].on = false;
+    } else {
+        mHandles[6] = {x1, (y1 + y2) / 2, true};
+        mHandles[7] = {x2, (y1 + y2) / 2, true};
+    }
+}
+
+void CaptureSelection::subClearSelection() {
+    subDrawSelectionHandles();
+    if (mState != State::Idle && mState != State::Ready)
+        subDrawFrame();
+    mState = State::Idle;
+    x1 = y1 = x2 = y2 = 0;
+    for (Handle& h : mHandles)
+        h.on = false;
+    mHovered = 0;
+}
+
+void CaptureSelection::subStartSelecting() {
+    if (mState == State::Selected)
+        subClearSelection();
+    mState = State::Ready;
+}
+
+void CaptureSelection::subMouseDown(int x, int y) {
+    if (mState == State::Ready) {
+        x1 = x2 = x;
+        y1 = y2 = y;
+        mState = State::Drawing;
+        // The one-pixel frame of the new rectangle, so every later move erases what it drew.
+        subDrawFrame();
+    } else if (mState == State::Selected) {
+        subDrawSelectionHandles();
+        if (mHovered == kInside) {
+            mState = State::Moving;
+            dx = x - x1;
+            dy = y - y1;
+        } else {
+            mState = State::Resizing;
+        }
+    }
+}
+
+CaptureSelection::Pointer CaptureSelection::fncHoverPointer(int x, int y) {
+    mHovered = 0;
+    for (int i = 0; i < 8; ++i) {
+        const Handle& h = mHandles[i];
+        if (h.on && std::abs(h.y - y) < kHitDistance && std::abs(h.x - x) < kHitDistance)
+            mHovered = i + 1; // a later handle wins where handles overlap
+    }
+    // The corner pointers follow where the corner lies: a handle at the top left or bottom right
+    // of the rectangle as it stands shows the north-west/south-east arrows, whichever way it
+    // was drawn.
+    const bool sameDirection = (x2 > x1) == (y2 > y1);
+    switch (mHovered) {
+    case 0: {
+        const bool inX = x >= std::min(x1, x2) && x < std::max(x1, x2);
+        const bool inY = y >= std::min(y1, y2) && y < std::max(y1, y2);
+        if (inX && inY) {
+            mHovered = kInside;
+            return Pointer::SizeAll;
+        }
+        return Pointer::Default;
+    }
+    case 1:
+    case 4:
+        return sameDirection ? Pointer::SizeNWSE : Pointer::SizeNESW;
+    case 2:
+    case 3:
+        return sameDirection ? Pointer::SizeNESW : Pointer::SizeNWSE;
+    case 5:
+    case 6:
+        return Pointer::SizeNS;
+    default:
+        return Pointer::SizeWE;
+    }
+}
+
+CaptureSelection::Pointer CaptureSelection::fncMouseMove(int x, int y) {
+    switch (mState) {
+    case State::Ready:
+        return Pointer::Cross;
+    case State::Drawing:
+        subDrawFrame();
+        x2 = x;
+        y2 = y;
+        subDrawFrame();
+        return Pointer::Cross;
+    case State::Selected:
+        return fncHoverPointer(x, y);
+    case State::Resizing:
+        subDrawFrame();
+        switch (mHovered) {
+        case 1:
+            x1 = x;
+            y1 = y;
+            break;
+        case 2:
+            x2 = x;
+            y1 = y;
+            break;
+        case 3:
+            x1 = x;
+            y2 = y;
+            break;
+        case 4:
+            x2 = x;
+            y2 = y;
+            break;
+        case 5:
+            y1 = y;
+            break;
+        case 6:
+            y2 = y;
+            break;
+        case 7:
+            x1 = x;
+            break;
+        case 8:
+            x2 = x;
+            break;
+        default:
+            break;
+        }
+        subDrawFrame();
+        return Pointer::Default;
+    case State::Moving: {
+        subDrawFrame();
+        const int w = x2 - x1;
+        const int h = y2 - y1;
+        x1 = x - dx;
+        x2 = x1 + w;
+        y1 = y - dy;
+        y2 = y1 + h;
+        subDrawFrame();
+        return Pointer::SizeAll;
+    }
+    case State::Idle:
+        break;
+    }
+    return Pointer::Default;
+}
+
+void CaptureSelection::subMouseUp() {
+    if (mState != State::Drawing && mState != State::Resizing && mState != State::Moving)
+        return;
+    mState = State::Selected;
+    subCalcSelectionHandles();
+    subDrawSelectionHandles();
+}
+
+bool CaptureSelection::fncCropSelection() {
+    if (!fncHasRectangle())
+        return false;
+    const QRect keep = fncCropRect();
+    // The frame lives on the display only, so cropping before or after erasing it is the same;
+    // it is erased first so the view never shows it over the cropped picture.
+    subClearSelection();
+    if (!mBox.CropRect(keep.left(), keep.top(), keep.right() + 1, keep.bottom() + 1))
+        return false;
+    mBox.AfterCrop();
+    return true;
+}

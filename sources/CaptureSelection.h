@@ -1,0 +1,75 @@
+#pragma once
+// The rectangle the user draws over a captured screen: its states, corners, eight grab handles
+// and the pointer each place shows. The frame and the handles are drawn as the image box's
+// overlay, which only the display shows: the captured pixels never carry them.
+//
+// All coordinates are pixels of the box, which shows the capture unscaled from its top left.
+// The states run: Idle -> Ready (start selecting) -> Drawing (press) -> Selected (release);
+// Selected -> Resizing (press on a handle or outside) or Moving (press inside) -> Selected
+// (release); Selected -> Ready again when selecting starts anew, and any state -> Idle on crop.
+#include <QRect>
+#include <array>
+
+class ImageBox;
+
+class CaptureSelection {
+  public:
+    enum class State { Idle = 0, Ready = 1, Drawing = 2, Selected = 3, Resizing = 4, Moving = 5 };
+    // The pointer shapes the window shows, by the values the screen pointer knows them by.
+    enum class Pointer {
+        Default = 0,
+        Cross = 2,
+        SizeAll = 5,
+        SizeNESW = 6,
+        SizeNS = 7,
+        SizeNWSE = 8,
+        SizeWE = 9
+    };
+    static constexpr int kInside = 9; // hovered "handle" meaning inside the rectangle
+
+    struct Handle {
+        int x = 0;
+        int y = 0;
+        bool on = false;
+    };
+
+    explicit CaptureSelection(ImageBox& box);
+
+    State state() const { return mState; }
+    int hovered() const { return mHovered; }
+    // The corners in the order drawn.
+    QPoint startCorner() const { return {x1, y1}; }
+    QPoint endCorner() const { return {x2, y2}; }
+    // Handle 1 to 8.
+    const Handle& handle(int number) const { return mHandles[number - 1]; }
+    // The pixels the crop keeps: from the smaller to the larger corner, the larger one excluded.
+    QRect fncCropRect() const;
+    // A rectangle that encloses at least one pixel is selected.
+    bool fncHasRectangle() const;
+
+    // Toolbar button 0: clears a selected rectangle, then the next press starts a new one.
+    void subStartSelecting();
+    // Press, move and release over the box; a move returns the pointer to show (Default where
+    // the state has none of its own).
+    void subMouseDown(int x, int y);
+    Pointer fncMouseMove(int x, int y);
+    void subMouseUp();
+    // Erases frame and handles, forgets the rectangle, back to Idle.
+    void subClearSelection();
+    // Crops the box to fncCropRect and clears the selection; false (nothing changed) without a
+    // rectangle.
+    bool fncCropSelection();
+
+  private:
+    void subCalcSelectionHandles();
+    void subDrawSelectionHandles();
+    void subDrawFrame();
+    Pointer fncHoverPointer(int x, int y);
+
+    ImageBox& mBox;
+    State mState = State::Idle;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    std::array<Handle, 8> mHandles{};
+    int mHovered = 0;
+    int dx = 0, dy = 0;
+};

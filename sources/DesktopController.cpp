@@ -1,0 +1,80 @@
+#include "DesktopController.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <xcb/xcb.h>
+
+namespace {
+
+xcb_connection_t* x11Connection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t rootWindow(xcb_connection_t* c) {
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
+    return it.rem > 0 ? it.data->root : xcb_window_t(0);
+}
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr),
+        &free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+} // namespace
+
+bool DesktopController::fncMinimiseAll() {
+    if (fncSupportsShowingDesktop()) {
+        subRequestShowingDesktop();
+        return true;
+    }
+    subHideOwnWindows();
+    return false;
+}
+
+bool DesktopController::fncSupportsShowingDesktop() {
+    xcb_connection_t* c = x11Connection();
+    if (!c)
+        return false;
+    const xcb_atom_t supported = atom(c, "_NET_SUPPORTED");
+    const xcb_atom_t showing = atom(c, "_NET_SHOWING_DESKTOP");
+    if (supported == XCB_ATOM_NONE || showing == XCB_ATOM_NONE)
+        return false;
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> reply(
+        xcb_get_property_reply(
+            c, xcb_get_property(c, 0, rootWindow(c), supported, XCB_ATOM_ATOM, 0, 4096), nullptr),
+        &free);
+    if (!reply || reply->format != 32)
+        return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / int(sizeof(xcb_atom_t));
+    return std::find(atoms, atoms + count, showing) != atoms + count;
+}
+
+void DesktopController::subRequestShowingDesktop() {
+    xcb_connection_t* c = x11Connection();
+    if (!c)
+        return;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = rootWindow(c);
+    event.type = atom(c, "_NET_SHOWING_DESKTOP");
+    event.data.data32[0] = 1;
+    xcb_send_event(c, 0, event.window,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+}
+
+void DesktopController::subHideOwnWindows() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            window->hide();
+}

@@ -1,0 +1,216 @@
+// The acquisition window "Acquire" opened from the main window, scanning from SANE's test device
+// through the program's own device dialog: a feeder into one multi-page TIFF and PDF, single-page
+// files that a second acquisition keeps, black-and-white pages in CCITT Group 4 and a colour page
+// after them without it, pages queued into the basket, and a page that cannot be written.
+#include "../mainwindow/MainWindowFixture.h"
+#include "AcquireOptionsDialog.h"
+#include "ImageBox.h"
+#include "MainWindowCommands.h"
+#include "ModalDriver.h"
+#include "SaneTestDevice.h"
+#include "SourceCommands.h"
+#include "frmMainBrowse.h"
+#include "frmTwain.h"
+#include "modAppPaths.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+QString run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+int tiffPages(const QString& path) {
+    return int(run("tiffinfo", {path}).count("TIFF Directory at offset"));
+}
+
+int pdfPages(const QString& path) {
+    const auto match = QRegularExpression("Pages:\\s+(\\d+)").match(run("pdfinfo", {path}));
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct Scan {
+    QString source = QString::fromLatin1(testsupport::kFeederSource);
+    QString mode = QStringLiteral("Colour");
+    int stopAfter = 0; // the user presses Cancel when this page has arrived (0: never)
+};
+
+class AcquireWindowTest : public MainWindowTest {
+  protected:
+    static void SetUpTestSuite() { testsupport::subUseSaneTestDevice(); }
+
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        frmMain& w = start();
+        subPlugSourceCommands(w);
+        ASSERT_TRUE(w.cmdBatch[batchcommands::Acquire]->isEnabled());
+        ASSERT_TRUE(folder.isValid());
+    }
+
+    // Opens "Acquire" with the main window's button; `user` plays the user, then Exit is pressed.
+    void withAcquireWindow(const std::function<void(frmTwain&)>& user) {
+        bool exited = false;
+        shell::subWhenModal<frmTwain>([&](frmTwain* t) {
+            user(*t);
+            t->cmdExit->click();
+            exited = true;
+        });
+        window->cmdBatch[batchcommands::Acquire]->click();
+        EXPECT_TRUE(exited);
+    }
+
+    // Sets the window's file options as the user would.
+    static void chooseDisk(frmTwain& t, int fileMode, const QString& format,
+                           const QString& folder) {
+        t.optAcquire[1]->click();
+        t.optFile[fileMode]->click();
+        (fileMode == 0 ? t.cboSinglepage : t.cboMultipage)->setCurrentText(format);
+        t.txtFileName->setText(QStringLiteral("Twain"));
+        t.txtFolder->setText(folder);
+    }
+
+    // Presses "Acquire" and answers the device dialog: source, mode, Scan, and Cancel after a page.
+    static void scan(frmTwain& t, const Scan& s) {
+        shell::subWhenModal<AcquireOptionsDialog>([&t, s](AcquireOptionsDialog* d) {
+            d->cboSource->setCurrentText(s.source);
+            d->cboMode->setCurrentText(s.mode);
+            if (s.stopAfter > 0)
+                QObject::connect(&t.ibBox, &ImageBox::ImageAcquired, d, [&t, d, s] {
+                    if (t.ibBox.TwainImageNumber() == s.stopAfter)
+                        d->cmdCancel->click();
+                });
+            d->cmdScan->click();
+        });
+        t.cmdAcquire->click();
+    }
+
+    QString file(const QString& name) const { return QDir(folder.path()).filePath(name); }
+
+    QTemporaryDir folder;
+};
+
+} // namespace
+
+TEST_F(AcquireWindowTest, FeederPagesBecomeOneMultiPageTiffAndPdf) {
+    withAcquireWindow([&](frmTwain& t) {
+        chooseDisk(t, 1, "TIF", folder.path());
+        scan(t, {}); // the feeder until it is empty
+        chooseDisk(t, 1, "PDF", folder.path());
+        scan(t, {.stopAfter = 3});
+        EXPECT_EQ(t.lblSize->text(), QStringLiteral("157 X 196"));
+    });
+    EXPECT_EQ(tiffPages(file("Twain.tif")), testsupport::kFeederSheets);
+    EXPECT_EQ(pdfPages(file("Twain.pdf")), 3);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 2);
+    // The options were stored for the next opening.
+    EXPECT_EQ(modINI::gSetup.TwainSettings.AcquireMode, 1);
+    EXPECT_EQ(modINI::gSetup.TwainSettings.FileMode, 1);
+    EXPECT_EQ(modINI::gSetup.TwainSettings.MultiPageFormat, 1);
+    EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
+}
+
+TEST_F(AcquireWindowTest, ASecondAcquisitionKeepsTheSinglePageFilesOfTheFirst) {
+    QList<QByteArray> first;
+    withAcquireWindow([&](frmTwain& t) {
+        chooseDisk(t, 0, "JPG", QStringLiteral("/elsewhere"));
+        dialogs.answerFolder(folder.path()); // chosen with Browse: no trailing separator
+        t.cmdBrowse->click();
+        EXPECT_EQ(t.txtFolder->text(), folder.path());
+        ASSERT_FALSE(t.chkOverwrite->isChecked());
+        scan(t, {.stopAfter = 3});
+        for (int n = 1; n <= 3; ++n)
+            first << contents(file(QStringLiteral("Twain%1.jpg").arg(n)));
+        scan(t, {.source = "Flatbed", .mode = "Grey"});
+    });
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_FALSE(first[n - 1].isEmpty());
+        EXPECT_EQ(contents(file(QStringLiteral("Twain%1.jpg").arg(n))), first[n - 1]) << n;
+    }
+    QImage fourth(file("Twain4.jpg"));
+    ASSERT_FALSE(fourth.isNull());
+    EXPECT_EQ(fourth.size(), QSize(157, 196));
+    EXPECT_TRUE(fourth.isGrayscale());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 4);
+}
+
+TEST_F(AcquireWindowTest, BlackAndWhitePagesAreStoredInGroup4AndAColourPageAfterThemIsNot) {
+    withAcquireWindow([&](frmTwain& t) {
+        chooseDisk(t, 1, "TIF", folder.path());
+        scan(t, {.mode = "Black and white", .stopAfter = 2});
+        scan(t, {.source = "Flatbed", .mode = "Colour"});
+    });
+    const QString lineart = run("tiffinfo", {file("Twain.tif")});
+    EXPECT_EQ(lineart.count("CCITT Group 4"), 2) << lineart.toStdString();
+    // The earlier file is kept; the colour acquisition starts a file of its own.
+    const QString colour = run("tiffinfo", {file("Twain_2.tif")});
+    EXPECT_EQ(colour.count("TIFF Directory at offset"), 1);
+    EXPECT_FALSE(colour.contains("CCITT")) << colour.toStdString();
+    EXPECT_TRUE(colour.contains("Samples/Pixel: 3")) << colour.toStdString();
+}
+
+TEST_F(AcquireWindowTest, QueuedPagesBecomeBasketRowsWithThumbnails) {
+    withAcquireWindow([&](frmTwain& t) {
+        t.optAcquire[0]->click();
+        EXPECT_FALSE(t.picSave->isVisible());
+        scan(t, {.stopAfter = 2});
+        // The fit menu switches the view between the whole page and its actual size.
+        t.mnuFit[1]->trigger();
+        EXPECT_FALSE(t.ibBox.AutoZoom());
+        EXPECT_TRUE(t.cmdfit->text().endsWith(QStringLiteral("Actual Size")));
+        t.mnuFit[1]->trigger(); // already chosen: nothing changes
+        EXPECT_TRUE(t.mnuFit[1]->isChecked());
+        EXPECT_FALSE(t.mnuFit[0]->isChecked());
+        t.mnuFit[0]->trigger();
+        EXPECT_TRUE(t.ibBox.AutoZoom());
+    });
+    const QStandardItemModel& rows = window->lvPagesModel;
+    ASSERT_EQ(rows.rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        const QString path = rows.index(row, 4).data().toString();
+        EXPECT_EQ(QFileInfo(path).absolutePath(),
+                  QDir(modAppPaths::fncAcquiredFolder()).absolutePath());
+        EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QString::number(row + 1) + "_"));
+        EXPECT_EQ(rows.index(row, 1).data().toString(), QStringLiteral("157 X 196"));
+        const QImage thumbnail = rows.item(row, 0)->data(Qt::DecorationRole).value<QImage>();
+        EXPECT_EQ(thumbnail.size(), window->browse()->basket().thumbSize);
+        EXPECT_FALSE(thumbnail.allGray()); // the colour pattern, not a blank box
+    }
+    // The last page is the current image.
+    EXPECT_EQ(window->browse()->fncShownFile(), rows.index(1, 4).data().toString());
+    EXPECT_EQ(window->ibMainBox.ImageWidth(), 157);
+}
+
+TEST_F(AcquireWindowTest, APageThatCannotBeWrittenStopsTheAcquisition) {
+    QFile blocker(file("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    int pages = 0;
+    withAcquireWindow([&](frmTwain& t) {
+        chooseDisk(t, 0, "PNG", file("blocker/scans"));
+        QObject::connect(&t.ibBox, &ImageBox::ImageAcquired, &t, [&] { ++pages; });
+        scan(t, {});
+    });
+    EXPECT_LT(pages, testsupport::kFeederSheets);
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    EXPECT_TRUE(dialogs.messageTexts()[0].startsWith("Page 1 could not be saved"));
+}
