@@ -227,14 +227,14 @@ TEST_F(MainRoadTest, BasketPrintsToOnePdfPageAnImage) {
     dialogs.answerPrint([&pdf](QPrinter& printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
-        printer.setPageOrientation(QPageLayout::Portrait); // turned from the photos' landscape
+        printer.setPageOrientation(QPageLayout::Landscape);
         return true;
     });
     QTest::mouseClick(window->cmdBatch[6], Qt::LeftButton);
     const QString info = run(QStringLiteral("pdfinfo"), {pdf});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))))
         << info.toStdString();
-    EXPECT_EQ(modINI::gSetup.PrintSettings.PrintOption135, 0);
+    EXPECT_EQ(modINI::gSetup.PrintSettings.PrintOption135, 1);
     EXPECT_EQ(window->ibMainBox.Tag, photos + QStringLiteral("/p3.jpg")) << "each row was shown";
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }
