@@ -6,3 +6,6 @@
 constexpr int kTagRole = Qt::UserRole;
 // The key of the row's small icon in its list's icon set (task lists: the task key).
 constexpr int kIconKeyRole = Qt::UserRole + 1;
+// What a column sorts by where its text would sort wrongly: the bytes of a size, the pixels of a
+// resolution, the date of a date. Columns without it sort by their text.
+constexpr int kSortKeyRole = Qt::UserRole + 3;

@@ -351,6 +351,9 @@ struct SetupDefaultsContext {
     QString programFolder;        // no trailing separator unless it is the root
     double twipsPerPixelX = 15.0; // 1440 / logical dots per inch
     double twipsPerPixelY = 15.0;
+    // Where the folder tree opens before a folder was stored: the user's pictures, else home.
+    // Empty: the program's folder.
+    QString startFolder;
 };
 
 // The layout of the record: calls visit(name, field, defaultValue) for every field in file order.
@@ -419,7 +422,8 @@ void forEachSetupField(Record& r, const SetupDefaultsContext& c, Visitor&& visit
     visit("SplitterSettings.Left", sp.Left, I(50));
     visit("SplitterSettings.View", sp.View, I(50));
 
-    visit("FolderTreeSettings.LastFolder", r.FolderTreeSettings.LastFolder, folder);
+    visit("FolderTreeSettings.LastFolder", r.FolderTreeSettings.LastFolder,
+          c.startFolder.isEmpty() ? folder : c.startFolder);
 
     visit("PreviewMenuSettings.FitMode", r.PreviewMenuSettings.FitMode, B(0));
     visit("PreviewMenuSettings.PreviewType", r.PreviewMenuSettings.PreviewType, B(1));

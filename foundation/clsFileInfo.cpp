@@ -46,11 +46,12 @@ void clsFileInfo::RefreshInfo() {
     mSizeText = fncFormatSize(mSize, mSizeStyle);
 
     // Not every file system keeps a creation time; the last status change is the nearest.
-    const QDateTime created =
-        info.birthTime().isValid() ? info.birthTime() : info.metadataChangeTime();
-    mDateCreated = fncFormatDateTime(created);
-    mDateModified = fncFormatDateTime(info.lastModified());
-    mDateAccessed = fncFormatDateTime(info.lastRead());
+    mWhenCreated = info.birthTime().isValid() ? info.birthTime() : info.metadataChangeTime();
+    mWhenModified = info.lastModified();
+    mWhenAccessed = info.lastRead();
+    mDateCreated = fncFormatDateTime(mWhenCreated);
+    mDateModified = fncFormatDateTime(mWhenModified);
+    mDateAccessed = fncFormatDateTime(mWhenAccessed);
 
     const QMimeType mime = QMimeDatabase().mimeTypeForFile(info);
     mType = mime.isDefault() ? QString() : mime.comment().trimmed();

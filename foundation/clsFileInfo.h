@@ -12,6 +12,7 @@
 // means a name starting with "."; read-only means the owner may not write the file; files carry no
 // version resource, so the version texts stay empty and the target system reads
 // "Undefined or Unknown"; nothing is compressed. Sizes are 64-bit, so large files show truly.
+#include <QDateTime>
 #include <QIcon>
 #include <QString>
 #include <QtGlobal>
@@ -55,6 +56,10 @@ class clsFileInfo {
     QString fDateCreated() const { return mDateCreated; }
     QString fDateModified() const { return mDateModified; }
     QString fDateAccessed() const { return mDateAccessed; }
+    // The same three dates as values, for lists that sort by them.
+    QDateTime fWhenCreated() const { return mWhenCreated; }
+    QDateTime fWhenModified() const { return mWhenModified; }
+    QDateTime fWhenAccessed() const { return mWhenAccessed; }
     QString fVersion() const { return mVersion; }
     QString fVersion_Major() const { return QString::number(mVersionMajor); }
     QString fVersion_Minor() const { return QString::number(mVersionMinor); }
@@ -109,6 +114,7 @@ class clsFileInfo {
     quint8 mSizeStyle = 0;
     QString mFileExtention, mSizeText, mPath16bit, mName32bit, mName16bit, mType, mTargetOS;
     QString mDateCreated, mDateModified, mDateAccessed;
+    QDateTime mWhenCreated, mWhenModified, mWhenAccessed;
     QString mVersion, mDescription, mCopyright, mCompanyName, mInternalName, mLanguage;
     QString mLegalTrademark, mLocation, mOriginalFileName, mProductName, mProductVersion;
     qint64 mSize = 0, mSizeCompressed = 0;

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QSaveFile>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QtEndian>
 #include <array>
@@ -149,6 +150,10 @@ SetupDefaultsContext fncDefaultsContext() {
     if (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
     context.programFolder = folder;
+    // The program's folder holds only its own files; a photographer starts among their photos.
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    context.startFolder =
+        !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             if (screen->logicalDotsPerInchX() > 0)

@@ -121,8 +121,9 @@ void frmMain::Form_Resize() {
     if (!mFirstResize)
         return;
     mFirstResize = false;
-    // A saved folder that is gone leaves the tree at its default selection.
-    if (!ftvBrowse->setPath(modINI::gSetup.FolderTreeSettings.LastFolder))
+    // A saved folder that is gone leaves the tree where a first start opens it.
+    if (!ftvBrowse->setPath(modINI::gSetup.FolderTreeSettings.LastFolder) &&
+        !ftvBrowse->setPath(modINI::fncDefaultsContext().startFolder))
         ftvBrowse->setPath(modAppPaths::fncAppPath());
     sbMain->show();
 }

@@ -327,17 +327,31 @@ QString frmMain::fncTutorialAddress(const QString& homePage) {
 }
 
 void frmMain::mnuAbout_Click(int Index) {
+    // Asking for help and getting nothing leaves the user wondering: each failure is told.
+    const auto tellUnopened = [this](const QString& what, const QString& target,
+                                     const QString& why) {
+        shell::fncMsgBox(QStringLiteral("%1 could not be opened:\n%2\n%3").arg(what, target, why),
+                         shell::MsgButtons::OK, shell::MsgIcon::Exclamation, {}, this);
+    };
+    const auto openPage = [&](const QString& address) {
+        if (!shell::subShellOpen(address))
+            tellUnopened(QStringLiteral("The web page"), address,
+                         QStringLiteral("No web browser is set up to show it."));
+    };
     switch (Index) {
     case 0:
-        shell::subShellOpen(fncTutorialAddress(shell::fncWebAddress()));
+        openPage(fncTutorialAddress(shell::fncWebAddress()));
         break;
     case 1:
-        shell::subShellOpen(shell::fncWebAddress());
+        openPage(shell::fncWebAddress());
         break;
     case 3:
-        // A missing help file shows nothing.
-        if (QFileInfo(fncHelpFile()).isFile())
-            shell::subShellOpen(fncHelpFile());
+        if (!QFileInfo(fncHelpFile()).isFile())
+            tellUnopened(QStringLiteral("The help manual"), fncHelpFile(),
+                         QStringLiteral("The file is missing."));
+        else if (!shell::subShellOpen(fncHelpFile()))
+            tellUnopened(QStringLiteral("The help manual"), fncHelpFile(),
+                         QStringLiteral("No program is set up to show it."));
         break;
     case 4: {
         frmAbout about(this);

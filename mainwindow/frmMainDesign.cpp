@@ -297,6 +297,9 @@ void frmMain::subBuildMetadataPane() {
     const QStringList columns{QStringLiteral("Attribute"), QStringLiteral("Value")};
     lvExif = listView("lvExif", PicMetadata, lvExifModel, columns);
     lvIPTC = listView("lvIPTC", PicMetadata, lvIPTCModel, columns);
+    // The values are the long texts: they take the pane's width left of the attributes.
+    lvExif->header()->setStretchLastSection(true);
+    lvIPTC->header()->setStretchLastSection(true);
     lvIPTC->hide();
     picEXIFBar = toolbar("picEXIFBar", PicMetadata, 25);
     const std::array<QString, 6> exifTips{

@@ -103,6 +103,8 @@ void frmMain::subApplyLoadedSettings() {
 
     applyWidths(lvFolder, setup.FolderViewSettings.ColumnWidths);
     applyWidths(lvPages, setup.BasketViewSettings.ColumnWidths);
+    modListViewFunctions::subFitNameColumn(lvFolder);
+    modListViewFunctions::subFitNameColumn(lvPages);
     gLastBasketPath = setup.BasketViewSettings.LastBasketPath;
     applyWidths(lvExif, setup.MetadataViewSettings.ExifColumns);
     applyWidths(lvIPTC, setup.MetadataViewSettings.IptcColumns);

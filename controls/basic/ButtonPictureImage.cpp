@@ -22,6 +22,19 @@ int fncPictureTop(int faceHeight, int pictureHeight) {
     return modConvert::fncRoundClamped(faceHeight / 2.0 - pictureHeight / 2.0);
 }
 
+QImage fncDisabledPicture(const QImage& picture) {
+    QImage grey = picture.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < grey.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
+        for (int x = 0; x < grey.width(); ++x) {
+            const int g = qGray(line[x]);
+            const int faded = g + (255 - g) * 55 / 100;
+            line[x] = qRgb(faded, faded, faded);
+        }
+    }
+    return grey;
+}
+
 void subCombinePicture(QImage& face, const QImage& picture) {
     if (face.isNull() || picture.isNull())
         return;

@@ -21,6 +21,10 @@ QString fncPaddedCaption(const QString& caption, int buttonWidth,
 // The picture's top: half the face height less half the picture height, halves to even.
 int fncPictureTop(int faceHeight, int pictureHeight);
 
+// The picture of a disabled button: grey, and faded toward white as a disabled caption is, so
+// white stays white and black becomes a middle grey.
+QImage fncDisabledPicture(const QImage& picture);
+
 // ANDs `picture` into `face` with its top-left at (kPictureLeft, fncPictureTop), limited to the
 // picture's size, to the face width less kRightReserve, and clipped by the face (a picture
 // taller than the face loses rows at both ends). Alpha is kept.

@@ -49,6 +49,9 @@ class ButtonPictureStyle : public QProxyStyle {
         QImage scaled = picture;
         if (ratio != 1.0)
             scaled = picture.scaled(picture.size() * ratio);
+        // A button that cannot be pressed must not look as if it could.
+        if (!(option->state & State_Enabled))
+            scaled = ButtonPictureImage::fncDisabledPicture(scaled);
         ButtonPictureImage::subCombinePicture(face, scaled);
         painter->drawImage(option->rect.topLeft(), face);
     }

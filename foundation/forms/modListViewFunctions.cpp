@@ -1,6 +1,7 @@
 #include "modListViewFunctions.h"
 
 #include <QAbstractItemView>
+#include <QHeaderView>
 #include <QTreeView>
 
 namespace modListViewFunctions {
@@ -14,6 +15,18 @@ bool fncListViewFullRowSelect(QAbstractItemView* listView, bool enable) {
         tree->setAllColumnsShowFocus(enable);
     listView->viewport()->update();
     return true;
+}
+
+void subFitNameColumn(QTreeView* listView) {
+    if (!listView || !listView->model() || listView->model()->columnCount() == 0)
+        return;
+    // The picture, the gaps the style leaves around it and its text, and the name itself.
+    constexpr int kGaps = 16;
+    const int needed = listView->iconSize().width() + kGaps +
+                       listView->fontMetrics().horizontalAdvance(QStringLiteral("IMG_0000.jpg"));
+    QHeaderView* header = listView->header();
+    if (header->sectionSize(0) < needed)
+        header->resizeSection(0, needed);
 }
 
 } // namespace modListViewFunctions

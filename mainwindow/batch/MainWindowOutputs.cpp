@@ -2,6 +2,7 @@
 
 #include "BatchObserver.h"
 #include "MainWindowPackages.h"
+#include "ListRoles.h"
 #include "frmMain.h"
 #include "frmMainBrowse.h"
 #include "frmSaveSinglePage.h"
@@ -50,11 +51,15 @@ class WindowBasket : public PrintBasket {
         return mWindow.lvPagesModel.index(row, 0).data().toString();
     }
     // The preview shows the row as a click on it would (with the optimized preview, after the
-    // confirmed task list); a row whose file is shown already is not loaded again.
+    // confirmed task list); a row whose file is shown already is not loaded again. A file that
+    // is gone or no longer reads gives no image, not the picture shown before.
     QImage fncShowRow(int row) override {
-        if (frmMainBrowse* browse = mWindow.browse())
-            browse->subShowFileInfo(mWindow.lvPagesModel, row);
-        return mWindow.ibMainBox.image();
+        frmMainBrowse* browse = mWindow.browse();
+        const QString path = mWindow.lvPagesModel.index(row, 0).data(kTagRole).toString();
+        if (!browse || !QFileInfo(path).isFile())
+            return {};
+        browse->subShowFileInfo(mWindow.lvPagesModel, row);
+        return browse->fncShownFile() == path ? mWindow.ibMainBox.image() : QImage();
     }
     QImage fncPreviewImage() const override { return mWindow.ibMainBox.image(); }
 

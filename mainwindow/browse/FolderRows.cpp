@@ -2,6 +2,7 @@
 
 #include "ListRoles.h"
 #include "clsFileInfo.h"
+#include "modListViewDrapDrop.h"
 
 #include <QPainter>
 
@@ -20,11 +21,21 @@ QList<QStandardItem*> fncMakeRow(const QString& path, const FolderListing::FileF
         name->setData(facts.thumbnail, kThumbnailRole);
     name->setData(mode == FolderListing::ViewMode::Thumbnail ? facts.thumbnail : genericIcon,
                   Qt::DecorationRole);
-    row << name << new QStandardItem(facts.resolution)
-        << new QStandardItem(info.fSizeFormated(sizeStyle))
-        << new QStandardItem(QString::number(facts.pages)) << new QStandardItem(info.fType())
-        << new QStandardItem(info.fDateCreated()) << new QStandardItem(info.fDateModified())
-        << new QStandardItem(info.fDateAccessed());
+    auto* resolution = new QStandardItem;
+    modListViewDrapDrop::subSetResolutionText(*resolution, facts.resolution);
+    auto* size = new QStandardItem(info.fSizeFormated(sizeStyle));
+    size->setData(info.fSize(), kSortKeyRole);
+    auto* pages = new QStandardItem(QString::number(facts.pages));
+    pages->setData(facts.pages, kSortKeyRole);
+    const auto date = [](const QString& text, const QDateTime& when) {
+        auto* item = new QStandardItem(text);
+        item->setData(when, kSortKeyRole);
+        return item;
+    };
+    row << name << resolution << size << pages << new QStandardItem(info.fType())
+        << date(info.fDateCreated(), info.fWhenCreated())
+        << date(info.fDateModified(), info.fWhenModified())
+        << date(info.fDateAccessed(), info.fWhenAccessed());
     for (QStandardItem* item : row)
         item->setEditable(false);
     return row;

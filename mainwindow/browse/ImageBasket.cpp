@@ -9,6 +9,7 @@
 #include "modFileSystem.h"
 #include "modGlobalErrorHandling.h"
 #include "modKindrel.h"
+#include "modListViewDrapDrop.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,8 +73,9 @@ int ImageBasket::fncAppendRow(const RowFacts& facts) {
     row[BasketItem::FileName]->setText(facts.title);
     row[BasketItem::FileName]->setData(facts.tag, kTagRole);
     row[BasketItem::FileName]->setData(facts.thumbnail, Qt::DecorationRole);
-    row[BasketItem::Resolution]->setText(facts.resolution);
+    modListViewDrapDrop::subSetResolutionText(*row[BasketItem::Resolution], facts.resolution);
     row[BasketItem::Size]->setText(facts.size);
+    row[BasketItem::Size]->setData(facts.sizeKey, kSortKeyRole);
     row[BasketItem::Type]->setText(facts.type);
     row[BasketItem::Path]->setText(facts.path);
     row[BasketItem::Description]->setText(facts.description);
@@ -123,6 +125,7 @@ int ImageBasket::fncSplit(const QString& source, const QString& fileName, int pa
         facts.tag = pageFile;
         facts.resolution = sizeText(mScratch.ImageWidth(), mScratch.ImageHeight());
         facts.size = info.fSizeFormated(0);
+        facts.sizeKey = info.fSize();
         facts.type = info.fType();
         facts.path = source;
         facts.description = description;
@@ -161,12 +164,13 @@ int ImageBasket::fncAddFolderRow(QStandardItemModel& folder, int folderRow, Road
         return 0;
     QStandardItem* resolution = folder.item(folderRow, FolderItem::Resolution);
     if (resolution->text().trimmed().isEmpty() && width > 0 && height > 0)
-        resolution->setText(sizeText(width, height));
+        modListViewDrapDrop::subSetResolutionText(*resolution, sizeText(width, height));
     RowFacts facts;
     facts.title = fncDisplayName(nameItem->text());
     facts.tag = path;
     facts.resolution = resolution->text();
     facts.size = folder.item(folderRow, FolderItem::Size)->text();
+    facts.sizeKey = folder.item(folderRow, FolderItem::Size)->data(kSortKeyRole);
     facts.type = folder.item(folderRow, FolderItem::Type)->text();
     facts.path = path;
     facts.thumbnail = thumbnail;
@@ -198,6 +202,7 @@ int ImageBasket::fncAddListedFile(const QString& path, const QString& descriptio
     facts.tag = path;
     facts.resolution = sizeText(std::max(width, 0), std::max(height, 0));
     facts.size = info.fSizeFormated(0);
+    facts.sizeKey = info.fSize();
     facts.type = info.fType();
     facts.path = path;
     facts.description = description;

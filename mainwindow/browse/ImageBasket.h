@@ -17,6 +17,7 @@
 #include <QSize>
 #include <QStandardItemModel>
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 class ImageBasket {
@@ -60,6 +61,7 @@ class ImageBasket {
   private:
     struct RowFacts {
         QString title, tag, resolution, size, type, path, description;
+        QVariant sizeKey; // the file's bytes, which the size column sorts by
         QImage thumbnail;
     };
     int fncAppendRow(const RowFacts& facts);

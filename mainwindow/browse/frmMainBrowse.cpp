@@ -10,6 +10,7 @@
 #include "modFileSystem.h"
 #include "modGlobalErrorHandling.h"
 #include "modINI.h"
+#include "modListViewFunctions.h"
 #include "modProcessTasks.h"
 
 #include <QAction>
@@ -250,6 +251,9 @@ void frmMainBrowse::subConnect() {
         list->installEventFilter(this);
         list->viewport()->installEventFilter(this);
         list->header()->setSectionsClickable(true);
+        // Every picture size leaves room for the names beside the pictures.
+        connect(list, &QAbstractItemView::iconSizeChanged, this,
+                [list] { modListViewFunctions::subFitNameColumn(list); });
         list->setIconSize(QSize(40, 40));
         list->setDefaultDropAction(Qt::CopyAction);
         list->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -264,8 +268,8 @@ void frmMainBrowse::subConnect() {
             &frmMainBrowse::lvFolder_ColumnClick);
     connect(w.lvPages->header(), &QHeaderView::sectionClicked, this,
             &frmMainBrowse::lvPages_ColumnClick);
-    connect(w.lvFolder, &QAbstractItemView::pressed, this, &frmMainBrowse::lvFolder_ItemClick);
-    connect(w.lvPages, &QAbstractItemView::pressed, this, &frmMainBrowse::lvPages_ItemClick);
+    connect(w.lvFolder, &QAbstractItemView::clicked, this, &frmMainBrowse::lvFolder_ItemClick);
+    connect(w.lvPages, &QAbstractItemView::clicked, this, &frmMainBrowse::lvPages_ItemClick);
     connect(w.lvFolder, &QAbstractItemView::doubleClicked, this, &frmMainBrowse::lvFolder_DblClick);
 
     connect(w.cmdPreviewPrevious, &QPushButton::clicked, this,
@@ -354,12 +358,17 @@ bool frmMainBrowse::eventFilter(QObject* watched, QEvent* event) {
             auto* drag = static_cast<QDropEvent*>(event);
             drag->setDropAction(Qt::CopyAction);
             drag->accept();
+            lvPages_OLEDragOver(drag->position().toPoint());
             return true;
         }
         if (folder) { // nothing is dropped into the folder view
             static_cast<QDropEvent*>(event)->ignore();
             return true;
         }
+        break;
+    case QEvent::DragLeave:
+        if (pages)
+            lvPages_OLEDragOver(QPoint(-1, -1));
         break;
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);

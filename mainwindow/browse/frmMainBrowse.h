@@ -70,6 +70,9 @@ class frmMainBrowse : public QObject {
     void lvPages_ItemClick();
     void lvPages_KeyUp(int key);
     void lvPages_MouseUp(Qt::MouseButton button);
+    // A drag over the basket at `pos` (viewport coordinates): while the basket's own rows are
+    // dragged, a line shows where they will land; elsewhere, or over no row, none.
+    void lvPages_OLEDragOver(const QPoint& pos);
     // A drop onto the basket at `pos` (viewport coordinates) from `source`.
     void lvPages_OLEDragDrop(QObject* source, const QPoint& pos);
     void lvPages_ColumnClick(int column);
@@ -94,6 +97,7 @@ class frmMainBrowse : public QObject {
     void subPopupBelow(QWidget* button, class QMenu* menu);
     void subShowMetadata(const QString& path);
     void subStepFile(QTreeView* list, int step);
+    QWidget* fncDropPlace();
 
     frmMain& w;
     QTimer* timerShowFiles = nullptr;
@@ -109,4 +113,5 @@ class frmMainBrowse : public QObject {
     ImageBasket mBasket;
     modListViewDrapDrop::SortState mFolderSort;
     modListViewDrapDrop::SortState mBasketSort;
+    QPointer<QWidget> mDropPlace; // the landing line of rows dragged inside the basket
 };

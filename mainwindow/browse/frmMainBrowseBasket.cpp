@@ -179,7 +179,41 @@ void frmMainBrowse::lvPages_MouseUp(Qt::MouseButton button) {
     w.lvPages->raise();
 }
 
+QWidget* frmMainBrowse::fncDropPlace() {
+    if (!mDropPlace) {
+        mDropPlace = new QWidget(w.lvPages->viewport());
+        mDropPlace->setObjectName(QStringLiteral("lvPagesDropPlace"));
+        mDropPlace->setAttribute(Qt::WA_TransparentForMouseEvents);
+        mDropPlace->setAutoFillBackground(true);
+        QPalette palette = mDropPlace->palette();
+        palette.setColor(QPalette::Window, palette.color(QPalette::Highlight));
+        mDropPlace->setPalette(palette);
+        mDropPlace->hide();
+    }
+    return mDropPlace;
+}
+
+void frmMainBrowse::lvPages_OLEDragOver(const QPoint& pos) {
+    QWidget* line = fncDropPlace();
+    const int target = w.lvPages->indexAt(pos).row();
+    const int anchor = w.lvPages->currentIndex().row();
+    // Only a move inside the basket has a landing place; dropped on the anchor, nothing moves.
+    if (mActiveList != QLatin1String("lvPages") || target < 0 || anchor < 0 || target == anchor) {
+        line->hide();
+        return;
+    }
+    // As the move places them: after a row at or below the anchor, before one above it.
+    const QRect row = w.lvPages->visualRect(w.lvPagesModel.index(target, 0));
+    constexpr int kThickness = 3;
+    const int edge = target > anchor ? row.bottom() + 1 : row.top();
+    line->setGeometry(0, edge - kThickness / 2, w.lvPages->viewport()->width(), kThickness);
+    line->show();
+    line->raise();
+}
+
 void frmMainBrowse::lvPages_OLEDragDrop(QObject* source, const QPoint& pos) {
+    if (mDropPlace)
+        mDropPlace->hide();
     w.mSkipPreview = true;
     const bool fromFolder = source == w.lvFolder || source == w.lvFolder->viewport();
     const bool fromBasket = source == w.lvPages || source == w.lvPages->viewport();

@@ -8,6 +8,7 @@
 #include "frmMain.h"
 #include "frmMainBrowse.h"
 #include "modGlobalErrorHandling.h"
+#include "modListViewDrapDrop.h"
 #include "modMetadata.h"
 #include "modProcessTasks.h"
 
@@ -45,10 +46,11 @@ void frmMainBrowse::subShowFileInfo(QStandardItemModel& list, int row) {
         folderRow ? int(FolderItem::Resolution) : int(BasketItem::Resolution);
     QStandardItem* resolution = list.item(row, resolutionColumn);
     if (resolution && (resolution->text().isEmpty() || resolution->text() == "0 X 0 X 0"))
-        resolution->setText(QStringLiteral("%1 X %2 X %3")
-                                .arg(w.ibMainBox.ImageWidth())
-                                .arg(w.ibMainBox.ImageHeight())
-                                .arg(w.ibMainBox.BitsPerPixel()));
+        modListViewDrapDrop::subSetResolutionText(*resolution,
+                                                  QStringLiteral("%1 X %2 X %3")
+                                                      .arg(w.ibMainBox.ImageWidth())
+                                                      .arg(w.ibMainBox.ImageHeight())
+                                                      .arg(w.ibMainBox.BitsPerPixel()));
     // The pages and resolution panels describe the shown row itself; a basket row stands for one
     // page.
     const QString pages =

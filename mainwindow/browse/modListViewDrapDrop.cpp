@@ -1,6 +1,9 @@
 #include "modListViewDrapDrop.h"
 
+#include "ListRoles.h"
+
 #include <QPersistentModelIndex>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace modListViewDrapDrop {
@@ -61,13 +64,27 @@ void subSortListColumn(QStandardItemModel& model, SortState& state, int column) 
         state.order = state.order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     }
     state.sorted = true;
-    model.setSortRole(Qt::DisplayRole);
-    model.sort(state.column, state.order);
+    subKeepSorted(model, state);
 }
 
 void subKeepSorted(QStandardItemModel& model, const SortState& state) {
-    if (state.sorted)
-        model.sort(state.column, state.order);
+    if (!state.sorted)
+        return;
+    bool keyed = false;
+    for (int r = 0; r < model.rowCount() && !keyed; ++r)
+        if (const QStandardItem* item = model.item(r, state.column))
+            keyed = item->data(kSortKeyRole).isValid();
+    model.setSortRole(keyed ? kSortKeyRole : int(Qt::DisplayRole));
+    model.sort(state.column, state.order);
+}
+
+void subSetResolutionText(QStandardItem& item, const QString& text) {
+    item.setText(text);
+    static const QRegularExpression size(QStringLiteral("^\\s*(\\d+)\\s*[xX]\\s*(\\d+)"));
+    const QRegularExpressionMatch match = size.match(text);
+    const qint64 pixels =
+        match.hasMatch() ? match.captured(1).toLongLong() * match.captured(2).toLongLong() : 0;
+    item.setData(pixels, kSortKeyRole);
 }
 
 void subRemoveSelectedItems(QStandardItemModel& model, const QList<int>& selected) {

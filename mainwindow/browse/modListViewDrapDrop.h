@@ -22,10 +22,14 @@ struct SortState {
     bool sorted = false;
 };
 // A click on column `column`: a new column sorts ascending, the current one flips its order.
-// The rows are sorted by the texts of that column.
+// The rows are sorted by the column's sort keys (kSortKeyRole) where it has them, else by its
+// texts.
 void subSortListColumn(QStandardItemModel& model, SortState& state, int column);
 // Sorts again by the kept state when the list is sorted (after rows were appended).
 void subKeepSorted(QStandardItemModel& model, const SortState& state);
+
+// Sets a resolution text ("640 x 480", "640 X 480 X 24") with its pixel count as the sort key.
+void subSetResolutionText(QStandardItem& item, const QString& text);
 
 // Removes the rows `selected` (any order); the others keep their order.
 void subRemoveSelectedItems(QStandardItemModel& model, const QList<int>& selected);

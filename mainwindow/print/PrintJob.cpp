@@ -1,6 +1,8 @@
 #include "PrintJob.h"
 
 #include "DialogService.h"
+#include "PrintOptionsPage.h"
+#include "PrintPlacement.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -10,8 +12,7 @@ using namespace printlayout;
 
 PrintJob::PrintJob(const PrintOptions& options, QSize firstImage) : mOptions(options) {
     mPrinter.setCopyCount(std::max(1, mOptions.copies));
-    mPrinter.setPageOrientation(fncLandscape(mOptions, firstImage) ? QPageLayout::Landscape
-                                                                   : QPageLayout::Portrait);
+    subTurnPage(firstImage);
     if (mOptions.pageSize == int(PageSize::A4))
         mPrinter.setPageSize(QPageSize(QPageSize::A4));
     else if (mOptions.pageSize == int(PageSize::Letter))
@@ -24,17 +25,32 @@ PrintJob::~PrintJob() {
         mPainter.end();
 }
 
+void PrintJob::subTurnPage(QSizeF image) {
+    mPrinter.setPageOrientation(fncLandscape(mOptions, image) ? QPageLayout::Landscape
+                                                              : QPageLayout::Portrait);
+}
+
+bool PrintJob::fncLandscapePage() const {
+    return mPrinter.pageLayout().orientation() == QPageLayout::Landscape;
+}
+
 bool PrintJob::fncAskUser(QWidget* owner) {
-    const bool confirmed = shell::dialogs().printSetup(owner, mPrinter);
+    const bool landscapeBefore = fncLandscapePage();
+    PrintOptionsPage page(mOptions);
+    const bool confirmed = shell::dialogs().printSetup(owner, mPrinter, {&page});
+    const int storedOrientation = mOptions.orientation;
+    mOptions = page.fncApply(mOptions);
+    // The page's orientation wins when the user changed it there; otherwise turning the paper in
+    // the dialog's own pages fixes the orientation, and leaving it keeps what was stored.
+    if (!page.fncOrientationChanged())
+        mOptions.orientation =
+            fncOrientationAfterDialog(storedOrientation, landscapeBefore, fncLandscapePage());
     subReadChoices();
     return confirmed;
 }
 
 void PrintJob::subReadChoices() {
     mOptions.copies = std::max(1, mPrinter.copyCount());
-    mOptions.orientation =
-        int(mPrinter.pageLayout().orientation() == QPageLayout::Landscape ? Orientation::Landscape
-                                                                          : Orientation::Portrait);
     mOptions.greyscale = mPrinter.colorMode() == QPrinter::GrayScale ? 1 : 0;
     const QPageSize::PageSizeId size = mPrinter.pageLayout().pageSize().id();
     mOptions.pageSize = int(size == QPageSize::A4       ? PageSize::A4
@@ -47,6 +63,8 @@ bool PrintJob::fncPrintPage(const QImage& image) {
         mError = QStringLiteral("There is no image to print.");
         return false;
     }
+    // Each page is turned for its own image when the orientation follows the image.
+    subTurnPage(image.size());
     if (!mStarted) {
         if (mPrinter.outputFormat() == QPrinter::NativeFormat && !mPrinter.isValid()) {
             mError = QStringLiteral("No printer is available.");
@@ -62,8 +80,12 @@ bool PrintJob::fncPrintPage(const QImage& image) {
         mError = QStringLiteral("The printer refused a new page.");
         return false;
     }
+    // The printable area of this page, which may be turned otherwise than the first one.
+    const QRect area = mPrinter.pageLayout().paintRectPixels(mPrinter.resolution());
+    mPainter.setViewport(0, 0, area.width(), area.height());
+    mPainter.setWindow(0, 0, area.width(), area.height());
     const QRectF target =
-        fncImageOnPage(image.size(), mPainter.viewport().size(), mPrinter.resolution(), mOptions);
+        fncImageOnPage(image.size(), area.size(), mPrinter.resolution(), mOptions);
     const QImage picture =
         mOptions.greyscale == 1 ? image.convertToFormat(QImage::Format_Grayscale8) : image;
     // A printer that cannot make copies itself gets one page per copy.

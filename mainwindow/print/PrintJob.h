@@ -3,8 +3,9 @@
 // in the print dialog (asked through the dialog service), then one page per image.
 //
 // The dialog prints nothing; every image printed is one call to fncPrintPage, so a batch is one job
-// whose pages follow each other. What the user chose in the dialog (copies, orientation, colour,
-// page size) goes back into the options.
+// whose pages follow each other, each turned for its own image when the orientation follows the
+// image. The dialog carries a page of the placement options; what the user chose in the dialog
+// (placement, copies, orientation, colour, page size) goes back into the options.
 #include "PrintLayout.h"
 
 #include <QImage>
@@ -36,6 +37,8 @@ class PrintJob {
 
   private:
     void subReadChoices();
+    void subTurnPage(QSizeF image);
+    bool fncLandscapePage() const;
 
     printlayout::PrintOptions mOptions;
     QPrinter mPrinter{QPrinter::HighResolution};

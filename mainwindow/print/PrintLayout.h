@@ -22,7 +22,7 @@ struct PrintOptions {
     double leftInches = 0.0; // offsets when not centred
     double topInches = 0.0;
     int greyscale = 0;   // 0 colour, 1 greyscale
-    int dotsPerInch = 0; // resolution the image's pixels are printed at; 0 = 96
+    int dotsPerInch = 0; // the image's pixels per inch; 0 = its own size, shrunk to the page
     double scalePercent = 100.0;
     int pageSize = int(PageSize::Printer);
 };

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QStringList>
 #include <memory>
 #include <stdexcept>
 
@@ -51,7 +52,8 @@ void subBatchPrint(PrintBasket& basket, QWidget* owner) {
         PrintJob job(printlayout::fncOptionsFromSettings(settings()),
                      basket.fncPreviewImage().size());
         line = 4;
-        if (job.fncAskUser(owner) && rows >= 2) {
+        QStringList skipped;
+        if (job.fncAskUser(owner)) {
             line = 6;
             status = std::make_unique<frmStatus>(owner);
             status->pbQueue->setMaximum(rows);
@@ -66,7 +68,10 @@ void subBatchPrint(PrintBasket& basket, QWidget* owner) {
                 }
                 const QImage image = basket.fncShowRow(row);
                 status->lblMessage->setText(QStringLiteral("Printing.. ") + basket.fncRowText(row));
-                if (!job.fncPrintPage(image))
+                // A photo that went away since it was put in the basket costs its page only.
+                if (image.isNull())
+                    skipped << basket.fncRowText(row);
+                else if (!job.fncPrintPage(image))
                     throw std::runtime_error(QStringLiteral("%1 (%2)")
                                                  .arg(job.fncError(), basket.fncRowText(row))
                                                  .toStdString());
@@ -79,6 +84,11 @@ void subBatchPrint(PrintBasket& basket, QWidget* owner) {
         status.reset();
         line = 9;
         subStoreChoices(job);
+        if (!skipped.isEmpty())
+            shell::fncMsgBox(QStringLiteral("These photos could not be read any more and were not "
+                                            "printed:\n") +
+                                 skipped.join(QLatin1Char('\n')),
+                             shell::MsgButtons::OK, shell::MsgIcon::Exclamation, {}, owner);
     } catch (const std::exception& error) {
         modGlobalErrorHandling::subReportError(QString::fromStdString(error.what()), 0, line,
                                                QStringLiteral("FrmMain.cmdBatchPrint_Click"));

@@ -15,7 +15,8 @@ class PrintBasket {
     virtual ~PrintBasket() = default;
     virtual int fncRowCount() const = 0;
     virtual QString fncRowText(int row) const = 0;
-    // Shows the row in the preview, as a click on it would, and gives the image shown then.
+    // Shows the row in the preview, as a click on it would, and gives the image shown then; a null
+    // image when the row's file can no longer be read.
     virtual QImage fncShowRow(int row) = 0;
     // The image the preview shows now (null when none).
     virtual QImage fncPreviewImage() const = 0;
@@ -27,9 +28,9 @@ namespace modPrint {
 void subPreviewPrint(const QImage& image, QWidget* owner);
 
 // With an empty basket nothing happens. Otherwise the print dialog is shown (it prints nothing);
-// when the user confirms and the basket holds at least two images, each is shown in the preview
-// and printed as one page of one job, behind the status window, whose Cancel stops the job before
-// the next image.
+// when the user confirms, each image is shown in the preview and printed as one page of one job,
+// behind the status window, whose Cancel stops the job before the next image. Rows whose file
+// can no longer be read are skipped and named in one message at the end.
 void subBatchPrint(PrintBasket& basket, QWidget* owner);
 
 } // namespace modPrint

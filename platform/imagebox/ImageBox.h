@@ -452,7 +452,7 @@ class ImageBox : public QObject {
     double PrintOption133 = 0.0;   // left offset in inches (when not centred)
     double PrintOption134 = 0.0;   // top offset in inches (when not centred)
     int PrintOption132 = 0;        // colour mode: 0 colour, 1 greyscale
-    int PrintOption283 = 0;        // resolution in dots per inch for the image size; 0 = 96
+    int PrintOption283 = 0;        // dots per inch; 0 = own size (96 dpi), shrunk to the page
     double PrintOption139 = 100.0; // scale in percent when not fitting
     int PrintOption136 = 0;        // page size: 0 the printer's, 1 A4, 2 Letter
     bool PrintOption137 = false;   // show the print dialog before the next PrintImage

@@ -48,7 +48,9 @@ int ImageBox::PrintImage() {
             printDialogHook() ? printDialogHook()(printer) : defaultPrintDialog(printer);
         // What the user chose in the dialog stays for the next print.
         PrintOption138 = std::max(1, printer.copyCount());
-        PrintOption135 = printer.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
+        PrintOption135 =
+            fncOrientationAfterDialog(PrintOption135, landscape,
+                                      printer.pageLayout().orientation() == QPageLayout::Landscape);
         PrintOption132 = printer.colorMode() == QPrinter::GrayScale ? 1 : 0;
         if (!accepted) {
             fail(ImageBoxErrorCode::Cancelled, tr("Printing was cancelled."));

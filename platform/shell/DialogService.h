@@ -9,6 +9,7 @@
 // questions too.
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -90,8 +91,9 @@ class DialogService {
     // The chosen folder, or an empty text when cancelled.
     virtual QString chooseFolder(QWidget* owner, const QString& title,
                                  const QString& startFolder) = 0;
-    // True when the user confirmed; the printer then carries the choices.
-    virtual bool printSetup(QWidget* owner, QPrinter& printer) = 0;
+    // True when the user confirmed; the printer then carries the choices. `pages` are shown as
+    // further pages of the dialog and stay the caller's, to be read after the dialog.
+    virtual bool printSetup(QWidget* owner, QPrinter& printer, const QList<QWidget*>& pages) = 0;
     virtual bool pageSetup(QWidget* owner, QPrinter& printer) = 0;
 
     // The save question as callers need it: the name gets the extension of the chosen filter when

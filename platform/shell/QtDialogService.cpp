@@ -137,9 +137,15 @@ QString QtDialogService::chooseFolder(QWidget* owner, const QString& title,
     return QFileDialog::getExistingDirectory(owner, title, startFolder, QFileDialog::ShowDirsOnly);
 }
 
-bool QtDialogService::printSetup(QWidget* owner, QPrinter& printer) {
+bool QtDialogService::printSetup(QWidget* owner, QPrinter& printer, const QList<QWidget*>& pages) {
     QPrintDialog dialog(&printer, owner);
-    return dialog.exec() == QDialog::Accepted;
+    dialog.setOptionTabs(pages);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    // The dialog owns its tabs: the pages are taken back before it goes, so the caller can read
+    // them.
+    for (QWidget* page : pages)
+        page->setParent(nullptr);
+    return accepted;
 }
 
 bool QtDialogService::pageSetup(QWidget* owner, QPrinter& printer) {

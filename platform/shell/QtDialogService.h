@@ -12,7 +12,7 @@ class QtDialogService final : public DialogService {
     ColorAnswer chooseColor(const ColorRequest& request) override;
     FontAnswer chooseFont(QWidget* owner, const QFont& initial, const QString& title) override;
     QString chooseFolder(QWidget* owner, const QString& title, const QString& startFolder) override;
-    bool printSetup(QWidget* owner, QPrinter& printer) override;
+    bool printSetup(QWidget* owner, QPrinter& printer, const QList<QWidget*>& pages) override;
     bool pageSetup(QWidget* owner, QPrinter& printer) override;
 };
 

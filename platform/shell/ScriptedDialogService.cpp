@@ -144,12 +144,16 @@ QString ScriptedDialogService::chooseFolder(QWidget*, const QString& title,
     return {};
 }
 
-bool ScriptedDialogService::printSetup(QWidget*, QPrinter& printer) {
+bool ScriptedDialogService::printSetup(QWidget*, QPrinter& printer, const QList<QWidget*>& pages) {
     ++printQuestions;
+    printPages = pages;
+    bool confirmed = false;
     if (auto user = takeFront(mPrintScript))
-        return (*user)(printer);
-    unanswered << QStringLiteral("print");
-    return false;
+        confirmed = (*user)(printer);
+    else
+        unanswered << QStringLiteral("print");
+    printPages.clear();
+    return confirmed;
 }
 
 bool ScriptedDialogService::pageSetup(QWidget*, QPrinter& printer) {

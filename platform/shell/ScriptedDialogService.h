@@ -45,6 +45,8 @@ class ScriptedDialogService final : public DialogService {
     QList<QFont> fonts;       // the initial font of each font question
     QStringList folderStarts; // the start folder of each folder question
     int printQuestions = 0;
+    // The further pages the print dialog carries while the script plays the user on it.
+    QList<QWidget*> printPages;
     int pageSetupQuestions = 0;
     QStringList unanswered; // kind and text of each question the script did not cover
 
@@ -57,7 +59,7 @@ class ScriptedDialogService final : public DialogService {
     ColorAnswer chooseColor(const ColorRequest& request) override;
     FontAnswer chooseFont(QWidget* owner, const QFont& initial, const QString& title) override;
     QString chooseFolder(QWidget* owner, const QString& title, const QString& startFolder) override;
-    bool printSetup(QWidget* owner, QPrinter& printer) override;
+    bool printSetup(QWidget* owner, QPrinter& printer, const QList<QWidget*>& pages) override;
     bool pageSetup(QWidget* owner, QPrinter& printer) override;
 
   private:

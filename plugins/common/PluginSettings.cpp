@@ -1,5 +1,7 @@
 #include "PluginSettings.h"
 
+#include <algorithm>
+
 namespace pluginsettings {
 
 namespace {
@@ -8,6 +10,12 @@ int readInt(QSettings& store, const char* key, int fallback) {
     bool ok = false;
     const int value = store.value(QLatin1String(key)).toString().trimmed().toInt(&ok);
     return ok ? value : fallback;
+}
+
+// The numbers the settings dialog offers; a stored value outside them (written by hand or by a
+// damaged file) is brought to the nearest one, so no timer is set from a number that overflows.
+int readCount(QSettings& store, const char* key, int fallback, int maximum) {
+    return std::clamp(readInt(store, key, fallback), 1, maximum);
 }
 
 bool readSwitch(QSettings& store, const char* key, bool fallback) {
@@ -20,10 +28,11 @@ PluginSettings fncLoad(QSettings& store, Reader reader) {
     const PluginSettings defaults;
     PluginSettings s;
     store.beginGroup(QStringLiteral("SETTINGS"));
-    s.TailLength = readInt(store, "TailLength", defaults.TailLength);
-    s.RocketSpeed = readInt(store, "RocketSpeed", defaults.RocketSpeed);
-    s.LaunchRate = readInt(store, "LaunchRate", reader == Reader::Dialog ? 100 : 200);
-    s.Transition = readInt(store, "Transition", defaults.Transition);
+    s.TailLength = readCount(store, "TailLength", defaults.TailLength, kMaxTailLength);
+    s.RocketSpeed = readCount(store, "RocketSpeed", defaults.RocketSpeed, kMaxRocketSpeed);
+    s.LaunchRate =
+        readCount(store, "LaunchRate", reader == Reader::Dialog ? 100 : 200, kMaxLaunchRate);
+    s.Transition = readCount(store, "Transition", defaults.Transition, kMaxTransition);
     s.BgColor = readInt(store, "BgColor", defaults.BgColor);
     s.ShowRegular = readSwitch(store, "ShowRegular", defaults.ShowRegular);
     s.ShowSmiley = readSwitch(store, "ShowSmiley", defaults.ShowSmiley);

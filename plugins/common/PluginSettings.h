@@ -14,6 +14,12 @@ enum class Reader { Screensaver, Dialog };
 // A system colour: the menu text, as an OLE colour value.
 inline constexpr std::int32_t kMenuTextColor = std::int32_t(0x80000007u);
 
+// The largest value of each number; the smallest is 1.
+inline constexpr int kMaxTailLength = 255;
+inline constexpr int kMaxRocketSpeed = 50;
+inline constexpr int kMaxLaunchRate = 5000;
+inline constexpr int kMaxTransition = 60;
+
 struct PluginSettings {
     int TailLength = 30;
     int RocketSpeed = 20;
@@ -30,7 +36,8 @@ struct PluginSettings {
     bool operator==(const PluginSettings&) const = default;
 };
 
-// A value that is missing or not a whole number of its type reads as its default.
+// A value that is missing or not a whole number of its type reads as its default; a number outside
+// the range the dialog offers reads as the nearest end of it.
 PluginSettings fncLoad(QSettings& store, Reader reader);
 // Stores all twelve keys in the dialog's order; with every pattern off, ShowRegular is stored
 // as 1 afterwards so that at least mono bursts stay on.

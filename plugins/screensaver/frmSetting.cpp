@@ -94,11 +94,13 @@ frmSetting::frmSetting(QSettings& store, QWidget* parent) : QDialog(parent), sto
         bool applyWhileTyping;
     } rows[] = {
         {"Launch Rate (milli-secs)", "1000 = 1 sec", &launchRate_, "VLaunchRate", "tLaunchRate",
-         5000, true},
-        {"Rocket Speed", "", &rocketSpeed_, "VRocketSpeed", "tRocketSpeed", 50, true},
-        {"Tail Length", "", &tailLength_, "VTailLength", "tTailLength", 255, true},
+         pluginsettings::kMaxLaunchRate, true},
+        {"Rocket Speed", "", &rocketSpeed_, "VRocketSpeed", "tRocketSpeed",
+         pluginsettings::kMaxRocketSpeed, true},
+        {"Tail Length", "", &tailLength_, "VTailLength", "tTailLength",
+         pluginsettings::kMaxTailLength, true},
         {"Transition (in sec)", "Only for multi-images", &transition_, "vTransition", "tTransition",
-         60, false},
+         pluginsettings::kMaxTransition, false},
     };
     int row = 0;
     for (const auto& r : rows) {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QVariant>
 #include <QtEndian>
 #include <cmath>
@@ -301,7 +302,10 @@ TEST(SetupFile, MissingFileGivesDefaultsAndWorkingFoldersButNoFile) {
     expectSameFields(modINI::gSetup, modINI::fncDefaultSetup(modINI::fncDefaultsContext()));
     EXPECT_EQ(modINI::gSetup.CaptureSettings.Folder, programFolder() + "/Captured");
     EXPECT_EQ(modINI::gSetup.TwainSettings.Folder, programFolder() + "/Acquired/");
-    EXPECT_EQ(modINI::gSetup.FolderTreeSettings.LastFolder, programFolder());
+    // The tree opens among the user's photos, not in the program's own folder.
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    EXPECT_EQ(modINI::gSetup.FolderTreeSettings.LastFolder,
+              QFileInfo(pictures).isDir() ? pictures : QDir::homePath());
     EXPECT_TRUE(QFileInfo(programFolder() + "/Captured").isDir());
     EXPECT_TRUE(QFileInfo(programFolder() + "/Acquired").isDir());
 }

@@ -1,8 +1,8 @@
 // The folder view, the preview and the basket in the running main window.
 #include "BasketItem.h"
+#include "BrowseWindowFixture.h"
 #include "FolderRows.h"
 #include "ListRoles.h"
-#include "MainWindowFixture.h"
 #include "MainWindowWidgets.h"
 #include "TaskListRows.h"
 #include "browse/BrowseFixture.h"
@@ -16,52 +16,6 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTreeView>
-
-namespace {
-
-class BrowseWindowTest : public MainWindowTest {
-  protected:
-    browsetest::PhotoFolder photos;
-    frmMain* w = nullptr;
-    frmMainBrowse* b = nullptr;
-
-    void startAndList(const QString& folder, int viewMode = 0) {
-        w = &start();
-        b = w->browse();
-        ASSERT_NE(b, nullptr);
-        // Let the start-up listing of the program's folder finish first.
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !b->fncListing() && !b->fncListingDue(); }));
-        list(folder, viewMode);
-    }
-    void list(const QString& folder, int viewMode = 0) {
-        modINI::gSetup.FolderViewSettings.ViewMode = viewMode;
-        b->ftvBrowse_FolderSelected(folder);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                return !b->fncListingDue() && !b->fncListing() && b->fncCurrentFolder() == folder;
-            },
-            20000));
-    }
-    QStringList column(const QStandardItemModel& model, int c) const {
-        QStringList texts;
-        for (int r = 0; r < model.rowCount(); ++r)
-            texts << model.item(r, c)->text();
-        return texts;
-    }
-    int folderRow(const QString& name) const {
-        return int(column(w->lvFolderModel, FolderItem::FileName).indexOf(name));
-    }
-    void selectFolderRows(const QStringList& names) {
-        w->lvFolder->clearSelection();
-        for (const QString& name : names)
-            w->lvFolder->selectionModel()->select(w->lvFolderModel.index(folderRow(name), 0),
-                                                  QItemSelectionModel::Select |
-                                                      QItemSelectionModel::Rows);
-    }
-    QString panel(const char* key) const { return w->sbPanel(QString::fromLatin1(key))->text(); }
-};
-
-} // namespace
 
 TEST_F(BrowseWindowTest, ListsBothViewsAndASecondFolderReplacesARunningListing) {
     startAndList(photos.dir.path());

@@ -295,8 +295,10 @@ TEST_F(MainWindowTest, HelpMenuAndProgressBar) {
     QTest::mouseClick(w.cmdBrowseAbout, Qt::LeftButton);
     EXPECT_EQ(w.mLastPopup.data(), w.mnuAboutParent);
     closePopups();
-    w.mnuAbout[3]->trigger(); // no help file: nothing happens
+    w.mnuAbout[3]->trigger(); // no help file: the user is told
     EXPECT_TRUE(opened.isEmpty());
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    EXPECT_TRUE(dialogs.messageTexts()[0].contains(w.fncHelpFile()));
     QFile help(w.fncHelpFile());
     ASSERT_TRUE(help.open(QIODevice::WriteOnly));
     help.close();
@@ -305,6 +307,16 @@ TEST_F(MainWindowTest, HelpMenuAndProgressBar) {
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened[0].toLocalFile(), w.fncHelpFile());
     EXPECT_EQ(QUrlQuery(opened[1]).queryItemValue("action"), QStringLiteral("tutorial"));
+    EXPECT_EQ(dialogs.messageTexts().size(), 1);
+    // No browser and no viewer: each command says so.
+    shell::subSetUrlOpener([](const QUrl&) { return false; });
+    for (int item : {0, 1, 3})
+        w.mnuAbout[item]->trigger();
+    const QStringList told = dialogs.messageTexts().mid(1);
+    ASSERT_EQ(told.size(), 3);
+    EXPECT_TRUE(told[0].contains(QStringLiteral("action=tutorial")));
+    EXPECT_TRUE(told[1].contains(QStringLiteral("No web browser")));
+    EXPECT_TRUE(told[2].contains(w.fncHelpFile()));
     shell::subSetUrlOpener(previous);
 
     modMain::gCancel = false;

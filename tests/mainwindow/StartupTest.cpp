@@ -72,8 +72,8 @@ TEST_F(MainWindowTest, StartsWithItsPanesTaskChooserAndStatusPanelsAndSavesOnClo
     EXPECT_EQ(w.sbPanel("filename")->text(), QStringLiteral("No file selected"));
     EXPECT_EQ(w.sbPanel("status")->text(), QStringLiteral("100%"));
     EXPECT_TRUE(w.sbPanel("queue")->hasPicture());
-    // The first start opens the tree at the program's folder.
-    EXPECT_EQ(QDir(w.ftvBrowse->Path()), QDir(modAppPaths::fncAppPath()));
+    // The first start opens the tree among the user's photos, never in the program's folder.
+    EXPECT_NE(QDir(w.ftvBrowse->Path()), QDir(modAppPaths::fncAppPath()));
 
     // Fixed lists of the task panels.
     EXPECT_EQ(w.comboFontSize->count(), 93);
@@ -82,6 +82,35 @@ TEST_F(MainWindowTest, StartsWithItsPanesTaskChooserAndStatusPanelsAndSavesOnClo
 
     closeWindow();
     EXPECT_TRUE(QFileInfo(settingsFile()).isFile());
+    EXPECT_TRUE(reports.isEmpty()) << reports.join(", ").toStdString();
+}
+
+TEST_F(MainWindowTest, FirstStartOpensThePicturesFolderElseHome) {
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toUtf8());
+    QDir(home.path()).mkdir(QStringLiteral("Pictures"));
+    const struct {
+        bool pictures;
+        QString expected;
+    } cases[] = {{true, home.filePath(QStringLiteral("Pictures"))}, {false, home.path()}};
+    for (const auto& c : cases) {
+        if (!c.pictures)
+            QDir(home.filePath(QStringLiteral("Pictures"))).removeRecursively();
+        QFile::remove(settingsFile());
+        modINI::gSetup = SetupRecord();
+        frmMain& w = start();
+        EXPECT_EQ(QDir(w.ftvBrowse->Path()), QDir(c.expected)) << w.ftvBrowse->Path().toStdString();
+        closeWindow();
+    }
+    // Once chosen, the stored folder is where the next start opens.
+    EXPECT_EQ(QDir(readSettings().FolderTreeSettings.LastFolder), QDir(home.path()));
+    qputenv("HOME", oldHome);
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    if (oldConfig.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
     EXPECT_TRUE(reports.isEmpty()) << reports.join(", ").toStdString();
 }
 
@@ -116,7 +145,7 @@ TEST_F(MainWindowTest, SplitterPositionsAndColumnWidthsSurviveARestart) {
         w.lvFolder->header()->resizeSection(2, 77);
         w.lvPages->header()->resizeSection(0, 151);
         w.lvPages->header()->resizeSection(5, 333); // "Description" is not kept
-        w.lvExif->header()->resizeSection(1, 222);
+        w.lvExif->header()->resizeSection(0, 122);  // the value column fills the rest
         w.lvIPTC->header()->resizeSection(0, 88);
         w.mnuPreviewFit[1]->setChecked(true);
         closeWindow();
@@ -133,7 +162,7 @@ TEST_F(MainWindowTest, SplitterPositionsAndColumnWidthsSurviveARestart) {
     EXPECT_EQ(w.lvFolder->header()->sectionSize(2), 77);
     EXPECT_EQ(w.lvPages->header()->sectionSize(0), 151);
     EXPECT_NE(w.lvPages->header()->sectionSize(5), 333);
-    EXPECT_EQ(w.lvExif->header()->sectionSize(1), 222);
+    EXPECT_EQ(w.lvExif->header()->sectionSize(0), 122);
     EXPECT_EQ(w.lvIPTC->header()->sectionSize(0), 88);
     EXPECT_TRUE(w.mnuPreviewFit[1]->isChecked());
     EXPECT_FALSE(w.mnuPreviewFit[0]->isChecked());

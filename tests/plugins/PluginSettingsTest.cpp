@@ -23,6 +23,28 @@ TEST(PluginSettings, MissingKeysGiveEachReadersDefaults) {
     EXPECT_FALSE(edited.PlayMusic);
 }
 
+TEST(PluginSettings, NumbersOutsideTheDialogsRangeAreBroughtIntoIt) {
+    QTemporaryDir dir;
+    QSettings store(dir.filePath(QStringLiteral("Saver.ini")), QSettings::IniFormat);
+    const struct {
+        const char* key;
+        const char* stored;
+        int PluginSettings::*field;
+        int expected;
+    } cases[] = {
+        {"Transition", "3000000", &PluginSettings::Transition, 60},
+        {"LaunchRate", "-5", &PluginSettings::LaunchRate, 1},
+        {"LaunchRate", "2147483647", &PluginSettings::LaunchRate, 5000},
+        {"RocketSpeed", "0", &PluginSettings::RocketSpeed, 1},
+        {"TailLength", "300", &PluginSettings::TailLength, 255},
+        {"TailLength", "255", &PluginSettings::TailLength, 255},
+    };
+    for (const auto& c : cases) {
+        store.setValue(QStringLiteral("SETTINGS/") + QLatin1String(c.key), QLatin1String(c.stored));
+        EXPECT_EQ(fncLoad(store, Reader::Screensaver).*c.field, c.expected) << c.key << c.stored;
+    }
+}
+
 TEST(PluginSettings, SavesTwelveDecimalKeysAndReadsThemBack) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Saver.ini"));

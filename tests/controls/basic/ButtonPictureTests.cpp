@@ -99,6 +99,7 @@ struct ButtonPair {
 
 } // namespace
 
+// Greyed when the button is disabled, as its caption is.
 TEST(ButtonPicture, ButtonShowsThePictureInEveryState) {
     ButtonPair pair;
     EXPECT_TRUE(pair.picture->isHidden());
@@ -130,7 +131,12 @@ TEST(ButtonPicture, ButtonShowsThePictureInEveryState) {
         const QImage plain = pair.plain->grab().toImage();
         s.apply(pair.pictured);
         const QImage pictured = pair.pictured->grab().toImage();
-        EXPECT_EQ(pictured.pixel(black), qRgb(0, 0, 0)) << s.what;
+        if (pair.pictured->isEnabled()) {
+            EXPECT_EQ(pictured.pixel(black), qRgb(0, 0, 0)) << s.what;
+        } else { // greyed like its caption, still darker than the face around it
+            EXPECT_GT(qGray(pictured.pixel(black)), 100) << s.what;
+            EXPECT_LT(qGray(pictured.pixel(black)), qGray(plain.pixel(black))) << s.what;
+        }
         EXPECT_EQ(pictured.pixel(whiteOfPicture), plain.pixel(whiteOfPicture)) << s.what;
         EXPECT_EQ(pictured.pixel(outside), plain.pixel(outside)) << s.what;
         EXPECT_NE(plain.pixel(black), qRgb(0, 0, 0)) << s.what;

@@ -1,6 +1,7 @@
 // Page layout of the prints as a table of plain sizes, and the settings' trip through the options.
 #include "PrintLayout.h"
 
+#include "PrintPlacement.h"
 #include "modINI.h"
 
 #include <gtest/gtest.h>
@@ -26,11 +27,35 @@ TEST(PrintLayout, ImageRectangleOnThePage) {
         PrintOptions options;
         QRectF expected;
     } cases[] = {
-        {"96 dpi image at 100 % on a 1200 dpi page",
+        {"own size: an image smaller than the paper keeps it",
+         {480, 240},
+         {9600, 12000},
+         1200,
+         options(false, false, 0, 100, 0, 0),
+         {0, 0, 6000, 3000}},
+        {"own size: an image wider than the paper shrinks to it",
          {960, 480},
          {9600, 12000},
          1200,
          options(false, false, 0, 100, 0, 0),
+         {0, 0, 9600, 4800}},
+        {"own size: shrunk to the room the offsets leave",
+         {960, 480},
+         {9600, 12000},
+         1200,
+         options(false, false, 0, 100, 1, 0),
+         {1200, 0, 8400, 4200}},
+        {"own size: a tall image shrinks to the paper's height, centred",
+         {1000, 2000},
+         {9600, 12000},
+         1200,
+         options(false, true, 0, 100, 0, 0),
+         {1800, 0, 6000, 12000}},
+        {"an asked resolution is kept on paper too small for it",
+         {960, 480},
+         {9600, 12000},
+         1200,
+         options(false, false, 96, 100, 0, 0),
          {0, 0, 12000, 6000}},
         {"300 dpi at 50 % with offsets",
          {600, 300},
@@ -82,6 +107,20 @@ TEST(PrintLayout, OrientationFollowsTheImageOnlyWhenAsked) {
     EXPECT_FALSE(fncLandscape(options, {300, 200}));
     options.orientation = int(Orientation::Landscape);
     EXPECT_TRUE(fncLandscape(options, {200, 300}));
+}
+
+TEST(PrintLayout, AsTheImageSurvivesADialogThatDidNotTurnThePage) {
+    const struct {
+        int stored;
+        bool before, after;
+        int expected;
+    } cases[] = {
+        {-1, true, true, -1}, {-1, false, false, -1}, {-1, true, false, 0},
+        {-1, false, true, 1}, {0, false, false, 0},   {1, true, false, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fncOrientationAfterDialog(c.stored, c.before, c.after), c.expected)
+            << c.stored << " " << c.before << " " << c.after;
 }
 
 TEST(PrintLayout, SettingsSurviveTheOptionsAndByteFieldsAreGuarded) {

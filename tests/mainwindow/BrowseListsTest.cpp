@@ -1,0 +1,182 @@
+// The folder view and the basket as lists the user reads and handles: sorting by value, the
+// preview after a multiple selection, room for names beside the pictures, the metadata value
+// column, and the landing place of rows dragged inside the basket.
+#include "BasketItem.h"
+#include "BrowseWindowFixture.h"
+
+#include <QApplication>
+#include <QDragMoveEvent>
+#include <QFile>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+namespace {
+
+// A picture of noise, which no encoder can shrink much: its file size follows its pixel count.
+QImage noise(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = random.generate() | 0xff000000u;
+    }
+    return image;
+}
+
+QPoint rowCentre(QTreeView* list, int row) {
+    return list->visualRect(list->model()->index(row, 0)).center();
+}
+
+void clickHeader(QTreeView* list, int column) {
+    QHeaderView* header = list->header();
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                    header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+}
+
+} // namespace
+
+TEST_F(BrowseWindowTest, SizesResolutionsAndDatesSortByValueNotByText) {
+    // By name, by text and by value the three files stand in different orders.
+    QTemporaryDir folder;
+    const struct {
+        const char* name;
+        QSize size;
+        QDate modified;
+    } files[] = {
+        {"a.png", {700, 500}, {2023, 12, 5}},
+        {"b.png", {24, 24}, {2022, 6, 30}},
+        {"c.png", {300, 200}, {2024, 1, 20}},
+    };
+    for (const auto& f : files) {
+        const QString path = folder.filePath(QLatin1String(f.name));
+        ASSERT_TRUE(noise(f.size).save(path));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime(f.modified, QTime(12, 0)),
+                                     QFileDevice::FileModificationTime));
+    }
+    startAndList(folder.path(), 3);
+    const QStringList smallToLarge{"b.png", "c.png", "a.png"};
+
+    clickHeader(w->lvFolder, FolderItem::Size);
+    EXPECT_EQ(column(w->lvFolderModel, FolderItem::FileName), smallToLarge);
+    clickHeader(w->lvFolder, FolderItem::Size);
+    EXPECT_EQ(column(w->lvFolderModel, FolderItem::FileName),
+              (QStringList{"a.png", "c.png", "b.png"}));
+    clickHeader(w->lvFolder, FolderItem::Resolution);
+    EXPECT_EQ(column(w->lvFolderModel, FolderItem::FileName), smallToLarge);
+    b->lvFolder_ColumnClick(FolderItem::DateModified);
+    EXPECT_EQ(column(w->lvFolderModel, FolderItem::FileName),
+              (QStringList{"b.png", "a.png", "c.png"}));
+
+    // The basket's rows take their sizes along.
+    w->lvFolder->selectAll();
+    w->cmdAddToQueue->click();
+    ASSERT_EQ(w->lvPagesModel.rowCount(), 3);
+    clickHeader(w->lvPages, BasketItem::Size);
+    EXPECT_EQ(column(w->lvPagesModel, BasketItem::FileName), (QStringList{"b", "c", "a"}));
+    clickHeader(w->lvPages, BasketItem::FileName);
+    clickHeader(w->lvPages, BasketItem::Resolution);
+    EXPECT_EQ(column(w->lvPagesModel, BasketItem::FileName), (QStringList{"b", "c", "a"}));
+}
+
+TEST_F(BrowseWindowTest, AClickAfterAMultipleSelectionPreviewsThatPhoto) {
+    startAndList(photos.dir.path());
+    const auto selectThenClick = [this](QTreeView* list, int last, int clicked) {
+        list->setFocus();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                          rowCentre(list, last));
+        ASSERT_EQ(list->selectionModel()->selectedRows().size(), last + 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, clicked));
+        EXPECT_EQ(list->selectionModel()->selectedRows().size(), 1);
+    };
+    // Folder view: beach, dunes, scan; dunes is clicked out of the three.
+    selectThenClick(w->lvFolder, 2, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b->fncShownFile() == photos.path("dunes.png"); }))
+        << b->fncShownFile().toStdString();
+    // Enter adds the photo on screen, and only that one.
+    QTest::keyClick(w->lvFolder, Qt::Key_Return);
+    EXPECT_EQ(column(w->lvPagesModel, BasketItem::FileName), QStringList{"dunes"});
+
+    // Basket: dunes, beach, scan1 to scan3; beach is clicked out of the first four.
+    w->lvFolder->selectAll();
+    w->cmdAddToQueue->click();
+    ASSERT_EQ(w->lvPagesModel.rowCount(), 5);
+    selectThenClick(w->lvPages, 3, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b->fncShownFile() == photos.path("beach.jpg"); }))
+        << b->fncShownFile().toStdString();
+}
+
+TEST_F(BrowseWindowTest, NamesFitBesideEveryPictureSizeAndValuesFillTheirPane) {
+    startAndList(photos.dir.path());
+    for (int side : {40, 96, 160}) {
+        SCOPED_TRACE(side);
+        modINI::gSetup.FolderViewSettings.ThumbWidth = qint16(side);
+        modINI::gSetup.FolderViewSettings.ThumbHeight = qint16(side);
+        w->subUpdateForm();
+        list(photos.dir.path());
+        ASSERT_EQ(w->lvFolder->iconSize().width(), side);
+        const int room = w->lvFolder->header()->sectionSize(FolderItem::FileName) - side;
+        EXPECT_GE(room,
+                  w->lvFolder->fontMetrics().horizontalAdvance(QStringLiteral("beach.jpg")) + 8);
+    }
+    b->subShowFileInfo(w->lvFolderModel, 0); // a JPEG: the EXIF list is shown
+    ASSERT_TRUE(w->lvExif->isVisible());
+    QHeaderView* header = w->lvExif->header();
+    EXPECT_EQ(header->sectionPosition(1) + header->sectionSize(1), w->lvExif->viewport()->width());
+}
+
+TEST_F(BrowseWindowTest, RowsDraggedInsideTheBasketShowWhereTheyWillLand) {
+    startAndList(photos.dir.path());
+    selectFolderRows({"beach.jpg", "dunes.png"});
+    w->cmdAddToQueue->click();
+    ASSERT_EQ(w->lvPagesModel.rowCount(), 2);
+    w->lvPages->setFocus();
+    ASSERT_EQ(b->mActiveList, "lvPages");
+
+    QMimeData data;
+    QWidget* viewport = w->lvPages->viewport();
+    const auto enterAt = [&](QPoint at) {
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &enter);
+    };
+    const auto dragTo = [&](QPoint at) {
+        QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &move);
+    };
+    const QRect first = w->lvPages->visualRect(w->lvPagesModel.index(0, 0));
+    const QRect second = w->lvPages->visualRect(w->lvPagesModel.index(1, 0));
+    ASSERT_LT(second.bottom() + 8, viewport->height()) << "room below the last row";
+
+    // The first row is dragged.
+    w->lvPages->setCurrentIndex(w->lvPagesModel.index(0, 0));
+    enterAt(first.center());
+    auto* line = viewport->findChild<QWidget*>(QStringLiteral("lvPagesDropPlace"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->isVisible()) << "over the dragged row itself nothing moves";
+    dragTo(second.center());
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_NEAR(line->geometry().center().y(), second.bottom(), 2) << "after a row below";
+    dragTo(QPoint(5, second.bottom() + 6));
+    EXPECT_FALSE(line->isVisible()) << "below the last row";
+    dragTo(second.center());
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(viewport, &leave);
+    EXPECT_FALSE(line->isVisible());
+
+    // The second row is dragged onto the first.
+    w->lvPages->setCurrentIndex(w->lvPagesModel.index(1, 0));
+    enterAt(first.center());
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_NEAR(line->geometry().center().y(), first.top(), 2) << "before a row above";
+    // A drag that does not come from the basket has no landing place among its rows.
+    w->lvFolder->setFocus();
+    dragTo(first.center());
+    EXPECT_FALSE(line->isVisible());
+}
