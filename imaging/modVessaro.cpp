@@ -275,9 +275,11 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
     if (originals > 0) {
         names.replaceOriginals = watch.confirmReplaceOriginals(originals);
         if (!names.replaceOriginals)
-            summary.notStarted = QStringLiteral("Nothing was saved: the %1 original photos "
-                                                "stay as they are.")
-                                     .arg(originals);
+            summary.notStarted =
+                originals == 1
+                    ? QStringLiteral("Nothing was saved: the original photo stays as it is.")
+                    : QStringLiteral("Nothing was saved: the %1 original photos stay as they are.")
+                          .arg(originals);
     }
     if (summary.notStarted.isEmpty())
         summary.notStarted = prepareDestination(before);
