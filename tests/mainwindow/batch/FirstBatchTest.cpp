@@ -89,12 +89,7 @@ class FirstBatchTest : public ::testing::Test {
         ASSERT_TRUE(writeFile(photos + QStringLiteral("/loose.jpg"),
                               testsupport::withJpegExtras(original, loose)));
 
-        window = std::make_unique<frmMain>();
-        subPlugOutputCommands(*window);
-        window->resize(1024, 768);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        QCoreApplication::processEvents();
+        window = roadsupport::startWindow();
     }
     void TearDown() override {
         if (window)

@@ -79,12 +79,7 @@ class MainRoadTest : public ::testing::Test {
             box.JpegQuality = 92;
             ASSERT_TRUE(box.SaveFile(photos + QStringLiteral("/p%1.jpg").arg(i)));
         }
-        window = std::make_unique<frmMain>();
-        subPlugOutputCommands(*window);
-        window->resize(1024, 768);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        QCoreApplication::processEvents();
+        window = roadsupport::startWindow();
     }
     void TearDown() override {
         if (window)

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the tests that walk the main road through the program's window: other programs run
 // as second readers, answers to modal windows, and a folder listed and added to the basket.
+#include "MainWindowOutputs.h"
 #include "frmMain.h"
 #include "frmMainBrowse.h"
 
@@ -12,6 +13,7 @@
 #include <QTreeView>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace roadsupport {
 
@@ -40,6 +42,17 @@ inline void whenModal(std::function<void(QWidget*)> answer) {
         }
     });
     timer->start();
+}
+
+// The program's window with the output commands plugged in, shown and exposed.
+inline std::unique_ptr<frmMain> startWindow() {
+    auto window = std::make_unique<frmMain>();
+    subPlugOutputCommands(*window);
+    window->resize(1024, 768);
+    window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QCoreApplication::processEvents();
+    return window;
 }
 
 // Lists `folder` in the folder view, selects every file and adds them to the basket, which must
