@@ -21,10 +21,15 @@ struct BatchSummary {
     int skipped = 0;
     int failed = 0;
     bool cancelled = false;
+    // Why the batch did not start (nothing was written); empty when it ran.
+    QString notStarted;
     QVector<BatchItemResult> items;
 
-    // One text for the user: the counts, then a line per image that was skipped or failed, or
-    // saved with a naming token left empty, with the reason.
+    // The folders the saved images went to, in the order first written.
+    QStringList folders() const;
+    // One text for the user: the counts and where the images went, then a line per image that was
+    // skipped or failed, or saved with a naming token left empty, with the reason; or why the
+    // batch did not start.
     QString text() const;
 };
 
@@ -37,4 +42,8 @@ class BatchObserver {
     // Lets the user act between images (the Cancel button sets modMain::gCancel).
     virtual void pumpEvents();
     virtual void itemFinished(const BatchItemResult& /*item*/) {}
+    // Asked once, before anything is written, when the batch would write over `count` of its own
+    // source photos. True lets it; false stops the batch before it starts. Nobody replaces an
+    // original unasked: without an observer that says yes, the answer is no.
+    virtual bool confirmReplaceOriginals(int /*count*/) { return false; }
 };

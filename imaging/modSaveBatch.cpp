@@ -50,9 +50,10 @@ QString iptcDate(const QDate& date, const char* field) {
     return fncLongDateText(QDateTime(date, QTime(0, 0)));
 }
 
+// Camera texts come padded with blanks ("E-M1            "); the parts are joined trimmed.
 QString joinedOrEmpty(const QString& a, const QString& joiner, const QString& b) {
-    const QString text = a + joiner + b;
-    return text.trimmed() == joiner ? QString() : text;
+    const QString text = a.trimmed() + joiner + b.trimmed();
+    return text == joiner ? QString() : text;
 }
 
 QString expand(ImageBox& box, const QString& token, const QString& sourcePath,
@@ -182,7 +183,11 @@ QString fncRetrieveNamingString(ImageBox& box, const QString& token, const QStri
     if (!box.HasImage())
         return {};
     try {
-        return fncSafeNamePart(expand(box, token, sourcePath, extension));
+        QString text = expand(box, token, sourcePath, extension);
+        // Cameras pad their texts with blanks; what the user typed stays as typed.
+        if (fncNamingTokens().contains(token))
+            text = text.trimmed();
+        return fncSafeNamePart(text);
     } catch (const Failure& failure) {
         const QString what = QStringLiteral("%1: %2").arg(token, failure.description);
         if (problem)

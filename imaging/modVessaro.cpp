@@ -21,17 +21,35 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <functional>
 #include <future>
 
 void BatchObserver::pumpEvents() {
     QCoreApplication::processEvents();
 }
 
+QStringList BatchSummary::folders() const {
+    QStringList list;
+    for (const BatchItemResult& item : items) {
+        if (item.outcome != BatchItemResult::Outcome::Saved)
+            continue;
+        const QString folder = QFileInfo(item.output).absolutePath();
+        if (!list.contains(folder))
+            list << folder;
+    }
+    return list;
+}
+
 QString BatchSummary::text() const {
+    if (!notStarted.isEmpty())
+        return notStarted;
     QString text =
         QStringLiteral("Saved %1, skipped %2, failed %3.").arg(saved).arg(skipped).arg(failed);
     if (cancelled)
         text += QStringLiteral(" The batch was cancelled.");
+    const QStringList where = folders();
+    if (!where.isEmpty())
+        text += QStringLiteral("\nSaved into %1").arg(where.join(QStringLiteral(", ")));
     for (const BatchItemResult& item : items) {
         if (item.reason.isEmpty())
             continue;
@@ -78,18 +96,21 @@ struct NameResult {
     QString problem;  // a token that could not be expanded (the name goes on without it)
 };
 
-NameResult baseName(const setup::BatchSaveSettings& s, ImageBox& box, const QString& rowText,
-                    const QString& path, int position, bool* counterOk) {
+// The text of a prefix or suffix token.
+using TokenText = std::function<QString(const QString& token)>;
+
+NameResult baseName(const setup::BatchSaveSettings& s, const TokenText& tokenText,
+                    const QString& rowText, int position, bool* counterOk) {
     NameResult result;
     *counterOk = true;
     switch (s.NamingMode) {
     case 1: {
-        const QString prefix = modSaveBatch::fncRetrieveNamingString(box, s.PrefixToken, path,
-                                                                     kExtension, &result.problem);
-        const QString suffix = modSaveBatch::fncRetrieveNamingString(box, s.SuffixToken, path,
-                                                                     kExtension, &result.problem);
-        result.baseName = prefix + modSaveBatch::fncSeparator(s.Separator1) +
-                          modSaveBatch::fncSafeNamePart(rowText) +
+        const QString prefix = tokenText(s.PrefixToken);
+        const QString suffix = tokenText(s.SuffixToken);
+        // Without a prefix its separator would only lead the name (".beach_.jpg" is hidden).
+        const QString separator1 =
+            prefix.isEmpty() ? QString() : modSaveBatch::fncSeparator(s.Separator1);
+        result.baseName = prefix + separator1 + modSaveBatch::fncSafeNamePart(rowText) +
                           modSaveBatch::fncSeparator(s.Separator2) + suffix;
         break;
     }
@@ -119,6 +140,8 @@ NameResult baseName(const setup::BatchSaveSettings& s, ImageBox& box, const QStr
 struct RunNames {
     QSet<QString> written;              // outputs of this run
     QHash<QString, int> pendingSources; // sources of rows still to come, with their count
+    QSet<QString> sources;              // every source of the basket
+    bool replaceOriginals = false;      // the user let the batch write over its sources
 
     bool reserved(const QString& key) const {
         return written.contains(key) || pendingSources.value(key) > 0;
@@ -146,9 +169,71 @@ QString chooseOutput(const QString& folder, const QString& base, bool overwrite,
             }
             continue;
         }
+        if (names.sources.contains(key) && !names.replaceOriginals && QFileInfo::exists(path)) {
+            *skipReason = QStringLiteral("%1 is an original photo of this batch").arg(path);
+            return {};
+        }
         return path;
     }
     *skipReason = QStringLiteral("no free name for %1").arg(base);
+    return {};
+}
+
+// Prefix and suffix as far as they are known before the image is read: literal text; a token
+// (which depends on the image or the moment) counts as empty.
+QString knownTokenText(const QString& token) {
+    return modSaveBatch::fncNamingTokens().contains(token) ? QString()
+                                                           : modSaveBatch::fncSafeNamePart(token);
+}
+
+// How many originals the batch would write over: rows whose output, as far as it can be named
+// before the images are read, is an existing source of this row or an earlier one that no later
+// row still needs (those are never replaced).
+int originalsReplaced(const setup::BatchSaveSettings& s, const QAbstractItemModel& lvPages,
+                      const std::vector<QString>& paths) {
+    if (s.Overwrite != 1)
+        return 0;
+    QHash<QString, int> pending;
+    QSet<QString> sources;
+    for (const QString& path : paths) {
+        ++pending[canonicalKey(path)];
+        sources.insert(canonicalKey(path));
+    }
+    QSet<QString> written; // a name written earlier in the run is given a suffix instead
+    int count = 0;
+    for (int row = 0; row < int(paths.size()); ++row) {
+        --pending[canonicalKey(paths[row])];
+        bool counterOk = true;
+        const NameResult base = baseName(s, knownTokenText, lvPages.index(row, 0).data().toString(),
+                                         row + 1, &counterOk);
+        if (!counterOk || base.baseName.isEmpty())
+            continue;
+        const QString output = outputFolder(s, lvPages, row, paths[row]) + base.baseName +
+                               QLatin1Char('.') + kExtension;
+        const QString key = canonicalKey(output);
+        if (pending.value(key) > 0 || written.contains(key))
+            continue; // the run gives it a free suffix instead, which cannot be foreseen here
+        if (sources.contains(key) && QFileInfo::exists(output))
+            ++count;
+        written.insert(key);
+    }
+    return count;
+}
+
+// The destination folder, made when it is missing; a reason when the batch cannot write there.
+QString prepareDestination(const setup::BatchSaveSettings& s) {
+    if (s.UseDestinationFolder == 0)
+        return {};
+    const QString folder = s.DestinationFolder.trimmed();
+    if (folder.isEmpty())
+        return QStringLiteral("No destination folder is chosen. Nothing was saved.");
+    const QFileInfo info(folder);
+    if (info.exists() && !info.isDir())
+        return QStringLiteral("The destination %1 is a file, not a folder. Nothing was saved.")
+            .arg(folder);
+    if (!info.exists() && !QDir().mkpath(folder))
+        return QStringLiteral("The destination folder %1 cannot be created. Nothing was saved.")
+            .arg(folder);
     return {};
 }
 
@@ -174,16 +259,38 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
     }
     BatchObserver defaultObserver;
     BatchObserver& watch = observer ? *observer : defaultObserver;
-    watch.setMaximum(count);
-    watch.setValue(0);
-    watch.setVisible(true);
 
     RunNames names;
     std::vector<QString> paths(count);
     for (int row = 0; row < count; ++row) {
         paths[row] = lvPages.index(row, 0).data(kTagRole).toString();
         ++names.pendingSources[canonicalKey(paths[row])];
+        names.sources.insert(canonicalKey(paths[row]));
     }
+
+    // Before anything is written: the originals, and the folder to write into.
+    const setup::BatchSaveSettings& before = modINI::gSetup.BatchSaveSettings;
+    const int originals = originalsReplaced(before, lvPages, paths);
+    if (originals > 0) {
+        names.replaceOriginals = watch.confirmReplaceOriginals(originals);
+        if (!names.replaceOriginals)
+            summary.notStarted =
+                originals == 1
+                    ? QStringLiteral("Nothing was saved: the original photo stays as it is.")
+                    : QStringLiteral("Nothing was saved: the %1 original photos stay as they are.")
+                          .arg(originals);
+    }
+    if (summary.notStarted.isEmpty())
+        summary.notStarted = prepareDestination(before);
+    if (!summary.notStarted.isEmpty()) {
+        if (summaryOut)
+            *summaryOut = summary;
+        const bool declined = originals > 0 && !names.replaceOriginals;
+        return declined; // the user's No is no failure; a folder that cannot be written is
+    }
+    watch.setMaximum(count);
+    watch.setValue(0);
+    watch.setVisible(true);
 
     BatchSourcePipeline sources(paths, lvEditBatch);
     for (int row = 0; row < count; ++row) {
@@ -259,10 +366,23 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
         // Name.
         const QString rowText = lvPages.index(row, 0).data().toString();
         bool counterOk = true;
-        const NameResult base = baseName(s, box, rowText, paths[row], row + 1, &counterOk);
+        QString tokenProblem;
+        const TokenText tokenText = [&](const QString& token) {
+            return modSaveBatch::fncRetrieveNamingString(box, token, paths[row], kExtension,
+                                                         &tokenProblem);
+        };
+        NameResult base = baseName(s, tokenText, rowText, row + 1, &counterOk);
+        base.problem = tokenProblem;
         if (!counterOk) {
             finish(Outcome::Failed,
                    QStringLiteral("the counter start \"%1\" is no number").arg(s.CounterStart));
+            continue;
+        }
+        if (base.baseName.startsWith(QLatin1Char('.')) || base.baseName.isEmpty()) {
+            finish(Outcome::Failed,
+                   QStringLiteral("the name \"%1.%2\" would be hidden or empty; choose another "
+                                  "name, prefix or separator")
+                       .arg(base.baseName, kExtension));
             continue;
         }
         QString skipReason;
@@ -295,9 +415,6 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
     }
 
     watch.setVisible(false);
-    if (summary.failed > 0)
-        modGlobalErrorHandling::subReportError(summary.text(), 0, 0,
-                                               QStringLiteral("fncSaveSinglePage"));
     if (summaryOut)
         *summaryOut = summary;
     return summary.failed == 0;

@@ -6,9 +6,12 @@
 // One image at a time, as the basket orders them; the observer sees the progress, pumps events
 // before each image and so lets the user cancel (modMain::gCancel, cleared when the loop stops on
 // it). An image that cannot be read, whose tasks fail or that cannot be written is a failed item
-// and the batch goes on; the failures are reported once, in one summary, at the end. No output
+// and the batch goes on; the summary tells every outcome, for the caller to show. No output
 // replaces a file this run wrote or the source of a basket row still to come: such a name takes
-// the next free suffix "_2", "_3". Every file is written whole (temporary file, then rename).
+// the next free suffix "_2", "_3". Before anything is written, a batch that would write over its
+// own source photos asks the observer once, and a missing destination folder is made; when either
+// fails, nothing is written and the summary says why. Every file is written whole (temporary file,
+// then rename).
 #include "BatchObserver.h"
 
 #include <QImage>
@@ -25,8 +28,8 @@ bool fncIsBoxFormat(const QString& extension);
 // lvPages: the basket (BasketItem columns, the file's path as the tag of column 0); lvEditBatch:
 // the task list; box: the working image box; observer and picTiff may be null (picTiff receives
 // the last picture read through the general loader). True when the loop ran to its end, was
-// cancelled or the basket was empty, and no image failed. The summary, when asked for, tells
-// each image's outcome.
+// cancelled (also by a No to replacing the originals) or the basket was empty, and no image
+// failed. The summary, when asked for, tells each image's outcome.
 bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemModel& lvEditBatch,
                        ImageBox& box, BatchObserver* observer, QImage* picTiff = nullptr,
                        BatchSummary* summary = nullptr);

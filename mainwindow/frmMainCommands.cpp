@@ -27,6 +27,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <exception>
+#include <memory>
 
 using modGlobalErrorHandling::gCurrentActivity;
 
@@ -274,18 +275,23 @@ void frmMain::subSaveAsSinglePage() {
         line = 4;
         if (!modINI::gSetup.BatchSaveSettings.Proceed)
             return;
+        // However the batch ends (an exception included), Proceed is cleared, the status window
+        // closes and the job is over.
+        struct BatchRun {
+            frmMain& window;
+            std::unique_ptr<frmStatus> status;
+            ~BatchRun() {
+                modINI::gSetup.BatchSaveSettings.Proceed = false;
+                status->close();
+                window.subEndLongJob();
+            }
+        };
         subBeginLongJob();
-        auto* status = new frmStatus(this);
-        status->setAttribute(Qt::WA_DeleteOnClose, false);
-        status->show();
-        Commands.batchSave(status);
-        modINI::gSetup.BatchSaveSettings.Proceed = false;
-        status->close();
-        delete status;
-        subEndLongJob();
+        BatchRun run{*this, std::make_unique<frmStatus>(this)};
+        run.status->setAttribute(Qt::WA_DeleteOnClose, false);
+        run.status->show();
+        Commands.batchSave(run.status.get());
     } catch (const std::exception& e) {
-        if (fncLongJobRunning())
-            subEndLongJob();
         modGlobalErrorHandling::subReportError(QString::fromUtf8(e.what()), 0, line,
                                                QStringLiteral("FrmMain.subSaveAsSinglePage"));
     }

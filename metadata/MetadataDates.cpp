@@ -13,11 +13,38 @@ const QLocale& cLocale() {
     return locale;
 }
 
-constexpr std::array kDateTimeForms = {
-    "M/d/yyyy h:mm:ss AP", "M/d/yyyy h:mm AP",    "M/d/yyyy H:mm:ss",   "M/d/yyyy H:mm",
-    "yyyy:MM:dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm:ss"};
+// A date and a time, parted by one character.
+struct DateTimeForm {
+    const char* date;
+    char between;
+    const char* time;
+};
+constexpr std::array<DateTimeForm, 7> kDateTimeForms{{{"M/d/yyyy", ' ', "h:mm:ss AP"},
+                                                      {"M/d/yyyy", ' ', "h:mm AP"},
+                                                      {"M/d/yyyy", ' ', "H:mm:ss"},
+                                                      {"M/d/yyyy", ' ', "H:mm"},
+                                                      {"yyyy:MM:dd", ' ', "HH:mm:ss"},
+                                                      {"yyyy-MM-dd", 'T', "HH:mm:ss"},
+                                                      {"yyyy-MM-dd", ' ', "HH:mm:ss"}}};
 constexpr std::array kDateForms = {"M/d/yyyy", "yyyy-MM-dd", "yyyy:MM:dd", "yyyyMMdd"};
 constexpr std::array kTimeForms = {"h:mm:ss AP", "h:mm AP", "H:mm:ss", "H:mm", "HHmmss"};
+
+// Metadata dates name no zone: they are plain dates and times, held as UTC, which has no
+// daylight-saving gaps for a time to fall into.
+QDateTime plain(const QDate& date, const QTime& time) {
+    return QDateTime(date, time, Qt::UTC);
+}
+
+std::optional<QDateTime> parsed(const QString& text, const DateTimeForm& form) {
+    const qsizetype at = text.indexOf(QLatin1Char(form.between));
+    if (at < 0)
+        return std::nullopt;
+    const QDate date = cLocale().toDate(text.left(at), QString::fromLatin1(form.date));
+    const QTime time = cLocale().toTime(text.mid(at + 1), QString::fromLatin1(form.time));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return plain(date, time);
+}
 
 } // namespace
 
@@ -33,19 +60,18 @@ std::optional<QDateTime> fncDateTimeOf(const QVariant& value) {
     if (value.typeId() == QMetaType::QDateTime)
         return value.toDateTime().isValid() ? std::optional(value.toDateTime()) : std::nullopt;
     if (value.typeId() == QMetaType::QDate)
-        return value.toDate().isValid() ? std::optional(value.toDate().startOfDay()) : std::nullopt;
+        return value.toDate().isValid() ? std::optional(plain(value.toDate(), QTime(0, 0)))
+                                        : std::nullopt;
     const QString text = value.toString().simplified();
     if (text.isEmpty())
         return std::nullopt;
-    for (const char* form : kDateTimeForms) {
-        const QDateTime when = cLocale().toDateTime(text, QString::fromLatin1(form));
-        if (when.isValid())
+    for (const DateTimeForm& form : kDateTimeForms)
+        if (const auto when = parsed(text, form))
             return when;
-    }
     for (const char* form : kDateForms) {
         const QDate date = cLocale().toDate(text, QString::fromLatin1(form));
         if (date.isValid())
-            return date.startOfDay();
+            return plain(date, QTime(0, 0));
     }
     return std::nullopt;
 }

@@ -15,8 +15,10 @@ namespace metadatadates {
 QString fncShownDateTime(const QDateTime& when);
 // "M/d/yyyy"; an empty text for a null date (an absent field).
 QString fncShownDate(const QDate& date);
-// A date and time from a value: a QDateTime or QDate as it is, or text in one of the forms above
-// (a date alone is midnight). nullopt when it is none of them (an empty text included).
+// A date and time from a value: a QDateTime as it is, a QDate, or text in one of the forms above
+// (a date alone is midnight). Dates read from a QDate or a text are plain dates and times, held
+// as UTC: they name no zone, and none falls into a daylight-saving gap. nullopt when it is none
+// of them (an empty text included).
 std::optional<QDateTime> fncDateTimeOf(const QVariant& value);
 // A time of day from a value: the time part of any date-time fncDateTimeOf reads, a QTime, or a
 // time alone ("15:05:09", "3:05 PM").

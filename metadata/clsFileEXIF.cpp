@@ -1,5 +1,7 @@
 #include "clsFileEXIF.h"
 
+#include "modTextCodec.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -39,7 +41,11 @@ bool clsFileEXIF::OpenForRead(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    m_text = QString::fromUtf8(file.read(kMaxTemplateBytes + 1));
+    QByteArray bytes = file.read(kMaxTemplateBytes + 1);
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    // Templates written by other tools may be in a single-byte code page.
+    m_text = modTextCodec::fncDecodeText(bytes);
     m_pos = 0;
     m_open = true;
     return true;

@@ -90,7 +90,8 @@ CounterProblem fncApplySave(const BatchSaveForm& form, setup::BatchSaveSettings&
     record.Separator1 = form.separator1;
     record.Separator2 = form.separator2;
     record.GenericName = form.genericName;
-    record.CounterStart = form.counter;
+    // Clamped here too: a number typed and saved with Enter never left its box.
+    record.CounterStart = fncClampCounter(form.counter);
     record.Overwrite = form.overwrite ? 1 : 0;
     record.JPEGQuality = setup::Integer(std::clamp(form.quality, kQualityMinimum, kQualityMaximum));
     record.Progressive = form.progressive ? 1 : 0;

@@ -372,6 +372,7 @@ void frmSaveSinglePage::cmdStarConversion_Click() {
     form.separator1 = cboSeparator1->currentText();
     form.separator2 = cboSeparator2->currentText();
     form.genericName = txtRenameGeneric->text();
+    cboRenameGeneric->setCurrentText(fncClampCounter(cboRenameGeneric->currentText()));
     form.counter = cboRenameGeneric->currentText();
     form.destinationFolder = txtDestinationFolder->text();
     form.overwrite = chkOverwrite->isChecked();

@@ -6,8 +6,9 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh -DQUILLOMAR_SANITIZE=ON -DQUILLOMAR_TESTS=ON
 
-# Qt and fontconfig keep caches alive until exit; leak reports would be theirs, not ours.
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+# Leaks are checked; the few that system libraries leave behind are suppressed by name.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 jobs=$(nproc)
 

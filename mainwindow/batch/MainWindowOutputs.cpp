@@ -1,8 +1,10 @@
 #include "MainWindowOutputs.h"
 
 #include "BatchObserver.h"
-#include "MainWindowPackages.h"
+#include "DialogService.h"
 #include "ListRoles.h"
+#include "MainWindowPackages.h"
+#include "VersionInfo.h"
 #include "frmMain.h"
 #include "frmMainBrowse.h"
 #include "frmSaveSinglePage.h"
@@ -17,10 +19,10 @@
 
 namespace {
 
-// The batch save's progress in the status window.
+// The batch save's progress in the status window, and its one question.
 class StatusObserver : public BatchObserver {
   public:
-    explicit StatusObserver(frmStatus* status) : mStatus(status) {}
+    StatusObserver(frmStatus* status, QWidget* owner) : mStatus(status), mOwner(owner) {}
     void setMaximum(int maximum) override {
         if (mStatus)
             mStatus->pbQueue->setMaximum(maximum);
@@ -37,10 +39,41 @@ class StatusObserver : public BatchObserver {
         if (mStatus)
             mStatus->lblMessage->setText(QFileInfo(item.source).fileName());
     }
+    bool confirmReplaceOriginals(int count) override {
+        const QString text =
+            count == 1
+                ? QStringLiteral("This batch would write over 1 of your original photos, which "
+                                 "cannot be undone.\n\nReplace the original?")
+                : QStringLiteral("This batch would write over %1 of your original photos, which "
+                                 "cannot be undone.\n\nReplace the originals?")
+                      .arg(count);
+        // No is the default: Enter must not cost the originals.
+        return shell::fncMsgBox(text, shell::MsgButtons::YesNo, shell::MsgIcon::Exclamation,
+                                shell::fncVersionInfo().title, mOwner, 1) == shell::MsgAnswer::Yes;
+    }
 
   private:
     frmStatus* mStatus;
+    QWidget* mOwner;
 };
+
+// After a batch, the folder view and the basket show the files as they are now.
+void subShowWrittenFiles(frmMain& window, const BatchSummary& summary) {
+    frmMainBrowse* browse = window.browse();
+    if (!browse)
+        return;
+    const QString listed = QFileInfo(browse->fncCurrentFolder()).canonicalFilePath();
+    bool intoListedFolder = false;
+    for (const BatchItemResult& item : summary.items) {
+        if (item.outcome != BatchItemResult::Outcome::Saved)
+            continue;
+        browse->basket().fncRefreshFile(item.output);
+        if (!listed.isEmpty() && QFileInfo(item.output).canonicalPath() == listed)
+            intoListedFolder = true;
+    }
+    if (intoListedFolder && !browse->fncListing())
+        browse->subShowFilesInFolder(browse->fncCurrentFolder());
+}
 
 // The basket rows and the preview box, as the batch print reads them.
 class WindowBasket : public PrintBasket {
@@ -76,10 +109,19 @@ void subPlugOutputCommands(frmMain& window) {
         dialog.exec();
     };
     window.Commands.batchSave = [&window](frmStatus* status) {
-        StatusObserver observer(status);
+        StatusObserver observer(status, &window);
         QImage lastPicture;
+        BatchSummary summary;
         modVessaro::fncSaveSinglePage(window.lvPagesModel, window.lvEditBatch, window.ibTemp,
-                                      &observer, &lastPicture);
+                                      &observer, &lastPicture, &summary);
+        if (status)
+            status->hide();
+        subShowWrittenFiles(window, summary);
+        // Every batch ends with its summary; the error report is for faults of the program.
+        const bool troubled = summary.failed > 0 || !summary.notStarted.isEmpty();
+        shell::fncMsgBox(summary.text(), shell::MsgButtons::OK,
+                         troubled ? shell::MsgIcon::Exclamation : shell::MsgIcon::Information,
+                         shell::fncVersionInfo().title, &window);
     };
     window.Commands.batchPrint = [&window] {
         WindowBasket basket(window);

@@ -63,6 +63,12 @@ QImage ImageBasket::fncThumbnailOf(const QImage& picture) const {
                                        thumbSize.height(), kWhite);
 }
 
+QImage ImageBasket::fncReadThumbnail(const QString& path, int& width, int& height) const {
+    FolderListing::DecoderLock lock(path);
+    return modKindrel::LoadPic(path, LoadMode::Box, thumbSize.width(), thumbSize.height(), kWhite,
+                               width, height);
+}
+
 int ImageBasket::fncAppendRow(const RowFacts& facts) {
     QList<QStandardItem*> row;
     for (int c = 0; c < BasketItem::ColumnCount; ++c) {
@@ -187,12 +193,7 @@ int ImageBasket::fncAddListedFile(const QString& path, const QString& descriptio
         return fncSplit(path, fileName, pages, Road::BasketFile, description, progress);
     int width = -1;
     int height = -1;
-    QImage thumbnail;
-    {
-        FolderListing::DecoderLock lock(path);
-        thumbnail = modKindrel::LoadPic(path, LoadMode::Box, thumbSize.width(), thumbSize.height(),
-                                        kWhite, width, height);
-    }
+    const QImage thumbnail = fncReadThumbnail(path, width, height);
     if (thumbnail.isNull())
         return 0;
     clsFileInfo& info = modMain::gFileInfo();
@@ -209,6 +210,33 @@ int ImageBasket::fncAddListedFile(const QString& path, const QString& descriptio
     facts.thumbnail = thumbnail;
     fncAppendRow(facts);
     return 1;
+}
+
+int ImageBasket::fncRefreshFile(const QString& path) {
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    if (wanted.isEmpty())
+        return 0;
+    int refreshed = 0;
+    for (int r = 0; r < mRows.rowCount(); ++r) {
+        QStandardItem* name = mRows.item(r, BasketItem::FileName);
+        if (!name || QFileInfo(name->data(kTagRole).toString()).canonicalFilePath() != wanted)
+            continue;
+        int width = -1;
+        int height = -1;
+        const QImage thumbnail = fncReadThumbnail(path, width, height);
+        if (thumbnail.isNull())
+            continue;
+        clsFileInfo& info = modMain::gFileInfo();
+        info.setFilePath(path);
+        name->setData(thumbnail, Qt::DecorationRole);
+        modListViewDrapDrop::subSetResolutionText(*mRows.item(r, BasketItem::Resolution),
+                                                  sizeText(std::max(width, 0), std::max(height, 0)));
+        // The sort keys follow the texts, or sorting by size or resolution would go stale.
+        mRows.item(r, BasketItem::Size)->setText(info.fSizeFormated(0));
+        mRows.item(r, BasketItem::Size)->setData(info.fSize(), kSortKeyRole);
+        ++refreshed;
+    }
+    return refreshed;
 }
 
 void ImageBasket::subClearRows() {

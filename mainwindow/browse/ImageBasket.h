@@ -46,6 +46,10 @@ class ImageBasket {
     int fncAddListedFile(const QString& path, const QString& description,
                          const PageProgress& progress = {});
 
+    // Reads the file again for every row that stands for it (after it was written over): its
+    // resolution, size and thumbnail. Returns the number of rows refreshed.
+    int fncRefreshFile(const QString& path);
+
     // Removes every row (page files stay: an opened basket file may still list them).
     void subClearRows();
     // Removes every row and deletes the page files this basket wrote.
@@ -68,6 +72,8 @@ class ImageBasket {
     int fncSplit(const QString& source, const QString& fileName, int pageCount, Road road,
                  const QString& description, const PageProgress& progress);
     QImage fncThumbnailOf(const QImage& picture) const;
+    // The thumbnail of a file read from disk, with the file's image size.
+    QImage fncReadThumbnail(const QString& path, int& width, int& height) const;
 
     QStandardItemModel& mRows;
     ImageBox mScratch;

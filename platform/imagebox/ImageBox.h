@@ -354,7 +354,8 @@ class ImageBox : public QObject {
     QString ExifValue(int index) const;
     // Value of the attribute of that name; empty text when the image has none.
     QString ExifValueByName(const QString& name) const;
-    // "yyyy:MM:dd HH:mm:ss" (EXIF date text) to a date-time; invalid when it is no such text.
+    // "yyyy:MM:dd HH:mm:ss" (EXIF date text) to a plain date and time, held as UTC (the text
+    // names no zone); invalid when it is no such text.
     QDateTime ExifTextDate(const QString& text) const;
     // A date-time as EXIF date text.
     QString ExifDateText(const QDateTime& dateTime) const;
@@ -522,6 +523,8 @@ class ImageBox : public QObject {
     double viewScale() const;
     QByteArray encode(ImageFormatCode format, bool withMetadata);
     bool writeFileAtomically(const QString& path, const QByteArray& bytes);
+    // The EXIF thumbnail of the pixels as they are saved (grey when the save is grey).
+    QByteArray exifThumbnail() const;
 
     QImage m_image;
     std::unique_ptr<MetadataStore> m_meta;

@@ -1,9 +1,9 @@
 // The image box's EXIF and IPTC members over Exiv2.
 #include "ImageBox.h"
 #include "ImageMetadata.h"
+#include "modTextCodec.h"
 
 #include <QFile>
-#include <QStringDecoder>
 #include <array>
 
 namespace {
@@ -161,11 +161,7 @@ Exiv2::IptcKey keyOf(int dataset) {
 
 // IIM text is bytes: UTF-8 when it decodes as such, else Latin-1.
 QString decodeIptcText(const std::string& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    if (utf8.hasError())
-        return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
-    return text;
+    return modTextCodec::fncDecodeText(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
 QStringList datasetTexts(const Exiv2::IptcData& iptc, int dataset) {
@@ -253,11 +249,18 @@ QString ImageBox::ExifValueByName(const QString& name) const {
 }
 
 QDateTime ImageBox::ExifTextDate(const QString& text) const {
+    // EXIF times carry no zone: read as a local time, one that fell into a daylight-saving gap
+    // would be no time at all. They are held as UTC, which has no gaps, and shown as they read.
     const QString trimmed = text.trimmed();
-    QDateTime when = QDateTime::fromString(trimmed.left(19), QStringLiteral("yyyy:MM:dd HH:mm:ss"));
-    if (!when.isValid())
-        when = QDateTime::fromString(trimmed.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return when;
+    if (trimmed.size() < 19 || trimmed.at(10) != QLatin1Char(' '))
+        return {};
+    QDate date = QDate::fromString(trimmed.left(10), QStringLiteral("yyyy:MM:dd"));
+    if (!date.isValid())
+        date = QDate::fromString(trimmed.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(trimmed.mid(11, 8), QStringLiteral("HH:mm:ss"));
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time, Qt::UTC);
 }
 
 QString ImageBox::ExifDateText(const QDateTime& dateTime) const {

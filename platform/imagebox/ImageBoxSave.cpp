@@ -140,13 +140,28 @@ QByteArray ImageBox::encode(ImageFormatCode format, bool withMetadata) {
     const bool holdsMetadata = format == ImageFormatCode::Jpg || format == ImageFormatCode::Tif ||
                                format == ImageFormatCode::Png || format == ImageFormatCode::Psd;
     if (withMetadata && holdsMetadata && !m_meta->empty()) {
-        bytes = imagemetadata::embed(bytes, *m_meta, m_image.size(), &error);
+        FreshEncode fresh;
+        fresh.pixelSize = m_image.size();
+        if (imagemetadata::hasThumbnail(*m_meta))
+            fresh.thumbnailJpeg = exifThumbnail();
+        bytes = imagemetadata::embed(bytes, *m_meta, &fresh, &error);
         if (bytes.isEmpty()) {
             fail(ImageBoxErrorCode::MetadataFailed, error);
             return {};
         }
     }
     return bytes;
+}
+
+QByteArray ImageBox::exifThumbnail() const {
+    const QSize size = imagemetadata::thumbnailSize(m_image.size());
+    // A coarse step first keeps the smooth one cheap on a large photo.
+    QImage small = m_image;
+    if (small.width() > 4 * size.width() && small.height() > 4 * size.height())
+        small = small.scaled(size * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    small = small.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QString error;
+    return jpegcodec::encode(small, {75, false, isGreyFormat(ColorFormat)}, &error);
 }
 
 bool ImageBox::writeFileAtomically(const QString& path, const QByteArray& bytes) {
@@ -268,11 +283,11 @@ bool ImageBox::WriteMetadata(const QString& path) {
         const QByteArray firstPage = tiffcodec::copyPages({}, existing, 1, 1, &error);
         const QByteArray annotated =
             firstPage.isEmpty() ? QByteArray()
-                                : imagemetadata::embed(firstPage, *m_meta, QSize(), &error);
+                                : imagemetadata::embed(firstPage, *m_meta, nullptr, &error);
         if (!annotated.isEmpty())
             file = tiffcodec::copyPages(annotated, existing, 2, pages, &error);
     } else {
-        file = imagemetadata::embed(existing, *m_meta, QSize(), &error);
+        file = imagemetadata::embed(existing, *m_meta, nullptr, &error);
     }
     if (file.isEmpty())
         return fail(ImageBoxErrorCode::MetadataFailed, tr("%1: %2").arg(path, error));

@@ -1,5 +1,7 @@
 #include "ImageMetadata.h"
 
+#include "JpegSegments.h"
+
 #include <QCoreApplication>
 #include <mutex>
 #include <set>
@@ -77,6 +79,14 @@ void read(const QByteArray& file, MetadataStore& into) {
         into.exif = image->exifData();
         into.iptc = image->iptcData();
         into.xmp = image->xmpData();
+        if (into.xmp.empty())
+            into.unparsedXmp = image->xmpPacket();
+        if (image->iccProfileDefined()) {
+            const Exiv2::DataBuf* icc = image->iccProfile();
+            into.iccProfile = QByteArray(reinterpret_cast<const char*>(icc->pData_), icc->size_);
+        }
+        if (image->imageType() == Exiv2::ImageType::jpeg)
+            into.comments = jpegsegments::comments(file);
     } catch (const std::exception&) {
         // A file whose metadata cannot be parsed still shows its pixels; it carries none.
         into.clear();
@@ -97,7 +107,19 @@ bool canHoldMetadata(const QByteArray& file) {
     }
 }
 
-QByteArray embed(const QByteArray& file, const MetadataStore& metadata, QSize pixelSize,
+bool hasThumbnail(const MetadataStore& metadata) {
+    try {
+        return Exiv2::ExifThumbC(metadata.exif).copy().size_ > 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+QSize thumbnailSize(QSize imageSize) {
+    return imageSize.scaled(QSize(160, 120), Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const FreshEncode* fresh,
                  QString* error) {
     initialise();
     try {
@@ -127,17 +149,41 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, QSize pi
                 if (isImageStructureTag(datum))
                     exif.add(datum);
         }
-        if (pixelSize.isValid()) {
+        const bool jpeg = image->imageType() == Exiv2::ImageType::jpeg;
+        if (fresh) {
+            const QSize pixelSize = fresh->pixelSize;
             const auto x = exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelXDimension"));
             if (x != exif.end())
                 exif["Exif.Photo.PixelXDimension"] = std::uint32_t(pixelSize.width());
             const auto y = exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelYDimension"));
             if (y != exif.end())
                 exif["Exif.Photo.PixelYDimension"] = std::uint32_t(pixelSize.height());
+            // The old thumbnail shows the old picture: it is made anew from the pixels or goes.
+            Exiv2::ExifThumb thumb(exif);
+            thumb.erase();
+            if (!tiff && !fresh->thumbnailJpeg.isEmpty())
+                thumb.setJpegThumbnail(
+                    reinterpret_cast<const Exiv2::byte*>(fresh->thumbnailJpeg.constData()),
+                    long(fresh->thumbnailJpeg.size()));
+            if (!metadata.iccProfile.isEmpty() && !tiff) {
+                Exiv2::DataBuf icc(
+                    reinterpret_cast<const Exiv2::byte*>(metadata.iccProfile.constData()),
+                    long(metadata.iccProfile.size()));
+                image->setIccProfile(icc, false);
+            }
         }
         image->setExifData(exif);
         image->setIptcData(metadata.iptc);
         image->setXmpData(metadata.xmp);
+        // The library refuses to write a packet it cannot parse: it goes in as it was, below.
+        const QByteArray unparsedXmp = jpeg && metadata.xmp.empty()
+                                           ? QByteArray::fromStdString(metadata.unparsedXmp)
+                                           : QByteArray();
+        // A file written back in place keeps its comments where they are; a fresh encode gets the
+        // source's, all of them, below (the library would write only the first).
+        const QList<QByteArray> comments = jpeg && fresh ? metadata.comments : QList<QByteArray>();
+        if (fresh)
+            image->clearComment();
         image->writeMetadata();
 
         Exiv2::BasicIo& io = image->io();
@@ -151,7 +197,9 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, QSize pi
             *error = tr("The metadata could not be written.");
             return {};
         }
-        return out;
+        return unparsedXmp.isEmpty() && comments.isEmpty()
+                   ? out
+                   : jpegsegments::withAddedSegments(out, unparsedXmp, comments);
     } catch (const std::exception& e) {
         *error = tr("The metadata could not be written: %1").arg(QString::fromUtf8(e.what()));
         return {};

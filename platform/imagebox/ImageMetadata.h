@@ -1,23 +1,42 @@
 #pragma once
 // The metadata an image carries from its file to the next save: EXIF (maker note included), the
-// IPTC-IIM record and XMP, held as Exiv2 keeps them, and the few routines that move it between
-// files and the box.
+// IPTC-IIM record and XMP, held as Exiv2 keeps them, the colour profile and the JPEG comments,
+// and the few routines that move it between files and the box.
 #include <QByteArray>
+#include <QList>
 #include <QSize>
 #include <QString>
 #include <exiv2/exiv2.hpp>
+#include <string>
 
 struct MetadataStore {
     Exiv2::ExifData exif;
     Exiv2::IptcData iptc;
     Exiv2::XmpData xmp;
+    // The file's XMP packet as it was, kept when Exiv2 cannot parse it (xmp is then empty): a
+    // packet another program wrote loosely still belongs to the photo.
+    std::string unparsedXmp;
+    QByteArray iccProfile;      // the colour profile the pixels are meant in
+    QList<QByteArray> comments; // JPEG comment segments, in file order
 
-    bool empty() const { return exif.empty() && iptc.empty() && xmp.empty(); }
+    bool empty() const {
+        return exif.empty() && iptc.empty() && xmp.empty() && unparsedXmp.empty() &&
+               iccProfile.isEmpty() && comments.isEmpty();
+    }
     void clear() {
         exif.clear();
         iptc.clear();
         xmp.clear();
+        unparsedXmp.clear();
+        iccProfile.clear();
+        comments.clear();
     }
+};
+
+// What a freshly encoded image gives the metadata written into it.
+struct FreshEncode {
+    QSize pixelSize;          // the EXIF pixel dimensions follow it
+    QByteArray thumbnailJpeg; // replaces the EXIF thumbnail; empty: the thumbnail is dropped
 };
 
 namespace imagemetadata {
@@ -33,10 +52,19 @@ void initialise();
 void read(const QByteArray& file, MetadataStore& into);
 
 // Writes the metadata into file data of a format that holds it (JPEG, TIFF, PNG, PSD) and
-// returns the new data; the pixels are not touched. pixelSize, when valid, updates the EXIF
-// pixel dimensions of a freshly encoded image. Empty with *error on failure.
-QByteArray embed(const QByteArray& file, const MetadataStore& metadata, QSize pixelSize,
+// returns the new data; the pixels are not touched. With `fresh` (the file was just encoded from
+// the box's pixels) the colour profile and the comments of the store go along, and the EXIF
+// thumbnail and pixel dimensions are made to describe the new pixels; without it (metadata
+// written back into an existing file) the file keeps its own profile and comments. Empty with
+// *error on failure.
+QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const FreshEncode* fresh,
                  QString* error);
+
+// True when the EXIF carries a thumbnail.
+bool hasThumbnail(const MetadataStore& metadata);
+
+// The largest size an EXIF thumbnail of an image of `imageSize` is made at.
+QSize thumbnailSize(QSize imageSize);
 
 // True for file data whose format Exiv2 can write metadata into.
 bool canHoldMetadata(const QByteArray& file);

@@ -47,8 +47,9 @@ MsgAnswer fncCancellingAnswer(MsgButtons buttons) {
 }
 
 MsgAnswer fncMsgBox(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& caption,
-                    QWidget* owner) {
+                    QWidget* owner, int defaultButton) {
     MessageRequest request;
+    request.defaultButton = defaultButton;
     request.owner = owner;
     request.text = text;
     request.buttons = buttons;

@@ -37,6 +37,7 @@ struct MessageRequest {
     MsgButtons buttons = MsgButtons::OK;
     MsgIcon icon = MsgIcon::None;
     QString caption;
+    int defaultButton = 0; // the button Enter presses, from 0 in the order of `buttons`
 };
 
 // An open or save file question. Filters are in Qt's form ("Task basket file (*.tbf)"); convert
@@ -111,9 +112,10 @@ DialogService* subSetDialogService(DialogService* service);
 // The answer a box gives when closed by its frame or Escape: Cancel, No or Abort where offered.
 MsgAnswer fncCancellingAnswer(MsgButtons buttons);
 
-// A message box with gAppName as caption unless one is given.
+// A message box with gAppName as caption unless one is given. defaultButton counts from 0 in
+// the order of `buttons` (1 makes No the default of YesNo).
 MsgAnswer fncMsgBox(const QString& text, MsgButtons buttons = MsgButtons::OK,
                     MsgIcon icon = MsgIcon::None, const QString& caption = {},
-                    QWidget* owner = nullptr);
+                    QWidget* owner = nullptr, int defaultButton = 0);
 
 } // namespace shell

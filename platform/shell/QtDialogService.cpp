@@ -87,7 +87,8 @@ MsgAnswer QtDialogService::messageBox(const MessageRequest& request) {
     const std::vector<Button> buttons = buttonsOf(request.buttons);
     for (const auto& [button, answer] : buttons)
         box.addButton(button);
-    box.setDefaultButton(buttons.front().first);
+    const bool inRange = request.defaultButton >= 0 && request.defaultButton < int(buttons.size());
+    box.setDefaultButton(buttons.at(inRange ? std::size_t(request.defaultButton) : 0).first);
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());
     for (const auto& [button, answer] : buttons)

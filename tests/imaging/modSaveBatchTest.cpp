@@ -88,6 +88,16 @@ TEST_F(NamingTest, EveryTokenGivesItsFact) {
     EXPECT_EQ(modSaveBatch::fncNamingTokens().size(), 25);
 }
 
+// Cameras pad their texts with blanks; a name gets the text without them, while a typed prefix
+// keeps what the user typed.
+TEST_F(NamingTest, PaddedCameraTextsAreTrimmed) {
+    ASSERT_TRUE(box.ExifSetTag(QStringLiteral("Make"), QStringLiteral("OLYMPUS   ")));
+    ASSERT_TRUE(box.ExifSetTag(QStringLiteral("Model"), QStringLiteral("E-M1            ")));
+    EXPECT_EQ(expand(box, QStringLiteral("[EXIF Model]")), QStringLiteral("E-M1"));
+    EXPECT_EQ(expand(box, QStringLiteral("[EXIF Make & Model]")), QStringLiteral("OLYMPUS-E-M1"));
+    EXPECT_EQ(expand(box, QStringLiteral("Holiday ")), QStringLiteral("Holiday "));
+}
+
 TEST_F(NamingTest, ImagesWithoutMetadataFallBackAsTheTokensSay) {
     taskfixtures::ReportRecorder recorder;
     ImageBox bare;

@@ -61,7 +61,13 @@ class Observer : public BatchObserver {
         if (cancelAfter == int(items.size()))
             modMain::gCancel = true;
     }
+    bool confirmReplaceOriginals(int count) override {
+        originalsAsked.push_back(count);
+        return replaceOriginals;
+    }
     int cancelAfter = -1;
+    bool replaceOriginals = false;
+    std::vector<int> originalsAsked;
     std::vector<bool> visibility;
     std::vector<int> values;
     std::vector<BatchItemResult> items;
@@ -138,6 +144,9 @@ TEST_F(BatchSaveTest, EachNamingModeNamesEveryPhoto) {
          "",
          "",
          {"p1-.jpg", "p2-.jpg", "p3-.jpg"}},
+        // An empty prefix leaves no separator in front of the name.
+        {1, "[No Prefix]", ".", "_", "[No Prefix]", "", "", {"p1_.jpg", "p2_.jpg", "p3_.jpg"}},
+        {1, "[EXIF Artist]", "-", "_", "x", "", "", {"p1_x.jpg", "p2_x.jpg", "p3_x.jpg"}},
         {2,
          "",
          "",
@@ -265,10 +274,14 @@ TEST_F(BatchSaveTest, AFailingImageIsNamedInOneSummaryAndTheOthersAreSaved) {
     EXPECT_FALSE(run(&summary));
     EXPECT_EQ(written(), (QStringList{QStringLiteral("p1.jpg"), QStringLiteral("p3.jpg")}));
     EXPECT_EQ(summary.failed, 2);
-    ASSERT_EQ(recorder.reports.size(), 1u);
-    EXPECT_EQ(recorder.reports[0].routine, QStringLiteral("fncSaveSinglePage"));
-    EXPECT_TRUE(recorder.reports[0].description.contains(QStringLiteral("p2.jpg")));
-    EXPECT_TRUE(recorder.reports[0].description.contains(QStringLiteral("gone.jpg")));
+    // The summary is the caller's to show; a damaged photo is no program fault to report.
+    EXPECT_TRUE(recorder.reports.empty());
+    const QString text = summary.text();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Saved 2, skipped 0, failed 2.")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Saved into ") + out)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("p2.jpg")));
+    EXPECT_TRUE(text.contains(QStringLiteral("gone.jpg")));
 }
 
 TEST_F(BatchSaveTest, AnImageWhoseTasksFailIsNotSaved) {
@@ -279,7 +292,7 @@ TEST_F(BatchSaveTest, AnImageWhoseTasksFailIsNotSaved) {
     EXPECT_FALSE(run(&summary));
     EXPECT_TRUE(written().isEmpty());
     EXPECT_EQ(summary.failed, 3);
-    EXPECT_EQ(recorder.reports.size(), 1u);
+    EXPECT_TRUE(recorder.reports.empty());
 }
 
 TEST_F(BatchSaveTest, NoOutputReplacesThisRunsFilesOrSourcesStillToCome) {
@@ -297,7 +310,9 @@ TEST_F(BatchSaveTest, NoOutputReplacesThisRunsFilesOrSourcesStillToCome) {
     auto& s = modINI::gSetup.BatchSaveSettings;
     s.UseDestinationFolder = 0;
     s.Overwrite = 1;
+    observer.replaceOriginals = true;
     EXPECT_TRUE(run());
+    EXPECT_EQ(observer.originalsAsked, std::vector<int>{1}) << "a.jpg only";
     EXPECT_EQ(imageSize(sources + QStringLiteral("/a_2.jpg")), QSize(40, 30)) << "from a.png";
     EXPECT_EQ(imageSize(sources + QStringLiteral("/a.jpg")), QSize(50, 20))
         << "a.jpg replaced by itself, whole";
@@ -372,6 +387,112 @@ TEST_F(BatchSaveTest, AResizeFoldedIntoTheDecodeGivesTheSizeOfTheTaskItself) {
     tasks = taskList({row("3", {"False", "50"})});
     EXPECT_TRUE(run());
     EXPECT_EQ(imageSize(out + QStringLiteral("/odd.jpg")), QSize(301, 203));
+}
+
+// Writing beside the sources under their own names replaces the originals: asked once, with how
+// many; No writes nothing at all, Yes replaces them.
+TEST_F(BatchSaveTest, ReplacingTheOriginalsIsAskedOnceAndNoWritesNothing) {
+    auto& s = modINI::gSetup.BatchSaveSettings;
+    s.UseDestinationFolder = 0;
+    s.Overwrite = 1;
+    QList<QByteArray> before;
+    for (int i = 1; i <= 3; ++i)
+        before << readAll(sources + QStringLiteral("/p%1.jpg").arg(i));
+    const QStringList sourceFiles = QDir(sources).entryList(QDir::Files);
+
+    BatchSummary summary;
+    EXPECT_TRUE(run(&summary)) << "a No is no failure";
+    EXPECT_EQ(observer.originalsAsked, std::vector<int>{3});
+    EXPECT_EQ(summary.saved + summary.skipped + summary.failed, 0);
+    EXPECT_TRUE(summary.text().contains(QStringLiteral("Nothing was saved")));
+    EXPECT_TRUE(observer.visibility.empty()) << "the progress never started";
+    EXPECT_EQ(QDir(sources).entryList(QDir::Files), sourceFiles);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(readAll(sources + QStringLiteral("/p%1.jpg").arg(i)), before[i - 1]) << i;
+
+    // Overwrite off: nothing would be replaced, so nothing is asked.
+    s.Overwrite = 0;
+    EXPECT_TRUE(run(&summary));
+    EXPECT_EQ(observer.originalsAsked.size(), 1u);
+    EXPECT_EQ(summary.skipped, 3);
+
+    s.Overwrite = 1;
+    observer.replaceOriginals = true;
+    EXPECT_TRUE(run(&summary));
+    EXPECT_EQ(observer.originalsAsked, (std::vector<int>{3, 3}));
+    EXPECT_EQ(summary.saved, 3);
+    EXPECT_NE(readAll(sources + QStringLiteral("/p1.jpg")), before[0]);
+    EXPECT_EQ(imageSize(sources + QStringLiteral("/p1.jpg")), QSize(320, 240));
+}
+
+// A name the batch could not foresee (it depends on the photo) that lands on an original is not
+// written unasked.
+TEST_F(BatchSaveTest, AnUnforeseenNameOnAnOriginalIsSkipped) {
+    auto& s = modINI::gSetup.BatchSaveSettings;
+    s.UseDestinationFolder = 0;
+    s.Overwrite = 1;
+    s.NamingMode = 1;
+    s.PrefixToken = QStringLiteral("x");
+    s.Separator1 = QStringLiteral("[No Separator]");
+    s.Separator2 = QStringLiteral("[No Separator]");
+    s.SuffixToken = QStringLiteral("[EXIF Make]"); // "Canon"
+    const QString original = sources + QStringLiteral("/xp2Canon.jpg");
+    ASSERT_TRUE(QFile::copy(sources + QStringLiteral("/p1.jpg"), original));
+    const QByteArray before = readAll(original);
+    basket.removeRows(0, basket.rowCount());
+    addRow(QStringLiteral("first"), original);
+    addRow(QStringLiteral("p2"), sources + QStringLiteral("/p2.jpg")); // becomes xp2Canon.jpg
+    BatchSummary summary;
+    EXPECT_TRUE(run(&summary));
+    EXPECT_TRUE(observer.originalsAsked.empty());
+    EXPECT_EQ(summary.saved, 1);
+    EXPECT_EQ(summary.skipped, 1);
+    EXPECT_TRUE(QFileInfo::exists(sources + QStringLiteral("/xfirstCanon.jpg")));
+    EXPECT_EQ(readAll(original), before);
+    EXPECT_TRUE(summary.text().contains(QStringLiteral("original")))
+        << summary.text().toStdString();
+}
+
+TEST_F(BatchSaveTest, ANameThatWouldBeHiddenIsRefusedWithAReason) {
+    auto& s = modINI::gSetup.BatchSaveSettings;
+    s.NamingMode = 1;
+    s.PrefixToken = QStringLiteral("[No Prefix]");
+    s.Separator1 = QStringLiteral("_");
+    s.Separator2 = QStringLiteral(".");
+    s.SuffixToken = QStringLiteral("x");
+    basket.removeRows(0, basket.rowCount());
+    addRow(QStringLiteral("..."), sources + QStringLiteral("/p1.jpg")); // a row titled only dots
+    addRow(QStringLiteral("p2"), sources + QStringLiteral("/p2.jpg"));
+    BatchSummary summary;
+    EXPECT_FALSE(run(&summary));
+    EXPECT_EQ(written(), QStringList{QStringLiteral("p2.x.jpg")});
+    EXPECT_EQ(summary.failed, 1);
+    EXPECT_TRUE(summary.text().contains(QStringLiteral("\".x.jpg\" would be hidden")))
+        << summary.text().toStdString();
+}
+
+// A destination folder that is not there yet is made; one that cannot be made stops the batch
+// before it starts, with a plain reason.
+TEST_F(BatchSaveTest, AMissingDestinationIsMadeOrRefusedBeforeTheStart) {
+    auto& s = modINI::gSetup.BatchSaveSettings;
+    s.DestinationFolder = out + QStringLiteral("/2024/Trip/");
+    BatchSummary summary;
+    EXPECT_TRUE(run(&summary));
+    EXPECT_EQ(QDir(out + QStringLiteral("/2024/Trip")).entryList(QDir::Files).size(), 3);
+
+    QFile blocker(out + QStringLiteral("/file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString cases[] = {out + QStringLiteral("/file"), out + QStringLiteral("/file/below"),
+                             QStringLiteral("  ")};
+    for (const QString& folder : cases) {
+        s.DestinationFolder = folder;
+        observer.visibility.clear();
+        EXPECT_FALSE(run(&summary)) << folder.toStdString();
+        EXPECT_FALSE(summary.notStarted.isEmpty());
+        EXPECT_TRUE(summary.text().contains(QStringLiteral("Nothing was saved")));
+        EXPECT_TRUE(observer.visibility.empty());
+    }
 }
 
 TEST_F(BatchSaveTest, AnEmptyBasketReturnsAtOnce) {

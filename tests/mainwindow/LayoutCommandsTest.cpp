@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "frmHolders.h"
 #include "isExplorerBar.h"
+#include "modGlobalErrorHandling.h"
 #include "modMetadata.h"
 
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QUrlQuery>
+#include <stdexcept>
 
 namespace {
 
@@ -237,6 +239,25 @@ TEST_F(MainWindowTest, CommandsWithoutTheirWindowAreDisabled) {
     w.subGenerateDocument(0);
     w.subGenerateDocument(4);
     EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// A batch that ends by an exception is reported, and leaves no status window and no job behind.
+TEST_F(MainWindowTest, BatchSaveEndingByAnExceptionClosesTheStatusWindow) {
+    frmMain& w = start();
+    addBasketRows(w, 1);
+    QStringList reports;
+    const auto previous = modGlobalErrorHandling::subSetErrorSink(
+        [&reports](const modGlobalErrorHandling::ErrorReport& r) { reports << r.routine; });
+    w.Commands.batchSaveOptions = [] { modINI::gSetup.BatchSaveSettings.Proceed = true; };
+    w.Commands.batchSave = [](frmStatus*) { throw std::runtime_error("out of memory"); };
+    w.subRefreshCommands();
+    QTest::mouseClick(w.cmdBatch[0], Qt::LeftButton);
+    modGlobalErrorHandling::subSetErrorSink(previous);
+    EXPECT_EQ(reports, QStringList{QStringLiteral("FrmMain.subSaveAsSinglePage")});
+    EXPECT_FALSE(w.fncLongJobRunning());
+    EXPECT_FALSE(modINI::gSetup.BatchSaveSettings.Proceed);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(top->inherits("frmStatus") && top->isVisible());
 }
 
 TEST_F(MainWindowTest, BatchSaveRunsOnlyWhenStartedAndBlocksOtherJobsMeanwhile) {

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <ctime>
 #include <gtest/gtest.h>
 
 using namespace modMetadata;
@@ -160,4 +161,30 @@ TEST_F(TemplateTest, BatchStampSkipsABadDateAndReportsItOnce) {
         EXPECT_EQ(batch.ExifValueByName("Software"), "Quillomar");
     }
     EXPECT_EQ(reports.size(), 1);
+}
+
+// EXIF times name no zone: one that a local clock skipped (the change to summer time in Berlin)
+// is still shown as a date and applied from a template.
+TEST_F(TemplateTest, TimeInADaylightSavingGapIsATime) {
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    MetadataList list;
+    shown("gap.jpg", {{"DateTimeOriginal", "2022:03:27 02:30:00"}}, list);
+    EXPECT_EQ(list.RowValue(list.FindKey("DateTimeOriginal")), "3/27/2022 2:30:00 AM");
+    EXPECT_TRUE(box.ExifTextDate("2022:03:27 02:30:00").isValid());
+
+    const QString templatePath = dir.filePath("gap.xiff");
+    writeTemplate(templatePath, "\"DateTime\",\"3/27/2022 2:30:00 AM\"\r\n");
+    ImageBox batch;
+    ASSERT_TRUE(batch.setBitmapHandle(QImage(8, 8, QImage::Format_RGB32)));
+    subLoadEXIFFile(templatePath, batch);
+    EXPECT_EQ(batch.ExifValueByName("DateTime"), "2022:03:27 02:30:00");
+
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    tzset();
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("; ").toStdString();
 }

@@ -37,7 +37,7 @@ TEST(MetadataTables, KeyNotInListComparesExactly) {
 
 // Dates leave a list and come back as the same calendar day, also where the day comes first.
 TEST(MetadataDates, ShownDatesReadBackToTheSameDay) {
-    const QDateTime when(QDate(2026, 3, 4), QTime(15, 5, 9));
+    const QDateTime when(QDate(2026, 3, 4), QTime(15, 5, 9), Qt::UTC); // plain: no zone
     EXPECT_EQ(metadatadates::fncShownDateTime(when), "3/4/2026 3:05:09 PM");
     EXPECT_EQ(metadatadates::fncShownDate(QDate(2026, 3, 4)), "3/4/2026");
     EXPECT_EQ(metadatadates::fncShownDate(QDate()), "");
@@ -56,9 +56,9 @@ TEST(MetadataDates, ShownDatesReadBackToTheSameDay) {
     const Form forms[] = {
         {"2026:03:04 15:05:09", when},
         {"2026-03-04T15:05:09", when},
-        {"3/4/2026 15:05", QDateTime(QDate(2026, 3, 4), QTime(15, 5))},
-        {"3/4/2026", QDate(2026, 3, 4).startOfDay()},
-        {QDate(2026, 3, 4), QDate(2026, 3, 4).startOfDay()},
+        {"3/4/2026 15:05", QDateTime(QDate(2026, 3, 4), QTime(15, 5), Qt::UTC)},
+        {"3/4/2026", QDate(2026, 3, 4).startOfDay(Qt::UTC)},
+        {QDate(2026, 3, 4), QDate(2026, 3, 4).startOfDay(Qt::UTC)},
         {"", {}},
         {"13/25/2026", {}},
         {"yesterday", {}},

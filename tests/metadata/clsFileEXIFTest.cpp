@@ -105,3 +105,35 @@ TEST(clsFileEXIF, ReadLineAndTheOldFileStaysUntilTheNewOneIsComplete) {
     ASSERT_TRUE(writer.closefile());
     EXPECT_EQ(readAll(path), "\"Artist\",\"New\"\r\n");
 }
+
+// Templates written by other tools in a single-byte code page keep their accented letters; UTF-8
+// ones (with or without a byte-order mark) read as they are.
+TEST(clsFileEXIF, ReadsUtf8AndElseLatin1) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* label;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"Latin-1", "\"Artist\",\"J\xfcrgen M\xfcller\"\r\n\"Copyright\",\"\xa9 2004\"\r\n"},
+        {"UTF-8",
+         "\"Artist\",\"J\xc3\xbcrgen M\xc3\xbcller\"\r\n\"Copyright\",\"\xc2\xa9 2004\"\r\n"},
+        {"UTF-8 with mark", "\xef\xbb\xbf\"Artist\",\"J\xc3\xbcrgen "
+                            "M\xc3\xbcller\"\r\n\"Copyright\",\"\xc2\xa9 2004\"\r\n"},
+    };
+    const QList<QPair<QString, QString>> expected = {{"Artist", "Jürgen Müller"},
+                                                     {"Copyright", "© 2004"}};
+    for (const Case& c : cases) {
+        const QString path = dir.filePath("t.xiff");
+        writeAll(path, c.bytes);
+        clsFileEXIF file;
+        ASSERT_TRUE(file.OpenForRead(path)) << c.label;
+        QList<QPair<QString, QString>> pairs;
+        while (!file.fEof()) {
+            QString name, value;
+            ASSERT_TRUE(file.ReadEXIF(name, value)) << c.label;
+            pairs.append({name, value});
+        }
+        EXPECT_EQ(pairs, expected) << c.label;
+    }
+}

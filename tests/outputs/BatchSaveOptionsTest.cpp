@@ -93,4 +93,9 @@ TEST(BatchSaveOptions, FailedCheckStoresTheEncodingButNeitherFolderNorProceed) {
     EXPECT_EQ(record.ImportEXIF, 1);
     EXPECT_EQ(record.EXIFTemplate, "/t/a.xiff");
     EXPECT_EQ(record.ProcessTasks, 0);
+
+    // The counter is stored in its range, whether or not its box was left before the Save.
+    form.counter = "45000";
+    EXPECT_EQ(fncApplySave(form, record), CounterProblem::None);
+    EXPECT_EQ(record.CounterStart, "30000");
 }

@@ -158,6 +158,18 @@ TEST_F(SaveSinglePageFixture, CounterAndNameBoxesFilterKeysAndClamp) {
     EXPECT_EQ(dialog.cboRenamePrefix->currentText(), "xyz");
 }
 
+// A counter typed and saved at once, the focus never leaving its box, is clamped all the same.
+TEST_F(SaveSinglePageFixture, CounterSavedWithoutLeavingItsBoxIsClamped) {
+    record().NamingMode = 2;
+    frmSaveSinglePage dialog;
+    dialog.show();
+    replaceText(dialog.cboRenameGeneric->lineEdit(), "45000");
+    QTest::keyClick(dialog.cboRenameGeneric->lineEdit(), Qt::Key_Return); // the default button
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(record().Proceed);
+    EXPECT_EQ(record().CounterStart, "30000");
+}
+
 TEST_F(SaveSinglePageFixture, ProceedIsSetOnlyByASaveThatPassedItsChecks) {
     record().Proceed = true; // left over from an earlier run: the opening clears it
     record().NamingMode = 2;

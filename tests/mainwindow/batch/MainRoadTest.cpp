@@ -4,6 +4,7 @@
 #include "FrameArtwork.h"
 #include "ImageBox.h"
 #include "MainWindowOutputs.h"
+#include "RoadSupport.h"
 #include "ScriptedDialogService.h"
 #include "TaskListRows.h"
 #include "TestSupport.h"
@@ -41,30 +42,12 @@
 
 namespace {
 
-QString run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(30000);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
+using roadsupport::run;
+using roadsupport::whenModal;
 
 QString exiv2Value(const QString& path, const char* key) {
     return run(QStringLiteral("exiv2"), {QStringLiteral("-q"), QStringLiteral("-K"),
                                          QString::fromLatin1(key), QStringLiteral("-Pv"), path});
-}
-
-// Answers the next modal window once it is up (the dialog's exec() does not return to the test).
-void whenModal(std::function<void(QWidget*)> answer) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            answer(modal);
-        }
-    });
-    timer->start();
 }
 
 class MainRoadTest : public ::testing::Test {
@@ -86,12 +69,7 @@ class MainRoadTest : public ::testing::Test {
             box.JpegQuality = 92;
             ASSERT_TRUE(box.SaveFile(photos + QStringLiteral("/p%1.jpg").arg(i)));
         }
-        window = std::make_unique<frmMain>();
-        subPlugOutputCommands(*window);
-        window->resize(1024, 768);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        QCoreApplication::processEvents();
+        window = roadsupport::startWindow();
     }
     void TearDown() override {
         if (window)
@@ -101,23 +79,7 @@ class MainRoadTest : public ::testing::Test {
     }
 
     // Lists the photo folder in the folder view, selects every photo and adds them to the basket.
-    void fillBasket() {
-        frmMainBrowse* browse = window->browse();
-        ASSERT_NE(browse, nullptr);
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return !browse->fncListing() && !browse->fncListingDue(); }));
-        browse->ftvBrowse_FolderSelected(photos);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                return !browse->fncListingDue() && !browse->fncListing() &&
-                       browse->fncCurrentFolder() == photos;
-            },
-            20000));
-        ASSERT_EQ(window->lvFolderModel.rowCount(), 3);
-        window->lvFolder->selectAll();
-        QTest::mouseClick(window->cmdAddToQueue, Qt::LeftButton);
-        ASSERT_EQ(window->lvPagesModel.rowCount(), 3);
-    }
+    void fillBasket() { roadsupport::listAndAddAll(*window, photos, 3); }
 
     // Writes a task-list file (resize, rotate, text, frame) and opens it into the window's lists.
     void openTaskList() {
@@ -169,12 +131,13 @@ TEST_F(MainRoadTest, BasketTasksAndOptionsBecomeJpegFiles) {
         answered = true;
         QTest::mouseClick(dialog->cmdStarConversion, Qt::LeftButton);
     });
-    // "Save images into JPEG files in batch" of the "Save Batch" menu.
+    // "Save images into JPEG files in batch" of the "Save Batch" menu; it ends with its summary.
+    dialogs.answerMessage(shell::MsgAnswer::OK);
     window->dummy()->mnuBatch[0]->trigger();
     ASSERT_TRUE(answered);
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
-    EXPECT_TRUE(dialogs.messageTexts().isEmpty())
-        << dialogs.messageTexts().join("\n").toStdString();
+    EXPECT_EQ(dialogs.messageTexts(),
+              QStringList{QStringLiteral("Saved 3, skipped 0, failed 0.\nSaved into ") + out});
     EXPECT_FALSE(modINI::gSetup.BatchSaveSettings.Proceed) << "cleared after the batch";
 
     // 640 x 480 halved, turned upright, framed.

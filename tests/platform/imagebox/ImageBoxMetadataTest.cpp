@@ -1,8 +1,10 @@
 // EXIF and IPTC through the image box, written and read back with the exiv2 command.
 #include "ImageBox.h"
 #include "ImageBoxTestSupport.h"
+#include "JpegFixtures.h"
 #include "TestSupport.h"
 
+#include <QColorSpace>
 #include <QFile>
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -68,7 +70,7 @@ TEST_F(MetadataTest, CameraAttributesAreListedByName) {
     for (const Case& c : cases)
         EXPECT_EQ(box.ExifValueByName(QLatin1String(c.name)), QLatin1String(c.value)) << c.name;
     EXPECT_EQ(box.ExifTextDate(box.ExifValueByName(QStringLiteral("DateTime"))),
-              QDateTime(QDate(2006, 12, 10), QTime(23, 58, 20)));
+              QDateTime(QDate(2006, 12, 10), QTime(23, 58, 20), Qt::UTC));
     EXPECT_EQ(box.ExifDateText(QDateTime(QDate(2024, 7, 3), QTime(14, 5, 9))),
               QStringLiteral("2024:07:03 14:05:09"));
     EXPECT_FALSE(box.ExifTextDate(QStringLiteral("not a date")).isValid());
@@ -316,4 +318,68 @@ TEST_F(MetadataTest, DecodedPixelsTakeTheFilesMetadata) {
         EXPECT_FALSE(box.HasImage());
         EXPECT_EQ(box.ExifCount(), 0);
     }
+}
+
+// What other programs put beside EXIF stays with the photo: a new encode keeps the XMP packet
+// (as it was, when it cannot be parsed), every comment and the colour profile, and gets an EXIF
+// thumbnail of its own pixels; writing metadata back into the file keeps them as well.
+TEST_F(MetadataTest, SavedImageKeepsXmpCommentsAndProfile) {
+    const QByteArray icc = QColorSpace(QColorSpace::AdobeRgb).iccProfile();
+    ASSERT_FALSE(icc.isEmpty());
+    testsupport::JpegExtras extras;
+    extras.xmpPacket = testsupport::keywordsXmpPacket(true);
+    extras.iccProfile = icc;
+    extras.comments = {"Licence: CC BY 4.0, Ann Example", "Second note"};
+    const QString source = dir.filePath(QStringLiteral("extras.jpg"));
+    ASSERT_TRUE(
+        imageboxtest::writeAll(source, testsupport::withJpegExtras(readAll(camera()), extras)));
+
+    auto expectExtras = [&](const QString& file) {
+        const QString xmp = run(QStringLiteral("exiv2"), {QStringLiteral("-pX"), file});
+        EXPECT_TRUE(xmp.contains(QLatin1String("<rdf:li>holiday</rdf:li>"))) << xmp.toStdString();
+        EXPECT_EQ(xmp.count(QLatin1String("<xmp:Rating>5</xmp:Rating>")), 2);
+        const QString structure = run(QStringLiteral("exiv2"), {QStringLiteral("-pS"), file});
+        EXPECT_TRUE(structure.contains(QLatin1String("Licence: CC BY 4.0")))
+            << structure.toStdString();
+        EXPECT_TRUE(structure.contains(QLatin1String("Second note")));
+        QProcess exiv2;
+        exiv2.start(QStringLiteral("exiv2"), {QStringLiteral("-pC"), file});
+        ASSERT_TRUE(exiv2.waitForFinished(30000));
+        EXPECT_TRUE(exiv2.readAllStandardOutput() == icc) << "the colour profile, byte for byte";
+    };
+
+    ASSERT_TRUE(box.LoadFile(source)) << box.LastError().description.toStdString();
+    ASSERT_TRUE(box.ResizeTo(200, 150));
+    box.ColorFormat = int(ColorFormatCode::Greys256);
+    const QString saved = dir.filePath(QStringLiteral("saved.jpg"));
+    ASSERT_TRUE(box.SaveFile(saved)) << box.LastError().description.toStdString();
+    {
+        SCOPED_TRACE("new encode");
+        expectExtras(saved);
+    }
+    EXPECT_EQ(exiv2Value(saved, QStringLiteral("Exif.Photo.PixelXDimension")),
+              QStringLiteral("200"));
+    EXPECT_EQ(exiv2Value(saved, QStringLiteral("Exif.Image.Model")),
+              QStringLiteral("Canon PowerShot A80"));
+
+    // The thumbnail shows the saved picture: its shape, in grey.
+    ASSERT_TRUE(run(QStringLiteral("exiv2"),
+                    {QStringLiteral("-q"), QStringLiteral("-f"), QStringLiteral("-et"),
+                     QStringLiteral("-l"), dir.path(), saved})
+                    .isEmpty());
+    const QImage thumbnail(dir.filePath(QStringLiteral("saved-thumb.jpg")));
+    ASSERT_FALSE(thumbnail.isNull());
+    EXPECT_EQ(thumbnail.size(), QSize(160, 120));
+    EXPECT_TRUE(thumbnail.isGrayscale());
+
+    // Metadata written back into the file in place.
+    ASSERT_TRUE(box.LoadFile(source));
+    ASSERT_TRUE(box.ExifSetTag(QStringLiteral("Artist"), QStringLiteral("Ann Example")));
+    ASSERT_TRUE(box.WriteMetadata(source)) << box.LastError().description.toStdString();
+    {
+        SCOPED_TRACE("written in place");
+        expectExtras(source);
+    }
+    EXPECT_EQ(exiv2Value(source, QStringLiteral("Exif.Image.Artist")),
+              QStringLiteral("Ann Example"));
 }

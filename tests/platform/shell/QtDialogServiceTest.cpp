@@ -39,6 +39,14 @@ TEST(QtDialogService, MessageBoxShowsTheRequestAndMapsTheClickedButton) {
     subWhenModal<QMessageBox>([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
     request.buttons = MsgButtons::YesNo;
     EXPECT_EQ(service.messageBox(request), MsgAnswer::No);
+
+    // Enter presses the default button: the first, or the one the question names.
+    for (const auto& [defaultButton, expected] :
+         {std::pair{0, MsgAnswer::Yes}, std::pair{1, MsgAnswer::No}}) {
+        subWhenModal<QMessageBox>([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
+        request.defaultButton = defaultButton;
+        EXPECT_EQ(service.messageBox(request), expected) << defaultButton;
+    }
 }
 
 TEST(QtDialogService, SaveDialogReturnsNameAndOneBasedFilterIndex) {

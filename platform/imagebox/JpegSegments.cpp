@@ -1,0 +1,100 @@
+#include "JpegSegments.h"
+
+namespace jpegsegments {
+
+namespace {
+
+constexpr uchar kComment = 0xFE;
+constexpr uchar kApp1 = 0xE1;
+constexpr char kXmpSignature[] = "http://ns.adobe.com/xap/1.0/"; // with its closing zero
+constexpr uchar kStartOfScan = 0xDA;
+constexpr uchar kEndOfImage = 0xD9;
+constexpr int kMaxPayload = 0xFFFF - 2;
+
+struct Segment {
+    qsizetype start = 0; // the 0xFF of its marker
+    qsizetype end = 0;   // one past its last byte
+    uchar marker = 0;
+};
+
+bool isApplication(uchar marker) {
+    return marker >= 0xE0 && marker <= 0xEF;
+}
+
+bool isJpeg(const QByteArray& jpeg) {
+    return jpeg.size() >= 4 && uchar(jpeg[0]) == 0xFF && uchar(jpeg[1]) == 0xD8;
+}
+
+// The segments from just after SOI up to, not including, the first scan.
+QList<Segment> headSegments(const QByteArray& jpeg) {
+    QList<Segment> segments;
+    if (!isJpeg(jpeg))
+        return segments;
+    qsizetype at = 2;
+    const qsizetype size = jpeg.size();
+    while (at + 1 < size && uchar(jpeg[at]) == 0xFF) {
+        qsizetype markerAt = at;
+        while (markerAt + 1 < size && uchar(jpeg[markerAt + 1]) == 0xFF)
+            ++markerAt; // fill bytes
+        if (markerAt + 1 >= size)
+            break;
+        const uchar marker = uchar(jpeg[markerAt + 1]);
+        if (marker == kStartOfScan || marker == kEndOfImage)
+            break;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at = markerAt + 2; // no length
+            continue;
+        }
+        if (markerAt + 3 >= size)
+            break;
+        const int length = (uchar(jpeg[markerAt + 2]) << 8) | uchar(jpeg[markerAt + 3]);
+        const qsizetype end = markerAt + 2 + length;
+        if (length < 2 || end > size)
+            break;
+        segments.push_back({markerAt, end, marker});
+        at = end;
+    }
+    return segments;
+}
+
+} // namespace
+
+QList<QByteArray> comments(const QByteArray& jpeg) {
+    QList<QByteArray> found;
+    for (const Segment& segment : headSegments(jpeg))
+        if (segment.marker == kComment)
+            found.push_back(jpeg.mid(segment.start + 4, segment.end - segment.start - 4));
+    return found;
+}
+
+QByteArray withAddedSegments(const QByteArray& jpeg, const QByteArray& xmpPacket,
+                             const QList<QByteArray>& comments) {
+    if (!isJpeg(jpeg))
+        return jpeg;
+    QByteArray added;
+    auto append = [&added](uchar marker, const QByteArray& payload) {
+        const int length = int(payload.size()) + 2;
+        added.append(char(0xFF));
+        added.append(char(marker));
+        added.append(char(length >> 8));
+        added.append(char(length & 0xFF));
+        added.append(payload);
+    };
+    const QByteArray xmp = QByteArray(kXmpSignature, sizeof kXmpSignature) + xmpPacket;
+    if (!xmpPacket.isEmpty() && xmp.size() <= kMaxPayload)
+        append(kApp1, xmp);
+    for (const QByteArray& text : comments)
+        append(kComment, text.left(kMaxPayload));
+    // After the application segments that lead the head, before tables and frame.
+    qsizetype position = 2;
+    for (const Segment& segment : headSegments(jpeg)) {
+        if (!isApplication(segment.marker))
+            break;
+        position = segment.end;
+    }
+    QByteArray out = jpeg;
+    out.insert(position, added);
+    return out;
+}
+
+} // namespace jpegsegments
