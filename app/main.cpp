@@ -3,6 +3,7 @@
 // reads no command line.
 #include "MainWindowOutputs.h"
 #include "frmMain.h"
+#include "frmMainMetadata.h"
 #include "modMessageSinks.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@ int main(int argc, char* argv[]) {
     if (window.fncRefused())
         return 1;
     subPlugOutputCommands(window);
+    subPlugMetadataPanel(window);
     window.resize(1024, 768);
     window.show();
     return QApplication::exec();
