@@ -4,6 +4,7 @@
 #include "MainWindowOutputs.h"
 #include "SourceCommands.h"
 #include "frmMain.h"
+#include "frmMainMetadata.h"
 #include "modMessageSinks.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ int main(int argc, char* argv[]) {
         return 1;
     subPlugOutputCommands(window);
     subPlugSourceCommands(window);
+    subPlugMetadataPanel(window);
     window.resize(1024, 768);
     window.show();
     return QApplication::exec();

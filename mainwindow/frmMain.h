@@ -206,8 +206,7 @@ class frmMain : public QMainWindow {
     QStandardItemModel lvEditModel;
     QStandardItemModel lvEditPreviewModel;
     QStandardItemModel lvEditBatch;
-    QStandardItemModel lvExifModel;
-    QStandardItemModel lvIPTCModel;
+    // The EXIF and IPTC lists are the browse aspect's (frmMainBrowse::lvExifList, lvIPTCList).
 
     // The preview's image box and the hidden working box of batch work.
     ImageBox ibMainBox;

@@ -68,13 +68,10 @@ void finishStrip(QWidget* strip) {
     strip->adjustSize();
 }
 
-QTreeView* listView(const char* name, QWidget* parent, QStandardItemModel& model,
-                    const QStringList& columns) {
+// A list view whose model comes later (the metadata lists are the browse aspect's).
+QTreeView* listView(const char* name, QWidget* parent) {
     auto* view = new QTreeView(parent);
     view->setObjectName(QString::fromLatin1(name));
-    model.setColumnCount(int(columns.size()));
-    model.setHorizontalHeaderLabels(columns);
-    view->setModel(&model);
     view->setRootIsDecorated(false);
     view->setUniformRowHeights(true);
     view->setAlternatingRowColors(true);
@@ -82,6 +79,15 @@ QTreeView* listView(const char* name, QWidget* parent, QStandardItemModel& model
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->header()->setStretchLastSection(false);
     view->header()->setSectionsMovable(false);
+    return view;
+}
+
+QTreeView* listView(const char* name, QWidget* parent, QStandardItemModel& model,
+                    const QStringList& columns) {
+    QTreeView* view = listView(name, parent);
+    model.setColumnCount(int(columns.size()));
+    model.setHorizontalHeaderLabels(columns);
+    view->setModel(&model);
     view->setHeaderHidden(columns.size() < 2 && columns.value(0).isEmpty());
     return view;
 }
@@ -294,9 +300,8 @@ void frmMain::subBuildMetadataPane() {
     tbsMetadata->addTab(QStringLiteral("EXIF Tags"));
     tbsMetadata->addTab(QStringLiteral("IPTC File Info"));
     tbsMetadata->setExpanding(false);
-    const QStringList columns{QStringLiteral("Attribute"), QStringLiteral("Value")};
-    lvExif = listView("lvExif", PicMetadata, lvExifModel, columns);
-    lvIPTC = listView("lvIPTC", PicMetadata, lvIPTCModel, columns);
+    lvExif = listView("lvExif", PicMetadata);
+    lvIPTC = listView("lvIPTC", PicMetadata);
     // The values are the long texts: they take the pane's width left of the attributes.
     lvExif->header()->setStretchLastSection(true);
     lvIPTC->header()->setStretchLastSection(true);

@@ -41,7 +41,7 @@ bool fncSaveEXIF(const MetadataList& list, ImageBox& box) {
     shell::FileRequest request;
     request.title = QStringLiteral("Save EXIF Information to file");
     request.filters = shell::fncQtFilters(QStringLiteral("EXIF File (*.xiff)|*.xiff"));
-    const shell::FileAnswer answer = shell::dialogs().saveFile(request);
+    const shell::FileAnswer answer = shell::dialogs().askSaveFile(request);
     QString fileName = answer.accepted ? answer.fileName.trimmed() : QString();
     if (fileName.isEmpty())
         return false;
@@ -107,7 +107,10 @@ bool fncOpenEXIF(MetadataList& list, ImageBox& box) {
             report(QStringLiteral("The template %1 ends inside a record.").arg(fileName), routine);
             break;
         }
-        // A pair the box refuses, or whose value cannot be converted, is skipped.
+        // A pair the box refuses, or whose value cannot be converted, is skipped; so is one that
+        // names an attribute the user may not set (the layout of the file's own pixels).
+        if (!fncIsEditableEXIF(name))
+            continue;
         if (!fncUpdateAttribute(imagePath, std::uint8_t(MetadataKind::Exif), name, value, box))
             continue;
         const int row = list.FindKey(name, Qt::CaseInsensitive);
@@ -140,6 +143,8 @@ void subLoadEXIFFile(const QString& templatePath, ImageBox& box) {
                        routine);
             break;
         }
+        if (!fncIsEditableEXIF(name))
+            continue;
         if (fncIsEXIFDate(name)) {
             const auto when = metadatadates::fncDateTimeOf(value);
             if (!when) {

@@ -79,7 +79,7 @@ std::optional<int> fncUrgencyFromText(const QString& text) {
     if (!match.hasMatch())
         return 0;
     const double number = std::nearbyint(match.captured(0).trimmed().toDouble());
-    if (!(number >= 0 && number <= 9))
+    if (!(number >= 0 && number <= 8))
         return std::nullopt;
     return int(number);
 }

@@ -160,7 +160,8 @@ std::optional<QString> fncReplaceIptcCategories(const QString& path, const QStri
     const std::optional<int> level = fncUrgencyFromText(urgency);
     if (!level) {
         modUserMessage::subShowMessage(
-            QStringLiteral("The urgency \"%1\" is not one digit from 0 to 9; nothing was changed.")
+            QStringLiteral("The urgency \"%1\" is neither a digit from 1 to 8 nor None; "
+                           "nothing was changed.")
                 .arg(urgency),
             modUserMessage::MessageIcon::Exclamation);
         return std::nullopt;

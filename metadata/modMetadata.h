@@ -84,7 +84,7 @@ bool fncDeleteIPTC_Keywords_suppCat(const QString& path, const QString& caption,
 constexpr int kMaxKeywordBytes = 64;
 constexpr int kMaxCategoryBytes = 32;
 // The urgency a text stands for: 0 for "None", else the number it begins with (halves to even),
-// 0 when it begins with none; nullopt when that number is not one digit (0 to 9).
+// 0 when it begins with none; nullopt when that number is above 8 or negative.
 std::optional<int> fncUrgencyFromText(const QString& text);
 // Replaces the image's keywords, or its supplemental categories and urgency, and writes the file
 // at path. An item longer than the record allows or an urgency that is not one digit is refused

@@ -291,6 +291,12 @@ void frmMainBrowse::subConnect() {
             [this] { subPopupBelow(w.cmdPreviewSave, w.mnuPreviewSaveParent); });
     w.lvExif->setModel(&lvExifList);
     w.lvIPTC->setModel(&lvIPTCList);
+    // The metadata lists get their models only now, after the saved column widths were read.
+    const auto& metadataView = modINI::gSetup.MetadataViewSettings;
+    for (int i = 0; i < int(metadataView.ExifColumns.size()); ++i)
+        w.lvExif->header()->resizeSection(i, metadataView.ExifColumns[i]);
+    for (int i = 0; i < int(metadataView.IptcColumns.size()); ++i)
+        w.lvIPTC->header()->resizeSection(i, metadataView.IptcColumns[i]);
 }
 
 void frmMainBrowse::subPopupBelow(QWidget* button, QMenu* menu) {

@@ -65,6 +65,10 @@ void frmMainBrowse::subShowFileInfo(QStandardItemModel& list, int row) {
 
 void frmMainBrowse::subShowMetadata(const QString& path) {
     const QString ext = QFileInfo(path).suffix().toLower();
+    // A file shown through the image loader arrives as pixels alone: its metadata comes from
+    // the file.
+    if (!PreviewLoader::fncIsDirectExtension(ext))
+        w.ibMainBox.ReadMetadata(mShownFile);
     static const QStringList both{QStringLiteral("jpg"), QStringLiteral("jpeg"),
                                   QStringLiteral("jpe"), QStringLiteral("tif"),
                                   QStringLiteral("tiff")};

@@ -271,6 +271,11 @@ class ImageBox : public QObject {
     // Writes the box's EXIF, IPTC and XMP into the existing file at path (JPEG, TIFF, PNG, PSD)
     // without touching its pixels; other pages and the maker note stay.
     bool WriteMetadata(const QString& path);
+    // Replaces the box's EXIF, IPTC and XMP by what the file at path carries, leaving the pixels
+    // alone: after a write of the metadata failed, the box agrees with the file again; an image
+    // handed in as pixels gets its file's metadata. False, with the box unchanged, when the file
+    // cannot be read.
+    bool ReadMetadata(const QString& path);
 
     // Save options, used by the next save and by EncodedSize.
     int JpegQuality = 75;         // 1 to 100 (clamped)

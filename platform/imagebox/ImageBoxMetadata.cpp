@@ -567,3 +567,13 @@ bool ImageBox::IptcSaveFile(const QString& path) {
     const QByteArray bytes(reinterpret_cast<const char*>(record.pData_), qsizetype(record.size_));
     return writeFileAtomically(path, bytes);
 }
+
+bool ImageBox::ReadMetadata(const QString& path) {
+    constexpr qint64 kMaxFileBytes = qint64(1) << 30;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes)
+        return fail(ImageBoxErrorCode::FileNotFound, tr("The file %1 cannot be read.").arg(path));
+    imagemetadata::read(file.readAll(), *m_meta);
+    clearError();
+    return true;
+}

@@ -97,6 +97,7 @@ TEST_F(TemplateTest, SavingNeedsRowsAnImageAndEditableAttributes) {
     const QString existing = dir.filePath("kept.XIFF");
     writeTemplate(existing, "\"Artist\",\"Old\"\r\n");
     dialogs.answerSave(existing);
+    dialogs.answerMessage(shell::MsgAnswer::Yes); // replace it
     EXPECT_FALSE(fncSaveEXIF(list, box));
     EXPECT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.value(0).startsWith("There is no user editable EXIF attributes"));
@@ -104,15 +105,21 @@ TEST_F(TemplateTest, SavingNeedsRowsAnImageAndEditableAttributes) {
     EXPECT_FALSE(QFile::exists(existing + ".xiff")); // ".XIFF" needs no second extension
 
     shown("one.jpg", {{"Artist", "Jane"}}, list);
+    // A name that meets an existing template once ".xiff" is added: No keeps it.
+    writeTemplate(dir.filePath("older.xiff"), "\"Artist\",\"Old\"\r\n");
+    dialogs.answerSave(dir.filePath("older"));
+    dialogs.answerMessage(shell::MsgAnswer::No);
     dialogs.cancelSave();
     EXPECT_FALSE(fncSaveEXIF(list, box));
+    EXPECT_TRUE(dialogs.messageTexts().last().contains("already exists"));
+    EXPECT_EQ(readAll(dir.filePath("older.xiff")), "\"Artist\",\"Old\"\r\n");
     // A template that cannot be created is a failure, not a success.
     dialogs.answerSave(dir.filePath("no/such/folder/t.xiff"));
     EXPECT_FALSE(fncSaveEXIF(list, box));
     EXPECT_EQ(reports.size(), 1);
     box.ClearImage();
     EXPECT_FALSE(fncSaveEXIF(list, box)); // no image: nothing asked
-    EXPECT_EQ(dialogs.saves.size(), 3);
+    EXPECT_EQ(dialogs.saves.size(), 4);
 }
 
 TEST_F(TemplateTest, OpeningSkipsBadPairsAndNoStopsEverything) {
@@ -120,6 +127,7 @@ TEST_F(TemplateTest, OpeningSkipsBadPairsAndNoStopsEverything) {
     writeTemplate(templatePath, "\"Artist\",\"Jane\"\r\n"
                                 "\"DateTimeOriginal\",\"\"\r\n"
                                 "\"NoSuchAttribute\",\"x\"\r\n"
+                                "\"Orientation\",\"6\"\r\n"
                                 "\"Copyright\",\"(c) Jane\"\r\n");
     MetadataList list;
     const QString path = shown("target.jpg", {{"Make", "Acme"}}, list);
@@ -136,6 +144,8 @@ TEST_F(TemplateTest, OpeningSkipsBadPairsAndNoStopsEverything) {
     EXPECT_EQ(exiv2Value(path, "Exif.Image.Artist"), "Jane");
     EXPECT_EQ(exiv2Value(path, "Exif.Image.Copyright"), "(c) Jane");
     EXPECT_EQ(exiv2Value(path, "Exif.Photo.DateTimeOriginal"), "");
+    // Attributes that are not the user's to set are passed over.
+    EXPECT_EQ(exiv2Value(path, "Exif.Image.Orientation"), "");
     EXPECT_EQ(reports.size(), 1); // the empty date; the unknown name is refused quietly
     EXPECT_TRUE(fncKeyNotInList(list, "NoSuchAttribute"));
     EXPECT_FALSE(fncKeyNotInList(list, "Copyright"));

@@ -80,8 +80,10 @@ TEST(MetadataTables, UrgencyIsOneDigit) {
         const char* text;
         std::optional<int> urgency;
     };
-    const Case cases[] = {{"None", 0}, {"5", 5},   {"7 urgent", 7},      {"word", 0},
-                          {"", 0},     {"2.5", 2}, {"10", std::nullopt}, {"-1", std::nullopt}};
+    const Case cases[] = {
+        {"None", 0}, {"5", 5},           {"7 urgent", 7},      {"word", 0},
+        {"", 0},     {"2.5", 2},         {"10", std::nullopt}, {"-1", std::nullopt},
+        {"8", 8},    {"9", std::nullopt}};
     for (const Case& c : cases)
         EXPECT_EQ(fncUrgencyFromText(c.text), c.urgency) << c.text;
 }

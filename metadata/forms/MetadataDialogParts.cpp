@@ -1,0 +1,76 @@
+#include "MetadataDialogParts.h"
+
+#include "ucDateTimePicker.h"
+
+#include <QBoxLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace metadatadialogs {
+
+void subAddFromBox(QLineEdit* box, QListWidget* list) {
+    if (box->text().isEmpty())
+        return;
+    list->addItem(box->text());
+    box->clear();
+}
+
+void subDeleteSelected(QListWidget* list) {
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    if (selected.isEmpty())
+        return;
+    delete list->takeItem(list->row(selected.first()));
+}
+
+QStringList fncItems(const QListWidget* list) {
+    QStringList items;
+    for (int row = 0; row < list->count(); ++row)
+        items.append(list->item(row)->text());
+    return items;
+}
+
+void subAddButtonRow(QDialog* dialog, QBoxLayout* layout, QPushButton*& ok, QPushButton*& cancel) {
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    ok = new QPushButton(QStringLiteral("OK"), dialog);
+    ok->setObjectName(QStringLiteral("cmdOK"));
+    cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    layout->addLayout(row);
+}
+
+ValueControls fncBuildAttributeForm(QDialog* dialog, QLabel* label, QWidget* attribute) {
+    ValueControls c;
+    auto* layout = new QVBoxLayout(dialog);
+    auto* grid = new QGridLayout;
+    c.lblValue = new QLabel(QStringLiteral("Value"), dialog);
+    c.txtValue = new QPlainTextEdit(dialog);
+    c.txtValue->setObjectName(QStringLiteral("txtValue"));
+    c.txtValue->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    c.txtValue->setTabChangesFocus(true);
+    c.ucDateTime = new ucDateTimePicker(dialog);
+    c.ucDateTime->setObjectName(QStringLiteral("ucDateTime"));
+    c.ucDateTime->setDescriptionFormat(QStringLiteral("d mmm yyyy"));
+    c.ucDateTime->setFont(QFont(QStringLiteral("Tahoma")));
+    c.ucDateTime->setFixedHeight(22);
+    c.Label1 = new QLabel(QStringLiteral("mm/dd/yyyy"), dialog);
+    grid->addWidget(label, 0, 0);
+    grid->addWidget(attribute, 0, 1, 1, 2);
+    grid->addWidget(c.lblValue, 1, 0, Qt::AlignTop);
+    grid->addWidget(c.txtValue, 1, 1, 1, 2);
+    // The picker takes the place of the text box: only one of them is shown.
+    grid->addWidget(c.ucDateTime, 1, 1, Qt::AlignTop);
+    grid->addWidget(c.Label1, 1, 2, Qt::AlignTop);
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid, 1);
+    subAddButtonRow(dialog, layout, c.cmdOK, c.cmdCancel);
+    return c;
+}
+
+} // namespace metadatadialogs

@@ -1,0 +1,65 @@
+#include "frmExifEditAttribute.h"
+
+#include "AttributeExchange.h"
+#include "MetadataDialogParts.h"
+#include "ucDateTimePicker.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+frmExifEditAttribute::frmExifEditAttribute(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("frmExifEditAttribute"));
+    setWindowTitle(QStringLiteral(" Edit Attribute"));
+    lblAttribute = new QLabel(QStringLiteral("Attribute"), this);
+    txtAttribute = new QLineEdit(this);
+    txtAttribute->setObjectName(QStringLiteral("txtAttribute"));
+    txtAttribute->setReadOnly(true);
+    QPalette face = txtAttribute->palette();
+    face.setColor(QPalette::Base, face.color(QPalette::Button));
+    txtAttribute->setPalette(face);
+    static_cast<metadatadialogs::ValueControls&>(*this) =
+        metadatadialogs::fncBuildAttributeForm(this, lblAttribute, txtAttribute);
+    connect(cmdOK, &QPushButton::clicked, this, &frmExifEditAttribute::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmExifEditAttribute::cmdCancel_Click);
+    connect(ucDateTime, &ucDateTimePicker::DateChanged, this,
+            [this] { mTimePart = QTime::currentTime(); });
+    resize(380, 170);
+    subSetupEditAttribute();
+}
+
+void frmExifEditAttribute::subSetupEditAttribute() {
+    using namespace modMetadata;
+    txtAttribute->setText(gAttributeName);
+    mDateMode = fncIsDateAttribute(gAttributeName);
+    if (!mDateMode) {
+        txtValue->setPlainText(gAttributeValue.toString());
+        txtValue->moveCursor(QTextCursor::End);
+        ucDateTime->hide();
+        Label1->hide();
+        return;
+    }
+    const QDateTime old = gAttributeValue.toDateTime();
+    ucDateTime->setDateSelected(old.isValid() ? old.date().startOfDay()
+                                              : QDateTime::currentDateTime());
+    txtValue->hide();
+    setFixedHeight(sizeHint().height());
+}
+
+void frmExifEditAttribute::cmdOK_Click() {
+    using namespace modMetadata;
+    const AttributeOutcome outcome =
+        mDateMode ? fncEditedDate(gAttributeValue, ucDateTime->DateSelected().date(),
+                                  mTimePart.isValid() ? mTimePart : QTime::currentTime())
+                  : fncEditedText(gAttributeValue.toString(), txtValue->toPlainText());
+    gAttributeAccepted = outcome.accepted;
+    if (outcome.accepted)
+        gAttributeValue = outcome.value;
+    accept();
+}
+
+void frmExifEditAttribute::cmdCancel_Click() {
+    modMetadata::gAttributeAccepted = false;
+    reject();
+}

@@ -1,0 +1,401 @@
+// The metadata panel in the running main window: its bars, lists and dialogs on fixture photos,
+// with every change read back from the file by the exiv2 command.
+#include "AttributeExchange.h"
+#include "MetadataPanelFixture.h"
+#include "frmExifEditAttribute.h"
+#include "frmExifNewAttribute.h"
+#include "frmHolders.h"
+#include "frmIPTCCategory.h"
+#include "frmIPTCKeywords.h"
+#include "modMetadata.h"
+#include "ucDateTimePicker.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+
+using metadatatest::afterMetadataSegments;
+using metadatatest::makerNoteEntries;
+using metadatatest::readAll;
+
+namespace {
+
+// Plays the add dialog: chooses the attribute and types the value.
+void addAttribute(const QString& name, const QString& value) {
+    shell::subWhenModal<frmExifNewAttribute>([name, value](frmExifNewAttribute* d) {
+        d->cmbAttribute->setCurrentText(name);
+        QTest::keyClicks(d->txtValue, value);
+        d->cmdOK->click();
+    });
+}
+
+// Plays the edit dialog in text mode.
+void editText(const QString& value) {
+    shell::subWhenModal<frmExifEditAttribute>([value](frmExifEditAttribute* d) {
+        d->txtValue->selectAll();
+        QTest::keyClicks(d->txtValue, value);
+        d->cmdOK->click();
+    });
+}
+
+// The IPTC record as the exiv2 command lists it.
+QString iptcRecord(const QString& file) {
+    return metadatatest::run("exiv2", {"-q", "-PIkv", file});
+}
+
+int pageCount(const QString& file) {
+    ImageBox box;
+    return box.PageCount(file);
+}
+
+} // namespace
+
+TEST_F(MetadataPanelTest, CameraJpegEditsKeepMakerNoteAndScanData) {
+    ASSERT_TRUE(metadatatest::copyCameraJpeg(path("camera.jpg")));
+    const QString file = path("camera.jpg");
+    const QString makerNote = makerNoteEntries(file);
+    const QByteArray scans = afterMetadataSegments(readAll(file));
+    ASSERT_FALSE(makerNote.isEmpty());
+    startWithPhotos();
+    showFile("camera.jpg");
+    ASSERT_EQ(exifRow("Artist"), -1);
+    const auto unchangedImage = [&] {
+        EXPECT_EQ(exif(file, "Exif.Image.Software"), "Quillomar");
+        EXPECT_EQ(makerNoteEntries(file), makerNote);
+        EXPECT_EQ(afterMetadataSegments(readAll(file)), scans);
+    };
+
+    addAttribute("Artist", "  Ann ");
+    click(w->cmdEXIFBar[1]);
+    EXPECT_EQ(exif(file, "Exif.Image.Artist"), "Ann");
+    ASSERT_GE(exifRow("Artist"), 0);
+    EXPECT_EQ(b->lvExifList.RowValue(exifRow("Artist")), "Ann");
+    unchangedImage();
+
+    // A double-click edits, as the bar's first button does.
+    editText("Jane");
+    clickRow(w->lvExif, exifRow("Artist"), true);
+    EXPECT_EQ(exif(file, "Exif.Image.Artist"), "Jane");
+    EXPECT_EQ(b->lvExifList.RowValue(exifRow("Artist")), "Jane");
+    unchangedImage();
+
+    addAttribute("Copyright", "(c) Jane");
+    w->frameDummy()->mnuEXIF[1]->trigger(); // the popup menu's "Create a new editable EXIF tag"
+    EXPECT_EQ(exif(file, "Exif.Image.Copyright"), "(c) Jane");
+    unchangedImage();
+
+    clickRow(w->lvExif, exifRow("Copyright"));
+    click(w->cmdEXIFBar[2]);
+    EXPECT_EQ(exif(file, "Exif.Image.Copyright"), "");
+    EXPECT_EQ(exifRow("Copyright"), -1);
+    unchangedImage();
+
+    // Only editable rows go: a value the camera measured stays, and the user is told.
+    const QByteArray stored = readAll(file);
+    clickRow(w->lvExif, exifRow("ExposureTime"));
+    click(w->cmdEXIFBar[2]);
+    EXPECT_EQ(readAll(file), stored);
+    EXPECT_GE(exifRow("ExposureTime"), 0);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("not an editable attribute"));
+
+    // A value the attribute cannot take is refused with a message; file and row stay.
+    shell::subWhenModal<frmExifEditAttribute>([](frmExifEditAttribute* d) {
+        d->txtValue->setPlainText("wide");
+        d->cmdOK->click();
+    });
+    clickRow(w->lvExif, exifRow("PixelXDimension"), true);
+    EXPECT_EQ(readAll(file), stored);
+    EXPECT_EQ(b->lvExifList.RowValue(exifRow("PixelXDimension")), "2272");
+    EXPECT_EQ(messages.size(), 2);
+
+    dialogs.answerMessage(shell::MsgAnswer::Yes);
+    click(w->cmdEXIFBar[3]);
+    EXPECT_TRUE(dialogs.messageTexts().last().startsWith("All EXIF metadata"));
+    EXPECT_EQ(exif(file, "Exif.Image.Make"), "");
+    EXPECT_EQ(makerNoteEntries(file), "");
+    EXPECT_EQ(b->lvExifList.rowCount(), 0);
+    EXPECT_EQ(afterMetadataSegments(readAll(file)), scans);
+    EXPECT_TRUE(reports.isEmpty()) << reports.join(", ").toStdString();
+}
+
+TEST_F(MetadataPanelTest, TwoPageTiffKeepsItsPagesAndTheTagsThatMakeItReadable) {
+    ImageBox box;
+    ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(40, 30, 1)));
+    ASSERT_TRUE(box.SaveFile(path("scan.tif")));
+    ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(24, 36, 2)));
+    ASSERT_TRUE(box.AppendTiffPage(path("scan.tif")));
+    const QString file = path("scan.tif");
+    ImageBox page2;
+    page2.PageIndex = 2;
+    ASSERT_TRUE(page2.LoadFile(file));
+    const QImage secondPage = page2.image();
+    startWithPhotos();
+    showFile("scan.tif");
+    const auto pagesKept = [&] {
+        EXPECT_EQ(pageCount(file), 2);
+        ImageBox again;
+        again.PageIndex = 2;
+        ASSERT_TRUE(again.LoadFile(file));
+        EXPECT_EQ(again.image(), secondPage);
+        again.PageIndex = 1;
+        EXPECT_TRUE(again.LoadFile(file));
+    };
+
+    addAttribute("Artist", "Ann");
+    click(w->cmdEXIFBar[1]);
+    EXPECT_EQ(exif(file, "Exif.Image.Artist"), "Ann");
+    EXPECT_EQ(exif(file, "Exif.Image.Software"), "Quillomar");
+    pagesKept();
+
+    clickRow(w->lvExif, exifRow("Artist"));
+    click(w->cmdEXIFBar[2]);
+    EXPECT_EQ(exif(file, "Exif.Image.Artist"), "");
+    pagesKept();
+
+    dialogs.answerMessage(shell::MsgAnswer::Yes);
+    click(w->cmdEXIFBar[3]);
+    EXPECT_EQ(exif(file, "Exif.Image.Software"), "");
+    pagesKept();
+    // What describes the pixels is left, shown, and cannot be removed.
+    ASSERT_GE(exifRow("StripOffsets"), 0);
+    const QByteArray cleared = readAll(file);
+    clickRow(w->lvExif, exifRow("StripOffsets"));
+    click(w->cmdEXIFBar[2]);
+    EXPECT_EQ(readAll(file), cleared);
+    EXPECT_TRUE(reports.isEmpty()) << reports.join(", ").toStdString();
+}
+
+TEST_F(MetadataPanelTest, KeywordsAndCategoriesGoThroughTheirDialogs) {
+    ImageBox box;
+    ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(40, 30)));
+    box.IptcAddKeyword("old");
+    box.setIptcUrgency(3);
+    ASSERT_TRUE(box.SaveFile(path("tagged.jpg")));
+    const QString file = path("tagged.jpg");
+    startWithPhotos();
+    showFile("tagged.jpg");
+    showTab(1);
+    EXPECT_EQ(b->lvIPTCList.RowValue(iptcRow("Keywords")), "old");
+
+    shell::subWhenModal<frmIPTCKeywords>([](frmIPTCKeywords* d) {
+        EXPECT_EQ(d->lstKeywords->count(), 1);
+        d->lstKeywords->setCurrentRow(0);
+        d->cmdDelKeyword->click();
+        for (const char* word : {"a", "b", "c"}) {
+            QTest::keyClicks(d->txtKeywordAdd, word);
+            d->cmdAddKeyword->click();
+        }
+        d->cmdOK->click();
+    });
+    clickRow(w->lvIPTC, iptcRow("Keywords"), true);
+    EXPECT_EQ(b->lvIPTCList.RowValue(iptcRow("Keywords")), "a,b,c");
+    EXPECT_EQ(metadatatest::run("exiv2", {"-q", "-K", "Iptc.Application2.Keywords", "-Pv", file}),
+              "a\nb\nc\n");
+
+    // A keyword longer than the record holds is refused; the dialog stays open for a fix.
+    const QByteArray stored = readAll(file);
+    bool stayedOpen = false;
+    shell::subWhenModal<frmIPTCKeywords>([&](frmIPTCKeywords* d) {
+        QTest::keyClicks(d->txtKeywordAdd, QString(65, 'k'));
+        d->cmdAddKeyword->click();
+        d->cmdOK->click();
+        stayedOpen = d->isVisible();
+        d->cmdCancel->click();
+    });
+    clickRow(w->lvIPTC, iptcRow("Keywords"));
+    click(w->cmdIPTCBar[0]);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(readAll(file), stored);
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(b->lvIPTCList.RowValue(iptcRow("Keywords")), "a,b,c");
+
+    shell::subWhenModal<frmIPTCCategory>([](frmIPTCCategory* d) {
+        EXPECT_EQ(d->cboUrgency->currentText(), "3");
+        EXPECT_EQ(d->cboUrgency->count(), 9);
+        QTest::keyClicks(d->txtSupCatAdd, "Sport");
+        d->cmdAddSupCat->click();
+        d->cboUrgency->setCurrentText("7 soon");
+        d->cmdOK->click();
+    });
+    clickRow(w->lvIPTC, iptcRow("Supplemental Categories"), true);
+    EXPECT_EQ(b->lvIPTCList.RowValue(iptcRow("Supplemental Categories")), "Sport");
+    EXPECT_EQ(exif(file, "Iptc.Application2.SuppCategory"), "Sport");
+    EXPECT_EQ(exif(file, "Iptc.Application2.Urgency"), "7");
+
+    // Deleting a list field empties it; deleting a text field writes it empty.
+    clickRow(w->lvIPTC, iptcRow("Keywords"));
+    click(w->cmdIPTCBar[3]);
+    EXPECT_EQ(exif(file, "Iptc.Application2.Keywords"), "");
+    EXPECT_EQ(b->lvIPTCList.RowValue(iptcRow("Keywords")), "");
+    EXPECT_TRUE(reports.isEmpty()) << reports.join(", ").toStdString();
+}
+
+TEST_F(MetadataPanelTest, IptcFileExportedFromOnePhotoImportsIntoAnother) {
+    ImageBox box;
+    ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(40, 30)));
+    box.setIptcCaption("Harbour at dawn");
+    box.IptcAddKeyword("boats");
+    box.IptcAddKeyword("sea");
+    box.setIptcDateCreated(QDate(2024, 6, 5));
+    ASSERT_TRUE(box.SaveFile(path("source.jpg")));
+    ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(20, 20, 2)));
+    ASSERT_TRUE(box.SaveFile(path("target.tif")));
+    ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(20, 20, 3)));
+    ASSERT_TRUE(box.AppendTiffPage(path("target.tif")));
+    QTemporaryDir records;
+    const QString record = records.filePath("record");
+    startWithPhotos();
+    showFile("source.jpg");
+    showTab(1);
+
+    dialogs.answerSave(record);
+    click(w->cmdIPTCBar[2]);
+    ASSERT_TRUE(QFile::exists(record + ".ffo"));
+    // The same name again: the appended extension names an existing file, so the user is asked.
+    const QByteArray exported = readAll(record + ".ffo");
+    dialogs.answerSave(record);
+    dialogs.answerMessage(shell::MsgAnswer::No);
+    dialogs.cancelSave();
+    w->frameDummy()->mnuIPTC[2]->trigger();
+    EXPECT_TRUE(dialogs.messageTexts().last().contains("already exists"));
+    EXPECT_EQ(readAll(record + ".ffo"), exported);
+
+    showFile("target.tif");
+    showTab(1);
+    const int questions = int(dialogs.messages.size());
+    dialogs.answerOpen(record + ".ffo");
+    click(w->cmdIPTCBar[1]);
+    EXPECT_EQ(dialogs.messages.size(), questions); // nothing to replace: no question
+    EXPECT_EQ(iptcRecord(path("target.tif")), iptcRecord(path("source.jpg")));
+    EXPECT_EQ(b->lvIPTCList.RowValue(iptcRow("Caption")), "Harbour at dawn");
+    EXPECT_EQ(b->lvIPTCList.RowValue(iptcRow("Keywords")), "boats,sea");
+    EXPECT_EQ(pageCount(path("target.tif")), 2);
+    EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join(", ").toStdString();
+}
+
+TEST_F(MetadataPanelTest, DatesEditedUnderADayFirstLocaleKeepTheirDay) {
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    ASSERT_TRUE(metadatatest::copyCameraJpeg(path("camera.jpg")));
+    const QString file = path("camera.jpg");
+    startWithPhotos();
+    showFile("camera.jpg");
+
+    // The user types the fifth of June the way their region writes it.
+    const auto pickTyped = [](const QString& typed) {
+        shell::subWhenModal<frmExifEditAttribute>([typed](frmExifEditAttribute* d) {
+            EXPECT_TRUE(d->fncDateMode());
+            QLineEdit* text = d->ucDateTime->textBox();
+            text->selectAll();
+            QTest::keyClicks(text, typed);
+            QTest::keyClick(text, Qt::Key_Return);
+            if (d->isVisible())
+                d->cmdOK->click();
+        });
+    };
+    pickTyped("5/6/2024");
+    clickRow(w->lvExif, exifRow("DateTimeOriginal"), true);
+    EXPECT_EQ(exif(file, "Exif.Photo.DateTimeOriginal"), "2024:06:05 23:58:20");
+    EXPECT_EQ(b->lvExifList.RowValue(exifRow("DateTimeOriginal")), "6/5/2024 11:58:20 PM");
+
+    showTab(1);
+    pickTyped("5/6/2024");
+    clickRow(w->lvIPTC, iptcRow("Date Created"), true);
+    EXPECT_EQ(exif(file, "Iptc.Application2.DateCreated"), "2024-06-05");
+    EXPECT_EQ(b->lvIPTCList.RowValue(iptcRow("Date Created")), "6/5/2024");
+    QLocale::setDefault(previous);
+    EXPECT_TRUE(reports.isEmpty()) << reports.join(", ").toStdString();
+}
+
+TEST_F(MetadataPanelTest, PsdShowsAndTakesIptcAndKeepsItsPixels) {
+    ImageBox box;
+    ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(32, 24)));
+    box.setIptcCaption("Draft");
+    ASSERT_TRUE(box.SaveFile(path("layers.psd")));
+    const QString file = path("layers.psd");
+    ImageBox before;
+    ASSERT_TRUE(before.LoadFile(file));
+    startWithPhotos();
+    showFile("layers.psd");
+    EXPECT_EQ(w->tbsMetadata->currentIndex(), 1);
+    EXPECT_EQ(b->lvIPTCList.RowValue(iptcRow("Caption")), "Draft");
+
+    editText("Final");
+    clickRow(w->lvIPTC, iptcRow("Caption"), true);
+    EXPECT_EQ(exif(file, "Iptc.Application2.Caption"), "Final");
+    ImageBox after;
+    ASSERT_TRUE(after.LoadFile(file));
+    EXPECT_EQ(after.image(), before.image());
+    // A PSD takes no new EXIF attribute.
+    click(w->cmdEXIFBar[1]);
+    EXPECT_EQ(exif(file, "Iptc.Application2.Caption"), "Final");
+    EXPECT_TRUE(reports.isEmpty()) << reports.join(", ").toStdString();
+}
+
+TEST_F(MetadataPanelTest, WriteProtectedOrVanishedFileIsRefusedBeforeAnythingChanges) {
+    ASSERT_TRUE(metadatatest::copyCameraJpeg(path("camera.jpg")));
+    ASSERT_TRUE(metadatatest::copyCameraJpeg(path("gone.jpg")));
+    const QString file = path("camera.jpg");
+    startWithPhotos();
+    showFile("camera.jpg");
+    const int rows = b->lvExifList.rowCount();
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup));
+    const QByteArray stored = readAll(file);
+
+    NoDialogExpected noDialog;
+    click(w->cmdEXIFBar[1]); // no dialog opens: the user is told at once
+    clickRow(w->lvExif, exifRow("Make"));
+    click(w->cmdEXIFBar[2]);
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[0].contains("write-protected"));
+    EXPECT_EQ(readAll(file), stored);
+    EXPECT_EQ(b->lvExifList.rowCount(), rows);
+    EXPECT_EQ(w->ibMainBox.ExifValueByName("Make"), "Canon");
+
+    showFile("gone.jpg");
+    ASSERT_TRUE(QFile::remove(path("gone.jpg")));
+    clickRow(w->lvExif, exifRow("Model"));
+    click(w->cmdEXIFBar[0]);
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_TRUE(messages[2].contains("no longer there"));
+    EXPECT_FALSE(QFile::exists(path("gone.jpg")));
+    EXPECT_EQ(b->lvExifList.RowValue(exifRow("Model")), "Canon PowerShot A80");
+    EXPECT_EQ(noDialog.opened, 0);
+}
+
+TEST_F(MetadataPanelTest, AddDialogOffersOnlyMissingAttributesAndEnablesOkWhenReady) {
+    MetadataList list;
+    list.AddRow("Make", "Canon", "Make", "Make");
+    list.AddRow("Model", "A80", "Model", "Model");
+    {
+        frmExifNewAttribute dialog(list);
+        EXPECT_EQ(dialog.cmbAttribute->itemText(0), "DateTime");
+        EXPECT_EQ(dialog.cmbAttribute->count(), 9);
+        EXPECT_FALSE(dialog.cmdOK->isEnabled());
+        dialog.cmbAttribute->setCurrentText("Artist");
+        QTest::keyClicks(dialog.txtValue, "   ");
+        EXPECT_FALSE(dialog.cmdOK->isEnabled());
+        QTest::keyClicks(dialog.txtValue, "x");
+        EXPECT_TRUE(dialog.cmdOK->isEnabled());
+        // Another text attribute waits for the text to change again.
+        dialog.cmbAttribute->setCurrentText("ImageDescription");
+        EXPECT_FALSE(dialog.cmdOK->isEnabled());
+        dialog.cmbAttribute->setCurrentText("DateTimeOriginal");
+        EXPECT_TRUE(dialog.fncDateMode());
+        EXPECT_TRUE(dialog.cmdOK->isEnabled());
+        dialog.cmdOK->click();
+        EXPECT_TRUE(modMetadata::gAttributeAccepted);
+        EXPECT_EQ(modMetadata::gAttributeName, "DateTimeOriginal");
+        EXPECT_EQ(modMetadata::gAttributeValue.toDateTime().date(), QDate::currentDate());
+    }
+    for (const QString& name : modMetadata::gEditableExifAttributes)
+        if (list.FindKey(name) < 0)
+            list.AddRow(name, "v", name, name);
+    frmExifNewAttribute full(list);
+    EXPECT_EQ(full.cmbAttribute->currentText(), "No editable attribute to add!");
+    EXPECT_FALSE(full.cmbAttribute->isEnabled());
+    EXPECT_FALSE(full.cmdOK->isEnabled());
+}
