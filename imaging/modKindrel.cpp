@@ -1,12 +1,15 @@
 #include "modKindrel.h"
 
+#include "ImageClaim.h"
 #include "ImagingErrors.h"
+#include "RegularFile.h"
 #include "modDevIL.h"
 #include "modFreeImage.h"
 #include "modGDIPlus.h"
 #include "modGlobalErrorHandling.h"
 #include "modJPEG2000.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <array>
 #include <exception>
@@ -110,17 +113,20 @@ QImage fncLoadByRoute(LoadRoute route, const QString& path, LoadMode mode, int b
     switch (route) {
     case LoadRoute::None:
         return {};
-    case LoadRoute::GdiPlus: {
-        QImage picture = modGDIPlus::fncGdipLoadScaled(path, mode, boxWidth, boxHeight, backColor,
-                                                       true, sourceWidth, sourceHeight);
-        if (!picture.isNull())
-            return picture;
+    case LoadRoute::GdiPlus:
+    case LoadRoute::FreeImage: {
+        // A JPEG is read by our own decoder, whatever its name, with its limit on progressive
+        // scans; the library's reader has no such limit, so a JPEG is never handed to it.
+        const bool jpeg = modFreeImage::fncFIGetFileType(path) == FIF_JPEG;
+        if (route == LoadRoute::GdiPlus || jpeg) {
+            QImage picture = modGDIPlus::fncGdipLoadScaled(
+                path, mode, boxWidth, boxHeight, backColor, true, sourceWidth, sourceHeight);
+            if (!picture.isNull() || jpeg)
+                return picture;
+        }
         return loadWithFreeImage(path, mode, boxWidth, boxHeight, backColor, sourceWidth,
                                  sourceHeight);
     }
-    case LoadRoute::FreeImage:
-        return loadWithFreeImage(path, mode, boxWidth, boxHeight, backColor, sourceWidth,
-                                 sourceHeight);
     case LoadRoute::DevIL:
         return sizeDecoded(modDevIL::fncDevILLoad(path), mode, boxWidth, boxHeight, backColor,
                            sourceWidth, sourceHeight);
@@ -140,10 +146,13 @@ QImage fncLoadByRoute(LoadRoute route, const QString& path, LoadMode mode, int b
 QImage LoadPic(const QString& path, LoadMode mode, int boxWidth, int boxHeight,
                const modConvert::OleColor& backColor, int& sourceWidth, int& sourceHeight) {
     try {
-        // Only regular files are read: a pipe or a device named like an image could block.
+        // Only regular files are read: a pipe or a device named like an image could block. A
+        // file far too small for the image it claims is refused before any decoder sees it.
         const QFileInfo info(path);
-        if (!info.isFile())
+        QFile file;
+        if (!regularfile::open(file, path) || imageclaim::refusal(file, file.size()).refused())
             return {};
+        file.close();
         const QString extension = info.suffix();
         const LoadRoute route = fncChooseRoute(modFreeImage::fncFIGetFileType(path), extension);
         return fncLoadByRoute(route, path, mode, boxWidth, boxHeight, backColor, sourceWidth,

@@ -64,6 +64,19 @@ QString canonicalKey(const QString& path) {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+// The same text for every path that names one file, whatever symlinks or ".." lead to it: the
+// resolved path of the file, or of its folder when the file does not exist yet.
+QString identityKey(const QString& path) {
+    const QFileInfo info(path);
+    const QString file = info.canonicalFilePath();
+    if (!file.isEmpty())
+        return file;
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (!folder.isEmpty())
+        return folder + QLatin1Char('/') + info.fileName();
+    return canonicalKey(path);
+}
+
 // The folder an image is written to, ending in "/".
 QString outputFolder(const setup::BatchSaveSettings& s, const QAbstractItemModel& lvPages, int row,
                      const QString& path) {
@@ -126,6 +139,7 @@ NameResult baseName(const setup::BatchSaveSettings& s, ImageBox& box, const QStr
 
 // The run's record of names it may not reuse.
 struct RunNames {
+    // Both keyed by identityKey, so a folder reached by two paths is one folder.
     QSet<QString> written;              // outputs of this run
     QHash<QString, int> pendingSources; // sources of rows still to come, with their count
 
@@ -146,7 +160,7 @@ QString chooseOutput(const QString& folder, const QString& base, bool overwrite,
             *skipReason = QStringLiteral("the name \"%1\" does not stay in %2").arg(name, folder);
             return {};
         }
-        if (names.reserved(key))
+        if (names.reserved(identityKey(path)))
             continue;
         if (QFileInfo::exists(path) && !overwrite) {
             if (n == 1) {
@@ -183,7 +197,7 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
     std::vector<QString> paths(count);
     for (int row = 0; row < count; ++row) {
         paths[row] = lvPages.index(row, 0).data(kTagRole).toString();
-        ++names.pendingSources[canonicalKey(paths[row])];
+        ++names.pendingSources[identityKey(paths[row])];
     }
 
     BatchSourcePipeline sources(paths, lvEditBatch);
@@ -200,7 +214,7 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
         BatchItemResult item;
         item.row = row + 1;
         item.source = paths[row];
-        --names.pendingSources[canonicalKey(paths[row])];
+        --names.pendingSources[identityKey(paths[row])];
         auto finish = [&](Outcome outcome, const QString& reason) {
             item.outcome = outcome;
             item.reason = reason;
@@ -284,14 +298,14 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
         const QString iptcTemplate = s.IPTCTemplate.trimmed();
         if (s.ImportIPTC == 1 && !iptcTemplate.isEmpty() &&
             modFileSystem::fncFileExists(iptcTemplate))
-            box.IptcLoadFile(iptcTemplate);
+            modMetadata::subLoadIPTCFile(iptcTemplate, box);
 
         // Save.
         if (!box.SaveFile(output)) {
             finish(Outcome::Failed, box.LastError().description);
             continue;
         }
-        names.written.insert(canonicalKey(output));
+        names.written.insert(identityKey(output));
         finish(Outcome::Saved, base.problem);
     }
 
