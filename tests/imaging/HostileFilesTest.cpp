@@ -241,6 +241,20 @@ TEST(HostileFilesTest, ATruncatedJpegFailsTheBoxButStillShowsInTheViews) {
     EXPECT_FALSE(modKindrel::LoadPic(cut, LoadMode::FullSize, -1, -1, kWhite, w, h).isNull());
 }
 
+TEST(HostileFilesTest, AJpegIsReadByItsContentWhateverItsName) {
+    QTemporaryDir dir;
+    const QString source = fixtures::writeJpeg(dir.filePath(QStringLiteral("source.jpg")),
+                                               fixtures::quadrants(64, 48), false);
+    for (const char* name : {"no extension", "trailing blank.jpg ", "named.pcx"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(QFile::copy(source, path));
+        int w = -1, h = -1;
+        const QImage picture = modKindrel::LoadPic(path, LoadMode::FullSize, -1, -1, kWhite, w, h);
+        EXPECT_TRUE(fixtures::showsQuadrants(picture)) << fixtures::dumpName(picture, name);
+    }
+}
+
 TEST(HostileFilesTest, SixteenBitPngFilesLoadIntoTheBox) {
     QTemporaryDir dir;
     for (const auto format : {QImage::Format_RGBX64, QImage::Format_RGBA64}) {
