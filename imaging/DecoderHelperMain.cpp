@@ -8,8 +8,10 @@
 #include "modDevIL.h"
 #include "modFreeImage.h"
 #include "modJPEG2000.h"
+#include "modKindrel.h"
 
 #include <csignal>
+#include <malloc.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -51,6 +53,17 @@ Reply handle(Job job, QDataStream& in) {
         reply.number = format;
         return reply;
     }
+    case Job::FreeImageSized: {
+        QString path;
+        qint32 mode = 0, boxWidth = 0, boxHeight = 0;
+        quint32 backColor = 0;
+        in >> path >> mode >> boxWidth >> boxHeight >> backColor;
+        int width = 0, height = 0;
+        Reply reply = imageReply(modKindrel::fncLoadWithFreeImageInProcess(
+            path, LoadMode(mode), boxWidth, boxHeight, backColor, width, height));
+        reply.size = QSize(width, height);
+        return reply;
+    }
     case Job::DevIL: {
         QString path;
         in >> path;
@@ -79,6 +92,10 @@ Reply handle(Job job, QDataStream& in) {
 } // namespace
 
 int main() {
+    // Pictures of megabytes are allocated and freed for every job: kept in the heap rather than
+    // mapped and returned to the system each time, they cost no page faults on the next job.
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 512 << 20);
     // Ends with the program even if the socket were somehow kept open elsewhere.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() == 1)

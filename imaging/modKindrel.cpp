@@ -1,5 +1,6 @@
 #include "modKindrel.h"
 
+#include "DecoderHelper.h"
 #include "ImageClaim.h"
 #include "ImagingErrors.h"
 #include "RegularFile.h"
@@ -40,18 +41,19 @@ template <typename List> bool listed(const List& list, const QString& extension)
     return std::find(list.begin(), list.end(), extension) != list.end();
 }
 
+// Decoded and sized in the decoder helper, so that only the sized picture travels back: a
+// thumbnail is a few kilobytes where the decoded image is megabytes.
 QImage loadWithFreeImage(const QString& path, LoadMode mode, int boxWidth, int boxHeight,
                          modConvert::OleColor backColor, int& sourceWidth, int& sourceHeight) {
-    int format = FIF_UNKNOWN;
-    const QImage picture =
-        modFreeImage::fncFILoadPicture(path, {}, {}, false, FILTER_BICUBIC, format);
-    if (picture.isNull())
+    const decoderhelper::Reply reply =
+        decoderhelper::run(decoderhelper::Job::FreeImageSized,
+                           decoderhelper::pack(path, qint32(mode), qint32(boxWidth),
+                                               qint32(boxHeight), quint32(backColor)));
+    if (reply.image.isNull())
         return {};
-    sourceWidth = picture.width();
-    sourceHeight = picture.height();
-    if (mode == LoadMode::FullSize)
-        return picture;
-    return fncScalePicture(picture, mode, boxWidth, boxHeight, backColor);
+    sourceWidth = reply.size.width();
+    sourceHeight = reply.size.height();
+    return reply.image;
 }
 
 // A picture decoded into memory by another library, sized the way the Qt route sizes a file.
@@ -173,6 +175,21 @@ QImage fncScalePicture(const QImage& picture, LoadMode mode, int boxWidth, int b
     return modGDIPlus::fncGdipResizePicture(picture, picture.width(), picture.height(),
                                             modGDIPlus::PictureType::Bitmap, boxWidth, boxHeight,
                                             mode, backColor, true);
+}
+
+QImage fncLoadWithFreeImageInProcess(const QString& path, LoadMode mode, int boxWidth,
+                                     int boxHeight, modConvert::OleColor backColor,
+                                     int& sourceWidth, int& sourceHeight) {
+    int format = FIF_UNKNOWN;
+    const QImage picture =
+        modFreeImage::fncFILoadPictureInProcess(path, {}, {}, false, FILTER_BICUBIC, format);
+    if (picture.isNull())
+        return {};
+    sourceWidth = picture.width();
+    sourceHeight = picture.height();
+    if (mode == LoadMode::FullSize)
+        return picture;
+    return fncScalePicture(picture, mode, boxWidth, boxHeight, backColor);
 }
 
 } // namespace modKindrel

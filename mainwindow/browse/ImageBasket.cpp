@@ -167,7 +167,6 @@ int ImageBasket::fncAddFolderRow(QStandardItemModel& folder, int folderRow, Road
     if (!folderThumb.isNull()) {
         thumbnail = fncThumbnailOf(folderThumb);
     } else {
-        FolderListing::DecoderLock lock(path);
         thumbnail = modKindrel::LoadPic(path, LoadMode::Box, thumbSize.width(), thumbSize.height(),
                                         kWhite, width, height);
     }
@@ -198,11 +197,8 @@ int ImageBasket::fncAddListedFile(const QString& path, const QString& descriptio
     int width = -1;
     int height = -1;
     QImage thumbnail;
-    {
-        FolderListing::DecoderLock lock(path);
-        thumbnail = modKindrel::LoadPic(path, LoadMode::Box, thumbSize.width(), thumbSize.height(),
-                                        kWhite, width, height);
-    }
+    thumbnail = modKindrel::LoadPic(path, LoadMode::Box, thumbSize.width(), thumbSize.height(),
+                                    kWhite, width, height);
     if (thumbnail.isNull())
         return 0;
     clsFileInfo& info = modMain::gFileInfo();

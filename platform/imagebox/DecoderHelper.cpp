@@ -13,6 +13,7 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -30,8 +31,13 @@ QString tr(const char* text) {
 constexpr std::chrono::seconds kJobTimeLimit{30};
 // Replies larger than the largest picture any decoder may hand back are refused.
 constexpr quint64 kMaxMessageBytes = quint64(4) << 30;
-// Idle helpers kept for reuse; more may run while several threads decode at once.
-constexpr std::size_t kMaxIdleHelpers = 4;
+// Idle helpers kept for reuse, one for each thread that may decode at once (the folder listing
+// decodes on every core); more may run for a while, and end when they return.
+std::size_t maxIdleHelpers() {
+    static const std::size_t count = std::max(4u, std::thread::hardware_concurrency());
+    return count;
+}
+constexpr int kSocketBufferBytes = 8 << 20;
 
 using Clock = std::chrono::steady_clock;
 
@@ -163,6 +169,12 @@ class Helper {
                        .arg(QString::fromLocal8Bit(std::strerror(errno)));
             return nullptr;
         }
+        // Large buffers let a picture cross in few round trips, each of which waits for the
+        // other process to be scheduled. The system may grant less; that only costs speed.
+        for (const int end : sockets)
+            for (const int option : {SO_SNDBUF, SO_RCVBUF})
+                ::setsockopt(end, SOL_SOCKET, option, &kSocketBufferBytes,
+                             sizeof kSocketBufferBytes);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         // The helper talks on its standard input, which is its end of the socket.
@@ -227,7 +239,7 @@ class Pool {
     }
     void give(std::unique_ptr<Helper> helper) {
         std::lock_guard guard(m_lock);
-        if (m_idle.size() < kMaxIdleHelpers)
+        if (m_idle.size() < maxIdleHelpers())
             m_idle.push_back(std::move(helper));
     }
 

@@ -23,6 +23,7 @@ enum class Job : quint32 {
     DevIL = 3,          // path -> image
     Jpeg2000 = 4,       // path, extension -> image
     Metafile = 5,       // path, size -> image, natural size
+    FreeImageSized = 6, // path, load mode, box width and height, back colour -> image, source size
 };
 
 // What a job gives back. The meaning of number, text, flag and size is the job's own.
