@@ -8,6 +8,8 @@ function(q_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} q_testsupport GTest::gtest GTest::gmock q_warnings)
+  # The decoder helper the image libraries start lands beside every test.
+  add_dependencies(${T_NAME} QuillomarDecoder)
   set(platform offscreen)
   if("x11" IN_LIST T_LABELS)
     set(platform xcb)

@@ -1,6 +1,7 @@
 #include "BatchSource.h"
 
 #include "ImageBox.h"
+#include "ImageClaim.h"
 #include "JpegScaledDecode.h"
 #include "TaskListRows.h"
 #include "TaskParamText.h"
@@ -114,13 +115,15 @@ LoadedSource BatchSourcePipeline::readAhead(const QString& path,
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes)
         return source;
     const QByteArray bytes = file.readAll();
-    if (!looksLikeJpeg(bytes))
+    // A damaged or hostile file is left to the box's own reading, which reports it.
+    if (!looksLikeJpeg(bytes) || imageclaim::refusal(bytes).refused())
         return source;
     const std::optional<QSize> size = jpegscale::imageSize(bytes);
     if (!size)
         return source;
     std::optional<QSize> target = firstResize ? firstResize->target(*size) : std::nullopt;
-    QImage pixels = jpegscale::decodeCovering(bytes, target.value_or(*size), kMaxDecodePixels);
+    QImage pixels = jpegscale::decodeCovering(bytes, target.value_or(*size), kMaxDecodePixels,
+                                              jpegscale::DamagedTail::Refuse);
     if (pixels.isNull())
         return source;
     if (!target && pixels.size() != *size)

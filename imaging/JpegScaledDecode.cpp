@@ -59,7 +59,8 @@ QSize coveringScaledSize(QSize source, QSize target) {
     return best;
 }
 
-QImage decodeCovering(const QByteArray& jpeg, QSize target, qint64 maxPixels) {
+QImage decodeCovering(const QByteArray& jpeg, QSize target, qint64 maxPixels,
+                      DamagedTail damagedTail) {
     Handle handle(tjInitDecompress());
     if (!handle)
         return {};
@@ -79,10 +80,14 @@ QImage decodeCovering(const QByteArray& jpeg, QSize target, qint64 maxPixels) {
     if (tjDecompress2(handle.get(), reinterpret_cast<const unsigned char*>(jpeg.constData()),
                       static_cast<unsigned long>(jpeg.size()), image.bits(), scaled.width(),
                       static_cast<int>(image.bytesPerLine()), scaled.height(), pixelFormat,
-                      0) != 0) {
-        // A warning (a slightly damaged tail) still leaves a usable image, as other readers show
-        // such files; an outright error does not.
+                      TJFLAG_LIMITSCANS) != 0) {
+        // A warning (a slightly damaged tail) still leaves a picture to look at, as other readers
+        // show such files; an outright error does not, and neither does missing data where the
+        // caller is about to save the picture.
         if (tjGetErrorCode(handle.get()) != TJERR_WARNING)
+            return {};
+        if (damagedTail == DamagedTail::Refuse &&
+            jpegcodec::isDamageWarning(tjGetErrorStr2(handle.get())))
             return {};
     }
     return image;

@@ -4,7 +4,8 @@
 // The decoder's DCT scaling produces 1/8 to 8/8 of the image (and a few steps between) for a
 // fraction of the full decode's cost. decodeCovering picks the smallest of those scales whose
 // result still covers the wanted size, so the caller's final smooth scaling only ever shrinks.
-// Self-contained: it depends on libjpeg-turbo and QtGui only.
+#include "JpegCodec.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -20,9 +21,13 @@ std::optional<QSize> imageSize(const QByteArray& jpeg);
 // on both axes (the full size when no smaller one covers it).
 QSize coveringScaledSize(QSize source, QSize target);
 
+using DamagedTail = jpegcodec::DamagedTail;
+
 // Decodes the JPEG at the scale coveringScaledSize picks, as Format_RGB32. A null image when the
-// data cannot be decoded (not a JPEG, corrupt, a colour space the fast path does not convert) or
-// when the scaled image would exceed maxPixels.
-QImage decodeCovering(const QByteArray& jpeg, QSize target, qint64 maxPixels);
+// data cannot be decoded (not a JPEG, corrupt, more progressive scans than the decoder's limit, a
+// colour space the fast path does not convert), when the scaled image would exceed maxPixels, or
+// when the data is damaged and damagedTail refuses that.
+QImage decodeCovering(const QByteArray& jpeg, QSize target, qint64 maxPixels,
+                      DamagedTail damagedTail = DamagedTail::Show);
 
 } // namespace jpegscale

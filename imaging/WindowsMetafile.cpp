@@ -1,7 +1,9 @@
 #include "WindowsMetafile.h"
 
 #include "BoundedFileReader.h"
+#include "DecoderHelper.h"
 #include "LoadMode.h"
+#include "RegularFile.h"
 
 #include <QFile>
 #include <libwmf/api.h>
@@ -58,8 +60,16 @@ bool looksLikeMetafile(const QByteArray& head) {
 }
 
 QImage render(const QString& path, QSize size, QSize* naturalSize) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxMetafileBytes)
+    const decoderhelper::Reply reply =
+        decoderhelper::run(decoderhelper::Job::Metafile, decoderhelper::pack(path, size));
+    if (naturalSize && !reply.image.isNull())
+        *naturalSize = reply.size;
+    return reply.image;
+}
+
+QImage renderInProcess(const QString& path, QSize size, QSize* naturalSize) {
+    QFile file;
+    if (!regularfile::open(file, path) || file.size() > kMaxMetafileBytes)
         return {};
     QByteArray data = file.readAll();
     if (!looksLikeMetafile(data))

@@ -15,6 +15,9 @@ bool looksLikeMetafile(const QByteArray& head);
 // Draws the metafile at `size` pixels (its own size at 96 dots per inch when size is empty). The
 // metafile's own size goes to *naturalSize when given. A null image when the file is not a
 // metafile libwmf can play, or the picture would exceed the picture limit.
+// libwmf runs in the decoder helper.
 QImage render(const QString& path, QSize size, QSize* naturalSize = nullptr);
+// The same drawing in this process; only the decoder helper calls it.
+QImage renderInProcess(const QString& path, QSize size, QSize* naturalSize = nullptr);
 
 } // namespace wmf

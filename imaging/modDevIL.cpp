@@ -1,5 +1,6 @@
 #include "modDevIL.h"
 
+#include "DecoderHelper.h"
 #include "LoadMode.h"
 
 #include <IL/il.h>
@@ -50,6 +51,10 @@ class BoundImage {
 } // namespace
 
 QImage fncDevILLoad(const QString& path) {
+    return decoderhelper::run(decoderhelper::Job::DevIL, decoderhelper::pack(path)).image;
+}
+
+QImage fncDevILLoadInProcess(const QString& path) {
     std::lock_guard guard(libraryLock());
     static std::once_flag once;
     std::call_once(once, [] {

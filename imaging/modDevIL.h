@@ -8,6 +8,9 @@ namespace modDevIL {
 
 // The first image of the file as Format_ARGB32, straight into memory; DevIL picks the format by
 // the file's extension. A null image when DevIL cannot load it or it exceeds the picture limit.
+// DevIL runs in the decoder helper.
 QImage fncDevILLoad(const QString& path);
+// The same load in this process; only the decoder helper calls it.
+QImage fncDevILLoadInProcess(const QString& path);
 
 } // namespace modDevIL

@@ -1,6 +1,9 @@
 #include "modFreeImage.h"
 
+#include "DecoderHelper.h"
+#include "FreeImageCodec.h"
 #include "LoadMode.h"
+#include "RegularFile.h"
 #include "modConvert.h"
 
 #include <QFile>
@@ -312,8 +315,8 @@ FIBITMAP* fncFIFromPicture(const QImage& picture) {
     return bitmap;
 }
 
-QImage fncFILoadPicture(const QString& fileName, FISize width, FISize height, bool percent,
-                        FREE_IMAGE_FILTER filter, int& formatCode, ImagingError* error) {
+QImage fncFILoadPictureInProcess(const QString& fileName, FISize width, FISize height, bool percent,
+                                 FREE_IMAGE_FILTER filter, int& formatCode, ImagingError* error) {
     if (fileName.isEmpty())
         return {};
     ensureInitialised();
@@ -323,6 +326,18 @@ QImage fncFILoadPicture(const QString& fileName, FISize width, FISize height, bo
     if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) {
         setError(error, ImagingError::InvalidPicture);
         return {};
+    }
+    // A PSD goes through the box's reading, which checks the file's structure and leaves out
+    // the image resources before the library's reader sees it.
+    if (format == FIF_PSD && !hasSize(width) && !hasSize(height)) {
+        QFile file;
+        constexpr qint64 kMaxPsdBytes = qint64(1) << 30;
+        const QImage picture = regularfile::open(file, fileName) && file.size() <= kMaxPsdBytes
+                                   ? freeimagecodec::decodeInProcess(file.readAll(), fileName).image
+                                   : QImage();
+        if (picture.isNull())
+            setError(error, ImagingError::InvalidPicture);
+        return picture;
     }
     // Where the format allows it, the size is read first so that a hostile header cannot make
     // the library allocate an absurd bitmap.
@@ -351,6 +366,41 @@ QImage fncFILoadPicture(const QString& fileName, FISize width, FISize height, bo
     if (picture.isNull())
         setError(error, ImagingError::InvalidPicture);
     return picture;
+}
+
+QByteArray fncPackSize(const FISize& size) {
+    return decoderhelper::pack(qint32(size.index()),
+                               qint32(hasSize(size) && std::holds_alternative<std::int32_t>(size)
+                                          ? std::get<std::int32_t>(size)
+                                          : 0),
+                               std::holds_alternative<double>(size) ? std::get<double>(size) : 0.0);
+}
+
+FISize fncUnpackSize(QDataStream& in) {
+    qint32 kind = 0, whole = 0;
+    double fraction = 0;
+    in >> kind >> whole >> fraction;
+    if (kind == 1)
+        return std::int32_t(whole);
+    if (kind == 2)
+        return fraction;
+    return {};
+}
+
+QImage fncFILoadPicture(const QString& fileName, FISize width, FISize height, bool percent,
+                        FREE_IMAGE_FILTER filter, int& formatCode, ImagingError* error) {
+    if (fileName.isEmpty())
+        return {};
+    // The library runs in the decoder helper, where a hostile file can only end the helper.
+    const decoderhelper::Reply reply =
+        decoderhelper::run(decoderhelper::Job::FreeImageFile,
+                           decoderhelper::pack(fileName) + fncPackSize(width) +
+                               fncPackSize(height) + decoderhelper::pack(percent, qint32(filter)));
+    formatCode = reply.helperFailed ? FreeImage_GetFIFFromFilename(nativeName(fileName).constData())
+                                    : reply.number;
+    if (reply.image.isNull())
+        setError(error, ImagingError::InvalidPicture);
+    return reply.image;
 }
 
 bool fncFISavePicture(const QImage& picture, const QString& fileName, int& formatCode, int flags,

@@ -10,6 +10,7 @@
 #include "ImagingErrors.h"
 
 #include <FreeImage.h>
+#include <QDataStream>
 #include <QImage>
 #include <QString>
 #include <cstdint>
@@ -78,8 +79,16 @@ FIBITMAP* fncFIFromPicture(const QImage& picture);
 // formatCode. A null image with ImagingError::InvalidPicture in *error when the name gives no
 // readable format, the library cannot load the file, the image is too large or no picture can be
 // made; an empty name gives a null image and no error.
+// The library runs in the decoder helper: a file that crashes or hangs it fails the same way.
 QImage fncFILoadPicture(const QString& fileName, FISize width, FISize height, bool percent,
                         FREE_IMAGE_FILTER filter, int& formatCode, ImagingError* error = nullptr);
+// The same load in this process; only the decoder helper calls it.
+QImage fncFILoadPictureInProcess(const QString& fileName, FISize width, FISize height, bool percent,
+                                 FREE_IMAGE_FILTER filter, int& formatCode,
+                                 ImagingError* error = nullptr);
+// A size argument for the decoder helper, and back.
+QByteArray fncPackSize(const FISize& size);
+FISize fncUnpackSize(QDataStream& in);
 
 // Saves the picture in formatCode's format (-1: the one the name gives, written back). A name
 // that does not suit the format gets "." and the format's primary extension appended. The file is

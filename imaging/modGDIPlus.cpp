@@ -1,6 +1,8 @@
 #include "modGDIPlus.h"
 
+#include "JpegCodec.h"
 #include "JpegScaledDecode.h"
+#include "RegularFile.h"
 #include "WindowsMetafile.h"
 #include "modKindrel.h"
 
@@ -16,16 +18,23 @@ int roundHalfEven(double value) {
     return modConvert::fncRoundClamped(value);
 }
 
-// A JPEG whose picture is smaller than the image: decode it at the smallest DCT scale that still
-// covers the spot it is drawn into. Null when the fast path does not apply.
-QImage decodeReducedJpeg(const QString& path, QSize drawnSize) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+// A JPEG is decoded here rather than by the image reader, so that the decoder's limit on
+// progressive scans holds on this road too; when its picture is smaller than the image, at the
+// smallest DCT scale that still covers the spot it is drawn into (drawnSize empty: full size).
+// Damage the decoder recovers from still shows what could be read.
+QImage decodeJpeg(const QString& path, QSize drawnSize) {
+    QFile file;
+    if (!regularfile::open(file, path))
         return {};
-    return jpegscale::decodeCovering(file.readAll(), drawnSize, kMaxPicturePixels);
+    const QByteArray bytes = file.readAll();
+    QImage image;
+    if (!drawnSize.isEmpty())
+        image = jpegscale::decodeCovering(bytes, drawnSize, kMaxPicturePixels);
+    if (image.isNull())
+        image = jpegcodec::decode(bytes, jpegcodec::DamagedTail::Show).image;
+    return image;
 }
 
-// A Windows metafile drawn at the size it takes on the canvas, so its lines stay sharp.
 QImage loadMetafile(const QString& path, LoadMode mode, QSize box, modConvert::OleColor backColor,
                     bool keepAspect, int& sourceWidth, int& sourceHeight) {
     QSize natural;
@@ -50,8 +59,8 @@ QImage loadMetafile(const QString& path, LoadMode mode, QSize box, modConvert::O
 }
 
 bool isMetafile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && wmf::looksLikeMetafile(file.read(4));
+    QFile file;
+    return regularfile::open(file, path) && wmf::looksLikeMetafile(file.read(4));
 }
 
 } // namespace
@@ -158,6 +167,8 @@ QImage fncGdipLoadScaled(const QString& path, LoadMode mode, int boxWidth, int b
     const QSize box(boxWidth, boxHeight); // not used by mode 0
 
     const QSize headerSize = reader.size();
+    const bool jpeg = reader.format() == "jpeg";
+    bool jpegDecoded = false;
     QImage image;
     QSize imageSize = headerSize;
     std::optional<QSize> canvas;
@@ -167,14 +178,17 @@ QImage fncGdipLoadScaled(const QString& path, LoadMode mode, int boxWidth, int b
             return {};
         const QSize drawn = fncScaledRect(headerSize, *canvas, keepAspect).size();
         if (drawn.width() < headerSize.width() || drawn.height() < headerSize.height()) {
-            if (reader.format() == "jpeg")
-                image = decodeReducedJpeg(path, drawn);
-            if (image.isNull() && reader.supportsOption(QImageIOHandler::ScaledSize) &&
-                !drawn.isEmpty())
+            if (jpeg) {
+                image = decodeJpeg(path, drawn);
+                jpegDecoded = true;
+            } else if (reader.supportsOption(QImageIOHandler::ScaledSize) && !drawn.isEmpty()) {
                 reader.setScaledSize(drawn);
+            }
         }
     }
-    if (image.isNull() && !reader.read(&image))
+    if (jpeg && !jpegDecoded)
+        image = decodeJpeg(path, {});
+    if (image.isNull() && (jpeg || !reader.read(&image)))
         return {};
     if (!headerSize.isValid())
         imageSize = image.size();

@@ -1,6 +1,8 @@
 #include "modJPEG2000.h"
 
+#include "DecoderHelper.h"
 #include "LoadMode.h"
+#include "RegularFile.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -30,8 +32,8 @@ struct ImageDeleter {
 
 // A jp2 file starts with its signature box; a codestream with SOC followed by SIZ.
 OPJ_CODEC_FORMAT codecFor(const QString& path, const QString& extension) {
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (regularfile::open(file, path)) {
         const QByteArray head = file.read(12);
         if (head == QByteArray("\x00\x00\x00\x0CjP  \r\n\x87\n", 12))
             return OPJ_CODEC_JP2;
@@ -131,6 +133,11 @@ QImage toPicture(const opj_image_t& image) {
 } // namespace
 
 QImage fncLoadJPEG2000(const QString& path, const QString& extension) {
+    return decoderhelper::run(decoderhelper::Job::Jpeg2000, decoderhelper::pack(path, extension))
+        .image;
+}
+
+QImage fncLoadJPEG2000InProcess(const QString& path, const QString& extension) {
     const OPJ_CODEC_FORMAT format = codecFor(path, extension);
     if (format == OPJ_CODEC_UNKNOWN)
         return {};

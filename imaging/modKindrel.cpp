@@ -1,12 +1,16 @@
 #include "modKindrel.h"
 
+#include "DecoderHelper.h"
+#include "ImageClaim.h"
 #include "ImagingErrors.h"
+#include "RegularFile.h"
 #include "modDevIL.h"
 #include "modFreeImage.h"
 #include "modGDIPlus.h"
 #include "modGlobalErrorHandling.h"
 #include "modJPEG2000.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <array>
 #include <exception>
@@ -37,18 +41,19 @@ template <typename List> bool listed(const List& list, const QString& extension)
     return std::find(list.begin(), list.end(), extension) != list.end();
 }
 
+// Decoded and sized in the decoder helper, so that only the sized picture travels back: a
+// thumbnail is a few kilobytes where the decoded image is megabytes.
 QImage loadWithFreeImage(const QString& path, LoadMode mode, int boxWidth, int boxHeight,
                          modConvert::OleColor backColor, int& sourceWidth, int& sourceHeight) {
-    int format = FIF_UNKNOWN;
-    const QImage picture =
-        modFreeImage::fncFILoadPicture(path, {}, {}, false, FILTER_BICUBIC, format);
-    if (picture.isNull())
+    const decoderhelper::Reply reply =
+        decoderhelper::run(decoderhelper::Job::FreeImageSized,
+                           decoderhelper::pack(path, qint32(mode), qint32(boxWidth),
+                                               qint32(boxHeight), quint32(backColor)));
+    if (reply.image.isNull())
         return {};
-    sourceWidth = picture.width();
-    sourceHeight = picture.height();
-    if (mode == LoadMode::FullSize)
-        return picture;
-    return fncScalePicture(picture, mode, boxWidth, boxHeight, backColor);
+    sourceWidth = reply.size.width();
+    sourceHeight = reply.size.height();
+    return reply.image;
 }
 
 // A picture decoded into memory by another library, sized the way the Qt route sizes a file.
@@ -110,17 +115,20 @@ QImage fncLoadByRoute(LoadRoute route, const QString& path, LoadMode mode, int b
     switch (route) {
     case LoadRoute::None:
         return {};
-    case LoadRoute::GdiPlus: {
-        QImage picture = modGDIPlus::fncGdipLoadScaled(path, mode, boxWidth, boxHeight, backColor,
-                                                       true, sourceWidth, sourceHeight);
-        if (!picture.isNull())
-            return picture;
+    case LoadRoute::GdiPlus:
+    case LoadRoute::FreeImage: {
+        // A JPEG is read by our own decoder, whatever its name, with its limit on progressive
+        // scans; the library's reader has no such limit, so a JPEG is never handed to it.
+        const bool jpeg = modFreeImage::fncFIGetFileType(path) == FIF_JPEG;
+        if (route == LoadRoute::GdiPlus || jpeg) {
+            QImage picture = modGDIPlus::fncGdipLoadScaled(
+                path, mode, boxWidth, boxHeight, backColor, true, sourceWidth, sourceHeight);
+            if (!picture.isNull() || jpeg)
+                return picture;
+        }
         return loadWithFreeImage(path, mode, boxWidth, boxHeight, backColor, sourceWidth,
                                  sourceHeight);
     }
-    case LoadRoute::FreeImage:
-        return loadWithFreeImage(path, mode, boxWidth, boxHeight, backColor, sourceWidth,
-                                 sourceHeight);
     case LoadRoute::DevIL:
         return sizeDecoded(modDevIL::fncDevILLoad(path), mode, boxWidth, boxHeight, backColor,
                            sourceWidth, sourceHeight);
@@ -140,10 +148,13 @@ QImage fncLoadByRoute(LoadRoute route, const QString& path, LoadMode mode, int b
 QImage LoadPic(const QString& path, LoadMode mode, int boxWidth, int boxHeight,
                const modConvert::OleColor& backColor, int& sourceWidth, int& sourceHeight) {
     try {
-        // Only regular files are read: a pipe or a device named like an image could block.
+        // Only regular files are read: a pipe or a device named like an image could block. A
+        // file far too small for the image it claims is refused before any decoder sees it.
         const QFileInfo info(path);
-        if (!info.isFile())
+        QFile file;
+        if (!regularfile::open(file, path) || imageclaim::refusal(file, file.size()).refused())
             return {};
+        file.close();
         const QString extension = info.suffix();
         const LoadRoute route = fncChooseRoute(modFreeImage::fncFIGetFileType(path), extension);
         return fncLoadByRoute(route, path, mode, boxWidth, boxHeight, backColor, sourceWidth,
@@ -164,6 +175,21 @@ QImage fncScalePicture(const QImage& picture, LoadMode mode, int boxWidth, int b
     return modGDIPlus::fncGdipResizePicture(picture, picture.width(), picture.height(),
                                             modGDIPlus::PictureType::Bitmap, boxWidth, boxHeight,
                                             mode, backColor, true);
+}
+
+QImage fncLoadWithFreeImageInProcess(const QString& path, LoadMode mode, int boxWidth,
+                                     int boxHeight, modConvert::OleColor backColor,
+                                     int& sourceWidth, int& sourceHeight) {
+    int format = FIF_UNKNOWN;
+    const QImage picture =
+        modFreeImage::fncFILoadPictureInProcess(path, {}, {}, false, FILTER_BICUBIC, format);
+    if (picture.isNull())
+        return {};
+    sourceWidth = picture.width();
+    sourceHeight = picture.height();
+    if (mode == LoadMode::FullSize)
+        return picture;
+    return fncScalePicture(picture, mode, boxWidth, boxHeight, backColor);
 }
 
 } // namespace modKindrel

@@ -33,6 +33,11 @@ enum class LoadRoute {
 // extension (after the last '.', any case) is given.
 LoadRoute fncChooseRoute(int freeImageType, const QString& extension);
 
+// The FreeImage route's decoding and sizing in this process; only the decoder helper calls it.
+QImage fncLoadWithFreeImageInProcess(const QString& path, LoadMode mode, int boxWidth,
+                                     int boxHeight, modConvert::OleColor backColor,
+                                     int& sourceWidth, int& sourceHeight);
+
 // Loads the file through the given route. sourceWidth and sourceHeight receive the image's own
 // size whenever it was decoded, and are left alone otherwise.
 QImage fncLoadByRoute(LoadRoute route, const QString& path, LoadMode mode, int boxWidth,

@@ -73,6 +73,19 @@ QString canonicalKey(const QString& path) {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+// The same text for every path that names one file, whatever symlinks or ".." lead to it: the
+// resolved path of the file, or of its folder when the file does not exist yet.
+QString identityKey(const QString& path) {
+    const QFileInfo info(path);
+    const QString file = info.canonicalFilePath();
+    if (!file.isEmpty())
+        return file;
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (!folder.isEmpty())
+        return folder + QLatin1Char('/') + info.fileName();
+    return canonicalKey(path);
+}
+
 // The folder an image is written to, ending in "/".
 QString outputFolder(const setup::BatchSaveSettings& s, const QAbstractItemModel& lvPages, int row,
                      const QString& path) {
@@ -138,6 +151,7 @@ NameResult baseName(const setup::BatchSaveSettings& s, const TokenText& tokenTex
 
 // The run's record of names it may not reuse.
 struct RunNames {
+    // Keyed by identityKey, so a file or folder reached by two paths is one.
     QSet<QString> written;              // outputs of this run
     QHash<QString, int> pendingSources; // sources of rows still to come, with their count
     QSet<QString> sources;              // every source of the basket
@@ -160,7 +174,7 @@ QString chooseOutput(const QString& folder, const QString& base, bool overwrite,
             *skipReason = QStringLiteral("the name \"%1\" does not stay in %2").arg(name, folder);
             return {};
         }
-        if (names.reserved(key))
+        if (names.reserved(identityKey(path)))
             continue;
         if (QFileInfo::exists(path) && !overwrite) {
             if (n == 1) {
@@ -169,7 +183,8 @@ QString chooseOutput(const QString& folder, const QString& base, bool overwrite,
             }
             continue;
         }
-        if (names.sources.contains(key) && !names.replaceOriginals && QFileInfo::exists(path)) {
+        if (names.sources.contains(identityKey(path)) && !names.replaceOriginals &&
+            QFileInfo::exists(path)) {
             *skipReason = QStringLiteral("%1 is an original photo of this batch").arg(path);
             return {};
         }
@@ -196,13 +211,13 @@ int originalsReplaced(const setup::BatchSaveSettings& s, const QAbstractItemMode
     QHash<QString, int> pending;
     QSet<QString> sources;
     for (const QString& path : paths) {
-        ++pending[canonicalKey(path)];
-        sources.insert(canonicalKey(path));
+        ++pending[identityKey(path)];
+        sources.insert(identityKey(path));
     }
     QSet<QString> written; // a name written earlier in the run is given a suffix instead
     int count = 0;
     for (int row = 0; row < int(paths.size()); ++row) {
-        --pending[canonicalKey(paths[row])];
+        --pending[identityKey(paths[row])];
         bool counterOk = true;
         const NameResult base = baseName(s, knownTokenText, lvPages.index(row, 0).data().toString(),
                                          row + 1, &counterOk);
@@ -210,7 +225,7 @@ int originalsReplaced(const setup::BatchSaveSettings& s, const QAbstractItemMode
             continue;
         const QString output = outputFolder(s, lvPages, row, paths[row]) + base.baseName +
                                QLatin1Char('.') + kExtension;
-        const QString key = canonicalKey(output);
+        const QString key = identityKey(output);
         if (pending.value(key) > 0 || written.contains(key))
             continue; // the run gives it a free suffix instead, which cannot be foreseen here
         if (sources.contains(key) && QFileInfo::exists(output))
@@ -264,8 +279,8 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
     std::vector<QString> paths(count);
     for (int row = 0; row < count; ++row) {
         paths[row] = lvPages.index(row, 0).data(kTagRole).toString();
-        ++names.pendingSources[canonicalKey(paths[row])];
-        names.sources.insert(canonicalKey(paths[row]));
+        ++names.pendingSources[identityKey(paths[row])];
+        names.sources.insert(identityKey(paths[row]));
     }
 
     // Before anything is written: the originals, and the folder to write into.
@@ -306,7 +321,7 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
         BatchItemResult item;
         item.row = row + 1;
         item.source = paths[row];
-        --names.pendingSources[canonicalKey(paths[row])];
+        --names.pendingSources[identityKey(paths[row])];
         auto finish = [&](Outcome outcome, const QString& reason) {
             item.outcome = outcome;
             item.reason = reason;
@@ -403,14 +418,14 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
         const QString iptcTemplate = s.IPTCTemplate.trimmed();
         if (s.ImportIPTC == 1 && !iptcTemplate.isEmpty() &&
             modFileSystem::fncFileExists(iptcTemplate))
-            box.IptcLoadFile(iptcTemplate);
+            modMetadata::subLoadIPTCFile(iptcTemplate, box);
 
         // Save.
         if (!box.SaveFile(output)) {
             finish(Outcome::Failed, box.LastError().description);
             continue;
         }
-        names.written.insert(canonicalKey(output));
+        names.written.insert(identityKey(output));
         finish(Outcome::Saved, base.problem);
     }
 

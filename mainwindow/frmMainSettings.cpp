@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTreeView>
+#include <algorithm>
 #include <stdexcept>
 
 using modGlobalErrorHandling::gCurrentActivity;
@@ -77,6 +78,11 @@ static void subRepairLoadedSettings(SetupRecord& setup, const SetupRecord& defau
     resetUnless(fv.ThumbHeight > 0, fv.ThumbHeight, defaults.FolderViewSettings.ThumbHeight);
     resetUnless(bv.ThumbWidth > 0, bv.ThumbWidth, defaults.BasketViewSettings.ThumbWidth);
     resetUnless(bv.ThumbHeight > 0, bv.ThumbHeight, defaults.BasketViewSettings.ThumbHeight);
+    // A size beyond the largest the settings dialog offers would make every thumbnail larger
+    // than the pictures allow, and the views would list nothing.
+    constexpr setup::Integer kLargestThumb = 300;
+    for (setup::Integer* side : {&fv.ThumbWidth, &fv.ThumbHeight, &bv.ThumbWidth, &bv.ThumbHeight})
+        *side = std::min(*side, kLargestThumb);
 }
 
 void frmMain::subLoadSettings() {

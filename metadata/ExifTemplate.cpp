@@ -163,4 +163,11 @@ void subLoadEXIFFile(const QString& templatePath, ImageBox& box) {
     file.closefile();
 }
 
+void subLoadIPTCFile(const QString& templatePath, ImageBox& box) {
+    if (!box.IptcLoadFile(templatePath) && firstReportOf(templatePath))
+        report(QStringLiteral("The IPTC template %1 cannot be applied: %2")
+                   .arg(templatePath, box.LastError().description),
+               QStringLiteral("modMetadata.subLoadIPTCFile"));
+}
+
 } // namespace modMetadata

@@ -106,5 +106,8 @@ bool fncOpenEXIF(MetadataList& list, ImageBox& box);
 // Applies a template to the box without any dialog or list, then stamps "Software"; nothing is
 // written to a file. Used by the batch save before it saves each image.
 void subLoadEXIFFile(const QString& templatePath, ImageBox& box);
+// Applies an IPTC template (a record written by the box) to the box; a template that cannot be
+// read or applied is reported once, as the EXIF template's faults are.
+void subLoadIPTCFile(const QString& templatePath, ImageBox& box);
 
 } // namespace modMetadata

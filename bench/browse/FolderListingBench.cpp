@@ -1,7 +1,10 @@
 // Time to list a folder of photos in the folder view's thumbnail mode: each file's facts read one
 // after another on the calling thread, against the listing run that reads them on the thread
-// pool ahead of the rows. Arguments: the number of photos (3000 x 2000 JPEG files).
+// pool ahead of the rows. Arguments: the number of photos (3000 x 2000 JPEG files). The PSD and
+// PCX run lists a folder of 1500 x 1000 pictures in those formats, whose decoders run apart from
+// the program.
 #include "FolderListing.h"
+#include "ImageBox.h"
 
 #include <QCoreApplication>
 #include <QImageWriter>
@@ -49,8 +52,8 @@ void OneByOne(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void ListingRun(benchmark::State& state) {
-    const QString folder = photoFolder(int(state.range(0)));
+// The folder listed as the window lists it, ahead of the rows on the thread pool.
+void listFolder(benchmark::State& state, const QString& folder) {
     for (auto _ : state) {
         const QStringList names = FolderListing::fncListFiles(folder);
         FolderListingRun run(folder, names.mid(0, int(state.range(0))),
@@ -61,8 +64,32 @@ void ListingRun(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+void ListingRun(benchmark::State& state) {
+    listFolder(state, photoFolder(int(state.range(0))));
+}
+
+const QString& psdPcxFolder(int count) {
+    static QTemporaryDir dir;
+    static int written = 0;
+    for (; written < count; ++written) {
+        ImageBox box;
+        box.LoadDecoded(QStringLiteral("picture"), {}, photoLike(written).scaled(1500, 1000));
+        box.SaveFile(
+            dir.filePath(QStringLiteral("picture%1.%2")
+                             .arg(written, 4, 10, QLatin1Char('0'))
+                             .arg(written % 2 ? QStringLiteral("pcx") : QStringLiteral("psd"))));
+    }
+    static const QString path = dir.path();
+    return path;
+}
+
+void PsdPcxListingRun(benchmark::State& state) {
+    listFolder(state, psdPcxFolder(int(state.range(0))));
+}
+
 BENCHMARK(OneByOne)->Arg(48)->Unit(benchmark::kMillisecond);
 BENCHMARK(ListingRun)->Arg(48)->Unit(benchmark::kMillisecond);
+BENCHMARK(PsdPcxListingRun)->Arg(24)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -10,7 +10,6 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QMutex>
 #include <QPromise>
 #include <QThread>
 #include <QThreadPool>
@@ -25,11 +24,6 @@ constexpr modConvert::OleColor kWhite = 0xFFFFFF;
 
 QString lowerExtension(const QString& path) {
     return QFileInfo(path).suffix().toLower();
-}
-
-QMutex& decoderMutex() {
-    static QMutex mutex;
-    return mutex;
 }
 
 } // namespace
@@ -48,24 +42,6 @@ QString fncFullPath(const QString& folder, const QString& name) {
     return folder + QLatin1Char('/') + name;
 }
 
-bool fncNeedsDecoderLock(const QString& path) {
-    static const QStringList threadSafe{QStringLiteral("jpg"), QStringLiteral("jpeg"),
-                                        QStringLiteral("jpe"), QStringLiteral("png"),
-                                        QStringLiteral("bmp"), QStringLiteral("gif"),
-                                        QStringLiteral("tif"), QStringLiteral("tiff")};
-    return !threadSafe.contains(lowerExtension(path));
-}
-
-DecoderLock::DecoderLock(const QString& path) : mLocked(fncNeedsDecoderLock(path)) {
-    if (mLocked)
-        decoderMutex().lock();
-}
-
-DecoderLock::~DecoderLock() {
-    if (mLocked)
-        decoderMutex().unlock();
-}
-
 FileFacts fncReadFacts(const QString& path, ViewMode mode, QSize thumbSize) {
     FileFacts facts;
     const QString ext = lowerExtension(path);
@@ -77,11 +53,8 @@ FileFacts fncReadFacts(const QString& path, ViewMode mode, QSize thumbSize) {
     if (mode == ViewMode::Thumbnail) {
         int width = -1;
         int height = -1;
-        {
-            DecoderLock lock(path);
-            facts.thumbnail = modKindrel::LoadPic(path, LoadMode::Box, thumbSize.width(),
-                                                  thumbSize.height(), kWhite, width, height);
-        }
+        facts.thumbnail = modKindrel::LoadPic(path, LoadMode::Box, thumbSize.width(),
+                                              thumbSize.height(), kWhite, width, height);
         if (facts.thumbnail.isNull())
             return facts;
         facts.listed = true;

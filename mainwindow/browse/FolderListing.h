@@ -34,22 +34,9 @@ struct FileFacts {
     int pages = 1;
 };
 
-// Reads what the row of one file needs. Safe on any thread.
+// Reads what the row of one file needs. Safe on any thread, and on several at once: the
+// libraries that keep global state run in decoder helpers, one for each caller.
 FileFacts fncReadFacts(const QString& path, ViewMode mode, QSize thumbSize);
-
-// Decoders that keep global state are entered by one thread at a time; callers outside the
-// listing that decode rarer formats on the GUI thread take this lock too.
-bool fncNeedsDecoderLock(const QString& path);
-class DecoderLock {
-  public:
-    explicit DecoderLock(const QString& path);
-    ~DecoderLock();
-    DecoderLock(const DecoderLock&) = delete;
-    DecoderLock& operator=(const DecoderLock&) = delete;
-
-  private:
-    bool mLocked = false;
-};
 
 } // namespace FolderListing
 

@@ -64,7 +64,6 @@ QImage ImageBasket::fncThumbnailOf(const QImage& picture) const {
 }
 
 QImage ImageBasket::fncReadThumbnail(const QString& path, int& width, int& height) const {
-    FolderListing::DecoderLock lock(path);
     return modKindrel::LoadPic(path, LoadMode::Box, thumbSize.width(), thumbSize.height(), kWhite,
                                width, height);
 }
@@ -162,7 +161,6 @@ int ImageBasket::fncAddFolderRow(QStandardItemModel& folder, int folderRow, Road
     if (!folderThumb.isNull()) {
         thumbnail = fncThumbnailOf(folderThumb);
     } else {
-        FolderListing::DecoderLock lock(path);
         thumbnail = modKindrel::LoadPic(path, LoadMode::Box, thumbSize.width(), thumbSize.height(),
                                         kWhite, width, height);
     }

@@ -25,12 +25,8 @@ bool PreviewLoader::fncReadFile(const QString& path, ImageBox& box, bool optimiz
     } else {
         int width = -1;
         int height = -1;
-        QImage picture;
-        {
-            FolderListing::DecoderLock lock(path);
-            picture =
-                modKindrel::LoadPic(path, LoadMode::FullSize, -1, -1, 0xFFFFFF, width, height);
-        }
+        const QImage picture =
+            modKindrel::LoadPic(path, LoadMode::FullSize, -1, -1, 0xFFFFFF, width, height);
         if (picture.isNull() || !box.setBitmapHandle(picture))
             return false;
     }

@@ -1,5 +1,6 @@
 #include "FreeImageCodec.h"
 
+#include "DecoderHelper.h"
 #include "ImageResult.h"
 
 #include <FreeImage.h>
@@ -106,56 +107,94 @@ bool packBitsRowFits(const char* data, qsizetype size, qsizetype width) {
     return out == width;
 }
 
-// A PSD file that FreeImage's reader can be given: without its image resources, which the box
-// reads through Exiv2 and which that reader does not survive when they are damaged, and only
-// after checking that every section and every compressed row lies within the file, since the
-// reader copies what a damaged file declares. Empty when the file does not hold together.
-QByteArray checkedPsd(const QByteArray& psd) {
-    constexpr qsizetype kHeader = 26;
-    if (psd.size() < kHeader + 4 || !psd.startsWith("8BPS"))
+// The limits of the PSD format itself: a file that claims more is damaged or hostile.
+constexpr quint32 kPsdMaxChannels = 56;
+constexpr quint32 kPsdMaxSide = 30000;
+constexpr quint32 kPsbMaxSide = 300000;
+constexpr quint16 kPsdIndexedMode = 2;
+constexpr quint32 kPsdPaletteBytes = 768;
+
+} // namespace
+
+// The image resources are left out because the box reads them through Exiv2 and the library's
+// reader does not survive damaged ones; the sections and rows are checked because that reader
+// copies what a damaged file declares. Every offset is compared with what is left of the file
+// before it is added, so no declared length can wrap the arithmetic.
+QByteArray psdForReader(const QByteArray& psd) {
+    constexpr quint64 kHeader = 26;
+    const quint64 fileSize = quint64(psd.size());
+    if (fileSize < kHeader + 4 || !psd.startsWith("8BPS"))
         return {};
-    const bool large = be16(psd, 4) == 2;
-    const qsizetype channels = be16(psd, 12);
-    const qsizetype height = be32(psd, 14);
-    const qsizetype width = be32(psd, 18);
-    const qsizetype depth = be16(psd, 22);
-    const qsizetype colorModeEnd = kHeader + 4 + qsizetype(be32(psd, kHeader));
-    if (colorModeEnd + 4 > psd.size())
+    const quint16 version = be16(psd, 4);
+    if (version != 1 && version != 2)
         return {};
-    const qsizetype resourcesEnd = colorModeEnd + 4 + qsizetype(be32(psd, colorModeEnd));
-    if (resourcesEnd + (large ? 8 : 4) > psd.size())
+    const bool large = version == 2;
+    const quint32 channels = be16(psd, 12);
+    const quint32 height = be32(psd, 14);
+    const quint32 width = be32(psd, 18);
+    const quint32 depth = be16(psd, 22);
+    const quint16 mode = be16(psd, 24);
+    const quint32 maxSide = large ? kPsbMaxSide : kPsdMaxSide;
+    if (channels == 0 || channels > kPsdMaxChannels || width == 0 || height == 0 ||
+        width > maxSide || height > maxSide ||
+        (depth != 1 && depth != 8 && depth != 16 && depth != 32))
         return {};
-    const qsizetype layerLength =
-        large ? (qsizetype(be32(psd, resourcesEnd)) << 32) | be32(psd, resourcesEnd + 4)
-              : qsizetype(be32(psd, resourcesEnd));
-    const qsizetype imageData = resourcesEnd + (large ? 8 : 4) + layerLength;
-    if (layerLength < 0 || imageData + 2 > psd.size())
+    // Within the file: `length` bytes from `at`, compared without adding.
+    const auto fits = [fileSize](quint64 at, quint64 length) {
+        return at <= fileSize && length <= fileSize - at;
+    };
+    const quint64 colorModeLength = be32(psd, kHeader);
+    if (mode == kPsdIndexedMode && colorModeLength != kPsdPaletteBytes)
         return {};
-    const qsizetype rowBytes = (width * depth + 7) / 8;
-    const qsizetype rows = channels * height;
-    const int compression = be16(psd, imageData);
-    qsizetype at = imageData + 2;
+    if (!fits(kHeader + 4, colorModeLength))
+        return {};
+    const quint64 colorModeEnd = kHeader + 4 + colorModeLength;
+    if (!fits(colorModeEnd, 4))
+        return {};
+    const quint64 resourcesLength = be32(psd, qsizetype(colorModeEnd));
+    if (!fits(colorModeEnd + 4, resourcesLength))
+        return {};
+    const quint64 resourcesEnd = colorModeEnd + 4 + resourcesLength;
+    const quint64 lengthSize = large ? 8 : 4;
+    if (!fits(resourcesEnd, lengthSize))
+        return {};
+    const quint64 layerLength = large ? (quint64(be32(psd, qsizetype(resourcesEnd))) << 32) |
+                                            be32(psd, qsizetype(resourcesEnd + 4))
+                                      : quint64(be32(psd, qsizetype(resourcesEnd)));
+    if (!fits(resourcesEnd + lengthSize, layerLength))
+        return {};
+    const quint64 imageData = resourcesEnd + lengthSize + layerLength;
+    if (!fits(imageData, 2))
+        return {};
+    // With the sides and channels bounded above, these products stay far below 2^63.
+    const quint64 rowBytes = (quint64(width) * depth + 7) / 8;
+    const quint64 rows = quint64(channels) * height;
+    const int compression = be16(psd, qsizetype(imageData));
+    const quint64 at = imageData + 2;
     if (compression == 0) {
-        if (psd.size() - at < rows * rowBytes)
+        if (rows > (fileSize - at) / rowBytes)
             return {};
     } else if (compression == 1) {
-        const qsizetype countSize = large ? 4 : 2;
-        if (psd.size() - at < rows * countSize)
+        const quint64 countSize = large ? 4 : 2;
+        if (rows > (fileSize - at) / countSize)
             return {};
-        qsizetype data = at + rows * countSize;
-        for (qsizetype row = 0; row < rows; ++row) {
-            const qsizetype count =
-                large ? qsizetype(be32(psd, at + row * 4)) : be16(psd, at + row * 2);
-            if (data + count > psd.size() ||
-                !packBitsRowFits(psd.constData() + data, count, rowBytes))
+        quint64 data = at + rows * countSize;
+        for (quint64 row = 0; row < rows; ++row) {
+            const quint64 count = large ? quint64(be32(psd, qsizetype(at + row * 4)))
+                                        : quint64(be16(psd, qsizetype(at + row * 2)));
+            if (!fits(data, count) ||
+                !packBitsRowFits(psd.constData() + data, qsizetype(count), qsizetype(rowBytes)))
                 return {};
             data += count;
         }
     } else {
         return {};
     }
-    return psd.left(colorModeEnd) + QByteArray(4, '\0') + psd.mid(resourcesEnd);
+    return psd.left(qsizetype(colorModeEnd)) + QByteArray(4, '\0') +
+           psd.mid(qsizetype(resourcesEnd));
 }
+
+namespace {
 
 quint16 le16(const QByteArray& b, int at) {
     return quint16(std::uint8_t(b[at]) | (std::uint8_t(b[at + 1]) << 8));
@@ -173,13 +212,16 @@ QSize sniffSize(const QByteArray& bytes, FREE_IMAGE_FORMAT fif) {
 QImage toQImage(FIBITMAP* source) {
     Dib standard = makeDib(nullptr);
     FIBITMAP* dib = source;
-    if (FreeImage_GetImageType(source) != FIT_BITMAP) {
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(source);
+    // 16 bits per channel colour (PNG, PSD) has no standard type of its own; the library's
+    // 32-bit conversion takes it down to 8 bits per channel directly.
+    if (type != FIT_BITMAP && type != FIT_RGB16 && type != FIT_RGBA16) {
         standard = makeDib(FreeImage_ConvertToStandardType(source, TRUE));
         dib = standard.get();
         if (!dib)
             return {};
     }
-    const bool alpha = FreeImage_IsTransparent(dib) != FALSE;
+    const bool alpha = FreeImage_IsTransparent(dib) != FALSE || type == FIT_RGBA16;
     Dib converted = makeDib(FreeImage_ConvertTo32Bits(dib));
     if (!converted)
         return {};
@@ -243,7 +285,7 @@ Dib toDib(const colorreduction::ReducedImage& image) {
 
 } // namespace
 
-DecodedImage decode(const QByteArray& bytes, const QString& fileName) {
+DecodedImage decodeInProcess(const QByteArray& bytes, const QString& fileName) {
     initialise();
     t_lastMessage.clear();
     FreeImageIO io{readProc, writeProc, seekProc, tellProc};
@@ -255,7 +297,7 @@ DecodedImage decode(const QByteArray& bytes, const QString& fileName) {
     if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif))
         return DecodedImage::failure(tr("The file is no image of a known format."));
     if (fif == FIF_PSD) {
-        checked = checkedPsd(bytes);
+        checked = psdForReader(bytes);
         if (checked.isEmpty())
             return DecodedImage::failure(
                 tr("The PSD file is damaged or of a kind that cannot be read."));
@@ -291,6 +333,17 @@ DecodedImage decode(const QByteArray& bytes, const QString& fileName) {
     result.image = toQImage(dib.get());
     if (result.image.isNull())
         return DecodedImage::failure(tr("The image cannot be converted for display."));
+    return result;
+}
+
+DecodedImage decode(const QByteArray& bytes, const QString& fileName) {
+    const decoderhelper::Reply reply = decoderhelper::run(decoderhelper::Job::FreeImageBytes,
+                                                          decoderhelper::pack(bytes, fileName));
+    if (reply.image.isNull())
+        return DecodedImage::failure(reply.text, reply.flag && !reply.helperFailed);
+    DecodedImage result;
+    result.image = reply.image;
+    result.bitsPerPixel = reply.number;
     return result;
 }
 

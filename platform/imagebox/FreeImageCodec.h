@@ -9,8 +9,16 @@
 namespace freeimagecodec {
 
 // Decodes the data, its format found from its content or else from the file name's extension,
-// after checking the size against the bounds.
+// after checking the size against the bounds. The decoding runs in the decoder helper: a file
+// that crashes or hangs the library fails as damaged.
 DecodedImage decode(const QByteArray& bytes, const QString& fileName);
+// The same decoding in this process; only the decoder helper calls it.
+DecodedImage decodeInProcess(const QByteArray& bytes, const QString& fileName);
+
+// The PSD file as the library's reader may be given it: without its image resources, and only
+// when every section and compressed row lies within the file and the header stays within the
+// format's limits. Empty when the file does not hold together.
+QByteArray psdForReader(const QByteArray& psd);
 
 enum class Format { Bmp, Gif, Png, Wbmp, Psd };
 // Encodes the reduced image; a palette image with a transparent index keeps it (GIF, PNG).

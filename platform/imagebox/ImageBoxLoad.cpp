@@ -1,9 +1,11 @@
 // Loading files into the image box.
 #include "FreeImageCodec.h"
 #include "ImageBox.h"
+#include "ImageClaim.h"
 #include "ImageMetadata.h"
 #include "ImageResult.h"
 #include "JpegCodec.h"
+#include "RegularFile.h"
 #include "TiffCodec.h"
 
 #include <QFile>
@@ -15,9 +17,11 @@ constexpr qint64 kMaxFileBytes = qint64(1) << 30;
 
 enum class ReadStatus { Ok, Missing, TooLarge };
 
-ReadStatus readWhole(const QString& path, QByteArray* bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+// Only regular files are read: a FIFO would block and a device link would never end. Why a file
+// cannot be opened goes to *why.
+ReadStatus readWhole(const QString& path, QByteArray* bytes, QString* why = nullptr) {
+    QFile file;
+    if (!regularfile::open(file, path, why))
         return ReadStatus::Missing;
     if (file.size() > kMaxFileBytes)
         return ReadStatus::TooLarge;
@@ -52,12 +56,15 @@ bool ImageBox::finishLoad(QImage image, int bitsPerPixel, const QByteArray& file
 bool ImageBox::LoadFile(const QString& path) {
     beginLoad();
     QByteArray bytes;
-    const ReadStatus status = readWhole(path, &bytes);
+    QString why;
+    const ReadStatus status = readWhole(path, &bytes, &why);
     DecodedImage decoded;
     if (status == ReadStatus::Missing) {
-        decoded = DecodedImage::failure(tr("The file %1 cannot be opened.").arg(path));
+        decoded = DecodedImage::failure(tr("The file %1 cannot be opened: %2").arg(path, why));
     } else if (status == ReadStatus::TooLarge) {
         decoded = DecodedImage::failure(tr("The file %1 is too large to load.").arg(path), true);
+    } else if (const imageclaim::Refusal bomb = imageclaim::refusal(bytes); bomb.refused()) {
+        decoded = DecodedImage::failure(bomb.why, bomb.tooLarge);
     } else if (jpegcodec::looksLikeJpeg(bytes)) {
         decoded = jpegcodec::decode(bytes);
     } else if (tiffcodec::looksLikeTiff(bytes)) {
@@ -93,8 +100,10 @@ bool ImageBox::LoadDecoded(const QString& path, const QByteArray& fileBytes, QIm
 
 int ImageBox::PageCount(const QString& path) {
     QByteArray bytes;
-    if (readWhole(path, &bytes) != ReadStatus::Ok || bytes.isEmpty()) {
-        fail(ImageBoxErrorCode::FileNotFound, tr("The file %1 cannot be opened.").arg(path));
+    QString why;
+    if (readWhole(path, &bytes, &why) != ReadStatus::Ok || bytes.isEmpty()) {
+        fail(ImageBoxErrorCode::FileNotFound,
+             tr("The file %1 cannot be opened: %2").arg(path, why));
         return 0;
     }
     clearError();

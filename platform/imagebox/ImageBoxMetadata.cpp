@@ -1,6 +1,7 @@
 // The image box's EXIF and IPTC members over Exiv2.
 #include "ImageBox.h"
 #include "ImageMetadata.h"
+#include "RegularFile.h"
 #include "modTextCodec.h"
 
 #include <QFile>
@@ -541,10 +542,11 @@ void ImageBox::IptcClearAll() {
 
 bool ImageBox::IptcLoadFile(const QString& path) {
     constexpr qint64 kMaxRecord = 1 << 20;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    QString why;
+    if (!regularfile::open(file, path, &why))
         return fail(ImageBoxErrorCode::FileNotFound,
-                    tr("The IPTC file %1 cannot be opened.").arg(path));
+                    tr("The IPTC file %1 cannot be opened: %2").arg(path, why));
     if (file.size() > kMaxRecord)
         return fail(ImageBoxErrorCode::InvalidArgument,
                     tr("The IPTC file %1 is too large.").arg(path));

@@ -61,7 +61,14 @@ int bitsPerPixel(const QByteArray& bytes) {
     return bitsOfColorspace(colorspace);
 }
 
-DecodedImage decode(const QByteArray& bytes) {
+bool isDamageWarning(const char* message) {
+    const QString text = QString::fromUtf8(message ? message : "");
+    return text.contains(QLatin1String("premature end"), Qt::CaseInsensitive) ||
+           text.contains(QLatin1String("bad huffman"), Qt::CaseInsensitive) ||
+           text.contains(QLatin1String("must resync"), Qt::CaseInsensitive);
+}
+
+DecodedImage decode(const QByteArray& bytes, DamagedTail damagedTail) {
     Handle handle(tjInitDecompress());
     if (!handle)
         return DecodedImage::failure(tr("The JPEG decoder could not be started."));
@@ -100,6 +107,10 @@ DecodedImage decode(const QByteArray& bytes) {
     }
     if (status != 0 && tjGetErrorCode(handle.get()) != TJERR_WARNING)
         return DecodedImage::failure(tr("The JPEG data is damaged: %1")
+                                         .arg(QString::fromUtf8(tjGetErrorStr2(handle.get()))));
+    if (status != 0 && damagedTail == DamagedTail::Refuse &&
+        isDamageWarning(tjGetErrorStr2(handle.get())))
+        return DecodedImage::failure(tr("The image is damaged: its data ends early (%1).")
                                          .arg(QString::fromUtf8(tjGetErrorStr2(handle.get()))));
     result.image = std::move(image);
     return result;

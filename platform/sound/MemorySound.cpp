@@ -7,6 +7,9 @@ struct MemorySound::Format {
 };
 
 MemorySound::MemorySound(const QByteArray& wav) {
+    // The audio library would otherwise catch SIGINT and SIGTERM for an event queue nobody
+    // reads, and a logout or a kill would leave the program running.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     audioReady_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (!audioReady_ || wav.isEmpty())
         return;

@@ -1,5 +1,7 @@
 #include "PackageReader.h"
 
+#include "JpegScans.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
@@ -60,12 +62,17 @@ PackageReader::Status PackageReader::open(const QString& path, bool requireOptio
     fileSize_ = file.size();
     if (fileSize_ < kTailSize)
         return Status::NotAPackage;
-    QByteArray numberField;
-    if (file.seek(fileSize_ - 11))
-        numberField = file.read(10);
-    const std::optional<qint64> indexOffset = PackageTrailer::decodeNumber(numberField);
-    if (!indexOffset)
+    QByteArray tail;
+    if (file.seek(fileSize_ - kTailSize))
+        tail = file.read(kTailSize);
+    const std::optional<qint64> indexOffset = PackageTrailer::decodeNumber(tail.mid(5, 10));
+    if (!indexOffset) {
+        // The trailer's mark before a number that is not one: a package whose end was damaged,
+        // not a template program on its own.
+        if (tail.mid(1, 4) == QByteArray("\x08\x00\x0B\x00", 4))
+            return damaged(QStringLiteral("its trailer is damaged."));
         return Status::NotAPackage;
+    }
     indexOffset_ = *indexOffset;
 
     const qint64 indexLength = fileSize_ - indexOffset_ - kTailSize;
@@ -124,18 +131,29 @@ std::optional<QByteArray> PackageReader::imageBytes(int index) {
     return readAt(entry.Offset, entry.Length);
 }
 
+QImage decodeImage(const QByteArray& bytes, QString* why) {
+    if (jpegscans::overLimit(bytes)) {
+        *why = QStringLiteral("it is a JPEG of more than %1 scans.").arg(jpegscans::kScanLimit);
+        return {};
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    const QImage image = reader.read();
+    if (image.isNull())
+        *why = reader.errorString();
+    return image;
+}
+
 QImage PackageReader::loadImage(int index) {
     const std::optional<QByteArray> bytes = imageBytes(index);
     if (!bytes)
         return {};
-    QBuffer buffer;
-    buffer.setData(*bytes);
-    QImageReader reader(&buffer);
-    const QImage image = reader.read();
+    QString why;
+    const QImage image = decodeImage(*bytes, &why);
     if (image.isNull())
-        error_ = QStringLiteral("Image %1 of the package cannot be shown: %2")
-                     .arg(index + 1)
-                     .arg(reader.errorString());
+        error_ =
+            QStringLiteral("Image %1 of the package cannot be shown: %2").arg(index + 1).arg(why);
     return image;
 }
 

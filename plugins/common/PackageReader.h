@@ -15,6 +15,10 @@
 
 namespace package {
 
+// A package's picture decoded from memory; a JPEG with more progressive scans than the decoder's
+// limit is refused before decoding. A null image with the reason in *why when it cannot be.
+QImage decodeImage(const QByteArray& bytes, QString* why);
+
 class PackageReader {
   public:
     enum class Status {

@@ -111,7 +111,8 @@ void frmMain::fncNextImage() {
     const std::optional<QByteArray> bytes = package_.imageBytes(next);
     if (bytes) {
         step = NextImageStep::Load;
-        const QImage picture = QImage::fromData(*bytes);
+        QString why;
+        const QImage picture = package::decodeImage(*bytes, &why);
         if (!picture.isNull()) {
             step = NextImageStep::Show;
             currentImage_ = next;

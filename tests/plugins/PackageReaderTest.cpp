@@ -3,7 +3,9 @@
 #include "PackageReader.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -67,7 +69,7 @@ TEST(PackageReader, APlainProgramIsNoPackage) {
     for (const QByteArray& bytes : {QByteArray(),
                                     QByteArray("\x7f"
                                                "ELF"),
-                                    QByteArray(5000, '\x01'), rawPackage("x", "", "12a4")}) {
+                                    QByteArray(5000, '\x01')}) {
         PackageReader reader;
         EXPECT_EQ(reader.open(writeFile(dir, bytes)), PackageReader::Status::NotAPackage);
     }
@@ -97,6 +99,7 @@ TEST(PackageReader, DamagedPackagesEndWithAMessage) {
         {"options missing", rawPackage(body, "a;101;50;\r\n", "152"), true},
         {"options outside", rawPackage(body, "a;101;50;\r\nOPTIONS;150;\r\n", "152"), true},
         {"only options", rawPackage(body + "OOOOOO", "OPTIONS;152;\r\n", "158"), true},
+        {"trailer number damaged", rawPackage(body, "a;101;50;\r\n", "12a4")},
     };
     for (const Case& c : cases) {
         PackageReader reader;
@@ -144,4 +147,28 @@ TEST(PackageReader, ImagesThatCannotBeShownOrReadAgainGiveAMessage) {
     ASSERT_TRUE(file.resize(10));
     EXPECT_FALSE(reader.imageBytes(0).has_value());
     EXPECT_FALSE(reader.errorString().isEmpty());
+}
+
+TEST(PackageReader, AProgressiveJpegOfTooManyScansIsRefusedAtOnce) {
+    QImage image(512, 512, QImage::Format_RGB32);
+    image.fill(QColor(40, 120, 200));
+    QByteArray progressive;
+    QBuffer buffer(&progressive);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "JPEG");
+    writer.setProgressiveScanWrite(true);
+    ASSERT_TRUE(writer.write(image));
+    QString why;
+    EXPECT_FALSE(decodeImage(progressive, &why).isNull()) << why.toStdString();
+
+    // The last scan repeated: each repeat makes the reader pass over the whole image again.
+    const qsizetype lastScan = progressive.lastIndexOf(QByteArray("\xFF\xDA", 2));
+    const QByteArray scan = progressive.mid(lastScan, progressive.size() - 2 - lastScan);
+    const QByteArray bomb =
+        progressive.left(progressive.size() - 2) + scan.repeated(20000) + QByteArray("\xFF\xD9", 2);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(decodeImage(bomb, &why).isNull());
+    EXPECT_TRUE(why.contains(QLatin1String("scans"))) << why.toStdString();
+    EXPECT_LT(clock.elapsed(), 1000);
 }

@@ -14,6 +14,7 @@
 #include <QSettings>
 #include <QTest>
 #include <QWidget>
+#include <csignal>
 #include <gtest/gtest.h>
 
 using namespace pluginprocess;
@@ -200,4 +201,32 @@ TEST(SlideshowRun, ShowsTheFirstPictureOnItsBackgroundAndRefusesASecondInstance)
     EXPECT_EQ(show->state(), QProcess::Running);
     show->kill();
     show->waitForFinished(10000);
+}
+
+TEST(RuntimeSignals, TheGreetingAndTheScreensaverEndOnSigtermAndSigint) {
+    QTemporaryDir dir;
+    // With music on, the audio library starts; it must not keep the signals for itself.
+    auto store = shell::fncOpenSettingsStore(QStringLiteral("Signals"));
+    store->setValue(QStringLiteral("SETTINGS/PlayMusic"), QStringLiteral("1"));
+    store.reset();
+    const QString greeting =
+        makePackage(dir, QStringLiteral("Signals.exe"), QStringLiteral("Fireworks.greeting"),
+                    {quadrantJpeg({64, 64}, kQuadrants)});
+    const QString saver = makePackage(dir, QStringLiteral("Signals.scr"), kTemplate,
+                                      {quadrantJpeg({64, 64}, kQuadrants)});
+    for (const auto& [path, arguments] : {std::pair{greeting, QStringList{}},
+                                          std::pair{saver, QStringList{QStringLiteral("/S")}}}) {
+        for (const int signal : {SIGTERM, SIGINT}) {
+            SCOPED_TRACE(testing::Message() << path.toStdString() << " signal " << signal);
+            auto program = start(path, arguments);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return fncWindowOfProcess(program->processId()).has_value(); }, 10000));
+            ::kill(pid_t(program->processId()), signal);
+            EXPECT_TRUE(program->waitForFinished(10000));
+            if (program->state() != QProcess::NotRunning) {
+                program->kill();
+                program->waitForFinished(5000);
+            }
+        }
+    }
 }

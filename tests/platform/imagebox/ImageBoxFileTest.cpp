@@ -237,10 +237,11 @@ TEST_F(FileTest, BadInputIsRefusedWithAReason) {
     EXPECT_FALSE(box.LoadFile(path(QStringLiteral("missing.jpg"))));
     EXPECT_EQ(box.LastError().number, long(ImageBoxErrorCode::FileNotFound));
 
-    // A cut-off JPEG still shows what could be read.
+    // A cut-off JPEG is damaged: the box, whose picture may be saved over the photo, refuses it.
     ASSERT_TRUE(writeAll(path(QStringLiteral("cut.jpg")), truncatedJpeg));
-    EXPECT_TRUE(box.LoadFile(path(QStringLiteral("cut.jpg"))));
-    EXPECT_EQ(box.ImageWidth(), 160);
+    EXPECT_FALSE(box.LoadFile(path(QStringLiteral("cut.jpg"))));
+    EXPECT_EQ(box.LastError().number, long(ImageBoxErrorCode::DecodeFailed));
+    EXPECT_TRUE(box.LastError().description.contains(QLatin1String("data ends early")));
 }
 
 TEST_F(FileTest, AFailedSaveLeavesTheOldFileWhole) {

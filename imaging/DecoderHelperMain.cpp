@@ -1,0 +1,104 @@
+// QuillomarDecoder: the helper process that runs the libraries we don't control (FreeImage,
+// DevIL, libwmf, OpenJPEG) for the program. It reads jobs on its standard input (a socket the
+// program holds the other end of), answers each with the pixels, and ends when the program closes
+// the socket or goes away. A crash here costs the program one file, reported as damaged.
+#include "DecoderHelper.h"
+#include "FreeImageCodec.h"
+#include "WindowsMetafile.h"
+#include "modDevIL.h"
+#include "modFreeImage.h"
+#include "modJPEG2000.h"
+#include "modKindrel.h"
+
+#include <csignal>
+#include <malloc.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace {
+
+using decoderhelper::Job;
+using decoderhelper::Reply;
+
+Reply imageReply(QImage image) {
+    Reply reply;
+    reply.image = std::move(image);
+    return reply;
+}
+
+Reply handle(Job job, QDataStream& in) {
+    switch (job) {
+    case Job::FreeImageBytes: {
+        QByteArray bytes;
+        QString fileName;
+        in >> bytes >> fileName;
+        DecodedImage decoded = freeimagecodec::decodeInProcess(bytes, fileName);
+        Reply reply = imageReply(std::move(decoded.image));
+        reply.number = decoded.bitsPerPixel;
+        reply.text = decoded.error;
+        reply.flag = decoded.tooLarge;
+        return reply;
+    }
+    case Job::FreeImageFile: {
+        QString path;
+        in >> path;
+        const modFreeImage::FISize width = modFreeImage::fncUnpackSize(in);
+        const modFreeImage::FISize height = modFreeImage::fncUnpackSize(in);
+        bool percent = false;
+        qint32 filter = FILTER_BICUBIC;
+        in >> percent >> filter;
+        int format = FIF_UNKNOWN;
+        Reply reply = imageReply(modFreeImage::fncFILoadPictureInProcess(
+            path, width, height, percent, FREE_IMAGE_FILTER(filter), format));
+        reply.number = format;
+        return reply;
+    }
+    case Job::FreeImageSized: {
+        QString path;
+        qint32 mode = 0, boxWidth = 0, boxHeight = 0;
+        quint32 backColor = 0;
+        in >> path >> mode >> boxWidth >> boxHeight >> backColor;
+        int width = 0, height = 0;
+        Reply reply = imageReply(modKindrel::fncLoadWithFreeImageInProcess(
+            path, LoadMode(mode), boxWidth, boxHeight, backColor, width, height));
+        reply.size = QSize(width, height);
+        return reply;
+    }
+    case Job::DevIL: {
+        QString path;
+        in >> path;
+        return imageReply(modDevIL::fncDevILLoadInProcess(path));
+    }
+    case Job::Jpeg2000: {
+        QString path, extension;
+        in >> path >> extension;
+        return imageReply(modJPEG2000::fncLoadJPEG2000InProcess(path, extension));
+    }
+    case Job::Metafile: {
+        QString path;
+        QSize size;
+        in >> path >> size;
+        QSize natural;
+        Reply reply = imageReply(wmf::renderInProcess(path, size, &natural));
+        reply.size = natural;
+        return reply;
+    }
+    }
+    Reply unknown;
+    unknown.text = QStringLiteral("unknown job");
+    return unknown;
+}
+
+} // namespace
+
+int main() {
+    // Pictures of megabytes are allocated and freed for every job: kept in the heap rather than
+    // mapped and returned to the system each time, they cost no page faults on the next job.
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    // Ends with the program even if the socket were somehow kept open elsewhere.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() == 1)
+        return 1;
+    return decoderhelper::serve(STDIN_FILENO, handle);
+}

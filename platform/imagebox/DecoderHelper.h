@@ -1,0 +1,59 @@
+#pragma once
+// Decoding through libraries we don't control (FreeImage, DevIL, libwmf, OpenJPEG) runs in a
+// helper process of ours, QuillomarDecoder, next to the program's executable. A hostile file can
+// crash or hang those libraries; in the helper that costs only the helper, which is restarted for
+// the next file, and the file counts as damaged.
+//
+// The caller packs a job's arguments with pack(), run() hands them to an idle helper (started on
+// demand, kept alive and reused, several at once for callers on several threads) and returns its
+// reply. The helper's side unpacks the same arguments and answers with a Reply (serve()).
+#include <QByteArray>
+#include <QDataStream>
+#include <QIODevice>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <functional>
+
+namespace decoderhelper {
+
+enum class Job : quint32 {
+    FreeImageBytes = 1, // bytes, file name -> image, bits per pixel, error, too large
+    FreeImageFile = 2,  // path, size arguments -> image, format code, imaging error
+    DevIL = 3,          // path -> image
+    Jpeg2000 = 4,       // path, extension -> image
+    Metafile = 5,       // path, size -> image, natural size
+    FreeImageSized = 6, // path, load mode, box width and height, back colour -> image, source size
+};
+
+// What a job gives back. The meaning of number, text, flag and size is the job's own.
+struct Reply {
+    QImage image;
+    qint32 number = 0;
+    QString text;
+    bool flag = false;
+    QSize size;
+    bool helperFailed = false; // crashed, hung, or could not be started: text says which
+};
+
+template <typename... Args> QByteArray pack(const Args&... args) {
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    (out << ... << args);
+    return bytes;
+}
+
+// Runs the job in a helper and waits for its reply. A helper that dies, stops answering within
+// the time limit or cannot be started gives a reply with helperFailed set and the reason in text;
+// its process is ended and reaped, and the next job starts a fresh one.
+Reply run(Job job, const QByteArray& arguments);
+
+// The helper's full path: beside the running executable.
+QString helperProgram();
+
+// The helper's loop: reads jobs from the socket on `fd` and answers each with what `handler`
+// returns, until the socket closes. Returns the process's exit status.
+using Handler = std::function<Reply(Job, QDataStream&)>;
+int serve(int fd, const Handler& handler);
+
+} // namespace decoderhelper

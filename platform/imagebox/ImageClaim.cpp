@@ -1,0 +1,181 @@
+#include "ImageClaim.h"
+
+#include "ImageResult.h"
+#include "JpegScans.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <cstdint>
+#include <optional>
+
+namespace imageclaim {
+
+namespace {
+
+// The most pixels a byte of the file can stand for, per format, with room to spare over the
+// best each compression can do on a flat picture.
+constexpr qint64 kJpegPixelsPerByte = 1024; // at least one Huffman bit per 8 x 8 block
+constexpr qint64 kPngPixelsPerByte = 10000; // deflate's 1032:1 over 1-bit rows
+constexpr qint64 kGifPixelsPerByte = 4096;  // a 12-bit LZW code per 4096-pixel string
+constexpr qint64 kRunPixelsPerByte = 1024;  // BMP, PCX, PSD: runs of at most 255 pixels
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("ImageBox", text);
+}
+
+std::uint32_t be16(const QByteArray& b, qsizetype at) {
+    return std::uint32_t(std::uint8_t(b[at])) << 8 | std::uint8_t(b[at + 1]);
+}
+std::uint32_t be32(const QByteArray& b, qsizetype at) {
+    return be16(b, at) << 16 | be16(b, at + 2);
+}
+std::uint32_t le16(const QByteArray& b, qsizetype at) {
+    return std::uint32_t(std::uint8_t(b[at])) | std::uint32_t(std::uint8_t(b[at + 1])) << 8;
+}
+std::uint32_t le32(const QByteArray& b, qsizetype at) {
+    return le16(b, at) | le16(b, at + 2) << 16;
+}
+
+struct Claim {
+    qint64 width = 0;
+    qint64 height = 0;
+    qint64 pixelsPerByte = 0;
+};
+
+QString damaged(const QString& why) {
+    return tr("The image is damaged: %1").arg(why);
+}
+
+// Reads `length` bytes at `offset`; nullopt when they do not all exist.
+std::optional<QByteArray> readAt(QIODevice& file, qint64 offset, qint64 length) {
+    if (!file.seek(offset))
+        return std::nullopt;
+    QByteArray data = file.read(length);
+    if (data.size() != length)
+        return std::nullopt;
+    return data;
+}
+
+// PNG: the size from IHDR, and every chunk must lie within the file (a chunk that claims
+// gigabytes would be read into memory before its checksum could show it false).
+std::optional<Claim> pngClaim(QIODevice& file, qint64 fileSize, QString* why) {
+    const auto head = readAt(file, 8, 16);
+    if (!head || head->mid(4, 4) != "IHDR") {
+        *why = damaged(tr("its header is cut off."));
+        return std::nullopt;
+    }
+    qint64 at = 8;
+    while (at < fileSize) {
+        const auto chunk = readAt(file, at, 8);
+        if (!chunk)
+            break; // a missing tail is the decoder's to report
+        const qint64 length = be32(*chunk, 0);
+        if (length > fileSize - at - 12) {
+            *why = damaged(tr("a part claims %1 bytes beyond the end of the file.").arg(length));
+            return std::nullopt;
+        }
+        if (chunk->mid(4, 4) == "IEND")
+            break;
+        at += 12 + length;
+    }
+    return Claim{be32(*head, 8), be32(*head, 12), kPngPixelsPerByte};
+}
+
+// JPEG: the size from the first frame header, after segments that each lie within the file.
+std::optional<Claim> jpegClaim(QIODevice& file, qint64 fileSize, QString* why) {
+    qint64 at = 2;
+    while (at + 4 <= fileSize) {
+        const auto marker = readAt(file, at, 4);
+        if (!marker || std::uint8_t((*marker)[0]) != 0xFF)
+            return Claim{}; // not a marker where one belongs: the decoder reports it
+        const int code = std::uint8_t((*marker)[1]);
+        if (code == 0xFF) {
+            ++at; // fill byte
+            continue;
+        }
+        const qint64 length = be16(*marker, 2);
+        const bool frame =
+            code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
+        if (frame) {
+            const auto sof = readAt(file, at + 4, 5);
+            if (!sof)
+                return Claim{};
+            const bool progressive = code == 0xC2 || code == 0xC6 || code == 0xCA || code == 0xCE;
+            if (progressive &&
+                jpegscans::overLimit(readAt(file, 0, fileSize).value_or(QByteArray()))) {
+                *why = damaged(
+                    tr("it holds more than %1 progressive scans.").arg(jpegscans::kScanLimit));
+                return std::nullopt;
+            }
+            return Claim{be16(*sof, 3), be16(*sof, 1), kJpegPixelsPerByte};
+        }
+        if (code == 0xDA || code == 0xD9)
+            return Claim{}; // scans before any frame header: the decoder reports it
+        if (length < 2 || length > fileSize - at - 2) {
+            *why = damaged(tr("a segment runs past the end of the file."));
+            return std::nullopt;
+        }
+        at += 2 + length;
+    }
+    return Claim{};
+}
+
+std::optional<Claim> claimOf(QIODevice& file, qint64 fileSize, QString* why) {
+    const auto head = readAt(file, 0, 32);
+    if (!head)
+        return Claim{};
+    const QByteArray& h = *head;
+    if (h.startsWith("\x89PNG\r\n\x1a\n"))
+        return pngClaim(file, fileSize, why);
+    if (std::uint8_t(h[0]) == 0xFF && std::uint8_t(h[1]) == 0xD8)
+        return jpegClaim(file, fileSize, why);
+    if (h.startsWith("GIF8"))
+        return Claim{le16(h, 6), le16(h, 8), kGifPixelsPerByte};
+    if (h.startsWith("BM")) {
+        const qint64 height = std::int32_t(le32(h, 22));
+        return Claim{std::int32_t(le32(h, 18)), height < 0 ? -height : height, kRunPixelsPerByte};
+    }
+    if (h.startsWith("8BPS"))
+        return Claim{be32(h, 18), be32(h, 14), kRunPixelsPerByte};
+    if (std::uint8_t(h[0]) == 0x0A && std::uint8_t(h[1]) <= 5 && std::uint8_t(h[2]) == 1) {
+        const qint64 width = qint64(le16(h, 8)) - le16(h, 4) + 1;
+        const qint64 height = qint64(le16(h, 10)) - le16(h, 6) + 1;
+        return Claim{width, height, kRunPixelsPerByte};
+    }
+    return Claim{};
+}
+
+} // namespace
+
+Refusal refusal(QIODevice& file, qint64 fileSize) {
+    const qint64 position = file.pos();
+    QString why;
+    const std::optional<Claim> claim = claimOf(file, fileSize, &why);
+    file.seek(position);
+    if (!claim)
+        return {why};
+    if (claim->width <= 0 || claim->height <= 0 || claim->pixelsPerByte == 0)
+        return {};
+    const QString tooLarge = imageops::checkImageSize(claim->width, claim->height);
+    if (!tooLarge.isEmpty())
+        return {tooLarge, true};
+    // Compared by division: sides of up to 2^32 each would overflow their product.
+    const quint64 perByte = quint64(claim->pixelsPerByte);
+    const quint64 allowed =
+        quint64(fileSize) > UINT64_MAX / perByte ? UINT64_MAX : quint64(fileSize) * perByte;
+    if (quint64(claim->height) > allowed / quint64(claim->width))
+        return {damaged(tr("a file of %1 bytes cannot hold a %2 x %3 image.")
+                            .arg(fileSize)
+                            .arg(claim->width)
+                            .arg(claim->height))};
+    return {};
+}
+
+Refusal refusal(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return refusal(buffer, bytes.size());
+}
+
+} // namespace imageclaim

@@ -1,0 +1,30 @@
+#pragma once
+// A check made before any decoder sees a file: does the file's size fit the image its header
+// claims? A few hundred bytes that claim 20000 x 20000 pixels would make a decoder allocate
+// gigabytes and spend seconds filling them with nothing; such a file is damaged or hostile and
+// is refused at once.
+//
+// Each format compresses at best by a known factor (runs, deflate, Huffman codes); a file that
+// claims more pixels than its bytes could ever encode at that factor, or whose PNG chunks or JPEG
+// segments run past its end, is refused. Formats the check does not know pass.
+#include <QIODevice>
+#include <QString>
+
+namespace imageclaim {
+
+struct Refusal {
+    QString why;           // empty: the file may hold what it claims
+    bool tooLarge = false; // the claimed size is beyond the bounds on any image
+    bool refused() const { return !why.isEmpty(); }
+};
+
+// Whether the file (read from its start, `fileSize` bytes long) may hold the image its header
+// claims; the reason for the user when not. A claimed size beyond the bounds on any image is
+// refused as too large before the file's size is weighed. Leaves the device's position where it
+// found it.
+Refusal refusal(QIODevice& file, qint64 fileSize);
+
+// The same for the whole file in memory.
+Refusal refusal(const QByteArray& bytes);
+
+} // namespace imageclaim

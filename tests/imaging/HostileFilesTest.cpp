@@ -1,0 +1,273 @@
+// Damaged and hostile files on every road a picture is read by (the folder view's thumbnails,
+// the preview, the image box the batch uses): none may crash the program, hang it or make it
+// allocate gigabytes. Each fixture is made here, small, and shows one fault.
+#include "FreeImageCodec.h"
+#include "ImageBox.h"
+#include "ImagingFixtures.h"
+#include "JpegCodec.h"
+#include "JpegScaledDecode.h"
+#include "TestSupport.h"
+#include "modKindrel.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr modConvert::OleColor kWhite = 0xFFFFFF;
+
+// A value's bytes in big- or little-endian order, as file headers hold them.
+template <typename T> QByteArray bytesOf(T value, bool bigEndian) {
+    QByteArray b(sizeof(T), '\0');
+    if (bigEndian)
+        qToBigEndian(value, b.data());
+    else
+        qToLittleEndian(value, b.data());
+    return b;
+}
+QByteArray be16(quint16 v) {
+    return bytesOf(v, true);
+}
+QByteArray be32(quint32 v) {
+    return bytesOf(v, true);
+}
+QByteArray le16(quint16 v) {
+    return bytesOf(v, false);
+}
+QByteArray le32(quint32 v) {
+    return bytesOf(v, false);
+}
+
+QByteArray psdHeader(quint16 version, quint16 channels, quint32 height, quint32 width,
+                     quint16 depth = 8, quint16 mode = 3) {
+    return "8BPS" + be16(version) + QByteArray(6, '\0') + be16(channels) + be32(height) +
+           be32(width) + be16(depth) + be16(mode);
+}
+
+// A PSD written by the box itself, 3 channels of 8 bits.
+QByteArray validPsd(const QTemporaryDir& dir) {
+    ImageBox box;
+    EXPECT_TRUE(box.setBitmapHandle(fixtures::quadrants(96, 64)));
+    const QString path = dir.filePath(QStringLiteral("valid.psd"));
+    EXPECT_TRUE(box.SaveFile(path)) << box.LastError().description.toStdString();
+    return fixtures::readAll(path);
+}
+
+// Each of these crashed the library or our check in front of it.
+std::vector<std::pair<const char*, QByteArray>> hostilePsds(const QByteArray& valid) {
+    QByteArray flipped = valid;
+    for (qsizetype i = 26; i < flipped.size(); i += 7)
+        flipped[i] = char(flipped[i] ^ 0x5A);
+    QByteArray small =
+        psdHeader(1, 65535, 0xFFFFFFFF, 0xFFFFFFFF) + be32(0) + be32(0) + be32(0) + be16(0);
+    small.append(104 - small.size(), '\x01');
+    const QByteArray hugeLayers = psdHeader(2, 3, 4, 4) + be32(0) + be32(0) + be32(0x7FFFFFFF) +
+                                  be32(0xFFFFFFF0) + be16(0) + QByteArray(48, '\x10');
+    QByteArray shortPalette = psdHeader(1, 1, 64, 96, 8, 2) + be32(12) + QByteArray(12, '\0') +
+                              be32(0) + be32(0) + be16(0) + QByteArray(96 * 64, '\x03');
+    return {{"cut at half", valid.left(valid.size() / 2)},
+            {"bytes changed", flipped},
+            {"65535 channels, 0xFFFFFFFF sides", small},
+            {"layer length near 2^63", hugeLayers},
+            {"indexed with a short palette", shortPalette}};
+}
+
+TEST(HostileFilesTest, DamagedPsdFilesCostOnlyTheirOwnPictureOnEveryRoad) {
+    QTemporaryDir dir;
+    const QByteArray valid = validPsd(dir);
+    ASSERT_FALSE(valid.isEmpty());
+    for (const auto& [name, bytes] : hostilePsds(valid)) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(QStringLiteral("hostile.psd"));
+        fixtures::writeAll(path, bytes);
+        int w = -1, h = -1;
+        EXPECT_TRUE(modKindrel::LoadPic(path, LoadMode::Box, 40, 40, kWhite, w, h).isNull());
+        EXPECT_TRUE(modKindrel::LoadPic(path, LoadMode::FullSize, -1, -1, kWhite, w, h).isNull());
+        ImageBox box;
+        EXPECT_FALSE(box.LoadFile(path));
+        EXPECT_FALSE(box.LastError().description.isEmpty());
+        // The check in front of the library refuses them in this process too, where a crash
+        // or a read outside the buffer would end the test.
+        EXPECT_FALSE(freeimagecodec::decodeInProcess(bytes, path).ok());
+    }
+    // The decoder that died on them is replaced: the good file still reads on every road.
+    const QString good = dir.filePath(QStringLiteral("good.psd"));
+    fixtures::writeAll(good, valid);
+    int w = -1, h = -1;
+    const QImage thumb = modKindrel::LoadPic(good, LoadMode::FullSize, -1, -1, kWhite, w, h);
+    EXPECT_TRUE(fixtures::showsQuadrants(thumb)) << fixtures::dumpName(thumb, "good-psd");
+    ImageBox box;
+    ASSERT_TRUE(box.LoadFile(good)) << box.LastError().description.toStdString();
+    EXPECT_TRUE(fixtures::showsQuadrants(box.BitmapHandle()));
+}
+
+TEST(HostileFilesTest, FifosAndDevicesAreRefusedAtOnce) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("p.jpg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString device = dir.filePath(QStringLiteral("scan.tif"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/urandom"), device));
+    const QString folder = dir.filePath(QStringLiteral("folder.png"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& path : {fifo, device, folder}) {
+        SCOPED_TRACE(path.toStdString());
+        ImageBox box;
+        EXPECT_FALSE(box.LoadFile(path));
+        EXPECT_TRUE(box.LastError().description.contains(QLatin1String("not a regular file")))
+            << box.LastError().description.toStdString();
+        EXPECT_EQ(box.PageCount(path), 0);
+        int w = -1, h = -1;
+        EXPECT_TRUE(modKindrel::LoadPic(path, LoadMode::Box, 40, 40, kWhite, w, h).isNull());
+    }
+}
+
+TEST(HostileFilesTest, OpenFailuresGiveTheSystemsReason) {
+    QTemporaryDir dir;
+    ImageBox box;
+    EXPECT_FALSE(box.LoadFile(dir.filePath(QStringLiteral("gone.jpg"))));
+    EXPECT_TRUE(box.LastError().description.contains(QLatin1String("No such file")))
+        << box.LastError().description.toStdString();
+}
+
+// A progressive JPEG whose last scan is repeated: each repeat makes the decoder pass over the
+// whole image again.
+QByteArray scanBomb(int repeats) {
+    QString error;
+    QImage flat(1024, 1024, QImage::Format_RGB32);
+    flat.fill(QColor(90, 140, 60));
+    const QByteArray jpeg = jpegcodec::encode(flat, {75, true, false}, &error);
+    const qsizetype lastScan = jpeg.lastIndexOf(QByteArray("\xFF\xDA", 2));
+    const QByteArray scan = jpeg.mid(lastScan, jpeg.size() - 2 - lastScan);
+    return jpeg.left(jpeg.size() - 2) + scan.repeated(repeats) + QByteArray("\xFF\xD9", 2);
+}
+
+// A small real JPEG whose frame header claims another size.
+QByteArray jpegClaiming(int width, int height) {
+    QString error;
+    QByteArray jpeg = jpegcodec::encode(fixtures::quadrants(16, 16), {75, false, false}, &error);
+    const qsizetype sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    jpeg.replace(sof + 5, 2, be16(quint16(height)));
+    jpeg.replace(sof + 7, 2, be16(quint16(width)));
+    return jpeg;
+}
+
+struct Bomb {
+    const char* name;
+    const char* fileName;
+    QByteArray bytes;
+};
+
+std::vector<Bomb> tinyBombs() {
+    const QByteArray bmp = "BM" + le32(118) + le32(0) + le32(54) + le32(40) + le32(20000) +
+                           le32(20000) + le16(1) + le16(24) + le32(0) + le32(0) + le32(2835) +
+                           le32(2835) + le32(0) + le32(0) + QByteArray(64, '\x7F');
+    const QByteArray rle = "BM" + le32(1024) + le32(0) + le32(1078) + le32(40) + le32(20000) +
+                           le32(10000) + le16(1) + le16(8) + le32(1) + le32(0) + le32(2835) +
+                           le32(2835) + le32(256) + le32(0) + QByteArray(970, '\x00');
+    QByteArray pcx = QByteArray("\x0A\x05\x01\x08", 4) + le16(0) + le16(0) + le16(19999) +
+                     le16(19999) + le16(72) + le16(72);
+    pcx +=
+        QByteArray(48, '\0') + QByteArray(1, '\0') + QByteArray(1, '\x03') + le16(20000) + le16(1);
+    pcx.append(128 - pcx.size(), '\0');
+    pcx += QByteArray(20, '\xC1');
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IHDR" + be32(64) +
+                           be32(64) + QByteArray("\x08\x02\x00\x00\x00", 5) + be32(0) +
+                           be32(0x7FFFFFF0) + "zTXt";
+    return {{"118-byte BMP of 20000 x 20000", "tiny.bmp", bmp},
+            {"1 KB RLE BMP of 20000 x 10000", "rle.bmp", rle},
+            {"148-byte PCX of 20000 x 20000", "tiny.pcx", pcx},
+            {"JPEG of 20000 x 20000", "claim.jpg", jpegClaiming(20000, 20000)},
+            {"PNG chunk of 2 GB", "chunk.png", png}};
+}
+
+TEST(HostileFilesTest, TinyFilesThatClaimHugeImagesAreRefusedBeforeDecoding) {
+    QTemporaryDir dir;
+    for (const Bomb& bomb : tinyBombs()) {
+        SCOPED_TRACE(bomb.name);
+        const QString path = dir.filePath(QString::fromLatin1(bomb.fileName));
+        fixtures::writeAll(path, bomb.bytes);
+        QElapsedTimer clock;
+        clock.start();
+        ImageBox box;
+        EXPECT_FALSE(box.LoadFile(path));
+        EXPECT_TRUE(box.LastError().description.contains(QLatin1String("damaged")))
+            << box.LastError().description.toStdString();
+        int w = -1, h = -1;
+        EXPECT_TRUE(modKindrel::LoadPic(path, LoadMode::Box, 40, 40, kWhite, w, h).isNull());
+        EXPECT_LT(clock.elapsed(), 1000);
+    }
+}
+
+TEST(HostileFilesTest, ProgressiveScanBombIsRefusedOnEveryRoad) {
+    QTemporaryDir dir;
+    const QByteArray bomb = scanBomb(2000);
+    const QString path = fixtures::writeJpeg(dir.filePath(QStringLiteral("bomb.jpg")),
+                                             fixtures::quadrants(8, 8), false);
+    fixtures::writeAll(path, bomb);
+    // The decoders themselves stop at their limit...
+    EXPECT_FALSE(jpegcodec::decode(bomb, jpegcodec::DamagedTail::Show).ok());
+    EXPECT_TRUE(jpegscale::decodeCovering(bomb, QSize(40, 40), 1 << 28).isNull());
+    // ...and the roads count the scans before any decoding.
+    QElapsedTimer clock;
+    clock.start();
+    int w = -1, h = -1;
+    EXPECT_TRUE(modKindrel::LoadPic(path, LoadMode::Box, 40, 40, kWhite, w, h).isNull());
+    EXPECT_TRUE(modKindrel::LoadPic(path, LoadMode::FullSize, -1, -1, kWhite, w, h).isNull());
+    ImageBox box;
+    EXPECT_FALSE(box.LoadFile(path));
+    EXPECT_TRUE(box.LastError().description.contains(QLatin1String("scans")))
+        << box.LastError().description.toStdString();
+    EXPECT_LT(clock.elapsed(), 1000);
+}
+
+TEST(HostileFilesTest, ATruncatedJpegFailsTheBoxButStillShowsInTheViews) {
+    QTemporaryDir dir;
+    const QString whole = fixtures::writeJpeg(dir.filePath(QStringLiteral("whole.jpg")),
+                                              testsupport::makePhoto(640, 480), false);
+    const QByteArray bytes = fixtures::readAll(whole);
+    const QString cut = dir.filePath(QStringLiteral("cut.jpg"));
+    fixtures::writeAll(cut, bytes.left(bytes.size() / 3));
+    ImageBox box;
+    EXPECT_FALSE(box.LoadFile(cut));
+    EXPECT_TRUE(box.LastError().description.contains(QLatin1String("data ends early")))
+        << box.LastError().description.toStdString();
+    int w = -1, h = -1;
+    EXPECT_FALSE(modKindrel::LoadPic(cut, LoadMode::Box, 40, 40, kWhite, w, h).isNull());
+    EXPECT_FALSE(modKindrel::LoadPic(cut, LoadMode::FullSize, -1, -1, kWhite, w, h).isNull());
+}
+
+TEST(HostileFilesTest, AJpegIsReadByItsContentWhateverItsName) {
+    QTemporaryDir dir;
+    const QString source = fixtures::writeJpeg(dir.filePath(QStringLiteral("source.jpg")),
+                                               fixtures::quadrants(64, 48), false);
+    for (const char* name : {"no extension", "trailing blank.jpg ", "named.pcx"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(QFile::copy(source, path));
+        int w = -1, h = -1;
+        const QImage picture = modKindrel::LoadPic(path, LoadMode::FullSize, -1, -1, kWhite, w, h);
+        EXPECT_TRUE(fixtures::showsQuadrants(picture)) << fixtures::dumpName(picture, name);
+    }
+}
+
+TEST(HostileFilesTest, SixteenBitPngFilesLoadIntoTheBox) {
+    QTemporaryDir dir;
+    for (const auto format : {QImage::Format_RGBX64, QImage::Format_RGBA64}) {
+        SCOPED_TRACE(int(format));
+        const QString path =
+            fixtures::writePng(dir.filePath(QStringLiteral("deep.png")),
+                               fixtures::quadrants(64, 48).convertToFormat(format));
+        ASSERT_EQ(QImage(path).depth(), 64);
+        ImageBox box;
+        ASSERT_TRUE(box.LoadFile(path)) << box.LastError().description.toStdString();
+        EXPECT_TRUE(fixtures::showsQuadrants(box.BitmapHandle()))
+            << fixtures::dumpName(box.BitmapHandle(), "deep-png");
+    }
+}
+
+} // namespace
