@@ -4,6 +4,8 @@
 #include "JpegScaledDecode.h"
 #include "TaskListRows.h"
 #include "TaskParamText.h"
+#include "modFileSystem.h"
+#include "modKindrel.h"
 #include "modProcessTasks.h"
 
 #include <QAbstractItemModel>
@@ -78,6 +80,25 @@ bool LoadedSource::loadInto(ImageBox& box, bool tasksWillRun, QString* problem) 
     ok = box.LoadFile(m_path);
     if (!ok && problem)
         *problem = box.LastError().description;
+    return ok;
+}
+
+bool fncLoadBatchImage(LoadedSource& loaded, const QString& path, ImageBox& box, bool tasksWillRun,
+                       QString* problem, QImage* picture) {
+    static const QStringList boxFormats{
+        QStringLiteral("tiff"), QStringLiteral("tif"), QStringLiteral("jpeg"),
+        QStringLiteral("jpg"),  QStringLiteral("psd"), QStringLiteral("bmp"),
+        QStringLiteral("pcx"),  QStringLiteral("gif"), QStringLiteral("png")};
+    if (boxFormats.contains(modFileSystem::fncGetFileExtension(path).toLower()))
+        return loaded.loadInto(box, tasksWillRun, problem);
+    int w = 0, h = 0;
+    const QImage read = modKindrel::LoadPic(path, LoadMode(0), -1, -1, 0x00FFFFFF, w, h);
+    if (picture && !read.isNull())
+        *picture = read;
+    const bool ok = !read.isNull() && box.setBitmapHandle(read);
+    if (!ok && problem)
+        *problem = read.isNull() ? QStringLiteral("the file cannot be read")
+                                 : box.LastError().description;
     return ok;
 }
 
