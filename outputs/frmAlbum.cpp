@@ -103,8 +103,11 @@ modConvert::OleColor frmAlbum::fncFaceColor(const QPushButton* button) {
 
 void frmAlbum::subSetFaceColor(QPushButton* button, modConvert::OleColor color) {
     button->setProperty(kFaceColor, uint(color));
+    const QColor face = modConvert::fncResolveOleColor(color);
     QPalette palette = button->palette();
-    palette.setColor(QPalette::Button, modConvert::fncResolveOleColor(color));
+    palette.setColor(QPalette::Button, face);
+    // The caption stays readable on any face.
+    palette.setColor(QPalette::ButtonText, face.lightness() < 128 ? Qt::white : Qt::black);
     button->setPalette(palette);
 }
 

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -63,8 +64,9 @@ QRadioButton* pictureOption(const QString& resourceName, QWidget* parent) {
     auto* option = new QRadioButton(parent);
     const QImage strip = albumpictures::fncPicture(resourceName);
     if (!strip.isNull()) {
-        const QImage swatch =
-            strip.scaled(24, 24, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // A page strip changes over its first few hundred pixels only; show that part.
+        const QImage swatch = strip.copy(0, 0, 1, std::min(strip.height(), 600))
+                                  .scaled(24, 24, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         option->setIcon(QPixmap::fromImage(swatch));
         option->setIconSize(QSize(24, 24));
     }

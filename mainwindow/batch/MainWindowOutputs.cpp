@@ -1,6 +1,7 @@
 #include "MainWindowOutputs.h"
 
 #include "BatchObserver.h"
+#include "frmAlbum.h"
 #include "frmMain.h"
 #include "frmMainBrowse.h"
 #include "frmSaveSinglePage.h"
@@ -74,6 +75,15 @@ void subPlugOutputCommands(frmMain& window) {
         QImage lastPicture;
         modVessaro::fncSaveSinglePage(window.lvPagesModel, window.lvEditBatch, window.ibTemp,
                                       &observer, &lastPicture);
+    };
+    window.Commands.webAlbum = [&window] {
+        // Modeless, owned by the window, gone when closed; the album keeps other jobs waiting.
+        auto* album = new frmAlbum({&window.lvPagesModel, &window.lvEditBatch, &window.ibTemp,
+                                    [&window] { window.subBeginLongJob(); },
+                                    [&window] { window.subEndLongJob(); }},
+                                   &window);
+        album->setAttribute(Qt::WA_DeleteOnClose);
+        album->show();
     };
     window.Commands.batchPrint = [&window] {
         WindowBasket basket(window);
