@@ -97,8 +97,8 @@ bool fncLoadBatchImage(LoadedSource& loaded, const QString& path, ImageBox& box,
         *picture = read;
     const bool ok = !read.isNull() && box.setBitmapHandle(read);
     if (!ok && problem)
-        *problem = read.isNull() ? QStringLiteral("the file cannot be read")
-                                 : box.LastError().description;
+        *problem =
+            read.isNull() ? QStringLiteral("the file cannot be read") : box.LastError().description;
     return ok;
 }
 

@@ -188,8 +188,7 @@ bool fncLoadMetadataSource(const QString& path, ImageBox& ib) {
             return true;
         problem = ib.LastError().description;
     }
-    modGlobalErrorHandling::subReportError(problem, 0, 3,
-                                           QStringLiteral("fncLoadMetadataSource"));
+    modGlobalErrorHandling::subReportError(problem, 0, 3, QStringLiteral("fncLoadMetadataSource"));
     return false;
 }
 

@@ -33,10 +33,9 @@ QString imagesUrl(const PageStyle& style, const QString& fileName) {
 // Lines 1 to 11 of both pages; the comment and the title differ.
 void writeHead(PageText& page, const PageStyle& style, const QString& comment,
                const QString& title) {
-    const QString background =
-        style.pageGradient
-            ? QStringLiteral("background='") + imagesUrl(style, style.pagePicture) + "'"
-            : QString();
+    const QString background = style.pageGradient ? QStringLiteral("background='") +
+                                                        imagesUrl(style, style.pagePicture) + "'"
+                                                  : QString();
     page << comment << QString() << QStringLiteral("<html>") << QString()
          << QStringLiteral("<head>") << QStringLiteral("<meta http-equiv=\"Content-Type\"")
          << QStringLiteral("content=\"text/html; charset=utf-8\">")
@@ -49,10 +48,10 @@ void writeHead(PageText& page, const PageStyle& style, const QString& comment,
 // The name and size under a thumbnail and under the picture of an image page.
 QString caption(const PageStyle& style, const AlbumPage& page) {
     const QString name = style.showFileName ? fncHtmlEscape(page.text) : QString();
-    const QString size = style.showResolution ? QStringLiteral("%1 x %2")
-                                                    .arg(page.size.width())
-                                                    .arg(page.size.height())
-                                              : QString();
+    const QString size =
+        style.showResolution
+            ? QStringLiteral("%1 x %2").arg(page.size.width()).arg(page.size.height())
+            : QString();
     return QStringLiteral("<font face= '") + fncHtmlEscape(style.font) + QStringLiteral("' size=") +
            style.fontSize + QStringLiteral(" color=") + style.fontColor + QStringLiteral("><b>") +
            name + QStringLiteral("</b><br>") + size + QStringLiteral("</font>");

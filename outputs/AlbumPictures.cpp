@@ -49,10 +49,10 @@ QString fncPagePictureName(int index) {
 }
 
 QString fncCellPictureName(int index) {
-    static const QStringList names{
-        QStringLiteral("BLUE_CELL.GIF"), QStringLiteral("RED_CELL.GIF"),
-        QStringLiteral("GREEN_CELL.GIF"), QStringLiteral("BLACK_CELL.GIF"),
-        QStringLiteral("ORANGE_CELL.GIF")};
+    static const QStringList names{QStringLiteral("BLUE_CELL.GIF"), QStringLiteral("RED_CELL.GIF"),
+                                   QStringLiteral("GREEN_CELL.GIF"),
+                                   QStringLiteral("BLACK_CELL.GIF"),
+                                   QStringLiteral("ORANGE_CELL.GIF")};
     return names.value(index, names.first());
 }
 
@@ -72,8 +72,8 @@ bool fncWritePicture(const QString& resourceName, const QString& folder, QString
     const QString target = folder + fncPictureFileName(resourceName);
     QSaveFile file(target);
     if (!resource.open(QIODevice::ReadOnly)) {
-        *problem = QStringLiteral("The album picture %1 is missing from the program.")
-                       .arg(resourceName);
+        *problem =
+            QStringLiteral("The album picture %1 is missing from the program.").arg(resourceName);
         return false;
     }
     if (!file.open(QIODevice::WriteOnly) || file.write(resource.readAll()) < 0 || !file.commit()) {
@@ -86,8 +86,8 @@ bool fncWritePicture(const QString& resourceName, const QString& folder, QString
 QSize fncFitInside(QSize image, QSize box) {
     if (image.width() <= box.width() && image.height() <= box.height())
         return image;
-    const double scale = std::min(double(box.width()) / image.width(),
-                                  double(box.height()) / image.height());
+    const double scale =
+        std::min(double(box.width()) / image.width(), double(box.height()) / image.height());
     return QSize(std::max(1L, std::lround(image.width() * scale)),
                  std::max(1L, std::lround(image.height() * scale)));
 }

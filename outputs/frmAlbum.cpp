@@ -130,7 +130,8 @@ void frmAlbum::subConnect() {
     connect(sldQuality, &QSlider::valueChanged, this,
             [this](int value) { lblJPGQuality->setText(QString::number(value)); });
     for (int i = 0; i < 2; ++i)
-        connect(optPageStyle[i], &QRadioButton::clicked, this, [this, i] { optPageStyle_Click(i); });
+        connect(optPageStyle[i], &QRadioButton::clicked, this,
+                [this, i] { optPageStyle_Click(i); });
     for (int i = 0; i < 3; ++i)
         connect(optContainerBackground[i], &QRadioButton::clicked, this,
                 [this, i] { optContainerBackground_Click(i); });
@@ -268,16 +269,15 @@ void frmAlbum::fncGenerateAlbum() {
     {
         StatusWindow status(parentWidget());
         // The settings were stored from the controls just before, so they hold the same values.
-        outcome = albumgenerator::fncGenerateAlbum(
-            modINI::gSetup.AlbumSettings, fncCaptions(),
-            albumgenerator::fncBasketSources(*mHost.lvPages), *mHost.lvEditBatch, *mHost.ibTemp,
-            ib, &status);
+        outcome = albumgenerator::fncGenerateAlbum(modINI::gSetup.AlbumSettings, fncCaptions(),
+                                                   albumgenerator::fncBasketSources(*mHost.lvPages),
+                                                   *mHost.lvEditBatch, *mHost.ibTemp, ib, &status);
     }
     if (mHost.endJob)
         mHost.endJob();
     if (!outcome.failures.isEmpty())
-        shell::fncMsgBox(outcome.failureText(), shell::MsgButtons::OK,
-                         shell::MsgIcon::Exclamation, {}, parentWidget());
+        shell::fncMsgBox(outcome.failureText(), shell::MsgButtons::OK, shell::MsgIcon::Exclamation,
+                         {}, parentWidget());
     if (outcome.indexWritten && chkOpenWhenOver->isChecked())
         shell::subShellOpen(outcome.indexPath);
 }
@@ -316,8 +316,7 @@ void frmAlbum::cmdOpen_Click() {
     modCommonDialog::ShowOpen();
     if (modCommonDialog::cdFileName.isEmpty())
         return;
-    if (!modSaveOpenImageList::fncOpenMetadataBasket(modCommonDialog::cdFileName,
-                                                     lstMetadataModel))
+    if (!modSaveOpenImageList::fncOpenMetadataBasket(modCommonDialog::cdFileName, lstMetadataModel))
         shell::fncMsgBox(QStringLiteral("Error opening metadata basket !\nPlease select a valid "
                                         "file."),
                          shell::MsgButtons::OK, shell::MsgIcon::Information, {}, this);
@@ -384,8 +383,8 @@ void frmAlbum::optPageImage_Click(int index) {
 
 void frmAlbum::subColorButton_Click(QPushButton* button) {
     modConvert::OleColor chosen = 0;
-    const bool confirmed = modResize::fncShowColorDialog(
-        this, button, [&chosen](QWidget* owner, bool centre) {
+    const bool confirmed =
+        modResize::fncShowColorDialog(this, button, [&chosen](QWidget* owner, bool centre) {
             const modCommonDialogAPI::ColorChoice choice =
                 modCommonDialogAPI::ShowColor(owner, centre);
             chosen = choice.Color;

@@ -47,8 +47,7 @@ frmAlbumDescription::frmAlbumDescription(QAbstractItemModel& lvPages, int row, Q
     resize(440, 260);
 }
 
-void frmAlbumDescription::subEditDescription(QAbstractItemModel& lvPages, int row,
-                                             QWidget* owner) {
+void frmAlbumDescription::subEditDescription(QAbstractItemModel& lvPages, int row, QWidget* owner) {
     if (row < 0 || row >= lvPages.rowCount())
         return;
     frmAlbumDescription dialog(lvPages, row, owner);

@@ -118,11 +118,11 @@ void frmAlbum::subBuildLayout() {
     thumbGrid->addWidget(CShowFileName, 1, 0, 1, 2);
     thumbGrid->addWidget(CShowImageResolution, 2, 0, 1, 2);
     thumbGrid->addWidget(new QLabel(QStringLiteral("Width"), thumbnails), 3, 0);
-    thumbGrid->addLayout(
-        numberBox(thumbnails, TThumbnailWidth, TThumbnailWidthD, 30, 300, 0), 3, 1);
+    thumbGrid->addLayout(numberBox(thumbnails, TThumbnailWidth, TThumbnailWidthD, 30, 300, 0), 3,
+                         1);
     thumbGrid->addWidget(new QLabel(QStringLiteral("Height"), thumbnails), 4, 0);
-    thumbGrid->addLayout(
-        numberBox(thumbnails, TthumbnailHeight, TthumbnailHeightD, 30, 300, 0), 4, 1);
+    thumbGrid->addLayout(numberBox(thumbnails, TthumbnailHeight, TthumbnailHeightD, 30, 300, 0), 4,
+                         1);
     thumbGrid->addWidget(new QLabel(QStringLiteral("Thumbnails Per Row:"), thumbnails), 5, 0);
     thumbGrid->addLayout(numberBox(thumbnails, TPicturesPerRow, TPicturesPerRowD, 2, 8, 1), 5, 1);
 
@@ -228,9 +228,8 @@ void frmAlbum::subBuildLayout() {
     lstMetadata->setModel(&lstMetadataModel);
     lstMetadata->setSelectionMode(QAbstractItemView::SingleSelection);
     lstMetadata->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    auto* hint =
-        new QLabel(QStringLiteral("These will be inserted to individual page of the image."),
-                   metadata);
+    auto* hint = new QLabel(
+        QStringLiteral("These will be inserted to individual page of the image."), metadata);
     hint->setWordWrap(true);
     cmdMetadataFontColor = colourButton(QStringLiteral("Forecolor"), metadata);
     cmdChooseMetadata = new QPushButton(QStringLiteral("Choose .."), metadata);
@@ -242,7 +241,8 @@ void frmAlbum::subBuildLayout() {
     metadataLayout->addWidget(hint);
     metadataLayout->addLayout(metadataButtons);
 
-    auto* where = new QGroupBox(QStringLiteral("Specify a folder location to place your album"), this);
+    auto* where =
+        new QGroupBox(QStringLiteral("Specify a folder location to place your album"), this);
     auto* whereRow = new QHBoxLayout(where);
     txtFolder = new QLineEdit(where);
     txtFolder->setReadOnly(true);

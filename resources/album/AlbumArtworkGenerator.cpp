@@ -174,8 +174,8 @@ int main(int argc, char** argv) {
                                                     {"last", Sign::Last},
                                                     {"home", Sign::Home}};
     for (const auto& [name, sign] : buttons)
-        ok &= saveGif(navigationButton(sign), out.filePath(QString::fromLatin1(name) + ".gif"),
-                      true);
+        ok &=
+            saveGif(navigationButton(sign), out.filePath(QString::fromLatin1(name) + ".gif"), true);
     const std::tuple<const char*, QColor, QColor> pages[] = {
         {"violet_bg", QColor(185, 163, 217), QColor(246, 242, 251)},
         {"red_bg", QColor(232, 160, 160), QColor(253, 243, 243)},
@@ -183,8 +183,8 @@ int main(int argc, char** argv) {
         {"grey_bg", QColor(184, 184, 184), QColor(245, 245, 245)},
         {"yellow_bg", QColor(243, 227, 138), QColor(255, 252, 235)}};
     for (const auto& [name, top, pale] : pages)
-        ok &= saveGif(pageBackground(top, pale),
-                      out.filePath(QString::fromLatin1(name) + ".gif"), false);
+        ok &= saveGif(pageBackground(top, pale), out.filePath(QString::fromLatin1(name) + ".gif"),
+                      false);
     const std::tuple<const char*, QColor, QColor> cells[] = {
         {"blue_cell", QColor(220, 232, 248), QColor(141, 179, 226)},
         {"red_cell", QColor(249, 220, 220), QColor(224, 138, 138)},
@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
         {"black_cell", QColor(128, 128, 128), QColor(32, 32, 32)},
         {"orange_cell", QColor(253, 231, 204), QColor(245, 165, 80)}};
     for (const auto& [name, top, bottom] : cells)
-        ok &= saveGif(cellBackground(top, bottom),
-                      out.filePath(QString::fromLatin1(name) + ".gif"), false);
+        ok &= saveGif(cellBackground(top, bottom), out.filePath(QString::fromLatin1(name) + ".gif"),
+                      false);
     return ok ? 0 : 1;
 }

@@ -162,9 +162,9 @@ TEST_F(AlbumFixture, HostileNamesAndValuesLinkAndReadAsWrittenInABrowser) {
     out.write(harness.toUtf8());
     out.close();
 
-    const QString dom = runChromium(
-        {"--allow-file-access-from-files", "--virtual-time-budget=30000", "--dump-dom"},
-        harnessFile);
+    const QString dom =
+        runChromium({"--allow-file-access-from-files", "--virtual-time-budget=30000", "--dump-dom"},
+                    harnessFile);
     const qsizetype done = dom.indexOf("DONE\n");
     ASSERT_GE(done, 0) << dom.toStdString();
     const QStringList results =

@@ -169,8 +169,9 @@ TEST_F(AlbumFixture, TitleBecomesAFolderNameOnlyAfterFiltering) {
     ASSERT_TRUE(outcome.indexWritten);
     EXPECT_TRUE(QFileInfo(album + "/MyImages_Trip AB 1").isDir());
     EXPECT_TRUE(QFile::exists(album + "/Trip AB 1_a.jpg.html"));
-    EXPECT_TRUE(read("index.htm").contains("<title>Trip: &quot;A/B&quot; &lt;1&gt;?: Web "
-                                           "Album</title>"));
+    EXPECT_TRUE(read("index.htm")
+                    .contains("<title>Trip: &quot;A/B&quot; &lt;1&gt;?: Web "
+                              "Album</title>"));
 }
 
 TEST_F(AlbumFixture, TheWholeTaskListRunsWhenAsked) {
@@ -187,10 +188,9 @@ TEST_F(AlbumFixture, TheWholeTaskListRunsWhenAsked) {
         ASSERT_TRUE(generate({{"a.jpg", a, ""}}).indexWritten);
         const QSize expected = process ? QSize(160, 120) : QSize(640, 480);
         EXPECT_EQ(sizeOf(album + "/" + kImages + "a.jpg.jpg"), expected) << process;
-        EXPECT_TRUE(read("My Album_a.jpg.html")
-                        .contains(QStringLiteral("%1 x %2")
-                                      .arg(expected.width())
-                                      .arg(expected.height())));
+        EXPECT_TRUE(
+            read("My Album_a.jpg.html")
+                .contains(QStringLiteral("%1 x %2").arg(expected.width()).arg(expected.height())));
     }
 }
 
@@ -206,23 +206,21 @@ TEST_F(AlbumFixture, MetadataRowsShowTheChosenValuesOfEachPhoto) {
     ASSERT_TRUE(png.setBitmapHandle(testsupport::makePhoto(100, 80, 4)));
     const QString plain = photos + "/plain.png";
     ASSERT_TRUE(png.SaveFile(plain));
-    const auto outcome =
-        generate({{"tagged.jpg", tagged, "By the lake"}, {"plain.png", plain, ""}},
-                 {"EXIF - Make", "IPTC - City", "EXIF - Model", "IPTC - Keywords",
-                  "IPTC - Headline", "EXIF - Nothing"});
+    const auto outcome = generate({{"tagged.jpg", tagged, "By the lake"}, {"plain.png", plain, ""}},
+                                  {"EXIF - Make", "IPTC - City", "EXIF - Model", "IPTC - Keywords",
+                                   "IPTC - Headline", "EXIF - Nothing"});
     ASSERT_TRUE(outcome.indexWritten);
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
     const QString page = read("My Album_tagged.jpg.html");
     const QString row = "<tr><td width=100%><p align=left><font size=2 color=#000000 face='Arial'>";
-    const QStringList expected{
-        "By the lake</font></td></tr>",
-        "<br><b>EXIF Metadata</b></font></td></tr>",
-        row + "<b>Make</b> - Canon</font></td></tr>",
-        "<br><b>IPTC Metadata</font></td></tr>",
-        row + "<b>City</b> - Zürich</font></td></tr>",
-        row + "<b>Model</b> - EOS 5</font></td></tr>",
-        row + "<b>Keywords</b> - lake,boat</font></td></tr>",
-        "</table></center></div></td></tr></table></center></div></font>"};
+    const QStringList expected{"By the lake</font></td></tr>",
+                               "<br><b>EXIF Metadata</b></font></td></tr>",
+                               row + "<b>Make</b> - Canon</font></td></tr>",
+                               "<br><b>IPTC Metadata</font></td></tr>",
+                               row + "<b>City</b> - Zürich</font></td></tr>",
+                               row + "<b>Model</b> - EOS 5</font></td></tr>",
+                               row + "<b>Keywords</b> - lake,boat</font></td></tr>",
+                               "</table></center></div></td></tr></table></center></div></font>"};
     qsizetype at = 0;
     for (const QString& part : expected) {
         at = page.indexOf(part, at);

@@ -1,8 +1,9 @@
 // The album's pages as text: the default album against pages written by hand from the page rules,
 // then the variations of rows, backgrounds, navigation, captions and metadata, and the escaping
 // of names and values.
-#include "AlbumGenerator.h"
 #include "AlbumMarkup.h"
+
+#include "AlbumGenerator.h"
 #include "TestSupport.h"
 #include "modINI.h"
 
@@ -141,7 +142,8 @@ TEST(AlbumMarkup, CaptionDescriptionAndMetadataRows) {
                          {"EXIF - Model", "EOS 5"},
                          {"IPTC - Headline", "  "}};
     const QStringList rows = lines(albummarkup::fncImagePage(style, pages, 0));
-    const QString row = "<tr><td width=100%><p align=left><font size=%1 color=#000000 face='Arial'>";
+    const QString row =
+        "<tr><td width=100%><p align=left><font size=%1 color=#000000 face='Arial'>";
     EXPECT_EQ(rows.mid(25, 6),
               (QStringList{"<tr><td width=100%><p align=justify><font size=2 color=#000000 "
                            "face='Arial'>  At the lake  </font></td></tr>",
@@ -181,7 +183,7 @@ TEST(AlbumMarkup, ColoursBecomeHtmlColourTexts) {
     const struct {
         QString colour;
         QString html;
-    } cases[] = {{"0", "#000000"},     {"255", "#FF0000"},   {"10", "#0A0000"},
+    } cases[] = {{"0", "#000000"},     {"255", "#FF0000"},      {"10", "#0A0000"},
                  {"65536", "#000001"}, {"16777215", "#FFFFFF"}, {"abc", "#000000"},
                  {"", "#000000"},      {"16711680", "#0000FF"}};
     for (const auto& c : cases)

@@ -1,9 +1,10 @@
 // The album's three dialogs driven with real key and mouse events: the options dialog over the
 // live settings record, the metadata chooser and the description dialog.
+#include "frmAlbum.h"
+
 #include "AlbumCaptions.h"
 #include "BasketItem.h"
 #include "ScriptedDialogService.h"
-#include "frmAlbum.h"
 #include "frmAlbumDescription.h"
 #include "frmInsertMetadata.h"
 #include "modAppPaths.h"
@@ -105,9 +106,9 @@ TEST_F(AlbumDialogFixture, NumberBoxesKeepTheirRanges) {
         QLineEdit* box;
         QString typed;
         QString kept;
-    } cases[] = {{dialog.TThumbnailWidth, "1", "30"},     {dialog.TThumbnailWidth, "999", "300"},
-                 {dialog.TthumbnailHeight, "abc", "80"},  {dialog.TableBorderSize, "9", "8"},
-                 {dialog.TableBorderSize, "0", "0"},      {dialog.TPicturesPerRow, "1", "2"},
+    } cases[] = {{dialog.TThumbnailWidth, "1", "30"},    {dialog.TThumbnailWidth, "999", "300"},
+                 {dialog.TthumbnailHeight, "abc", "80"}, {dialog.TableBorderSize, "9", "8"},
+                 {dialog.TableBorderSize, "0", "0"},     {dialog.TPicturesPerRow, "1", "2"},
                  {dialog.TBorderSize, "x5", "5"}};
     for (const auto& c : cases) {
         replaceText(c.box, c.typed);
@@ -169,10 +170,10 @@ TEST_F(AlbumDialogFixture, CaptionListIsChosenSavedOpenedAndTrimmed) {
             ASSERT_NE(chooser, nullptr);
             for (int i = 0; i < chooser->lstMetadata->count(); ++i)
                 if (pick.contains(chooser->lstMetadata->item(i)->text()))
-                    QTest::mouseClick(chooser->lstMetadata->viewport(), Qt::LeftButton, {},
-                                      chooser->lstMetadata->visualItemRect(
-                                                                 chooser->lstMetadata->item(i))
-                                          .center());
+                    QTest::mouseClick(
+                        chooser->lstMetadata->viewport(), Qt::LeftButton, {},
+                        chooser->lstMetadata->visualItemRect(chooser->lstMetadata->item(i))
+                            .center());
             QTest::mouseClick(chooser->cmdOK, Qt::LeftButton);
         });
         QTest::mouseClick(dialog.cmdChooseMetadata, Qt::LeftButton);

@@ -36,8 +36,7 @@ namespace {
 
 // Calls `act` on the first top-level widget of type T that `ready` accepts, once, from the
 // event loop (the modal and modeless windows of the album do not return to the test).
-template <typename T>
-void whenShown(std::function<bool(T*)> ready, std::function<void(T*)> act) {
+template <typename T> void whenShown(std::function<bool(T*)> ready, std::function<void(T*)> act) {
     auto* timer = new QTimer;
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [timer, ready, act] {
@@ -135,7 +134,8 @@ TEST_F(AlbumRoadTest, GenerateBuildsTheAlbumOfTheBasketAndOpensIt) {
     QTest::mouseClick(dialog->cmdGenerate, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); })) << "closed when done";
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
-    EXPECT_TRUE(dialogs.messageTexts().isEmpty()) << dialogs.messageTexts().join("\n").toStdString();
+    EXPECT_TRUE(dialogs.messageTexts().isEmpty())
+        << dialogs.messageTexts().join("\n").toStdString();
     EXPECT_EQ(QDir(album).entryList(QDir::Files, QDir::Name),
               (QStringList{"Harbour_p1.jpg.html", "Harbour_p2.jpg.html", "Harbour_p3.jpg.html",
                            "index.htm"}));
@@ -158,12 +158,11 @@ TEST_F(AlbumRoadTest, CancelInTheStatusWindowLeavesAnAlbumOfThePhotosDone) {
     frmAlbum* dialog = openAlbumDialog();
     ASSERT_NE(dialog, nullptr);
     bool pressed = false;
-    whenShown<frmStatus>(
-        [](frmStatus* status) { return status->pbQueue->value() == 1; },
-        [&pressed](frmStatus* status) {
-            QTest::mouseClick(status->cmdCancel, Qt::LeftButton);
-            pressed = true;
-        });
+    whenShown<frmStatus>([](frmStatus* status) { return status->pbQueue->value() == 1; },
+                         [&pressed](frmStatus* status) {
+                             QTest::mouseClick(status->cmdCancel, Qt::LeftButton);
+                             pressed = true;
+                         });
     QPointer<frmAlbum> watched(dialog);
     QTest::mouseClick(dialog->cmdGenerate, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }));
