@@ -15,14 +15,9 @@
 namespace {
 
 void render(QWidget& window, const QString& name) {
-    window.show();
-    QCoreApplication::processEvents();
-    const QImage image = window.grab().toImage();
-    const QString path =
-        testsupport::screensDir() + QLatin1Char('/') + name + QStringLiteral(".png");
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    EXPECT_GT(image.width(), 150);
-    EXPECT_GT(image.height(), 100);
+    ASSERT_TRUE(testsupport::renderScreen(window, name)) << name.toStdString();
+    EXPECT_GT(window.width(), 150);
+    EXPECT_GT(window.height(), 100);
 }
 
 } // namespace

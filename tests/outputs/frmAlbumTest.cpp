@@ -5,6 +5,7 @@
 #include "AlbumCaptions.h"
 #include "BasketItem.h"
 #include "ScriptedDialogService.h"
+#include "TestSupport.h"
 #include "frmAlbumDescription.h"
 #include "frmInsertMetadata.h"
 #include "modAppPaths.h"
@@ -30,20 +31,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Answers the next modal window once it is up (its exec() does not return to the test).
-void whenModal(std::function<void(QWidget*)> answer) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            answer(modal);
-        }
-    });
-    timer->start();
-}
 
 class AlbumDialogFixture : public ::testing::Test {
   protected:
@@ -165,7 +152,7 @@ TEST_F(AlbumDialogFixture, CaptionListIsChosenSavedOpenedAndTrimmed) {
     dialog.show();
     // Chosen twice: each caption once, new ones after the listed ones.
     for (const QStringList& pick : {QStringList{"EXIF - Make"}, {"EXIF - Make", "IPTC - City"}}) {
-        whenModal([pick](QWidget* modal) {
+        testsupport::whenModal([pick](QWidget* modal) {
             auto* chooser = qobject_cast<frmInsertMetadata*>(modal);
             ASSERT_NE(chooser, nullptr);
             for (int i = 0; i < chooser->lstMetadata->count(); ++i)
@@ -262,7 +249,7 @@ TEST_F(AlbumDialogFixture, DescriptionDropsQuotesAndAmpersandsOnAdd) {
     EXPECT_EQ(basket.index(0, BasketItem::Description).data().toString(), "Sun  sea\nline two");
 
     // The public entry opens the dialog modally for a row, and does nothing for no row.
-    whenModal([](QWidget* modal) {
+    testsupport::whenModal([](QWidget* modal) {
         auto* dialog = qobject_cast<frmAlbumDescription*>(modal);
         ASSERT_NE(dialog, nullptr);
         dialog->txtDescription->clear();

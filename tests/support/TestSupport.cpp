@@ -1,8 +1,11 @@
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QTimer>
+#include <QWidget>
 
 namespace testsupport {
 
@@ -45,6 +48,26 @@ QImage makePhoto(int width, int height, unsigned seed) {
         painter.drawEllipse(int(random.bounded(qMax(1, width))), int(random.bounded(qMax(1, height))), w, h);
     }
     return image;
+}
+
+void whenModal(std::function<void(QWidget*)> answer) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            answer(modal);
+        }
+    });
+    timer->start();
+}
+
+bool renderScreen(QWidget& window, const QString& name) {
+    window.show();
+    QCoreApplication::processEvents();
+    return window.grab().toImage().save(screensDir() + QLatin1Char('/') + name +
+                                        QStringLiteral(".png"));
 }
 
 } // namespace testsupport
