@@ -5,7 +5,10 @@
 #include "JpegScaledDecode.h"
 #include "TaskListRows.h"
 #include "TaskParamText.h"
+#include "modFileSystem.h"
+#include "modKindrel.h"
 #include "modProcessTasks.h"
+#include "modVessaro.h"
 
 #include <QAbstractItemModel>
 #include <QFile>
@@ -79,6 +82,21 @@ bool LoadedSource::loadInto(ImageBox& box, bool tasksWillRun, QString* problem) 
     ok = box.LoadFile(m_path);
     if (!ok && problem)
         *problem = box.LastError().description;
+    return ok;
+}
+
+bool fncLoadBatchImage(LoadedSource& loaded, const QString& path, ImageBox& box, bool tasksWillRun,
+                       QString* problem, QImage* picture) {
+    if (modVessaro::fncIsBoxFormat(modFileSystem::fncGetFileExtension(path).toLower()))
+        return loaded.loadInto(box, tasksWillRun, problem);
+    int w = 0, h = 0;
+    const QImage read = modKindrel::LoadPic(path, LoadMode(0), -1, -1, 0x00FFFFFF, w, h);
+    if (picture && !read.isNull())
+        *picture = read;
+    const bool ok = !read.isNull() && box.setBitmapHandle(read);
+    if (!ok && problem)
+        *problem =
+            read.isNull() ? QStringLiteral("the file cannot be read") : box.LastError().description;
     return ok;
 }
 

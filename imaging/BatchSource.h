@@ -72,6 +72,13 @@ class BatchSourcePipeline {
     std::future<LoadedSource> m_pending;
 };
 
+// Puts the source of a batch row into the box: the formats the box reads itself (tiff, tif, jpeg,
+// jpg, psd, bmp, pcx, gif, png by the extension, any case) from the read-ahead source, any other
+// through the general loader (LoadPic). False with the reason when the image cannot be read;
+// `picture`, when given, receives what the general loader read.
+bool fncLoadBatchImage(LoadedSource& loaded, const QString& path, ImageBox& box, bool tasksWillRun,
+                       QString* problem, QImage* picture = nullptr);
+
 // Reads the first row of the task list as a shrinking resize, when it is one that the batch may
 // fold into the decode: kind 3 by a percentage or to a size (the size the row gives depends on
 // the source's size alone; the resampling of the box is still honoured when it is applied).

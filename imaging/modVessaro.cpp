@@ -9,7 +9,6 @@
 #include "modFileSystem.h"
 #include "modGlobalErrorHandling.h"
 #include "modINI.h"
-#include "modKindrel.h"
 #include "modMetadata.h"
 #include "modProcessTasks.h"
 #include "modSaveBatch.h"
@@ -342,21 +341,7 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
         // Load.
         QString problem;
         LoadedSource loaded = sources.take(row);
-        const QString extension = modFileSystem::fncGetFileExtension(paths[row]).toLower();
-        bool ok = false;
-        if (fncIsBoxFormat(extension)) {
-            ok = loaded.loadInto(box, s.ProcessTasks == 1, &problem);
-        } else {
-            int w = 0, h = 0;
-            const QImage picture =
-                modKindrel::LoadPic(paths[row], LoadMode(0), -1, -1, 0x00FFFFFF, w, h);
-            if (picTiff && !picture.isNull())
-                *picTiff = picture;
-            ok = !picture.isNull() && box.setBitmapHandle(picture);
-            problem = picture.isNull() ? QStringLiteral("the file cannot be read")
-                                       : box.LastError().description;
-        }
-        if (!ok) {
+        if (!fncLoadBatchImage(loaded, paths[row], box, s.ProcessTasks == 1, &problem, picTiff)) {
             finish(Outcome::Failed, problem);
             continue;
         }

@@ -1,6 +1,7 @@
 #include "frmSaveSinglePage.h"
 
 #include "BatchSaveOptions.h"
+#include "BoxEventFilters.h"
 #include "DialogService.h"
 #include "modBrowseForFolder.h"
 #include "modCommonDialog.h"
@@ -30,61 +31,6 @@ using namespace batchsaveoptions;
 
 setup::BatchSaveSettings& record() {
     return modINI::gSetup.BatchSaveSettings;
-}
-
-// Passes each typed character of a box
-// through a key filter of the program's own (the code set to 0 drops it). Keys without a character
-// and shortcuts pass untouched.
-class KeyCodeFilter : public QObject {
-  public:
-    KeyCodeFilter(QWidget* box, std::function<void(int&)> filter)
-        : QObject(box), mFilter(std::move(filter)) {
-        box->installEventFilter(this);
-    }
-
-  protected:
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-            return false;
-        int code = key->key() == Qt::Key_Backspace ? modGenericFunctions::kBackspace : -1;
-        if (code < 0 && !key->text().isEmpty())
-            code = key->text().at(0).unicode();
-        if (code < 32 && code != modGenericFunctions::kBackspace)
-            return false;
-        mFilter(code);
-        return code == 0;
-    }
-
-  private:
-    std::function<void(int&)> mFilter;
-};
-
-// Runs a callback after the box has lost the focus (and after the filters installed before it).
-class FocusOutHook : public QObject {
-  public:
-    FocusOutHook(QWidget* box, std::function<void()> hook) : QObject(box), mHook(std::move(hook)) {
-        box->installEventFilter(this);
-    }
-
-  protected:
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-        if (event->type() == QEvent::FocusOut)
-            mHook();
-        return false;
-    }
-
-  private:
-    std::function<void()> mHook;
-};
-
-void filterKeys(QWidget* box, const std::function<void(int&)>& filter) {
-    new KeyCodeFilter(box, filter);
-    // Keys reach an editable combo box or, sent to it directly, its line edit.
-    if (auto* combo = qobject_cast<QComboBox*>(box); combo && combo->lineEdit())
-        new KeyCodeFilter(combo->lineEdit(), filter);
 }
 
 void fileNameBox(QWidget* box) {

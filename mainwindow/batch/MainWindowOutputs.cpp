@@ -5,6 +5,7 @@
 #include "ListRoles.h"
 #include "MainWindowPackages.h"
 #include "VersionInfo.h"
+#include "frmAlbum.h"
 #include "frmMain.h"
 #include "frmMainBrowse.h"
 #include "frmSaveSinglePage.h"
@@ -122,6 +123,15 @@ void subPlugOutputCommands(frmMain& window) {
         shell::fncMsgBox(summary.text(), shell::MsgButtons::OK,
                          troubled ? shell::MsgIcon::Exclamation : shell::MsgIcon::Information,
                          shell::fncVersionInfo().title, &window);
+    };
+    window.Commands.webAlbum = [&window] {
+        // Modeless, owned by the window, gone when closed; the album keeps other jobs waiting.
+        auto* album = new frmAlbum({&window.lvPagesModel, &window.lvEditBatch, &window.ibTemp,
+                                    [&window] { window.subBeginLongJob(); },
+                                    [&window] { window.subEndLongJob(); }},
+                                   &window);
+        album->setAttribute(Qt::WA_DeleteOnClose);
+        album->show();
     };
     window.Commands.batchPrint = [&window] {
         WindowBasket basket(window);

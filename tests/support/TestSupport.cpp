@@ -1,9 +1,10 @@
 #include "TestSupport.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -68,6 +69,26 @@ TaskRecord fncTask(TaskType kind, std::initializer_list<QString> params) {
     for (const QString& p : params)
         record.p[i++] = p;
     return record;
+}
+
+void whenModal(std::function<void(QWidget*)> answer) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            answer(modal);
+        }
+    });
+    timer->start();
+}
+
+bool renderScreen(QWidget& window, const QString& name) {
+    window.show();
+    QCoreApplication::processEvents();
+    return window.grab().toImage().save(screensDir() + QLatin1Char('/') + name +
+                                        QStringLiteral(".png"));
 }
 
 } // namespace testsupport

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QString>
+#include <functional>
 #include <initializer_list>
 
 class QWidget;
@@ -23,5 +24,11 @@ QImage makePhoto(int width, int height, unsigned seed = 1);
 void subRenderScreen(QWidget& window, const QString& name);
 // A task record of the kind with its first parameters.
 TaskRecord fncTask(TaskType kind, std::initializer_list<QString> params);
+
+// Answers the next modal window from the event loop once it is up (its exec() does not return to
+// the test until it is answered).
+void whenModal(std::function<void(QWidget*)> answer);
+// Shows a window, grabs it and saves it as name.png in the screens folder; false when not saved.
+bool renderScreen(QWidget& window, const QString& name);
 
 } // namespace testsupport

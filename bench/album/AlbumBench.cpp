@@ -1,0 +1,75 @@
+// Builds a web album with the dialog's default settings from the photos named on the command line
+// and prints how long it took and how many pages it wrote:
+//   albumbench --out FOLDER [--title TEXT] PHOTO...
+// The album folder is made when missing. No task list runs.
+#include "AlbumGenerator.h"
+#include "ImageBox.h"
+#include "modINI.h"
+#include "modMetadata.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QStandardItemModel>
+#include <cstdio>
+
+namespace {
+
+class Progress : public albumgenerator::AlbumObserver {
+  public:
+    void pumpEvents() override {} // nothing to keep responsive here
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("Album folder."),
+                                 QStringLiteral("folder"));
+    const QCommandLineOption title(QStringLiteral("title"), QStringLiteral("Album title."),
+                                   QStringLiteral("text"), QStringLiteral("My Album"));
+    parser.addOptions({out, title});
+    parser.addPositionalArgument(QStringLiteral("photos"), QStringLiteral("Photos, in order."));
+    parser.process(app);
+    if (!parser.isSet(out) || parser.positionalArguments().isEmpty()) {
+        std::fprintf(stderr, "usage: albumbench --out FOLDER [--title TEXT] PHOTO...\n");
+        return 2;
+    }
+    const QString folder = QFileInfo(parser.value(out)).absoluteFilePath();
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "cannot make %s\n", qPrintable(folder));
+        return 1;
+    }
+    modMetadata::subInitMetadata();
+    setup::AlbumSettings settings =
+        modINI::fncDefaultSetup(modINI::fncDefaultsContext()).AlbumSettings;
+    settings.Output.Folder = folder;
+    settings.Output.Title = parser.value(title);
+
+    std::vector<albumgenerator::AlbumSource> sources;
+    for (const QString& photo : parser.positionalArguments()) {
+        const QFileInfo info(photo);
+        sources.push_back({info.fileName(), info.absoluteFilePath(), QString()});
+    }
+    const QStandardItemModel noTasks;
+    ImageBox workBox;
+    ImageBox metadataBox;
+    Progress progress;
+    QElapsedTimer clock;
+    clock.start();
+    const albumgenerator::AlbumOutcome outcome = albumgenerator::fncGenerateAlbum(
+        settings, {}, sources, noTasks, workBox, metadataBox, &progress);
+    const qint64 ms = clock.elapsed();
+    for (const QString& failure : outcome.failures)
+        std::printf("left out: %s\n", qPrintable(failure));
+    std::printf("%d photos, %d pages and %s in %lld ms (%.1f ms a photo)\n", int(sources.size()),
+                outcome.pages, outcome.indexWritten ? "the index" : "NO index",
+                static_cast<long long>(ms),
+                sources.empty() ? 0.0 : double(ms) / double(sources.size()));
+    return outcome.indexWritten ? 0 : 1;
+}

@@ -1,0 +1,258 @@
+#include "AlbumGenerator.h"
+
+#include "AlbumCaptions.h"
+#include "AlbumPictures.h"
+#include "BasketItem.h"
+#include "BatchSource.h"
+#include "ImageBox.h"
+#include "ListRoles.h"
+#include "modFileSystem.h"
+#include "modGlobalErrorHandling.h"
+#include "modSaveBatch.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <QStandardItemModel>
+#include <algorithm>
+
+namespace albumgenerator {
+
+namespace {
+
+const QString kRoutine = QStringLiteral("fncGenerateAlbum");
+
+QString html(modConvert::OleColor colour) {
+    return albummarkup::fncColorToHTML(QString::number(colour));
+}
+
+// Writes a page whole (temporary file, then rename), replacing one of the same name.
+bool writePage(const QString& path, const QString& text, QString* problem) {
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0 && file.commit())
+        return true;
+    *problem = QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString());
+    return false;
+}
+
+// The names the album's files take, kept apart whatever the letter case, so that two photos of
+// one name, or a name that ends like another's thumbnail, never share a file.
+class FileNames {
+  public:
+    explicit FileNames(QString fileTitle) : m_fileTitle(std::move(fileTitle)) {}
+
+    QString reserve(const QString& text) {
+        QString base = modSaveBatch::fncSafeNamePart(text);
+        if (base.isEmpty())
+            base = QStringLiteral("photo");
+        for (int n = 1;; ++n) {
+            const QString stem = n == 1 ? base : base + QStringLiteral("_%1").arg(n);
+            const QStringList files = filesOf(stem);
+            if (std::none_of(files.begin(), files.end(),
+                             [this](const QString& f) { return m_taken.contains(f); })) {
+                for (const QString& f : files)
+                    m_taken.insert(f);
+                return stem;
+            }
+        }
+    }
+
+  private:
+    QStringList filesOf(const QString& stem) const {
+        return {(stem + QStringLiteral(".jpg")).toLower(),
+                (stem + QStringLiteral("_thumb.jpg")).toLower(),
+                (m_fileTitle + QLatin1Char('_') + stem + QStringLiteral(".html")).toLower()};
+    }
+
+    QString m_fileTitle;
+    QSet<QString> m_taken;
+};
+
+QList<albummarkup::MetadataRow> metadataRows(const QStringList& captions, const QString& path,
+                                             ImageBox& metadataBox) {
+    QList<albummarkup::MetadataRow> rows;
+    if (captions.isEmpty() || !albumcaptions::fncLoadMetadataSource(path, metadataBox))
+        return rows;
+    for (const QString& caption : captions) {
+        const QString value = albumcaptions::fncRetrieveTagValue(caption, metadataBox).trimmed();
+        if (!value.isEmpty())
+            rows.push_back({caption, value});
+    }
+    return rows;
+}
+
+} // namespace
+
+void AlbumObserver::pumpEvents() {
+    QCoreApplication::processEvents();
+}
+
+QString AlbumOutcome::failureText() const {
+    if (failures.isEmpty())
+        return {};
+    return QStringLiteral("These images could not be put into the album:\n") +
+           failures.join(QLatin1Char('\n'));
+}
+
+std::vector<AlbumSource> fncBasketSources(const QAbstractItemModel& lvPages) {
+    std::vector<AlbumSource> sources;
+    for (int row = 0; row < lvPages.rowCount(); ++row)
+        sources.push_back({lvPages.index(row, BasketItem::FileName).data().toString(),
+                           lvPages.index(row, BasketItem::FileName).data(kTagRole).toString(),
+                           lvPages.index(row, BasketItem::Description).data().toString()});
+    return sources;
+}
+
+QString fncAlbumFolder(const setup::AlbumSettings& settings) {
+    QString folder = settings.Output.Folder;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+QString fncFileTitle(const QString& title) {
+    QString filtered;
+    for (const QChar c : title) {
+        int code = c.unicode();
+        modFileSystem::subFileNameKeyFilter(code);
+        if (code != 0 && c.unicode() >= 32 && c.unicode() != 127)
+            filtered += c;
+    }
+    return filtered;
+}
+
+QString fncImagesFolderName(const QString& title) {
+    return QStringLiteral("MyImages_") + fncFileTitle(title);
+}
+
+albummarkup::PageStyle fncPageStyle(const setup::AlbumSettings& s) {
+    albummarkup::PageStyle style;
+    style.title = s.Output.Title;
+    style.fileTitle = fncFileTitle(s.Output.Title);
+    style.imagesFolder = fncImagesFolderName(s.Output.Title);
+    style.font = s.Font.Name;
+    style.fontSize = QString::number(std::clamp(int(s.Font.Size), 0, 4) + 1);
+    style.fontColor = html(s.Font.Color);
+    style.linkColor = html(s.Thumbnail.BorderColor);
+    style.pageColor = html(s.Page.Color);
+    style.containerColor = html(s.Container.Color);
+    style.cellBorderColor = html(s.Container.BorderColor);
+    style.metadataColor = html(s.Metadata.FontColor);
+    style.tableBorder = s.Container.TableBorder;
+    style.thumbnailBorder = s.Thumbnail.BorderSize;
+    style.pageGradient = s.Page.Style == 0;
+    style.pagePicture =
+        albumpictures::fncPictureFileName(albumpictures::fncPagePictureName(s.Page.Image));
+    style.containerBackground = s.Container.Background;
+    style.cellPicture =
+        albumpictures::fncPictureFileName(albumpictures::fncCellPictureName(s.Container.Image));
+    style.perRow = s.Thumbnail.PerRow;
+    style.showFileName = s.Thumbnail.ShowFileName != 0;
+    style.showResolution = s.Thumbnail.ShowResolution != 0;
+    return style;
+}
+
+AlbumOutcome fncGenerateAlbum(const setup::AlbumSettings& settings, const QStringList& captions,
+                              const std::vector<AlbumSource>& sources,
+                              const QAbstractItemModel& lvEditBatch, ImageBox& workBox,
+                              ImageBox& metadataBox, AlbumObserver* observer) {
+    AlbumObserver quiet;
+    AlbumObserver& watch = observer ? *observer : quiet;
+    AlbumOutcome outcome;
+    const QString folder = fncAlbumFolder(settings);
+    const albummarkup::PageStyle style = fncPageStyle(settings);
+    const QString images = folder + style.imagesFolder + QLatin1Char('/');
+    auto fail = [&](const QString& problem, int line) {
+        modGlobalErrorHandling::subReportError(problem, 0, line, kRoutine);
+        return outcome;
+    };
+
+    modGlobalErrorHandling::gCurrentActivity = QStringLiteral("Generating the web album");
+    if (!QFileInfo(folder).isDir())
+        return fail(QStringLiteral("The album folder %1 does not exist.").arg(folder), 1);
+    if (!QFileInfo(images).isDir() && !QDir().mkdir(images))
+        return fail(QStringLiteral("The folder %1 cannot be made.").arg(images), 2);
+
+    watch.started(int(sources.size()));
+    QStringList pictures = albumpictures::fncNavigationPictures();
+    if (style.pageGradient)
+        pictures << albumpictures::fncPagePictureName(settings.Page.Image);
+    if (style.containerBackground == 0)
+        pictures << albumpictures::fncCellPictureName(settings.Container.Image);
+    for (const QString& picture : pictures) {
+        QString problem;
+        if (!albumpictures::fncWritePicture(picture, images, &problem)) {
+            watch.finished();
+            return fail(problem, 5);
+        }
+    }
+
+    const albumpictures::ConversionSettings conversion{
+        settings.Output.ProcessTasks != 0, settings.Output.Progressive != 0,
+        std::clamp(int(settings.Output.Quality), 1, 100), settings.Thumbnail.Resample != 0,
+        QSize(std::max(1, int(settings.Thumbnail.Width)),
+              std::max(1, int(settings.Thumbnail.Height)))};
+    // Without the task list the photos are read whole: no reduced decode for a resize that
+    // will not run.
+    const QStandardItemModel noTasks;
+    const QAbstractItemModel& tasks = conversion.processTasks ? lvEditBatch : noTasks;
+    std::vector<QString> paths;
+    for (const AlbumSource& source : sources)
+        paths.push_back(source.path);
+    BatchSourcePipeline reader(paths, tasks);
+
+    FileNames names(style.fileTitle);
+    std::vector<albummarkup::AlbumPage> pages;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        watch.pumpEvents();
+        if (modMain::gCancel) {
+            modMain::gCancel = false;
+            outcome.cancelled = true;
+            break;
+        }
+        const AlbumSource& source = sources[i];
+        watch.working(int(i) + 1, source.text);
+        modGlobalErrorHandling::gCurrentActivity =
+            QStringLiteral("Adding %1 to the web album").arg(source.path);
+        LoadedSource loaded = reader.take(int(i));
+        albummarkup::AlbumPage page;
+        page.text = source.text;
+        page.fileStem = names.reserve(source.text);
+        page.description = source.description;
+        const albumpictures::ConvertedPhoto photo = albumpictures::fncGenerateJPGsForAlbum(
+            loaded, source.path, images, page.fileStem, tasks, workBox, conversion);
+        if (photo.ok) {
+            page.size = photo.size;
+            page.thumbnailSize = photo.thumbnailSize;
+            page.metadata = metadataRows(captions, source.path, metadataBox);
+            pages.push_back(page);
+        } else {
+            outcome.failures << QStringLiteral("%1: %2").arg(source.path, photo.problem);
+        }
+        watch.progress(int(i) + 1);
+    }
+
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        QString problem;
+        const QString path = folder + albummarkup::fncPageFileName(style, pages[i]);
+        if (!writePage(path, albummarkup::fncImagePage(style, pages, i), &problem)) {
+            watch.finished();
+            return fail(problem, 8);
+        }
+        ++outcome.pages;
+    }
+    QString problem;
+    const QString index = folder + QStringLiteral("index.htm");
+    if (!writePage(index, albummarkup::fncIndexPage(style, pages), &problem)) {
+        watch.finished();
+        return fail(problem, 9);
+    }
+    outcome.indexWritten = true;
+    outcome.indexPath = index;
+    watch.finished();
+    return outcome;
+}
+
+} // namespace albumgenerator

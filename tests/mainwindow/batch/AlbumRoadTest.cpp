@@ -1,0 +1,178 @@
+// The web album through the program's own window: "Generate web album" from the batch buttons,
+// the options dialog answered with real clicks, the album built with the status window, opened
+// when done, and Cancel pressed in the status window.
+#include "BasketItem.h"
+#include "ImageBox.h"
+#include "ListRoles.h"
+#include "MainWindowOutputs.h"
+#include "ScriptedDialogService.h"
+#include "ShellOpen.h"
+#include "TestSupport.h"
+#include "frmAlbum.h"
+#include "frmInsertMetadata.h"
+#include "frmMain.h"
+#include "frmStatus.h"
+#include "modGlobalErrorHandling.h"
+#include "modINI.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// Calls `act` on the first top-level widget of type T that `ready` accepts, once, from the
+// event loop (the modal and modeless windows of the album do not return to the test).
+template <typename T> void whenShown(std::function<bool(T*)> ready, std::function<void(T*)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, ready, act] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* found = qobject_cast<T*>(w);
+            if (found && found->isVisible() && ready(found)) {
+                timer->stop();
+                timer->deleteLater();
+                act(found);
+                return;
+            }
+        }
+    });
+    timer->start();
+}
+
+class AlbumRoadTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        previousSink = modGlobalErrorHandling::subSetErrorSink(
+            [this](const modGlobalErrorHandling::ErrorReport& r) {
+                reports << r.routine + QStringLiteral(": ") + r.description;
+            });
+        previousOpener = shell::subSetUrlOpener([this](const QUrl& url) {
+            opened << url.toLocalFile();
+            return true;
+        });
+        album = dir.filePath("album");
+        QDir().mkpath(album);
+        window = std::make_unique<frmMain>();
+        subPlugOutputCommands(*window);
+        window->resize(1024, 768);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        for (int i = 1; i <= 3; ++i) {
+            const QString name = QStringLiteral("p%1.jpg").arg(i);
+            const QString path = dir.filePath(name);
+            ImageBox box;
+            ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(400, 300, unsigned(i))));
+            ASSERT_TRUE(box.SaveFile(path));
+            QList<QStandardItem*> row;
+            for (int c = 0; c < BasketItem::ColumnCount; ++c)
+                row << new QStandardItem;
+            row[BasketItem::FileName]->setText(name);
+            row[BasketItem::FileName]->setData(path, kTagRole);
+            row[BasketItem::Path]->setText(path);
+            row[BasketItem::Description]->setText(QStringLiteral("Photo number %1").arg(i));
+            window->lvPagesModel.appendRow(row);
+        }
+    }
+    void TearDown() override {
+        window.reset();
+        shell::subSetUrlOpener(previousOpener);
+        modGlobalErrorHandling::subSetErrorSink(previousSink);
+    }
+
+    frmAlbum* openAlbumDialog() {
+        QTest::mouseClick(window->cmdBatch[1], Qt::LeftButton);
+        frmAlbum* dialog = window->findChild<frmAlbum*>();
+        EXPECT_NE(dialog, nullptr);
+        return dialog;
+    }
+
+    QTemporaryDir dir;
+    QString album;
+    shell::ScriptedDialogService dialogs;
+    std::unique_ptr<frmMain> window;
+    QStringList reports;
+    QStringList opened;
+    modGlobalErrorHandling::ErrorSink previousSink;
+    shell::UrlOpener previousOpener;
+};
+
+} // namespace
+
+TEST_F(AlbumRoadTest, GenerateBuildsTheAlbumOfTheBasketAndOpensIt) {
+    frmAlbum* dialog = openAlbumDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->isModal()) << "the main window stays usable";
+    dialogs.answerFolder(album);
+    QTest::mouseClick(dialog->cmdFolder, Qt::LeftButton);
+    EXPECT_EQ(dialog->txtFolder->text(), album);
+    dialog->TAlbumTitle->setText("Harbour");
+    whenShown<frmInsertMetadata>([](frmInsertMetadata*) { return true; },
+                                 [](frmInsertMetadata* chooser) {
+                                     QTest::mouseClick(chooser->chkSelectAll, Qt::LeftButton);
+                                     QTest::mouseClick(chooser->cmdOK, Qt::LeftButton);
+                                 });
+    QTest::mouseClick(dialog->cmdChooseMetadata, Qt::LeftButton);
+    EXPECT_EQ(dialog->lstMetadataModel.rowCount(), 65);
+    QTest::mouseClick(dialog->chkOpenWhenOver, Qt::LeftButton);
+
+    QPointer<frmAlbum> watched(dialog);
+    QTest::mouseClick(dialog->cmdGenerate, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); })) << "closed when done";
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+    EXPECT_TRUE(dialogs.messageTexts().isEmpty())
+        << dialogs.messageTexts().join("\n").toStdString();
+    EXPECT_EQ(QDir(album).entryList(QDir::Files, QDir::Name),
+              (QStringList{"Harbour_p1.jpg.html", "Harbour_p2.jpg.html", "Harbour_p3.jpg.html",
+                           "index.htm"}));
+    QFile page(album + "/Harbour_p2.jpg.html");
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(page.readAll()).contains("Photo number 2"));
+    EXPECT_EQ(opened, QStringList{album + "/index.htm"});
+    // Generate stored the dialog's values.
+    EXPECT_EQ(modINI::gSetup.AlbumSettings.Output.Folder, album);
+    EXPECT_EQ(modINI::gSetup.AlbumSettings.Output.Title, "Harbour");
+    EXPECT_EQ(modINI::gSetup.AlbumSettings.Output.OpenWhenDone, 1);
+    EXPECT_TRUE(window->cmdBatch[1]->isEnabled()) << "the other jobs may run again";
+    EXPECT_TRUE(window->findChildren<frmStatus*>().isEmpty());
+    EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
+}
+
+TEST_F(AlbumRoadTest, CancelInTheStatusWindowLeavesAnAlbumOfThePhotosDone) {
+    modINI::gSetup.AlbumSettings.Output.Folder = album;
+    modINI::gSetup.AlbumSettings.Output.OpenWhenDone = 0;
+    frmAlbum* dialog = openAlbumDialog();
+    ASSERT_NE(dialog, nullptr);
+    bool pressed = false;
+    whenShown<frmStatus>([](frmStatus* status) { return status->pbQueue->value() == 1; },
+                         [&pressed](frmStatus* status) {
+                             QTest::mouseClick(status->cmdCancel, Qt::LeftButton);
+                             pressed = true;
+                         });
+    QPointer<frmAlbum> watched(dialog);
+    QTest::mouseClick(dialog->cmdGenerate, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }));
+    ASSERT_TRUE(pressed);
+    EXPECT_FALSE(modMain::gCancel);
+    QFile index(album + "/index.htm");
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(index.readAll());
+    EXPECT_EQ(text.count("<td align="), 1);
+    EXPECT_TRUE(text.contains("My%20Album_p1.jpg.html"));
+    EXPECT_FALSE(QFile::exists(album + "/My Album_p2.jpg.html"));
+    EXPECT_TRUE(opened.isEmpty());
+}

@@ -1,0 +1,230 @@
+// The album run on real photos: the files it writes and reads back, names that collide, a photo
+// gone missing, Cancel, a missing album folder, the task list and the metadata rows.
+#include "AlbumFixtures.h"
+#include "AlbumPictures.h"
+#include "TaskListRows.h"
+#include "TestSupport.h"
+#include "modMetadata.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+
+using albumgenerator::AlbumSource;
+using albumtest::AlbumFixture;
+
+namespace {
+
+const QString kImages = QStringLiteral("MyImages_My Album/");
+
+QSize sizeOf(const QString& path) {
+    return QImageReader(path).size();
+}
+
+// Sets the cancel flag as the status window's Cancel does, once `afterPhotos` are done.
+class CancelAfter : public albumgenerator::AlbumObserver {
+  public:
+    explicit CancelAfter(int afterPhotos) : mAfter(afterPhotos) {}
+    void started(int count) override { startedWith = count; }
+    void progress(int done) override {
+        if (done == mAfter)
+            modMain::gCancel = true;
+    }
+    void finished() override { ++finishedCalls; }
+    int startedWith = -1;
+    int finishedCalls = 0;
+
+  private:
+    int mAfter;
+};
+
+} // namespace
+
+TEST_F(AlbumFixture, DefaultAlbumWritesPicturesPagesAndTheIndex) {
+    const QString a = photo("a.jpg", QSize(640, 480), 1);
+    const QString b = photo("b.jpg", QSize(480, 640), 2);
+    const auto outcome = generate({{"a.jpg", a, ""}, {"b.jpg", b, ""}});
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+    ASSERT_TRUE(outcome.indexWritten);
+    EXPECT_EQ(outcome.pages, 2);
+    EXPECT_TRUE(outcome.failures.isEmpty());
+
+    EXPECT_EQ(QDir(album).entryList(QDir::Files, QDir::Name),
+              (QStringList{"My Album_a.jpg.html", "My Album_b.jpg.html", "index.htm"}));
+    EXPECT_EQ(QDir(album + "/" + kImages).entryList(QDir::Files, QDir::Name),
+              (QStringList{"a.jpg.jpg", "a.jpg_thumb.jpg", "b.jpg.jpg", "b.jpg_thumb.jpg",
+                           "blue_cell.gif", "first.gif", "home.gif", "last.gif", "next.gif",
+                           "previous.gif", "violet_bg.gif"}));
+    // The pages of the default album are those written by hand from the page rules.
+    QFile golden(testsupport::dataPath("album/index.htm"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    EXPECT_EQ(read("index.htm").toUtf8(), golden.readAll());
+    QFile goldenPage(testsupport::dataPath("album/My Album_a.jpg.html"));
+    ASSERT_TRUE(goldenPage.open(QIODevice::ReadOnly));
+    EXPECT_EQ(read("My Album_a.jpg.html").toUtf8(), goldenPage.readAll());
+
+    // Thumbnails keep the photo's proportions inside 150 x 150; pictures keep their size.
+    EXPECT_EQ(sizeOf(album + "/" + kImages + "a.jpg.jpg"), QSize(640, 480));
+    EXPECT_EQ(sizeOf(album + "/" + kImages + "a.jpg_thumb.jpg"), QSize(150, 113));
+    EXPECT_EQ(sizeOf(album + "/" + kImages + "b.jpg_thumb.jpg"), QSize(113, 150));
+    EXPECT_EQ(albumtest::run("exiv2", {"-q", "-K", "Exif.Image.Software", "-Pv",
+                                       album + "/" + kImages + "b.jpg_thumb.jpg"}),
+              modMetadata::gSoftwareName);
+    // The album's pictures are the program's own, copied whole.
+    EXPECT_EQ(QImage(album + "/" + kImages + "first.gif").size(), QSize(40, 40));
+    EXPECT_EQ(QImage(album + "/" + kImages + "violet_bg.gif").size(), QSize(1, 3000));
+    EXPECT_EQ(QImage(album + "/" + kImages + "blue_cell.gif").size(), QSize(1, 300));
+}
+
+TEST_F(AlbumFixture, EveryPictureOfTheProgramHasItsSize) {
+    for (const QString& name : albumpictures::fncNavigationPictures())
+        EXPECT_EQ(albumpictures::fncPicture(name).size(), QSize(40, 40)) << name.toStdString();
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(albumpictures::fncPicture(albumpictures::fncPagePictureName(i)).size(),
+                  QSize(1, 3000));
+        EXPECT_EQ(albumpictures::fncPicture(albumpictures::fncCellPictureName(i)).size(),
+                  QSize(1, 300));
+    }
+}
+
+TEST_F(AlbumFixture, RowsNamedAlikeGetPagesAndPicturesOfTheirOwn) {
+    QDir().mkpath(photos + "/other");
+    const QString first = photo("same.jpg", QSize(640, 480), 1);
+    const QString second = photo("other/same.jpg", QSize(300, 200), 2);
+    const auto outcome = generate({{"same.jpg", first, ""}, {"same.jpg", second, ""}});
+    ASSERT_TRUE(outcome.indexWritten);
+    EXPECT_EQ(outcome.pages, 2);
+    EXPECT_EQ(sizeOf(album + "/" + kImages + "same.jpg.jpg"), QSize(640, 480));
+    EXPECT_EQ(sizeOf(album + "/" + kImages + "same.jpg_2.jpg"), QSize(300, 200));
+    EXPECT_EQ(sizeOf(album + "/" + kImages + "same.jpg_2_thumb.jpg"), QSize(150, 100));
+    const QString index = read("index.htm");
+    EXPECT_TRUE(index.contains("<a href=\"My%20Album_same.jpg.html\">"));
+    EXPECT_TRUE(index.contains("<a href=\"My%20Album_same.jpg_2.html\">"));
+    EXPECT_TRUE(read("My Album_same.jpg.html").contains("<a href='My%20Album_same.jpg_2.html'>"));
+    EXPECT_TRUE(read("My Album_same.jpg_2.html").contains("MyImages_My%20Album/same.jpg_2.jpg"));
+}
+
+TEST_F(AlbumFixture, APhotoThatCannotBeReadIsLeftOutAndListed) {
+    const QString a = photo("a.jpg");
+    const QString gone = photos + "/gone.jpg";
+    const QString damaged = photos + "/damaged.jpg";
+    QFile bad(damaged);
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("\xFF\xD8\xFF not a picture");
+    bad.close();
+    const QString c = photo("c.jpg", QSize(320, 240), 3);
+    const auto outcome = generate(
+        {{"a.jpg", a, ""}, {"gone.jpg", gone, ""}, {"damaged.jpg", damaged, ""}, {"c.jpg", c, ""}});
+    ASSERT_TRUE(outcome.indexWritten);
+    EXPECT_EQ(outcome.pages, 2);
+    ASSERT_EQ(outcome.failures.size(), 2);
+    EXPECT_TRUE(outcome.failures[0].startsWith(gone + ": "));
+    EXPECT_TRUE(outcome.failures[1].startsWith(damaged + ": "));
+    EXPECT_TRUE(outcome.failureText().contains(gone));
+    const QString index = read("index.htm");
+    EXPECT_EQ(index.count("<td align="), 2);
+    EXPECT_FALSE(index.contains("gone.jpg"));
+    EXPECT_FALSE(QFile::exists(album + "/My Album_gone.jpg.html"));
+    EXPECT_FALSE(QFile::exists(album + "/" + kImages + "damaged.jpg.jpg"));
+    // Neighbours are the photos that made it; no page shows another photo's size.
+    EXPECT_TRUE(read("My Album_a.jpg.html").contains("<a href='My%20Album_c.jpg.html'>"));
+    EXPECT_TRUE(read("My Album_c.jpg.html").contains("<b>c.jpg</b><br>320 x 240"));
+}
+
+TEST_F(AlbumFixture, CancelAfterTheFirstPhotoGivesAWorkingAlbumOfOne) {
+    const QString a = photo("a.jpg");
+    const QString b = photo("b.jpg");
+    const QString c = photo("c.jpg");
+    CancelAfter cancel(1);
+    modMain::gCancel = false;
+    const auto outcome =
+        generate({{"a.jpg", a, ""}, {"b.jpg", b, ""}, {"c.jpg", c, ""}}, {}, &cancel);
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_FALSE(modMain::gCancel) << "the run clears the flag it stopped on";
+    EXPECT_EQ(cancel.startedWith, 3);
+    EXPECT_EQ(cancel.finishedCalls, 1);
+    ASSERT_TRUE(outcome.indexWritten);
+    EXPECT_EQ(outcome.pages, 1);
+    EXPECT_EQ(read("index.htm").count("<td align="), 1);
+    const QString page = read("My Album_a.jpg.html");
+    EXPECT_FALSE(page.contains("next.gif")) << "no link to a page that was not written";
+    EXPECT_FALSE(QFile::exists(album + "/" + kImages + "b.jpg.jpg"));
+}
+
+TEST_F(AlbumFixture, AMissingAlbumFolderIsReportedAndNothingIsWritten) {
+    settings.Output.Folder = dir.filePath("no such folder");
+    CancelAfter watch(0);
+    const auto outcome = generate({{"a.jpg", photo("a.jpg"), ""}}, {}, &watch);
+    EXPECT_FALSE(outcome.indexWritten);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].startsWith("fncGenerateAlbum: ")) << reports[0].toStdString();
+    EXPECT_EQ(watch.startedWith, -1) << "no status window for a run that cannot start";
+    EXPECT_FALSE(QFileInfo::exists(settings.Output.Folder));
+}
+
+TEST_F(AlbumFixture, TitleBecomesAFolderNameOnlyAfterFiltering) {
+    settings.Output.Title = QStringLiteral("Trip: \"A/B\" <1>?");
+    const auto outcome = generate({{"a.jpg", photo("a.jpg"), ""}});
+    ASSERT_TRUE(outcome.indexWritten);
+    EXPECT_TRUE(QFileInfo(album + "/MyImages_Trip AB 1").isDir());
+    EXPECT_TRUE(QFile::exists(album + "/Trip AB 1_a.jpg.html"));
+    EXPECT_TRUE(read("index.htm")
+                    .contains("<title>Trip: &quot;A/B&quot; &lt;1&gt;?: Web "
+                              "Album</title>"));
+}
+
+TEST_F(AlbumFixture, TheWholeTaskListRunsWhenAsked) {
+    TaskRecord resize;
+    resize.functionID = QString::number(int(TaskType::Resize));
+    resize.taskKey = QString::fromLatin1(fncFindTaskKind(int(TaskType::Resize))->taskKey);
+    resize.p[0] = "False";
+    resize.p[1] = "50";
+    subAppendTaskRecord(tasks, resize);
+    subAppendTaskRecord(tasks, resize);
+    const QString a = photo("a.jpg", QSize(640, 480));
+    for (const bool process : {true, false}) {
+        settings.Output.ProcessTasks = process ? 1 : 0;
+        ASSERT_TRUE(generate({{"a.jpg", a, ""}}).indexWritten);
+        const QSize expected = process ? QSize(160, 120) : QSize(640, 480);
+        EXPECT_EQ(sizeOf(album + "/" + kImages + "a.jpg.jpg"), expected) << process;
+        EXPECT_TRUE(
+            read("My Album_a.jpg.html")
+                .contains(QStringLiteral("%1 x %2").arg(expected.width()).arg(expected.height())));
+    }
+}
+
+TEST_F(AlbumFixture, MetadataRowsShowTheChosenValuesOfEachPhoto) {
+    const QString tagged = photo("tagged.jpg", QSize(200, 150), 1, [](ImageBox& box) {
+        box.ExifSetTag("Make", "Canon");
+        box.ExifSetTag("Model", "EOS 5");
+        box.setIptcCity(QStringLiteral("Zürich"));
+        box.IptcAddKeyword("lake");
+        box.IptcAddKeyword("boat");
+    });
+    ImageBox png;
+    ASSERT_TRUE(png.setBitmapHandle(testsupport::makePhoto(100, 80, 4)));
+    const QString plain = photos + "/plain.png";
+    ASSERT_TRUE(png.SaveFile(plain));
+    const auto outcome = generate({{"tagged.jpg", tagged, "By the lake"}, {"plain.png", plain, ""}},
+                                  {"EXIF - Make", "IPTC - City", "EXIF - Model", "IPTC - Keywords",
+                                   "IPTC - Headline", "EXIF - Nothing"});
+    ASSERT_TRUE(outcome.indexWritten);
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+    const QString page = read("My Album_tagged.jpg.html");
+    const QString row = "<tr><td width=100%><p align=left><font size=2 color=#000000 face='Arial'>";
+    const QStringList expected{"By the lake</font></td></tr>",
+                               "<br><b>EXIF Metadata</b></font></td></tr>",
+                               row + "<b>Make</b> - Canon</font></td></tr>",
+                               "<br><b>IPTC Metadata</font></td></tr>",
+                               row + "<b>City</b> - Zürich</font></td></tr>",
+                               row + "<b>Model</b> - EOS 5</font></td></tr>",
+                               row + "<b>Keywords</b> - lake,boat</font></td></tr>",
+                               "</table></center></div></td></tr></table></center></div></font>"};
+    qsizetype at = 0;
+    for (const QString& part : expected) {
+        at = page.indexOf(part, at);
+        EXPECT_GE(at, 0) << part.toStdString() << "\n" << page.toStdString();
+    }
+    EXPECT_FALSE(read("My Album_plain.png.html").contains("Metadata"));
+}
