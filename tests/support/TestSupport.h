@@ -2,6 +2,10 @@
 // Small helpers shared by the tests.
 #include <QImage>
 #include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
 
 namespace testsupport {
 
@@ -11,6 +15,12 @@ QString screensDir();
 QString dataPath(const QString& name);
 // Saves an image under the test's temporary folder for inspection when a comparison fails.
 QString dumpImage(const QImage& image, const QString& name);
+// Runs a program and gives what it wrote to its standard output, trimmed (empty when it could not
+// run or took longer than 30 seconds).
+QString runProgram(const QString& program, const QStringList& arguments);
+// Answers the next modal window once it is up: the call that opens it (its exec()) does not
+// return to the test until `answer` has closed it.
+void whenModal(std::function<void(QWidget*)> answer);
 // A photo-like test image: smooth gradients with some detail, deterministic for a given seed.
 QImage makePhoto(int width, int height, unsigned seed = 1);
 

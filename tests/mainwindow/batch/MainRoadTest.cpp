@@ -25,7 +25,6 @@
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPrinter>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -33,7 +32,6 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QTreeView>
 #include <functional>
 #include <gtest/gtest.h>
@@ -42,10 +40,7 @@
 namespace {
 
 QString run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(30000);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    return testsupport::runProgram(program, arguments);
 }
 
 QString exiv2Value(const QString& path, const char* key) {
@@ -63,19 +58,7 @@ TaskRecord task(TaskType kind, std::initializer_list<QString> params) {
     return record;
 }
 
-// Answers the next modal window once it is up (the dialog's exec() does not return to the test).
-void whenModal(std::function<void(QWidget*)> answer) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            answer(modal);
-        }
-    });
-    timer->start();
-}
+using testsupport::whenModal;
 
 class MainRoadTest : public ::testing::Test {
   protected:
