@@ -1,6 +1,8 @@
 // The option panel of the text task.
+#include "ImageBox.h"
 #include "TaskPanels.h"
 #include "modFontsCombo.h"
+#include "modProcessTasks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,6 +41,11 @@ int storedIndex(const QComboBox* box, int index, int fallback) {
 }
 
 } // namespace
+
+void LocationPicker::subPick(QPoint at) {
+    picked = at;
+    lblSelectLocation->setText(QStringLiteral("X-%1; Y-%2").arg(at.x()).arg(at.y()));
+}
 
 LocationPicker fncMakeLocationPicker(QWidget* parent) {
     LocationPicker picker;
@@ -275,22 +282,54 @@ int TextPanel::fncFontSize() const {
     return comboFontSize->currentText().toInt();
 }
 
+bool TextPanel::fncPreviewAvailable() const {
+    return cboPosition->currentIndex() != taskpanels::kPickedPosition ||
+           location.picked.has_value();
+}
+
 std::optional<TaskRecord> TextPanel::fncRecord(const PanelContext& c) const {
     const int position = cboPosition->currentIndex();
-    if (position < 0 || position == taskpanels::kPickedPosition)
-        return std::nullopt; // the picked point comes from the preview's mouse tools
-    const bool vertical = OptTextOrientation[1]->isChecked();
+    if (position < 0 || (position == taskpanels::kPickedPosition && !location.picked))
+        return std::nullopt;
+    const bool picked = position == taskpanels::kPickedPosition;
+    const bool vertical = !picked && OptTextOrientation[1]->isChecked();
     const int alignment = OptTextAlignment[2]->isChecked()   ? 2
                           : OptTextAlignment[1]->isChecked() ? 1
                                                              : 0;
-    return fncMakeRecord(
-        {truth(chkAntiAlias->isChecked()), truth(c.previewFitted),
-         truth(chkTransparent->isChecked()), vertical ? QStringLiteral("-90") : QStringLiteral("0"),
-         QString::number(vertical ? 0 : alignment), ComboFontFamily->currentText(),
-         QString::number(fncFontSize()), truth(chkTextBold->isChecked()),
-         truth(chkTextItalic->isChecked()), truth(chkTextUnderline->isChecked()),
-         QString::number(qint32(cmdTextColor->fncColour())),
-         QString::number(qint32(cmdTextBackground->fncColour())),
-         vertical ? QStringLiteral("1") : QStringLiteral("0"), QString::number(position),
-         txtDraw->toPlainText(), QStringLiteral("0"), QStringLiteral("0")});
+    const QString text = txtDraw->toPlainText();
+    // The text's extent in the chosen font, measured as the engine measures it.
+    ImageBox measure;
+    measure.TextFont.Name = ComboFontFamily->currentText();
+    measure.TextFont.Size = fncFontSize();
+    measure.TextFont.Bold = chkTextBold->isChecked();
+    measure.TextFont.Italic = chkTextItalic->isChecked();
+    measure.TextFont.Underline = chkTextUnderline->isChecked();
+    const int textHeight = measure.TextHeight(text);
+    qint32 x = 0;
+    qint32 y = 0;
+    if (picked) {
+        // The point was picked on the preview as shown: image pixels, the text's middle there.
+        const double sx = c.view.width() > 0 ? double(c.image.width()) / c.view.width() : 1.0;
+        const double sy = c.view.height() > 0 ? double(c.image.height()) / c.view.height() : 1.0;
+        x = modConvert::fncRoundClamped(sx * location.picked->x());
+        y = modConvert::fncRoundClamped(
+            double(modConvert::fncRoundClamped(sy * location.picked->y())) - textHeight / 2.0);
+    } else {
+        modProcessTasks::fncTextGridPoint(vertical ? 1 : 0, position, vertical ? 0 : alignment,
+                                          c.image.width(), c.image.height(),
+                                          measure.TextWidth(text), textHeight, x, y);
+    }
+    return fncMakeRecord({truth(chkAntiAlias->isChecked()), truth(c.previewFitted),
+                          truth(chkTransparent->isChecked()),
+                          picked     ? QString::number(txtTextAngle->fncValue())
+                          : vertical ? QStringLiteral("-90")
+                                     : QStringLiteral("0"),
+                          QString::number(picked || vertical ? 0 : alignment),
+                          ComboFontFamily->currentText(), QString::number(fncFontSize()),
+                          truth(chkTextBold->isChecked()), truth(chkTextItalic->isChecked()),
+                          truth(chkTextUnderline->isChecked()),
+                          QString::number(qint32(cmdTextColor->fncColour())),
+                          QString::number(qint32(cmdTextBackground->fncColour())),
+                          vertical ? QStringLiteral("1") : QStringLiteral("0"),
+                          QString::number(position), text, QString::number(x), QString::number(y)});
 }

@@ -103,6 +103,8 @@ WatermarkPanel::WatermarkPanel(QWidget* parent)
     connect(cboMergeStyle, &QComboBox::currentIndexChanged, this, [this](int index) {
         location.chkSelectLocation->setChecked(false);
         location.picLocation->setVisible(index == 0);
+        // Another placement is another task: Confirm must not keep the last preview's.
+        Q_EMIT markChanged();
     });
     connect(chkWatermarkTransparent, &QCheckBox::toggled, this, [this](bool on) {
         picTransparentOptions->setVisible(on);
@@ -198,14 +200,25 @@ void WatermarkPanel::subSave(setup::TaskOptionSettings& o) const {
     w.ImageFile = picWatermarkImage->property("tag").toString();
 }
 
+bool WatermarkPanel::fncPreviewAvailable() const {
+    return cboMergeStyle->currentIndex() != 0 || location.picked.has_value();
+}
+
 std::optional<TaskRecord> WatermarkPanel::fncRecord(const PanelContext& c) const {
     const int code = mergeStyleCode(cboMergeStyle->currentIndex());
-    if (code == int(MergeStyleCode::AtPoint))
-        return std::nullopt; // the picked point comes from the preview's mouse tools
+    const bool single = code == int(MergeStyleCode::AtPoint);
+    if (single && !location.picked)
+        return std::nullopt;
+    QPoint at = location.picked.value_or(QPoint());
+    // Picked on the preview as shown: in image pixels whenever the preview is scaled.
+    if (single && c.view.width() > 0 && c.view.height() > 0 && c.view != c.image)
+        at = QPoint(
+            modConvert::fncRoundClamped(double(c.image.width()) / c.view.width() * at.x()),
+            modConvert::fncRoundClamped(double(c.image.height()) / c.view.height() * at.y()));
     auto truth = [](bool v) { return v ? QStringLiteral("True") : QStringLiteral("False"); };
-    return fncMakeRecord({truth(chkWatermarkTransparent->isChecked()),
-                          QString::number(sldWatermarkTransparency->value()), QString::number(code),
-                          mMergeImagePath,
-                          QString::number(qint32(picWatermarkTransparentColor->fncColour())),
-                          QStringLiteral("0"), QStringLiteral("0"), truth(c.previewFitted)});
+    return fncMakeRecord(
+        {truth(chkWatermarkTransparent->isChecked()),
+         QString::number(sldWatermarkTransparency->value()), QString::number(code), mMergeImagePath,
+         QString::number(qint32(picWatermarkTransparentColor->fncColour())),
+         QString::number(at.y()), QString::number(at.x()), truth(c.previewFitted)});
 }

@@ -27,6 +27,7 @@ class QSlider;
 // What the panels need to know of the preview.
 struct PanelContext {
     QSize image;                // size of the image on the preview
+    QSize view;                 // its displayed size
     QSize resizeBase;           // the image's size when the edit view opened
     QWidget* owner = nullptr;   // the window the colour and file dialogs belong to
     bool previewFitted = false; // the preview shows the image fitted into its box

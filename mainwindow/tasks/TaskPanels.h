@@ -175,7 +175,6 @@ class FramePanel : public TaskPanel {
     LoadMark fncLoad(const setup::TaskOptionSettings& o, const PanelContext& c) override;
     void subSave(setup::TaskOptionSettings& o) const override;
     std::optional<TaskRecord> fncRecord(const PanelContext& c) const override;
-    bool fncPreviewAvailable() const override { return false; }
     std::array<QRadioButton*, 2> OptFrameStyle{};
     QWidget* picFrameImage = nullptr;
     QWidget* picFrameColor = nullptr;
@@ -198,7 +197,6 @@ class MaskPanel : public TaskPanel {
     LoadMark fncLoad(const setup::TaskOptionSettings& o, const PanelContext& c) override;
     void subSave(setup::TaskOptionSettings& o) const override;
     std::optional<TaskRecord> fncRecord(const PanelContext& c) const override;
-    bool fncPreviewAvailable() const override { return false; }
     QButtonGroup* OptMask = nullptr;
     QCheckBox* chkMaskTransparent = nullptr;
     QSlider* sldMask = nullptr;
@@ -213,16 +211,19 @@ class ShadowPanel : public TaskPanel {
     LoadMark fncLoad(const setup::TaskOptionSettings& o, const PanelContext& c) override;
     void subSave(setup::TaskOptionSettings& o) const override;
     std::optional<TaskRecord> fncRecord(const PanelContext& c) const override;
-    bool fncPreviewAvailable() const override { return false; }
     QButtonGroup* OptShadow = nullptr;
     int mArtworkIndex = taskpanels::kShadowArtworkOffset;
 };
 
 // The location picker that watermark ("Single") and text ("Mouse-Click Position") show.
+// The point is picked on the preview, in displayed pixels.
 struct LocationPicker {
     QWidget* picLocation = nullptr;
     QCheckBox* chkSelectLocation = nullptr;
     QLabel* lblSelectLocation = nullptr;
+    std::optional<QPoint> picked;
+    // Takes a point: kept and shown as "X-n; Y-n".
+    void subPick(QPoint at);
 };
 
 LocationPicker fncMakeLocationPicker(QWidget* parent);
@@ -234,7 +235,8 @@ class TextPanel : public TaskPanel {
     LoadMark fncLoad(const setup::TaskOptionSettings& o, const PanelContext& c) override;
     void subSave(setup::TaskOptionSettings& o) const override;
     std::optional<TaskRecord> fncRecord(const PanelContext& c) const override;
-    bool fncPreviewAvailable() const override { return false; }
+    // Needs the picked point for "Mouse-Click Position".
+    bool fncPreviewAvailable() const override;
     QPlainTextEdit* txtDraw = nullptr;
     QComboBox* ComboFontFamily = nullptr;
     QComboBox* comboFontSize = nullptr;
@@ -271,7 +273,8 @@ class WatermarkPanel : public TaskPanel {
     LoadMark fncLoad(const setup::TaskOptionSettings& o, const PanelContext& c) override;
     void subSave(setup::TaskOptionSettings& o) const override;
     std::optional<TaskRecord> fncRecord(const PanelContext& c) const override;
-    bool fncPreviewAvailable() const override { return false; }
+    // Needs the picked point for "Single".
+    bool fncPreviewAvailable() const override;
     void cmdSelectMerge_Click();
     void subLoadWatermarkImage(const QString& path);
     QPushButton* cmdSelectMerge = nullptr;

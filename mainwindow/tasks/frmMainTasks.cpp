@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
@@ -115,6 +116,12 @@ void frmMainTasks::subConnect() {
         if (!w.ibMainBox.RedEyeRegion.isEmpty())
             subMarkChanged();
     });
+    // Location picking: every move over the preview and the release take the point; the release
+    // ends the picking.
+    connect(w.ibMain, &ImageBoxView::MouseMove, this,
+            [this](int, int, int x, int y) { subPickLocation(QPoint(x, y), false); });
+    connect(w.ibMain, &ImageBoxView::MouseUp, this,
+            [this](int, int, int x, int y) { subPickLocation(QPoint(x, y), true); });
     for (TaskPanel* panel : mPanels->panels)
         subConnectPanel(panel);
     w.picDialog->installEventFilter(this);
@@ -137,6 +144,20 @@ bool frmMainTasks::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+void frmMainTasks::subPickLocation(QPoint at, bool released) {
+    LocationPicker* picker = gTaskID == qint32(TaskType::Text) ? &mPanels->picText->location
+                             : gTaskID == qint32(TaskType::Watermark)
+                                 ? &mPanels->picWatermark->location
+                                 : nullptr;
+    if (!picker || !picker->chkSelectLocation->isChecked())
+        return;
+    picker->subPick(at);
+    if (!released)
+        return;
+    picker->chkSelectLocation->setChecked(false);
+    subMarkChanged();
+}
+
 void frmMainTasks::subMarkChanged() {
     mOptionsChanged = true;
     subEnableApply(true);
@@ -145,6 +166,7 @@ void frmMainTasks::subMarkChanged() {
 PanelContext frmMainTasks::fncContext() const {
     PanelContext context;
     context.image = QSize(w.ibMainBox.ImageWidth(), w.ibMainBox.ImageHeight());
+    context.view = QSize(w.ibMainBox.ViewWidth(), w.ibMainBox.ViewHeight());
     context.resizeBase = mPanels->picResize->mResizeBase;
     context.owner = &w;
     context.previewFitted = w.ibMainBox.AutoZoom();
@@ -328,6 +350,10 @@ void frmMainTasks::cmdApply_Click() {
         return;
     const TaskType kind = TaskType(gTaskID);
     std::optional<TaskRecord> record;
+    if (kind == TaskType::Watermark && !fncMergeImageReadable()) {
+        mPreviewRecorded = false;
+        return;
+    }
     if (kind >= TaskType::Flip && kind <= TaskType::Shadow) {
         TaskPanel* panel = fncCurrentPanel();
         if (panel && panel->fncPreviewAvailable())
@@ -358,6 +384,26 @@ void frmMainTasks::cmdApply_Click() {
     mShowsConfirmedImage = false;
     mOptionsChanged = false;
     mPreviewPending = true;
+}
+
+bool frmMainTasks::fncMergeImageReadable() {
+    const QString path = mPanels->picWatermark->mMergeImagePath;
+    if (path.isEmpty()) {
+        shell::fncMsgBox(QStringLiteral("Please select an image/logo for watermarking the image."),
+                         shell::MsgButtons::OK, shell::MsgIcon::Information,
+                         shell::fncVersionInfo().title, &w);
+        return false;
+    }
+    const QFileInfo file(path);
+    if (!file.isFile() || !file.isReadable()) {
+        shell::fncMsgBox(QStringLiteral("The last watermark image/logo file has either moved, "
+                                        "renamed or deleted.\r\nPlease select an image/logo from "
+                                        "disk."),
+                         shell::MsgButtons::OK, shell::MsgIcon::Information,
+                         shell::fncVersionInfo().title, &w);
+        return false;
+    }
+    return true;
 }
 
 void frmMainTasks::chkRedEye_Click(bool checked) {

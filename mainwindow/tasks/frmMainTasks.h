@@ -13,6 +13,7 @@
 #include "TaskPanels.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QString>
 
 class frmMain;
@@ -61,6 +62,10 @@ class frmMainTasks : public QObject {
     void subConnect();
     void subConnectPanel(TaskPanel* panel);
     void subMarkChanged();
+    void subPickLocation(QPoint at, bool released);
+    // A watermark needs a merge image that is a readable file: the user is told otherwise, and
+    // no preview (so no record) is made.
+    bool fncMergeImageReadable();
     // The option area as high as the shown panel, with Preview and Confirm beneath it.
     void subFitOptionArea();
     PanelContext fncContext() const;

@@ -9,11 +9,14 @@
 #include "modINI.h"
 #include "modProcessTasks.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSlider>
 
@@ -144,6 +147,10 @@ TEST_F(EditViewTest, RotatedTaskIsPreviewedConfirmedSavedReopenedAndWrittenByThe
 
 TEST_F(EditViewTest, EveryPreviewShowsWhatTheEngineMakesOfTheConfirmedRecord) {
     writePhoto(QStringLiteral("a.jpg"), 160, 120);
+    const QString logo = dir.filePath(QStringLiteral("logo.png"));
+    QImage mark(24, 16, QImage::Format_RGB32);
+    mark.fill(QColor(20, 200, 60));
+    ASSERT_TRUE(mark.save(logo));
     frmMain& w = start();
     click(w.CmdPreviewEdit);
     TaskPanelSet& p = panels();
@@ -196,6 +203,42 @@ TEST_F(EditViewTest, EveryPreviewShowsWhatTheEngineMakesOfTheConfirmedRecord) {
                  typeOver(p.picCanvas->txtCanvasCustom[i], QString::number(10 * (i + 1)));
          },
          {170, 140}},
+        {"Frame",
+         [&] {
+             p.picFrame->OptFrameStyle[0]->click();
+             p.picFrame->OptFrameImage->button(4)->click();
+         },
+         {}},
+        {"Mask",
+         [&] {
+             p.picMask->OptMask->button(2)->click();
+             p.picMask->sldMask->setValue(30);
+         },
+         {}},
+        {"Shadow", [&] { p.picShadow->OptShadow->button(3)->click(); }, {}},
+        {"Text",
+         [&] {
+             p.picText->txtDraw->setPlainText(QStringLiteral("Trip 2004"));
+             p.picText->cboPosition->setCurrentIndex(8);
+             p.picText->OptTextOrientation[0]->click();
+             p.picText->OptTextAlignment[2]->click();
+         },
+         {}},
+        {"Watermark",
+         [&] {
+             dialogs.answerOpen(logo);
+             QTest::mouseClick(p.picWatermark->cmdSelectMerge, Qt::LeftButton);
+             p.picWatermark->cboMergeStyle->setCurrentIndex(2); // Tile
+         },
+         {}},
+        {"Watermark",
+         [&] {
+             p.picWatermark->cboMergeStyle->setCurrentIndex(0); // Single, at a clicked point
+             QTest::mouseClick(p.picWatermark->location.chkSelectLocation, Qt::LeftButton);
+             QTest::mouseMove(w.ibMain, QPoint(30, 20));
+             QTest::mouseClick(w.ibMain, Qt::LeftButton, {}, QPoint(30, 20));
+         },
+         {}},
     };
     int rows = 0;
     for (const Case& c : cases) {
@@ -204,7 +247,9 @@ TEST_F(EditViewTest, EveryPreviewShowsWhatTheEngineMakesOfTheConfirmedRecord) {
         c.options();
         click(w.cmdApply);
         const QImage preview = w.ibMainBox.Picture();
-        EXPECT_EQ(preview.size(), c.size);
+        if (!c.size.isEmpty()) {
+            EXPECT_EQ(preview.size(), c.size);
+        }
         click(w.cmdOK);
         ASSERT_EQ(w.lvEditBatch.rowCount(), ++rows);
         const QImage replayed = engineReplay(w);
@@ -219,6 +264,15 @@ TEST_F(EditViewTest, EveryPreviewShowsWhatTheEngineMakesOfTheConfirmedRecord) {
     EXPECT_EQ(fncTaskRecordAt(w.lvEditBatch, 9).p[0],
               QString::number(modConvert::fncToOleColor(QColor(200, 30, 40))));
     EXPECT_EQ(fncTaskRecordAt(w.lvEditBatch, 9).p[1], "20") << "left is box 1";
+    EXPECT_EQ(fncTaskRecordAt(w.lvEditBatch, 12).p[0], "3") << "the shadow's option, not its art";
+    const TaskRecord text = fncTaskRecordAt(w.lvEditBatch, 13);
+    EXPECT_EQ((QStringList{text.p[4], text.p[12], text.p[13], text.p[14]}),
+              (QStringList{"2", "0", "8", "Trip 2004"}));
+    const TaskRecord tile = fncTaskRecordAt(w.lvEditBatch, 14);
+    EXPECT_EQ((QStringList{tile.p[2], tile.p[3]}), (QStringList{"2", logo}));
+    const TaskRecord single = fncTaskRecordAt(w.lvEditBatch, 15);
+    EXPECT_EQ((QStringList{single.p[2], single.p[5], single.p[6]}), (QStringList{"1", "20", "30"}))
+        << "shown at its own size: the clicked point is the image point";
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }
 
