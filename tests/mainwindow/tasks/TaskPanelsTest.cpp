@@ -25,7 +25,13 @@ struct Panels {
     QSize image{400, 600};
     Panels() {
         for (TaskPanel* panel : set.panels)
-            panel->context = [this] { return PanelContext{image, image, &host, true}; };
+            panel->context = [this] { return context(); };
+    }
+    PanelContext context() {
+        PanelContext c;
+        c.image = c.view = c.resizeBase = image;
+        c.owner = &host;
+        return c;
     }
 };
 
@@ -219,7 +225,7 @@ TEST(PanelOptions, EveryPanelsOptionsSurviveASettingsSaveAndReload) {
     Panels b;
     SetupRecord again = modINI::fncDefaultSetup(modINI::fncDefaultsContext());
     for (TaskPanel* panel : b.set.panels) {
-        panel->fncLoad(reread.TaskOptionSettings, PanelContext{b.image, b.image, &b.host, true});
+        panel->fncLoad(reread.TaskOptionSettings, b.context());
         panel->subSave(again.TaskOptionSettings);
     }
     EXPECT_EQ(modINI::fncEncodeSetup(again), modINI::fncEncodeSetup(saved));
@@ -241,7 +247,7 @@ TEST(PanelOptions, StoredIndexesBeyondTheirListsFallBack) {
     stored.Shadow.Style = -1;
     stored.Blur.Value = 50;
     TextPanel* t = p.set.picText;
-    t->fncLoad(stored, PanelContext{p.image, p.image, &p.host, true});
+    t->fncLoad(stored, p.context());
     EXPECT_EQ(t->ComboFontFamily->currentText(),
               t->ComboFontFamily->findText(t->font().family()) >= 0
                   ? t->font().family()
