@@ -204,6 +204,90 @@ inline constexpr std::array<TaskKind, 17> kTaskKinds{{
     {TaskType::RedEye, "RedEye", "redeye", "", false, taskparams::kNone},
 }};
 
+// ---- What the option panels share ---------------------------------------------------------
+// The panels, the preview and the tests read these; a range lives here and nowhere else.
+namespace taskpanels {
+
+// Where a numeric box takes its upper bound from: its own maximum, or the preview image's size.
+enum class Bound : quint8 { Own, ImageWidth, ImageHeight };
+
+// A numeric text box of an option panel. An emptied box shows emptyText at once, selected, so the
+// next key replaces it; leaving the box, and every read of its value, settles the text: empty, a
+// lone "-" or anything that is no whole number becomes emptyText, then the value is clamped to
+// min .. max (max from the image for image-bound boxes). Keys: digits and Backspace, and "-" where
+// allowed; anyKey lets every key through (the scale box, settled on reading).
+struct NumberBox {
+    const char* name;
+    const char* emptyText;
+    bool allowMinus;
+    int maxLength; // characters; 0 no limit
+    int min;
+    int max;
+    Bound bound = Bound::Own;
+    bool anyKey = false;
+};
+
+// A vertical spin scroll bar paired with a box (the up arrow lowers the value) or a slider.
+struct Range {
+    const char* name;
+    int min;
+    int max;
+    int smallChange;
+    int largeChange;
+};
+
+inline constexpr int kMaxImageSide = 65535;
+inline constexpr NumberBox kCanvasMargin{"txtCanvasCustom", "0", false, 0, 0, 800};
+inline constexpr NumberBox kCropLeft{"txtCropLeft", "0", false, 0, 0, 0, Bound::ImageWidth};
+inline constexpr NumberBox kCropTop{"txtCropTop", "0", false, 0, 0, 0, Bound::ImageHeight};
+inline constexpr NumberBox kCropRight{"txtCropRight", "0", false, 0, 0, 0, Bound::ImageWidth};
+inline constexpr NumberBox kCropBottom{"txtCropBot", "0", false, 0, 0, 0, Bound::ImageHeight};
+// Four characters, so that -180 can be typed as well as reached with the spin bar.
+inline constexpr NumberBox kDegrees{"txtDegrees", "45", true, 4, -180, 180};
+// The box and its spin bar share one maximum.
+inline constexpr NumberBox kFrameSize{"txtFrameSize", "0", false, 3, 0, 800};
+inline constexpr NumberBox kTextAngle{"txtTextAngle", "0", true, 4, -180, 180};
+// A size of at least one pixel.
+inline constexpr NumberBox kResizeWidth{"txtResizeWidth", "0", false, 0, 1, kMaxImageSide};
+inline constexpr NumberBox kResizeHeight{"txtResizeHeight", "0", false, 0, 1, kMaxImageSide};
+inline constexpr NumberBox kScale{"txtScale", "50", false, 0, 1, 1000, Bound::Own, true};
+// The font size list's text.
+inline constexpr NumberBox kFontSize{"comboFontSize", "0", false, 0, 0, 200};
+
+inline constexpr Range kDegreesSpin{"sbDegrees", -180, 180, 1, 5};
+inline constexpr Range kTextAngleSpin{"vsbTextAngle", -180, 180, 1, 5};
+inline constexpr Range kFrameSizeSpin{"vsFrameSize", 0, 800, 1, 5};
+
+inline constexpr Range kBlurSlider{"sldBlur", 1, 10, 1, 2};
+inline constexpr Range kSharpenSlider{"sldSharpen", 1, 10, 1, 2};
+inline constexpr Range kContrastSlider{"sldContrast", 0, 100, 1, 5};
+inline constexpr Range kBrightnessSlider{"sldBrightness", 0, 100, 1, 5};
+inline constexpr Range kMaskSlider{"sldMask", 0, 100, 1, 5};
+inline constexpr Range kTransparencySlider{"sldWatermarkTransparency", 0, 100, 1, 5};
+
+// Frame pictures, masks and shadows: eight picture options each; a shadow's artwork number is its
+// option index plus kShadowArtworkOffset.
+inline constexpr int kArtworkChoices = 8;
+inline constexpr int kShadowArtworkOffset = 8;
+
+// The lists of the panels.
+inline constexpr std::array<const char*, 4> kMergeStyles{"Single", "Centre", "Tile", "Wrap"};
+inline constexpr std::array<const char*, 6> kTextFilters{"Bilinear", "Hermite", "Bell",
+                                                         "B-Spline", "Lanczos", "Mitchell"};
+inline constexpr std::array<const char*, 10> kTextPositions{
+    "Top-Left",     "Top-Centre",  "Top-Right",     "Centre-Left",  "Centre",
+    "Centre-Right", "Bottom-Left", "Bottom-Centre", "Bottom-Right", "Mouse-Click Position"};
+inline constexpr int kPickedPosition = 9;
+inline constexpr std::array<const char*, 2> kCropShapes{"Rectangle", "Ellipse"};
+inline constexpr int kFirstFontSize = 8;
+inline constexpr int kLastFontSize = 100;
+
+// The colour buttons (their back colour shows the colour; a click opens the colour dialog).
+inline constexpr std::array<const char*, 4> kColourButtons{
+    "cmdTextColor", "cmdTextBackground", "picCropBackColor", "picWatermarkTransparentColor"};
+
+} // namespace taskpanels
+
 // The kind with this number, or nullptr.
 const TaskKind* fncFindTaskKind(qint32 kind);
 

@@ -108,7 +108,13 @@ void clsFile::writeline(const QString& text) {
 }
 
 void clsFile::write_EditingList(const std::array<QString, 19>& fields) {
-    writeFields(QStringList(fields.begin(), fields.end()));
+    if (!mOpen || !mWriter)
+        return;
+    const QByteArray line = fncFormatTaskLine(QStringList(fields.begin(), fields.end()));
+    if (mWriter->write(line) != line.size()) {
+        mError = true;
+        mLastError = mWriter->errorString();
+    }
 }
 
 void clsFile::write_ImageBasket(const QString& strFilePath, const QString& strDescription) {
@@ -144,9 +150,16 @@ QByteArray clsFile::fncFormatLine(const QStringList& fields) {
 }
 
 QStringList clsFile::fncSplitFields(const QString& line, int lastField) {
+    return fncSplitFields(line, lastField, false, nullptr);
+}
+
+QStringList clsFile::fncSplitFields(const QString& line, int lastField, bool doubledQuotes,
+                                    bool* unclosed) {
     QStringList fields;
     const qsizetype n = line.size();
     qsizetype pos = 0;
+    if (unclosed)
+        *unclosed = false;
     auto skipBlanks = [&](qsizetype at) {
         while (at < n && (line[at] == QLatin1Char(' ') || line[at] == QLatin1Char('\t')))
             ++at;
@@ -157,24 +170,38 @@ QStringList clsFile::fncSplitFields(const QString& line, int lastField) {
         const qsizetype next = skipBlanks(at + 1);
         return next >= n || line[next] == QLatin1Char(',');
     };
+    auto isQuote = [&](qsizetype at) { return at < n && line[at] == QLatin1Char('"'); };
 
     while (true) {
         pos = skipBlanks(pos);
         const bool last = int(fields.size()) == lastField;
         QString value;
-        if (pos < n && line[pos] == QLatin1Char('"')) {
+        if (isQuote(pos)) {
             qsizetype close = -1;
             if (last) {
                 close = line.lastIndexOf(QLatin1Char('"'));
                 if (close <= pos || !closesField(close))
                     close = -1;
             }
-            for (qsizetype at = pos + 1; close < 0 && at < n; ++at)
-                if (line[at] == QLatin1Char('"') && closesField(at))
-                    close = at;
-            if (close < 0) // no closing quote: the rest of the line
-                close = n;
-            value = line.mid(pos + 1, close - pos - 1);
+            if (close >= 0) {
+                value = line.mid(pos + 1, close - pos - 1);
+            } else {
+                qsizetype at = pos + 1;
+                for (; at < n; ++at) {
+                    // A doubled quote stands for one quote of the value.
+                    if (doubledQuotes && isQuote(at) && isQuote(at + 1)) {
+                        value += QLatin1Char('"');
+                        ++at;
+                        continue;
+                    }
+                    if (isQuote(at) && closesField(at))
+                        break;
+                    value += line[at];
+                }
+                close = at;
+                if (close >= n && unclosed) // no closing quote: the value goes on
+                    *unclosed = true;
+            }
             pos = skipBlanks(close + 1);
         } else {
             const qsizetype comma = line.indexOf(QLatin1Char(','), pos);
@@ -188,4 +215,36 @@ QStringList clsFile::fncSplitFields(const QString& line, int lastField) {
         ++pos; // the comma
     }
     return fields;
+}
+
+QStringList clsFile::readTaskFields() {
+    QString line = readLine();
+    bool unclosed = false;
+    QStringList values = fncSplitFields(line, -1, true, &unclosed);
+    // A value with a line break runs on over the following lines until its closing quote.
+    while (unclosed && values.size() < 19 && !fEof()) {
+        line += QLatin1Char('\n') + readLine();
+        values = fncSplitFields(line, -1, true, &unclosed);
+    }
+    return values;
+}
+
+bool clsFile::read_EditingList(std::array<QString, 19>& fields) {
+    const QStringList values = readTaskFields();
+    if (values.size() != 19)
+        return false;
+    for (std::size_t i = 0; i < 19; ++i)
+        fields[i] = values[int(i)];
+    return true;
+}
+
+QByteArray clsFile::fncFormatTaskLine(const QStringList& fields) {
+    QStringList escaped;
+    for (QString value : fields) {
+        value.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        value.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        value.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        escaped << value.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    }
+    return fncFormatLine(escaped);
 }

@@ -43,7 +43,10 @@ class clsFile {
             fields[i] = values[int(i)];
         return true;
     }
-    bool read_EditingList(std::array<QString, 19>& fields) { return readFields(fields); }
+    // A task-list line: as above, but a quote inside a value is written doubled, and a value
+    // holding a line break runs on over the next lines; plain files of earlier versions read as
+    // before.
+    bool read_EditingList(std::array<QString, 19>& fields);
     // Reads a path and a description; a line holding only the path gives an empty description.
     bool read_ImageBasket(QString& strFilePath, QString& strDescription);
 
@@ -63,11 +66,18 @@ class clsFile {
     // One line split into its fields. With `lastField` >= 0 the field of that index is the last
     // one and runs to the line's last quote.
     static QStringList fncSplitFields(const QString& line, int lastField = -1);
+    // The same, optionally reading a doubled quote inside a quoted value as one quote; `unclosed`
+    // tells whether the last quoted value had no closing quote on the line.
+    static QStringList fncSplitFields(const QString& line, int lastField, bool doubledQuotes,
+                                      bool* unclosed);
+    // One task-list line: quotes doubled, line breaks as CR LF inside the quoted value.
+    static QByteArray fncFormatTaskLine(const QStringList& fields);
     // One line of the list form for these values, with its CR LF.
     static QByteArray fncFormatLine(const QStringList& fields);
 
   private:
     bool fail(const QString& text);
+    QStringList readTaskFields();
 
     bool mOpen = false;
     bool mError = false;

@@ -139,12 +139,16 @@ bool fncSaveTaskBasket(QString& fileName, const QAbstractItemModel& lvEditBatch)
     if (lvEditBatch.rowCount() == 0)
         return false;
     subApplyExtension(fileName, QStringLiteral(".tbf"));
-    QList<QStringList> lines;
-    for (int row = 0; row < lvEditBatch.rowCount(); ++row) {
-        const auto fields = fncTaskRecordFields(fncTaskRecordAt(lvEditBatch, row));
-        lines << QStringList(fields.begin(), fields.end());
+    clsFile file;
+    if (!file.OpenForWrite(fileName))
+        return false;
+    for (int row = 0; row < lvEditBatch.rowCount(); ++row)
+        file.write_EditingList(fncTaskRecordFields(fncTaskRecordAt(lvEditBatch, row)));
+    if (!file.closefile()) {
+        report(file, __LINE__, "fncSaveTaskBasket");
+        return false;
     }
-    return writeLines(fileName, lines, "fncSaveTaskBasket");
+    return true;
 }
 
 bool fncOpenTaskBasket(const QString& fileName, QStandardItemModel& lvEdit,
@@ -172,6 +176,9 @@ bool fncOpenTaskBasket(const QString& fileName, QStandardItemModel& lvEdit,
         }
     }
 
+    // A file in which no line is a task is no task list (the caller says so): the lists stay.
+    if (records.isEmpty() && badLines > 0)
+        return false;
     lvEdit.removeRows(0, lvEdit.rowCount());
     lvEditPreview.removeRows(0, lvEditPreview.rowCount());
     lvEditBatch.removeRows(0, lvEditBatch.rowCount());

@@ -56,7 +56,8 @@ bool fncOpenImageBasket(const QString& fileName, ImageBasketTarget& basket);
 // Writes the hidden task list, one record a line.
 bool fncSaveTaskBasket(QString& fileName, const QAbstractItemModel& lvEditBatch);
 // Reads a task-list file into the three lists. Each line is checked before it is added anywhere;
-// bad lines are reported once, with their line numbers, and the good ones load.
+// bad lines are reported once, with their line numbers, and the good ones load. A file that holds
+// lines but no task at all gives False and leaves the lists as they were.
 bool fncOpenTaskBasket(const QString& fileName, QStandardItemModel& lvEdit,
                        QStandardItemModel& lvEditPreview, QStandardItemModel& lvEditBatch,
                        bool useGenericIcon);

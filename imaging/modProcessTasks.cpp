@@ -336,6 +336,35 @@ std::optional<qint32> fncMouseToImageY(const ImageBox& box, double y) {
 
 namespace {
 
+// Applies one record; on a failure reports it (or puts it into `failure`) and gives false.
+bool applyRecord(const TaskRecord& record, ImageBox& box, RunState& run, int row,
+                 QString* failure) {
+    gCurrentActivity = QStringLiteral("Processing task ID - '%1'").arg(record.functionID);
+    try {
+        std::array<QString, kTaskParamCount> trimmed;
+        for (int i = 0; i < kTaskParamCount; ++i)
+            trimmed[i] = record.p[i].trimmed();
+        const auto kind = pt::small(record.functionID);
+        if (!kind)
+            failWith(kTypeMismatch,
+                     QStringLiteral("Type mismatch: the task kind is not a number."));
+        applyRow(box, *kind, Params{trimmed}, run);
+    } catch (const TaskFailure& error) {
+        const QString where =
+            QStringLiteral("Task %1 (%2, row %3): %4")
+                .arg(record.functionID, fncTaskName(record.functionID.trimmed().toInt()))
+                .arg(row + 1)
+                .arg(error.description);
+        if (failure)
+            *failure = where;
+        else
+            modGlobalErrorHandling::subReportError(where, error.number, row + 1,
+                                                   QStringLiteral("subProcessPages"));
+        return false;
+    }
+    return true;
+}
+
 bool runRows(const QItemSelectionModel* controlling, const QAbstractItemModel& lvEditBatch,
              ImageBox& box, bool batchMode, int firstRow, QString* failure) {
     gCurrentActivity = QStringLiteral("Processing all available tasks in the basket");
@@ -346,30 +375,8 @@ bool runRows(const QItemSelectionModel* controlling, const QAbstractItemModel& l
     RunState run;
     for (int row = firstRow; row < count; ++row) {
         QCoreApplication::processEvents();
-        const TaskRecord record = fncTaskRecordAt(lvEditBatch, row);
-        gCurrentActivity = QStringLiteral("Processing task ID - '%1'").arg(record.functionID);
-        try {
-            std::array<QString, kTaskParamCount> trimmed;
-            for (int i = 0; i < kTaskParamCount; ++i)
-                trimmed[i] = record.p[i].trimmed();
-            const auto kind = pt::small(record.functionID);
-            if (!kind)
-                failWith(kTypeMismatch,
-                         QStringLiteral("Type mismatch: the task kind is not a number."));
-            applyRow(box, *kind, Params{trimmed}, run);
-        } catch (const TaskFailure& error) {
-            const QString where =
-                QStringLiteral("Task %1 (%2, row %3): %4")
-                    .arg(record.functionID, fncTaskName(record.functionID.trimmed().toInt()))
-                    .arg(row + 1)
-                    .arg(error.description);
-            if (failure)
-                *failure = where;
-            else
-                modGlobalErrorHandling::subReportError(where, error.number, row + 1,
-                                                       QStringLiteral("subProcessPages"));
+        if (!applyRecord(fncTaskRecordAt(lvEditBatch, row), box, run, row, failure))
             return false;
-        }
         if (!batchMode && stopsAfter(controlling, row))
             break;
     }
@@ -390,6 +397,11 @@ bool subProcessPages(const QItemSelectionModel* lvEdit, const QAbstractItemModel
 bool subProcessRows(const QAbstractItemModel& lvEditBatch, ImageBox& box, int firstRow,
                     QString* failure) {
     return runRows(nullptr, lvEditBatch, box, true, firstRow, failure);
+}
+
+bool subApplyTask(const TaskRecord& record, ImageBox& box, QString* failure) {
+    RunState run;
+    return applyRecord(record, box, run, 0, failure);
 }
 
 } // namespace modProcessTasks

@@ -45,6 +45,11 @@ bool subProcessPages(const QItemSelectionModel* lvEdit, const QAbstractItemModel
 bool subProcessRows(const QAbstractItemModel& lvEditBatch, ImageBox& box, int firstRow,
                     QString* failure);
 
+// Applies one record to `box` exactly as a run applies it as a row: the one-task preview goes
+// through here, so the preview shows what the batch will write. Failures as with subProcessRows
+// (reported, or put into `failure` when given).
+bool subApplyTask(const TaskRecord& record, ImageBox& box, QString* failure = nullptr);
+
 // Turns a point of the preview as shown into image pixels of `box`: x times ImageWidth /
 // ViewWidth, y times ImageHeight / ViewHeight, rounded halves to even. nullopt when the box shows
 // nothing (a zero view size) or the result does not fit 32 bits.

@@ -7,6 +7,7 @@
 #include "VersionInfo.h"
 #include "frmHolders.h"
 #include "frmMainBrowse.h"
+#include "frmMainTasks.h"
 #include "modAppPaths.h"
 #include "modButtonPicture.h"
 #include "modGDIPlus.h"
@@ -58,6 +59,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
 }
 
 frmMain::~frmMain() {
+    // The controls outlive this body; nothing of theirs may reach back into the window.
+    if (mTasks)
+        mTasks->subDetach();
     if (gInstance == this)
         gInstance = nullptr;
 }
@@ -93,6 +97,7 @@ void frmMain::Form_Load() {
         mFrameDummy = std::make_unique<frmFrameDummy>(this);
         mDummy = std::make_unique<frmDummy>(this);
         mBrowse = new frmMainBrowse(*this);
+        mTasks = new frmMainTasks(*this);
         subWireCommands();
         line = 7;
         mSkipPreview = true;

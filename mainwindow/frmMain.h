@@ -44,6 +44,8 @@ class Splitter;
 class StatusPanel;
 class frmDummy;
 class frmMainBrowse;
+class frmMainTasks;
+class TaskPanelSet;
 class frmFrameDummy;
 class isExplorerBar;
 namespace shell {
@@ -158,8 +160,12 @@ class frmMain : public QMainWindow {
     std::array<QPushButton*, 4> cmdEditPreview{};
     QPushButton* cmdReset = nullptr;
     QPushButton* cmdOriginalImage = nullptr;
-    // The sixteen task option panels inside picDialog, in the layout's order.
+    // The sixteen task option panels inside picDialog, in the layout's order, and Preview and
+    // Confirm beneath them.
     std::array<QWidget*, 16> picTaskPanels{};
+    TaskPanelSet* taskPanels = nullptr;
+    QPushButton* cmdApply = nullptr;
+    QPushButton* cmdOK = nullptr;
     QComboBox* cboMergeStyle = nullptr;
     QComboBox* ComboFilter = nullptr;
     QComboBox* cboPosition = nullptr;
@@ -226,6 +232,8 @@ class frmMain : public QMainWindow {
     frmDummy* dummy() const { return mDummy.get(); }
     // Browsing, preview and basket (browse/frmMainBrowse.h).
     frmMainBrowse* browse() const { return mBrowse; }
+    // The edit view, its option panels and the task basket (tasks/frmMainTasks.h).
+    frmMainTasks* tasks() const { return mTasks; }
     frmFrameDummy* frameDummy() const { return mFrameDummy.get(); }
 
     // State other aspects read.
@@ -286,6 +294,7 @@ class frmMain : public QMainWindow {
     void subFitPreviewToolbar();
     bool mCompactPreviewToolbar = false;
     frmMainBrowse* mBrowse = nullptr; // a child of the window
+    frmMainTasks* mTasks = nullptr;   // a child of the window
     bool mRefused = false;
     bool mEnded = false;
     int mLongJobs = 0;

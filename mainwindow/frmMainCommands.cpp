@@ -10,6 +10,7 @@
 #include "frmAbout.h"
 #include "frmHolders.h"
 #include "frmMain.h"
+#include "frmMainTasks.h"
 #include "frmSettings.h"
 #include "frmStatus.h"
 #include "isExplorerBar.h"
@@ -100,8 +101,8 @@ void frmMain::subWireCommands() {
     for (Splitter* s : {splMain, splRight, splLeft, splView})
         connect(s, &Splitter::SplitComplete, this, &frmMain::subResize);
     connect(CmdPreviewEdit, &QPushButton::clicked, this, [this] {
-        if (ibMainBox.HasImage())
-            subSetEditView(fncViewState() != ViewState::Edit);
+        if (mTasks)
+            mTasks->CmdPreviewEdit_Click();
     });
     connect(mnuPreview[0], &QAction::triggered, CmdPreviewEdit, &QPushButton::click);
     // The hooks are read when clicked, so a part that plugs in later is reached too.
@@ -158,8 +159,6 @@ void frmMain::subRefreshCommands() {
         cmdEditPreview[i]->setEnabled(tasks);
         mFrameDummy->mnuTaskBasket[i]->setEnabled(tasks);
     }
-    cmdReset->setEnabled(tasks);
-    cmdOriginalImage->setEnabled(tasks);
     eb->setEnabled(idle);
     for (int i = 0; i < int(cmdEXIFBar.size()); ++i) {
         cmdEXIFBar[i]->setEnabled(bool(Commands.exifBar));

@@ -6,6 +6,7 @@
 #include "MainWindowPictures.h"
 #include "MainWindowWidgets.h"
 #include "Splitter.h"
+#include "TaskPanels.h"
 #include "frmMain.h"
 #include "isExplorerBar.h"
 
@@ -149,7 +150,7 @@ void frmMain::subBuildBrowsePane() {
     picFileSystem->setObjectName(QStringLiteral("picFileSystem"));
     ftvBrowse = new FolderTree(picFileSystem);
     ftvBrowse->setObjectName(QStringLiteral("ftvBrowse"));
-    lvEdit = listView("lvEdit", picBrowse, lvEditModel, {QStringLiteral("Task")});
+    lvEdit = listView("lvEdit", picBrowse, lvEditModel, {QStringLiteral("Confirmed Tasks")});
     lvEdit->setSelectionMode(QAbstractItemView::SingleSelection);
     lvEdit->hide();
     picEditBar = toolbar("picEditBar", picBrowse, 25);
@@ -230,40 +231,27 @@ void frmMain::subBuildPreviewPane() {
 }
 
 void frmMain::subBuildTaskChooserBodies() {
-    picDialog = new QWidget(this);
+    // The option area and the task list are bodies of the task chooser's groups: children of the
+    // chooser, so that they are shown and hidden with it.
+    picDialog = new QWidget(eb);
     picDialog->setObjectName(QStringLiteral("picDialog"));
     picDialog->resize(215, 230);
-    static constexpr std::array<const char*, 16> kPanels{
-        "picContrast", "picBrightness", "picSharpen",   "picBlur",  "picFlip",    "picResize",
-        "picRotate",   "picCrop",       "picWatermark", "picText",  "picNothing", "picCanvas",
-        "picFrame",    "picMask",       "picShadow",    "picRedEye"};
-    for (std::size_t i = 0; i < kPanels.size(); ++i) {
-        auto* panel = new QWidget(picDialog);
-        panel->setObjectName(QString::fromLatin1(kPanels[i]));
-        panel->resize(picDialog->size());
-        panel->setVisible(QLatin1String(kPanels[i]) == QLatin1String("picNothing"));
-        picTaskPanels[i] = panel;
-    }
-    auto* nothing =
-        new QLabel(QStringLiteral("Choose a task from the chart above."), picTaskPanels[10]);
-    nothing->setWordWrap(true);
-    nothing->setGeometry(8, 8, 200, 40);
-    // The fixed lists of the option panels; the panels themselves arrange them.
-    auto combo = [](const char* name, QWidget* panel) {
-        auto* box = new QComboBox(panel);
-        box->setObjectName(QString::fromLatin1(name));
-        return box;
-    };
-    QWidget* watermark = picTaskPanels[8];
-    QWidget* text = picTaskPanels[9];
-    QWidget* resize = picTaskPanels[5];
-    cboMergeStyle = combo("cboMergeStyle", watermark);
-    ComboFilter = combo("ComboFilter", resize);
-    cboPosition = combo("cboPosition", text);
-    comboFontSize = combo("comboFontSize", text);
-    ComboFontFamily = combo("ComboFontFamily", text);
+    taskPanels = new TaskPanelSet(picDialog);
+    for (std::size_t i = 0; i < taskPanels->panels.size(); ++i)
+        picTaskPanels[i] = taskPanels->panels[i];
+    cboMergeStyle = taskPanels->picWatermark->cboMergeStyle;
+    ComboFilter = taskPanels->picText->ComboFilter;
+    cboPosition = taskPanels->picText->cboPosition;
+    comboFontSize = taskPanels->picText->comboFontSize;
+    ComboFontFamily = taskPanels->picText->ComboFontFamily;
+    cmdApply = new QPushButton(QStringLiteral("Preview"), picDialog);
+    cmdApply->setObjectName(QStringLiteral("cmdApply"));
+    cmdApply->setToolTip(QStringLiteral("Preview the task on the image"));
+    cmdOK = new QPushButton(QStringLiteral("Finish"), picDialog);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setToolTip(QStringLiteral("Add the task to the task basket"));
 
-    picEditPreview = new QWidget(this);
+    picEditPreview = new QWidget(eb);
     picEditPreview->setObjectName(QStringLiteral("picEditPreview"));
     picEditPreview->resize(215, 200);
     auto* column = new QVBoxLayout(picEditPreview);
@@ -283,8 +271,8 @@ void frmMain::subBuildTaskChooserBodies() {
     cmdOriginalImage = button("cmdOriginalImage", buttons, QStringLiteral("Original image"));
     row->addStretch(1);
     column->addWidget(buttons);
-    lvEditPreview =
-        listView("lvEditPreview", picEditPreview, lvEditPreviewModel, {QStringLiteral("Task")});
+    lvEditPreview = listView("lvEditPreview", picEditPreview, lvEditPreviewModel,
+                             {QStringLiteral("Confirmed Tasks")});
     column->addWidget(lvEditPreview, 1);
     picDialog->hide();
     picEditPreview->hide();

@@ -9,7 +9,6 @@
 #include "isExplorerBar.h"
 #include "modAppPaths.h"
 #include "modButtonPicture.h"
-#include "modFontsCombo.h"
 #include "modGlobalErrorHandling.h"
 #include "modINI.h"
 #include "modMetadata.h"
@@ -198,17 +197,6 @@ void frmMain::subRemoveButtonPictures() {
 }
 
 void frmMain::subFillFixedLists() {
-    cboMergeStyle->addItems({QStringLiteral("Single"), QStringLiteral("Centre"),
-                             QStringLiteral("Tile"), QStringLiteral("Wrap")});
-    ComboFilter->addItems({QStringLiteral("Bilinear"), QStringLiteral("Hermite"),
-                           QStringLiteral("Bell"), QStringLiteral("B-Spline"),
-                           QStringLiteral("Lanczos"), QStringLiteral("Mitchell")});
-    cboPosition->addItems({QStringLiteral("Top-Left"), QStringLiteral("Top-Centre"),
-                           QStringLiteral("Top-Right"), QStringLiteral("Centre-Left"),
-                           QStringLiteral("Centre"), QStringLiteral("Centre-Right"),
-                           QStringLiteral("Bottom-Left"), QStringLiteral("Bottom-Centre"),
-                           QStringLiteral("Bottom-Right"), QStringLiteral("Mouse-Click Position")});
-    for (int size = 8; size <= 100; ++size)
-        comboFontSize->addItem(QString::number(size));
-    modFontsCombo::fncFillFontsCombo(ComboFontFamily, true);
+    // The option panels fill their lists from the table they share (TaskRecord.h) when they are
+    // made; nothing is left to fill here.
 }

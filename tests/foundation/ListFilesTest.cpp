@@ -153,6 +153,41 @@ TEST(TaskListFile, FailedOpenKeepsTheListsAndEmptyListsWriteNoFile) {
     EXPECT_FALSE(QFileInfo::exists(name));
 }
 
+TEST(TaskListFile, TextsWithQuotesAndLineBreaksSurviveAndPlainFilesReadAsBefore) {
+    QTemporaryDir dir;
+    QStandardItemModel batch;
+    TaskRecord text;
+    text.functionID = "10";
+    text.taskKey = "text";
+    const QStringList samples{"She said \"hi\", then left", "two\nlines, \"quoted\"", "\"",
+                              "ends with a quote\"", ""};
+    for (const QString& sample : samples) {
+        text.p[14] = sample;
+        subAppendTaskRecord(batch, text);
+    }
+    QString name = dir.filePath("quotes");
+    ASSERT_TRUE(fncSaveTaskBasket(name, batch));
+    EXPECT_TRUE(readFile(name).contains("\"She said \"\"hi\"\", then left\""));
+    TaskLists lists;
+    ASSERT_TRUE(lists.open(name));
+    ASSERT_EQ(lists.lvEditBatch.rowCount(), int(samples.size()));
+    for (int row = 0; row < int(samples.size()); ++row)
+        EXPECT_EQ(fncTaskRecordAt(lists.lvEditBatch, row).p[14], samples[row]);
+
+    // A file of an earlier version with a lone quote inside a value still reads so.
+    const QByteArray empty = QByteArray(",\"\"").repeated(2);
+    writeFile(dir.filePath("old.tbf"), "\"10\",\"text\"" + QByteArray(",\"\"").repeated(14) +
+                                           ",\"a \"b\" c\"" + empty + "\r\n");
+    ASSERT_TRUE(lists.open(dir.filePath("old.tbf")));
+    EXPECT_EQ(fncTaskRecordAt(lists.lvEditBatch, 0).p[14], "a \"b\" c");
+
+    // A file with lines but no task at all is no task list: the lists stay.
+    writeFile(dir.filePath("none.tbf"), "\"not\",\"a task\"\r\n");
+    RecordedReports recorded;
+    EXPECT_FALSE(lists.open(dir.filePath("none.tbf")));
+    EXPECT_EQ(lists.lvEditBatch.rowCount(), 1);
+}
+
 TEST(ListFiles, SaversAddTheirExtensionUnlessItIsThereInAnyCase) {
     struct Case {
         QString name, extension, expected;

@@ -232,7 +232,8 @@ TEST_F(MainWindowTest, CommandsWithoutTheirWindowAreDisabled) {
         }
     }
     EXPECT_FALSE(w.cmdEXIFBar[0]->isEnabled());
-    EXPECT_FALSE(w.frameDummy()->mnuTaskBasket[0]->isEnabled());
+    // The task basket's commands come with the main window's edit view.
+    EXPECT_TRUE(w.frameDummy()->mnuTaskBasket[0]->isEnabled());
     EXPECT_TRUE(w.cmdBrowseSettings->isEnabled());
     EXPECT_TRUE(w.cmdBrowseAbout->isEnabled());
     // Clicking a disabled command does nothing at all.

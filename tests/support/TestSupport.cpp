@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QWidget>
@@ -23,9 +24,30 @@ QString dataPath(const QString& name) {
 }
 
 QString dumpImage(const QImage& image, const QString& name) {
-    const QString path = QDir::tempPath() + QStringLiteral("/quillomar-test-") + name + QStringLiteral(".png");
+    const QString path =
+        QDir::tempPath() + QStringLiteral("/quillomar-test-") + name + QStringLiteral(".png");
     image.save(path);
     return path;
+}
+
+QString runProgram(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+void whenModal(std::function<void(QWidget*)> answer) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            answer(modal);
+        }
+    });
+    timer->start();
 }
 
 QImage makePhoto(int width, int height, unsigned seed) {
@@ -46,7 +68,8 @@ QImage makePhoto(int width, int height, unsigned seed) {
         painter.setPen(Qt::NoPen);
         const int w = 1 + int(random.bounded(qMax(1, width / 6)));
         const int h = 1 + int(random.bounded(qMax(1, height / 6)));
-        painter.drawEllipse(int(random.bounded(qMax(1, width))), int(random.bounded(qMax(1, height))), w, h);
+        painter.drawEllipse(int(random.bounded(qMax(1, width))),
+                            int(random.bounded(qMax(1, height))), w, h);
     }
     return image;
 }
@@ -69,19 +92,6 @@ TaskRecord fncTask(TaskType kind, std::initializer_list<QString> params) {
     for (const QString& p : params)
         record.p[i++] = p;
     return record;
-}
-
-void whenModal(std::function<void(QWidget*)> answer) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            answer(modal);
-        }
-    });
-    timer->start();
 }
 
 bool renderScreen(QWidget& window, const QString& name) {

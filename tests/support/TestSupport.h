@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <initializer_list>
 
@@ -17,6 +18,12 @@ QString screensDir();
 QString dataPath(const QString& name);
 // Saves an image under the test's temporary folder for inspection when a comparison fails.
 QString dumpImage(const QImage& image, const QString& name);
+// Runs a program and gives what it wrote to its standard output, trimmed (empty when it could not
+// run or took longer than 30 seconds).
+QString runProgram(const QString& program, const QStringList& arguments);
+// Answers the next modal window once it is up: the call that opens it (its exec()) does not
+// return to the test until `answer` has closed it.
+void whenModal(std::function<void(QWidget*)> answer);
 // A photo-like test image: smooth gradients with some detail, deterministic for a given seed.
 QImage makePhoto(int width, int height, unsigned seed = 1);
 // Shows the window, lets it lay itself out and saves a picture of it as screens/<name>.png; a
@@ -24,10 +31,6 @@ QImage makePhoto(int width, int height, unsigned seed = 1);
 void subRenderScreen(QWidget& window, const QString& name);
 // A task record of the kind with its first parameters.
 TaskRecord fncTask(TaskType kind, std::initializer_list<QString> params);
-
-// Answers the next modal window from the event loop once it is up (its exec() does not return to
-// the test until it is answered).
-void whenModal(std::function<void(QWidget*)> answer);
 // Shows a window, grabs it and saves it as name.png in the screens folder; false when not saved.
 bool renderScreen(QWidget& window, const QString& name);
 

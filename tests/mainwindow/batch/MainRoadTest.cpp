@@ -26,7 +26,6 @@
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPrinter>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -34,7 +33,6 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QTreeView>
 #include <functional>
 #include <gtest/gtest.h>

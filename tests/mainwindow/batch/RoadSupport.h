@@ -2,6 +2,7 @@
 // Helpers of the tests that walk the main road through the program's window: other programs run
 // as second readers, answers to modal windows, and a folder listed and added to the basket.
 #include "MainWindowOutputs.h"
+#include "TestSupport.h"
 #include "frmMain.h"
 #include "frmMainBrowse.h"
 
@@ -30,19 +31,7 @@ inline QString run(const QString& program, const QStringList& arguments) {
     return QString::fromUtf8(runBytes(program, arguments)).trimmed();
 }
 
-// Answers the next modal window once it is up (the dialog's exec() does not return to the test).
-inline void whenModal(std::function<void(QWidget*)> answer) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            answer(modal);
-        }
-    });
-    timer->start();
-}
+using testsupport::whenModal;
 
 // The program's window with the output commands plugged in, shown and exposed.
 inline std::unique_ptr<frmMain> startWindow() {

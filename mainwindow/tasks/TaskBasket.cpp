@@ -1,0 +1,96 @@
+#include "TaskBasket.h"
+
+#include "ImageBox.h"
+#include "TaskListRows.h"
+#include "modProcessTasks.h"
+#include "modSaveOpenImageList.h"
+
+#include <QItemSelectionModel>
+#include <QStandardItemModel>
+
+using modProcessTasks::gConfirmedImage;
+using modProcessTasks::gOriginalImage;
+
+TaskBasket::TaskBasket(QStandardItemModel& lvEdit, QStandardItemModel& lvEditPreview,
+                       QStandardItemModel& lvEditBatch, ImageBox& preview)
+    : mEdit(lvEdit), mEditPreview(lvEditPreview), mBatch(lvEditBatch), mPreview(preview) {}
+
+void TaskBasket::subSetSelections(QItemSelectionModel* lvEdit, QItemSelectionModel* lvEditPreview) {
+    mEditSelection = lvEdit;
+    mEditPreviewSelection = lvEditPreview;
+}
+
+int TaskBasket::fncCount() const {
+    return mEdit.rowCount();
+}
+
+void TaskBasket::subAppend(const TaskRecord& record) {
+    subAppendTaskNameRow(mEdit, record, false);
+    subAppendTaskNameRow(mEditPreview, record, false);
+    subAppendTaskRecord(mBatch, record);
+}
+
+void TaskBasket::subClearSelections() {
+    for (QItemSelectionModel* selection : {mEditSelection, mEditPreviewSelection})
+        if (selection)
+            selection->clear();
+}
+
+void TaskBasket::subNew() {
+    mEdit.removeRows(0, mEdit.rowCount());
+    mEditPreview.removeRows(0, mEditPreview.rowCount());
+    mBatch.removeRows(0, mBatch.rowCount());
+    if (!mPreview.HasImage())
+        return;
+    subShowOriginal();
+    gConfirmedImage = gOriginalImage;
+}
+
+bool TaskBasket::fncOpen(const QString& path) {
+    if (!modSaveOpenImageList::fncOpenTaskBasket(path, mEdit, mEditPreview, mBatch, false))
+        return false;
+    if (mPreview.HasImage())
+        subReplayAllAndConfirm();
+    return true;
+}
+
+bool TaskBasket::fncSave(QString& path) const {
+    return modSaveOpenImageList::fncSaveTaskBasket(path, mBatch);
+}
+
+bool TaskBasket::fncRemove(int row) {
+    if (row < 0 || row >= mEdit.rowCount())
+        return false;
+    mBatch.removeRow(row);
+    mEditPreview.removeRow(row);
+    mEdit.removeRow(row);
+    if (mPreview.HasImage())
+        subReplayAllAndConfirm();
+    return true;
+}
+
+void TaskBasket::subReplayAllAndConfirm() {
+    subClearSelections();
+    fncReplay();
+    subTakeConfirmed();
+}
+
+bool TaskBasket::fncReplay() {
+    subShowOriginal();
+    return modProcessTasks::subProcessPages(mEditSelection, mBatch, mPreview, mEditPreviewSelection,
+                                            false);
+}
+
+void TaskBasket::subTakeConfirmed() {
+    gConfirmedImage = mPreview.ImageData(7).image;
+}
+
+void TaskBasket::subShowConfirmed() {
+    if (!gConfirmedImage.isNull())
+        mPreview.LoadImageData(7, ImageSnapshot{gConfirmedImage});
+}
+
+void TaskBasket::subShowOriginal() {
+    if (!gOriginalImage.isNull())
+        mPreview.LoadImageData(7, ImageSnapshot{gOriginalImage});
+}

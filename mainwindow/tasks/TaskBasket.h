@@ -1,0 +1,58 @@
+#pragma once
+// The task basket: the confirmed tasks held three times, as the hidden record list lvEditBatch
+// and the two visible lists lvEdit (explorer view) and lvEditPreview (edit view), always with the
+// same rows in the same order, and the two snapshots of the preview image the edit view works
+// from (gOriginalImage, as loaded; gConfirmedImage, after the last confirmed task).
+//
+// No widgets: the edit view asks its questions and then calls these. The confirmed image is
+// always the original with every row applied: after Open and Remove the selections are cleared
+// and the whole list is replayed. A row click only shows the image after that row.
+#include "TaskRecord.h"
+
+#include <QString>
+
+class ImageBox;
+class QItemSelectionModel;
+class QStandardItemModel;
+
+class TaskBasket {
+  public:
+    TaskBasket(QStandardItemModel& lvEdit, QStandardItemModel& lvEditPreview,
+               QStandardItemModel& lvEditBatch, ImageBox& preview);
+
+    // The visible lists' selections, which limit a replay (set once the views exist).
+    void subSetSelections(QItemSelectionModel* lvEdit, QItemSelectionModel* lvEditPreview);
+
+    int fncCount() const;
+    // Appends one task to the three lists.
+    void subAppend(const TaskRecord& record);
+    // Empties the three lists; with an image on the preview it shows the original again, which
+    // becomes the confirmed image.
+    void subNew();
+    // Replaces the lists with a task-list file; false (lists unchanged) when it cannot be read.
+    // With an image the whole list is replayed and becomes the confirmed image.
+    bool fncOpen(const QString& path);
+    // Writes the list; the path gets ".tbf" when it lacks it. False when empty or not written.
+    bool fncSave(QString& path) const;
+    // Removes row `row` from the three lists; with an image the rest is replayed and confirmed.
+    bool fncRemove(int row);
+    // The original with the rows up to the selected one of the list that governs (all rows when
+    // none is selected); false when a task failed (the engine reported it).
+    bool fncReplay();
+
+    // The snapshots.
+    void subTakeConfirmed();
+    void subShowConfirmed();
+    void subShowOriginal();
+
+  private:
+    void subClearSelections();
+    void subReplayAllAndConfirm();
+
+    QStandardItemModel& mEdit;
+    QStandardItemModel& mEditPreview;
+    QStandardItemModel& mBatch;
+    ImageBox& mPreview;
+    QItemSelectionModel* mEditSelection = nullptr;
+    QItemSelectionModel* mEditPreviewSelection = nullptr;
+};

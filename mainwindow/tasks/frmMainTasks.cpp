@@ -1,0 +1,416 @@
+// frmMainTasks: the edit view, the task chooser, the option panels' state and the preview.
+#include "frmMainTasks.h"
+
+#include "DialogService.h"
+#include "ImageBoxView.h"
+#include "VersionInfo.h"
+#include "frmMain.h"
+#include "isExplorerBar.h"
+#include "modINI.h"
+#include "modProcessTasks.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QEvent>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeView>
+
+using modProcessTasks::gConfirmedImage;
+using modProcessTasks::gTaskID;
+using modProcessTasks::gTaskKey;
+using modProcessTasks::gTaskParam;
+
+namespace {
+
+// The chooser's items: the group caption the option area takes and the hint of the empty panel.
+struct ChooserRow {
+    const char* itemKey;
+    const char* groupCaption;
+    const char* hint; // for the empty panel; nullptr for the others
+};
+constexpr std::array<ChooserRow, 17> kChooser{{
+    {"Resize", "Task Option - Resize", nullptr},
+    {"Canvas", "Task Option - Canvas", nullptr},
+    {"Crop", "Task Option - Crop", nullptr},
+    {"Rotate", "Task Option - Rotate", nullptr},
+    {"Flip", "Task Option - Flip", nullptr},
+    {"Invert", "Task Option - Invert",
+     "No Options Available. Click 'Preview' or 'Confirm' below to continue."},
+    {"Contrast", "Task Option - Contrast", nullptr},
+    {"Sharpen", "Task Option - Sharpen", nullptr},
+    {"Blur", "Task Option - Blur", nullptr},
+    {"Brightness", "Task Option - Brightness", nullptr},
+    {"Text", "Task Option - Add Text", nullptr},
+    {"Watermark", "Task Option - Watermark/merge", nullptr},
+    {"Mask", "Task Option - Mask", nullptr},
+    {"Shadow", "Task Option - Shadow", nullptr},
+    {"Frame", "Task Option - Frame", nullptr},
+    {"RedEye", "Red-Eye Correction", nullptr},
+    {"Nothing", "Options", "Select a task from above, or click finish button to exit edit mode."},
+}};
+
+const ChooserRow* chooserRow(const QString& itemKey) {
+    for (const ChooserRow& row : kChooser)
+        if (itemKey == QLatin1String(row.itemKey))
+            return &row;
+    return nullptr;
+}
+
+const TaskKind* kindOfItem(const QString& itemKey) {
+    for (const TaskKind& kind : kTaskKinds)
+        if (itemKey == QLatin1String(kind.itemKey))
+            return &kind;
+    return nullptr;
+}
+
+constexpr int kButtonRowHeight = 34;
+
+} // namespace
+
+frmMainTasks::frmMainTasks(frmMain& window)
+    : QObject(&window), w(window), mPanels(window.taskPanels),
+      mBasket(window.lvEditModel, window.lvEditPreviewModel, window.lvEditBatch, window.ibMainBox) {
+    for (QTreeView* list : {w.lvEdit, w.lvEditPreview})
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+    mBasket.subSetSelections(w.lvEdit->selectionModel(), w.lvEditPreview->selectionModel());
+    subConnect();
+    w.Commands.editBar = [this](int index) { cmdEditBar_Click(index); };
+    w.subRefreshCommands();
+    w.cmdOK->setText(QStringLiteral("Finish"));
+    subEnableApply(false);
+    w.cmdReset->setEnabled(false);
+    w.cmdOriginalImage->setEnabled(false);
+}
+
+frmMainTasks::~frmMainTasks() = default;
+
+void frmMainTasks::subDetach() {
+    for (TaskPanel* panel : mPanels->panels) {
+        panel->context = nullptr;
+        disconnect(panel, nullptr, this, nullptr);
+    }
+    disconnect(w.ibMain, nullptr, this, nullptr);
+    w.picDialog->removeEventFilter(this);
+}
+
+void frmMainTasks::subConnect() {
+    connect(w.eb, &isExplorerBar::ItemClick, this, &frmMainTasks::eb_ItemClick);
+    connect(w.cmdApply, &QPushButton::clicked, this, &frmMainTasks::cmdApply_Click);
+    connect(w.cmdOK, &QPushButton::clicked, this, &frmMainTasks::cmdOK_Click);
+    connect(w.cmdReset, &QPushButton::clicked, this, &frmMainTasks::cmdReset_Click);
+    connect(w.cmdOriginalImage, &QPushButton::clicked, this, &frmMainTasks::cmdOriginalImage_Click);
+    connect(w.lvEdit, &QTreeView::clicked, this, &frmMainTasks::lvEdit_ItemClick);
+    connect(w.lvEditPreview, &QTreeView::clicked, this, &frmMainTasks::lvEditPreview_ItemClick);
+    connect(mPanels->picRedEye->chkRedEye, &QPushButton::toggled, this,
+            &frmMainTasks::chkRedEye_Click);
+    // The red-eye tool ends with the release of its drag: the region is chosen.
+    connect(w.ibMain, &ImageBoxView::MouseUp, this, [this] {
+        QPushButton* tool = mPanels->picRedEye->chkRedEye;
+        if (!tool->isChecked() || w.ibMainBox.RectSelectActive())
+            return;
+        const QSignalBlocker quiet(tool);
+        tool->setChecked(false);
+        if (!w.ibMainBox.RedEyeRegion.isEmpty())
+            subMarkChanged();
+    });
+    // Location picking: every move over the preview and the release take the point; the release
+    // ends the picking.
+    connect(w.ibMain, &ImageBoxView::MouseMove, this,
+            [this](int, int, int x, int y) { subPickLocation(QPoint(x, y), false); });
+    connect(w.ibMain, &ImageBoxView::MouseUp, this,
+            [this](int, int, int x, int y) { subPickLocation(QPoint(x, y), true); });
+    for (TaskPanel* panel : mPanels->panels)
+        subConnectPanel(panel);
+    w.picDialog->installEventFilter(this);
+}
+
+void frmMainTasks::subConnectPanel(TaskPanel* panel) {
+    panel->context = [this] { return fncContext(); };
+    connect(panel, &TaskPanel::markChanged, this, &frmMainTasks::subMarkChanged);
+    connect(panel, &TaskPanel::enableApply, this, [this] { subEnableApply(true); });
+    connect(panel, &TaskPanel::changedOnly, this, [this] { mOptionsChanged = true; });
+    mPanels->picCrop->options = &modINI::gSetup.TaskOptionSettings;
+    mPanels->picWatermark->options = &modINI::gSetup.TaskOptionSettings;
+    for (ColourButton* button : panel->findChildren<ColourButton*>())
+        button->owner = [this] { return static_cast<QWidget*>(&w); };
+}
+
+bool frmMainTasks::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == w.picDialog && event->type() == QEvent::Resize)
+        subFitOptionArea();
+    return QObject::eventFilter(watched, event);
+}
+
+void frmMainTasks::subPickLocation(QPoint at, bool released) {
+    LocationPicker* picker = gTaskID == qint32(TaskType::Text) ? &mPanels->picText->location
+                             : gTaskID == qint32(TaskType::Watermark)
+                                 ? &mPanels->picWatermark->location
+                                 : nullptr;
+    if (!picker || !picker->chkSelectLocation->isChecked())
+        return;
+    picker->subPick(at);
+    if (!released)
+        return;
+    picker->chkSelectLocation->setChecked(false);
+    subMarkChanged();
+}
+
+void frmMainTasks::subMarkChanged() {
+    mOptionsChanged = true;
+    subEnableApply(true);
+}
+
+PanelContext frmMainTasks::fncContext() const {
+    PanelContext context;
+    context.image = QSize(w.ibMainBox.ImageWidth(), w.ibMainBox.ImageHeight());
+    context.view = QSize(w.ibMainBox.ViewWidth(), w.ibMainBox.ViewHeight());
+    context.resizeBase = mPanels->picResize->mResizeBase;
+    context.owner = &w;
+    context.previewFitted = w.ibMainBox.AutoZoom();
+    return context;
+}
+
+TaskPanel* frmMainTasks::fncCurrentPanel() const {
+    return mPanels->fncPanel(TaskType(gTaskID));
+}
+
+void frmMainTasks::subFitOptionArea() {
+    TaskPanel* shown = nullptr;
+    for (TaskPanel* panel : mPanels->panels)
+        if (!panel->isHidden())
+            shown = panel;
+    const int width = w.picDialog->width();
+    const int height = shown
+                           ? std::max(shown->sizeHint().height(),
+                                      shown->hasHeightForWidth() ? shown->heightForWidth(width) : 0)
+                           : 60;
+    if (shown)
+        shown->setGeometry(0, 0, width, height);
+    const int buttonWidth = (width - 24) / 2;
+    w.cmdApply->setGeometry(8, height + 4, buttonWidth, kButtonRowHeight - 8);
+    w.cmdOK->setGeometry(16 + buttonWidth, height + 4, buttonWidth, kButtonRowHeight - 8);
+    w.cmdApply->raise();
+    w.cmdOK->raise();
+    if (w.picDialog->height() != height + kButtonRowHeight)
+        w.picDialog->resize(width, height + kButtonRowHeight);
+}
+
+// ---- the edit view ------------------------------------------------------------------------
+
+bool frmMainTasks::fncSettlePendingPreview() {
+    if (!mPreviewPending)
+        return true;
+    const shell::MsgAnswer answer = shell::fncMsgBox(
+        QStringLiteral("The image has been modified!\r\nDo you want to confirm the changes made "
+                       "to the image?"),
+        shell::MsgButtons::YesNoCancel, shell::MsgIcon::Information, shell::fncVersionInfo().title,
+        &w);
+    switch (answer) {
+    case shell::MsgAnswer::Yes:
+        cmdOK_Click();
+        return true;
+    case shell::MsgAnswer::No:
+        cmdReset_Click();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void frmMainTasks::CmdPreviewEdit_Click() {
+    if (!w.ibMainBox.HasImage())
+        return;
+    w.ibMainBox.Redraw();
+    if (w.fncViewState() == frmMain::ViewState::Edit) {
+        // Leaving asks about an unconfirmed preview as choosing another task does.
+        if (!fncSettlePendingPreview())
+            return;
+        if (mPanels->picRedEye->chkRedEye->isChecked())
+            mPanels->picRedEye->chkRedEye->setChecked(false);
+        w.subSetEditView(false);
+        cmdReset_Click();
+        gConfirmedImage = QImage();
+        gTaskID = 0;
+        mPreviewPending = false;
+        w.cmdPreviewType->setEnabled(true);
+        if (!w.mPreviewOptimized)
+            mBasket.subShowOriginal();
+    } else {
+        w.subSetEditView(true);
+        mPanels->picResize->mResizeBase =
+            QSize(w.ibMainBox.ImageWidth(), w.ibMainBox.ImageHeight());
+        w.cmdPreviewType->setEnabled(false);
+        gTaskID = 0;
+        mPreviewPending = false;
+        eb_ItemClick(QStringLiteral("Special Group"), QStringLiteral("Nothing"));
+        // The confirmed image is the original with every task applied; the preview shows it
+        // already unless it shows the original or stops at a chosen row.
+        if (!w.mPreviewOptimized || w.lvEdit->selectionModel()->hasSelection()) {
+            w.lvEdit->selectionModel()->clear();
+            w.lvEditPreview->selectionModel()->clear();
+            mBasket.fncReplay();
+        }
+        mBasket.subTakeConfirmed();
+        mShowsConfirmedImage = true;
+    }
+    w.subResize();
+}
+
+void frmMainTasks::eb_ItemClick(const QString& groupKey, const QString& itemKey) {
+    if (!fncSettlePendingPreview())
+        return;
+    const bool nothing = itemKey == QLatin1String("Nothing");
+    w.cmdOK->setText(nothing ? QStringLiteral("Finish") : QStringLiteral("Confirm"));
+    subEnableApply(!nothing);
+    for (TaskPanel* panel : mPanels->panels)
+        panel->hide();
+    gTaskParam.fill(QString());
+    gTaskKey = itemKey.toLower();
+    mPreviewRecorded = false;
+    if (groupKey.toLower() != QLatin1String("special group"))
+        return;
+    if (const ChooserRow* row = chooserRow(itemKey)) {
+        const TaskKind* kind = kindOfItem(itemKey);
+        if (kind && !nothing)
+            gTaskID = qint32(kind->type);
+        w.eb->SetGroupCaption(QStringLiteral("Dialog"), QString::fromLatin1(row->groupCaption));
+        if (row->hint)
+            mPanels->picNothing->lblNothing->setText(QString::fromLatin1(row->hint));
+        if (TaskPanel* panel = kind ? mPanels->fncPanel(kind->type) : nullptr)
+            panel->show();
+    }
+    subShowTaskOptions();
+    subFitOptionArea();
+}
+
+void frmMainTasks::subEnableApply(bool enabled) {
+    TaskPanel* panel = fncCurrentPanel();
+    const bool available = !panel || panel->fncPreviewAvailable();
+    w.cmdApply->setEnabled(enabled && available);
+    w.cmdOK->setEnabled(enabled && available);
+}
+
+void frmMainTasks::subShowTaskOptions() {
+    mOptionsChanged = false;
+    mPreviewPending = false;
+    mShowsConfirmedImage = true;
+    mPanels->picText->location.chkSelectLocation->setChecked(false);
+    mPanels->picWatermark->location.chkSelectLocation->setChecked(false);
+    w.ibMainBox.Redraw();
+    mPanels->picRotate->FrameBackColor->hide();
+    mPanels->picCanvas->FrameBackColor->hide();
+    w.cmdReset->setEnabled(false);
+    subEnableApply(true);
+    w.cmdOriginalImage->setEnabled(mBasket.fncCount() > 0);
+
+    const TaskType kind = TaskType(gTaskID);
+    switch (kind) {
+    case TaskType::Nothing:
+        subEnableApply(false);
+        w.cmdOK->setEnabled(true);
+        return;
+    case TaskType::Invert:
+        mOptionsChanged = true;
+        return;
+    case TaskType::RedEye:
+        subEnableApply(false);
+        return;
+    default:
+        break;
+    }
+    TaskPanel* panel = fncCurrentPanel();
+    if (!panel)
+        return;
+    const LoadMark mark = panel->fncLoad(modINI::gSetup.TaskOptionSettings, fncContext());
+    mPanels->picRotate->FrameBackColor->setVisible(kind == TaskType::Rotate);
+    mPanels->picCanvas->FrameBackColor->setVisible(kind == TaskType::Canvas);
+    if (mark == LoadMark::Changed)
+        mOptionsChanged = true;
+    else if (mark == LoadMark::Unchanged)
+        mOptionsChanged = false;
+    if (!panel->fncStartsEnabled())
+        subEnableApply(false);
+}
+
+void frmMainTasks::subSaveTaskOptions() {
+    const TaskType kind = TaskType(gTaskID);
+    if (kind < TaskType::Flip || kind > TaskType::Shadow || kind == TaskType::Invert)
+        return;
+    if (TaskPanel* panel = fncCurrentPanel())
+        panel->subSave(modINI::gSetup.TaskOptionSettings);
+}
+
+// ---- the one-task preview -----------------------------------------------------------------
+
+void frmMainTasks::cmdApply_Click() {
+    if (!mOptionsChanged)
+        return;
+    const TaskType kind = TaskType(gTaskID);
+    std::optional<TaskRecord> record;
+    if (kind == TaskType::Watermark && !fncMergeImageReadable()) {
+        mPreviewRecorded = false;
+        return;
+    }
+    if (kind >= TaskType::Flip && kind <= TaskType::Shadow) {
+        TaskPanel* panel = fncCurrentPanel();
+        if (panel && panel->fncPreviewAvailable())
+            record = panel->fncRecord(fncContext());
+        if (!record)
+            return; // the options give no task yet
+    } else if (kind != TaskType::RedEye) {
+        return;
+    }
+    if (!mShowsConfirmedImage)
+        mBasket.subShowConfirmed();
+    ImageBox& box = w.ibMainBox;
+    if (record) {
+        record->functionID = QString::number(gTaskID);
+        record->taskKey = QString::fromLatin1(fncFindTaskKind(gTaskID)->taskKey);
+        gTaskParam = record->p;
+        mPreviewRecorded = modProcessTasks::subApplyTask(*record, box);
+    } else {
+        box.ViewFlag85 = true;
+        box.FixRedEye();
+        box.Redraw();
+        box.ViewFlag85 = false;
+        mPreviewRecorded = true;
+    }
+    w.cmdReset->setEnabled(true);
+    w.cmdApply->setEnabled(false);
+    w.subResize();
+    mShowsConfirmedImage = false;
+    mOptionsChanged = false;
+    mPreviewPending = true;
+}
+
+bool frmMainTasks::fncMergeImageReadable() {
+    const QString path = mPanels->picWatermark->mMergeImagePath;
+    if (path.isEmpty()) {
+        shell::fncMsgBox(QStringLiteral("Please select an image/logo for watermarking the image."),
+                         shell::MsgButtons::OK, shell::MsgIcon::Information,
+                         shell::fncVersionInfo().title, &w);
+        return false;
+    }
+    const QFileInfo file(path);
+    if (!file.isFile() || !file.isReadable()) {
+        shell::fncMsgBox(QStringLiteral("The last watermark image/logo file has either moved, "
+                                        "renamed or deleted.\r\nPlease select an image/logo from "
+                                        "disk."),
+                         shell::MsgButtons::OK, shell::MsgIcon::Information,
+                         shell::fncVersionInfo().title, &w);
+        return false;
+    }
+    return true;
+}
+
+void frmMainTasks::chkRedEye_Click(bool checked) {
+    if (!checked)
+        return;
+    subResetTask(false);
+    w.ibMainBox.Redraw();
+    w.ibMainBox.BeginRedEyeSelect();
+    subEnableApply(true);
+}

@@ -1,0 +1,177 @@
+// frmMainTasks: Confirm, the task basket's tool bars, reset, the original image and row clicks.
+#include "DialogService.h"
+#include "ImageBoxView.h"
+#include "VersionInfo.h"
+#include "frmMain.h"
+#include "frmMainTasks.h"
+#include "modCommonDialog.h"
+#include "modProcessTasks.h"
+
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QTreeView>
+
+using modProcessTasks::gPreviewListMode;
+using modProcessTasks::gTaskID;
+using modProcessTasks::gTaskKey;
+using modProcessTasks::gTaskParam;
+
+namespace {
+
+const QString kTaskListFilter = QStringLiteral("Task basket file (*.tbf)|*.tbf");
+
+void message(const QString& text, shell::MsgButtons buttons = shell::MsgButtons::OK) {
+    shell::fncMsgBox(text, buttons, shell::MsgIcon::Information, shell::fncVersionInfo().title);
+}
+
+// Prepares the module's file dialog as the task basket's questions use it.
+void prepareDialog(const QString& title, QWidget* owner) {
+    modCommonDialog::cdDialogTitle = title;
+    modCommonDialog::cdFileName.clear();
+    modCommonDialog::cdFilter = kTaskListFilter;
+    modCommonDialog::cdFilterIndex = 1;
+    modCommonDialog::cdFlags = 5;
+    modCommonDialog::cdOwner = owner;
+}
+
+} // namespace
+
+void frmMainTasks::cmdOK_Click() {
+    if (gTaskID == 0) {
+        CmdPreviewEdit_Click();
+        return;
+    }
+    // A record is only ever made from a preview of the panel's current options.
+    if (!mPreviewRecorded)
+        mOptionsChanged = true;
+    if (mOptionsChanged)
+        cmdApply_Click();
+    if (!mPreviewRecorded)
+        return;
+    mPreviewPending = false;
+    if (gTaskID != qint32(TaskType::RedEye)) {
+        TaskRecord record;
+        record.functionID = QString::number(gTaskID);
+        record.taskKey = gTaskKey;
+        record.p = gTaskParam;
+        mBasket.subAppend(record);
+        subSaveTaskOptions();
+    }
+    gTaskID = 0;
+    eb_ItemClick(QStringLiteral("Special Group"), QStringLiteral("Nothing"));
+    w.cmdOK->setText(QStringLiteral("Finish"));
+    w.cmdOK->setEnabled(true);
+    mBasket.subTakeConfirmed();
+    w.subResize();
+}
+
+void frmMainTasks::cmdEditBar_Click(int Index) {
+    const bool hasImage = w.ibMainBox.HasImage();
+    switch (Index) {
+    case 0: // new
+        if (mBasket.fncCount() == 0)
+            return;
+        mBasket.subNew();
+        if (hasImage) {
+            w.subResize();
+            mPreviewPending = false;
+            mShowsConfirmedImage = true;
+        }
+        break;
+    case 1: { // open
+        prepareDialog(QStringLiteral("Open task basket"), &w);
+        modCommonDialog::ShowOpen();
+        const QString path = modCommonDialog::cdFileName;
+        if (path.isEmpty())
+            return;
+        if (!mBasket.fncOpen(path)) {
+            message(QStringLiteral("Error opening task basket!\r\nPlease select a valid task "
+                                   "basket file."));
+            return;
+        }
+        if (hasImage) {
+            mShowsConfirmedImage = true;
+            mPreviewPending = false;
+            w.subResize();
+        }
+        break;
+    }
+    case 2: { // save
+        if (mBasket.fncCount() == 0)
+            return;
+        prepareDialog(QStringLiteral("Save task basket"), &w);
+        modCommonDialog::ShowSave();
+        QString path = modCommonDialog::cdFileName;
+        if (path.isEmpty())
+            return;
+        if (!mBasket.fncSave(path))
+            message(QStringLiteral("Error saving task basket!\r\nPlease try again!"));
+        break;
+    }
+    case 3: { // remove the selected task
+        if (mBasket.fncCount() == 0)
+            return;
+        const QTreeView* list = gPreviewListMode == 1 ? w.lvEditPreview : w.lvEdit;
+        const QModelIndexList selected = list->selectionModel()->selectedRows();
+        if (selected.isEmpty())
+            return;
+        mBasket.fncRemove(selected.first().row());
+        if (hasImage) {
+            mShowsConfirmedImage = true;
+            mPreviewPending = false;
+            w.subResize();
+        }
+        break;
+    }
+    default:
+        return;
+    }
+    w.cmdOriginalImage->setEnabled(mBasket.fncCount() > 0);
+}
+
+void frmMainTasks::cmdOriginalImage_Click() {
+    w.cmdOriginalImage->update();
+    if (mBasket.fncCount() == 0)
+        return;
+    const shell::MsgAnswer answer = shell::fncMsgBox(
+        QStringLiteral("Resetting to original image will erase all editing functions from the "
+                       "batch list!\r\n Do you want to continue?"),
+        shell::MsgButtons::YesNo, shell::MsgIcon::Information, shell::fncVersionInfo().title, &w);
+    if (answer != shell::MsgAnswer::Yes)
+        return;
+    cmdEditBar_Click(0);
+    subShowTaskOptions();
+}
+
+void frmMainTasks::cmdReset_Click() {
+    w.cmdReset->update();
+    subResetTask(false);
+}
+
+void frmMainTasks::subResetTask(bool skipReload) {
+    if (mShowsConfirmedImage)
+        return;
+    mBasket.subShowConfirmed();
+    if (!skipReload)
+        subShowTaskOptions();
+    w.subResize();
+}
+
+void frmMainTasks::lvEdit_ItemClick() {
+    if (mBasket.fncCount() == 0)
+        return;
+    mBasket.fncReplay();
+    mShowsConfirmedImage = false;
+    w.subResize();
+}
+
+void frmMainTasks::lvEditPreview_ItemClick() {
+    if (mBasket.fncCount() == 0)
+        return;
+    mBasket.fncReplay();
+    // Only a view: the next preview starts from the confirmed image again, and Confirm previews
+    // first.
+    mShowsConfirmedImage = false;
+    mOptionsChanged = true;
+    w.subResize();
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The main window with a folder of photos listed and one of them on the preview, for the edit
+// view's tests: scripted dialogs, recorded error reports, and helpers that work the chooser, the
+// panels and the basket with real events.
+#include "ImageBox.h"
+#include "ScriptedDialogService.h"
+#include "TaskPanels.h"
+#include "TestSupport.h"
+#include "frmMain.h"
+#include "frmMainBrowse.h"
+#include "frmMainTasks.h"
+#include "isExplorerBar.h"
+#include "modAppPaths.h"
+#include "modGlobalErrorHandling.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <gtest/gtest.h>
+#include <memory>
+
+class EditViewTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        previousSink = modGlobalErrorHandling::subSetErrorSink(
+            [this](const modGlobalErrorHandling::ErrorReport& r) {
+                reports << r.routine + QStringLiteral(": ") + r.description;
+            });
+        // Every test starts from the remembered options of a first start.
+        QFile::remove(modAppPaths::fncSettingsFilePath());
+        photos = dir.filePath(QStringLiteral("photos"));
+        QDir().mkpath(photos);
+    }
+    void TearDown() override {
+        if (window)
+            window->close();
+        window.reset();
+        modGlobalErrorHandling::subSetErrorSink(previousSink);
+    }
+
+    // Writes a JPEG photo of this size into the photo folder.
+    QString writePhoto(const QString& name, int width, int height, unsigned seed = 1) {
+        ImageBox box;
+        EXPECT_TRUE(box.setBitmapHandle(testsupport::makePhoto(width, height, seed)));
+        box.JpegQuality = 92;
+        const QString path = photos + QLatin1Char('/') + name;
+        EXPECT_TRUE(box.SaveFile(path));
+        return path;
+    }
+
+    // Starts the window, lists the photo folder and shows its first file with a click.
+    frmMain& start() {
+        window = std::make_unique<frmMain>();
+        window->resize(1024, 768);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        frmMainBrowse* browse = window->browse();
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !browse->fncListing() && !browse->fncListingDue(); }));
+        browse->ftvBrowse_FolderSelected(photos);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !browse->fncListingDue() && !browse->fncListing() &&
+                       browse->fncCurrentFolder() == photos && window->lvFolderModel.rowCount() > 0;
+            },
+            20000));
+        QTreeView* folder = window->lvFolder;
+        QTest::mouseClick(folder->viewport(), Qt::LeftButton, {},
+                          folder->visualRect(window->lvFolderModel.index(0, 0)).center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !browse->fncShownFile().isEmpty(); }));
+        return *window;
+    }
+
+    frmMainTasks& tasks() const { return *window->tasks(); }
+    TaskPanelSet& panels() const { return *window->taskPanels; }
+    QSize previewSize() const {
+        return QSize(window->ibMainBox.ImageWidth(), window->ibMainBox.ImageHeight());
+    }
+
+    // Clicks a task of the chooser where the chooser shows it.
+    void chooseTask(const QString& itemKey) {
+        const explorerbar::GroupInfo* special = window->eb->model().group(-1);
+        ASSERT_NE(special, nullptr);
+        for (const explorerbar::ItemInfo& item : special->Items) {
+            if (item.sKey != itemKey)
+                continue;
+            const QPoint at((item.rcItem.Left + item.rcItem.Right) / 2,
+                            (item.rcItem.Top + item.rcItem.Bottom) / 2);
+            QTest::mouseMove(window->eb, at);
+            QTest::mouseClick(window->eb, Qt::LeftButton, {}, at);
+            return;
+        }
+        FAIL() << "no chooser item " << itemKey.toStdString();
+    }
+
+    void click(QPushButton* button) {
+        ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    QTemporaryDir dir;
+    QString photos;
+    shell::ScriptedDialogService dialogs;
+    std::unique_ptr<frmMain> window;
+    QStringList reports;
+    modGlobalErrorHandling::ErrorSink previousSink;
+};
