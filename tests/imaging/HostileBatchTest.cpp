@@ -48,12 +48,18 @@ class HostileBatchTest : public ::testing::Test {
         basket.appendRow(items);
     }
 
-    BatchSummary run() {
+    // Without `observer` the batch is never allowed to write over one of its sources.
+    BatchSummary run(BatchObserver* observer = nullptr) {
         ImageBox box;
         BatchSummary summary;
-        modVessaro::fncSaveSinglePage(basket, *tasks, box, nullptr, nullptr, &summary);
+        modVessaro::fncSaveSinglePage(basket, *tasks, box, observer, nullptr, &summary);
         return summary;
     }
+
+    // The user who answers Yes to replacing the originals.
+    struct ReplaceOriginals : BatchObserver {
+        bool confirmReplaceOriginals(int) override { return true; }
+    } replaceOriginals;
 
     QTemporaryDir dir;
     QString photos;
@@ -89,7 +95,7 @@ TEST_F(HostileBatchTest, ADamagedSourceIsAFailedItemAndStaysAsItWas) {
     addRow(QStringLiteral("cut"), cut);
     addRow(QStringLiteral("whole"), whole);
     fixtures::ReportRecorder reports;
-    const BatchSummary summary = run();
+    const BatchSummary summary = run(&replaceOriginals);
     EXPECT_EQ(summary.failed, 1);
     EXPECT_EQ(summary.saved, 1);
     ASSERT_EQ(summary.items.size(), 2);
@@ -108,7 +114,7 @@ TEST_F(HostileBatchTest, ADamagedIptcTemplateIsReportedOnce) {
     s.ImportIPTC = 1;
     s.IPTCTemplate = iptc;
     fixtures::ReportRecorder reports;
-    const BatchSummary summary = run();
+    const BatchSummary summary = run(&replaceOriginals);
     EXPECT_EQ(summary.saved, 2);
     ASSERT_EQ(reports.reports.size(), 1u);
     EXPECT_TRUE(reports.reports[0].description.contains(iptc))

@@ -131,8 +131,13 @@ TEST_F(EditViewTest, RotatedTaskIsPreviewedConfirmedSavedReopenedAndWrittenByThe
         answered = true;
         QTest::mouseClick(dialog->cmdStarConversion, Qt::LeftButton);
     });
+    // The batch ends with its summary.
+    dialogs.answerMessage(shell::MsgAnswer::OK);
     w.dummy()->mnuBatch[0]->trigger();
     ASSERT_TRUE(answered);
+    EXPECT_TRUE(dialogs.messageTexts().contains(
+        QStringLiteral("Saved 2, skipped 0, failed 0.\nSaved into ") + out))
+        << dialogs.messageTexts().join("; ").toStdString();
     const QStringList written = QDir(out).entryList(QDir::Files, QDir::Name);
     ASSERT_EQ(written.size(), 2);
     for (const QString& name : written) {
