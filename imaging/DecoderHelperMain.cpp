@@ -10,9 +10,10 @@
 #include "modJPEG2000.h"
 #include "modKindrel.h"
 
-#include <csignal>
+#include <cerrno>
 #include <malloc.h>
-#include <sys/prctl.h>
+#include <poll.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -96,9 +97,14 @@ int main() {
     // mapped and returned to the system each time, they cost no page faults on the next job.
     ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
     ::mallopt(M_TRIM_THRESHOLD, 512 << 20);
-    // Ends with the program even if the socket were somehow kept open elsewhere.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() == 1)
-        return 1;
+    // Ends with the program, also in the middle of a decode that never returns: the program's
+    // end of the socket closes when it goes away. (A parent-death signal would fire when the
+    // thread that started the helper ends, and the batch starts helpers from threads of its own.)
+    std::thread([] {
+        pollfd watch{STDIN_FILENO, POLLRDHUP, 0};
+        while (::poll(&watch, 1, -1) < 0 && errno == EINTR) {
+        }
+        ::_exit(0);
+    }).detach();
     return decoderhelper::serve(STDIN_FILENO, handle);
 }
