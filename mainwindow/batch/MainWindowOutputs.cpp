@@ -1,6 +1,7 @@
 #include "MainWindowOutputs.h"
 
 #include "BatchObserver.h"
+#include "MainWindowBasketMenu.h"
 #include "MainWindowPackages.h"
 #include "ListRoles.h"
 #include "frmMain.h"
@@ -98,5 +99,6 @@ void subPlugOutputCommands(frmMain& window) {
             window.Commands.previewPrint();
     });
     subPlugPackageCommands(window);
+    subPlugBasketMenu(window);
     window.subRefreshCommands();
 }
