@@ -170,7 +170,7 @@ void frmMain::subRefreshCommands() {
     }
     // The browsing aspect (folder view modes, preview navigation, zoom and type menus) works once
     // it is wired; the preview print once its command is plugged in; preview save arrives with its
-    // own part.
+    // entries.
     const bool browsing = mBrowse != nullptr;
     for (QPushButton* b : {cmdDetailFolder, cmdThumbnailFolder, cmdPreviewPrevious, cmdPreviewNext,
                            cmdPreviewView, cmdPreviewType})
@@ -178,7 +178,7 @@ void frmMain::subRefreshCommands() {
     for (int i : {2, 3})
         mnuPreview[i]->setEnabled(browsing);
     mnuPreview[4]->setEnabled(bool(Commands.previewPrint));
-    mnuPreview[6]->setEnabled(false);
+    mnuPreview[6]->setEnabled(!mnuPreviewSaveParent->actions().isEmpty());
 }
 
 void frmMain::subBeginLongJob() {

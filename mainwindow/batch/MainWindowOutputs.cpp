@@ -2,6 +2,7 @@
 
 #include "BatchObserver.h"
 #include "DialogService.h"
+#include "MainWindowBasketMenu.h"
 #include "ListRoles.h"
 #include "MainWindowPackages.h"
 #include "VersionInfo.h"
@@ -150,5 +151,6 @@ void subPlugOutputCommands(frmMain& window) {
             window.Commands.previewPrint();
     });
     subPlugPackageCommands(window);
+    subPlugBasketMenu(window);
     window.subRefreshCommands();
 }

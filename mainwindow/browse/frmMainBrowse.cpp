@@ -355,7 +355,10 @@ bool frmMainBrowse::eventFilter(QObject* watched, QEvent* event) {
                                    lvFolder_MouseUp(b, p);
                                });
         else if (pages && watched == w.lvPages->viewport())
-            QTimer::singleShot(0, this, [this, b = mouse->button()] { lvPages_MouseUp(b); });
+            QTimer::singleShot(0, this,
+                               [this, b = mouse->button(), at = mouse->globalPosition().toPoint()] {
+                                   lvPages_MouseUp(b, at);
+                               });
         break;
     }
     case QEvent::DragEnter:

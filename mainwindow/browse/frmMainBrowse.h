@@ -13,8 +13,10 @@
 #include "modListViewDrapDrop.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 class frmMain;
 class QStandardItemModel;
@@ -69,7 +71,9 @@ class frmMainBrowse : public QObject {
     void fncAddFilesToBasket();
     void lvPages_ItemClick();
     void lvPages_KeyUp(int key);
-    void lvPages_MouseUp(Qt::MouseButton button);
+    void lvPages_MouseUp(Qt::MouseButton button, const QPoint& globalPos = {});
+    // The right button's menu over the basket, at the mouse's place on the screen.
+    std::function<void(const QPoint& globalPos)> basketContextMenu;
     // A drag over the basket at `pos` (viewport coordinates): while the basket's own rows are
     // dragged, a line shows where they will land; elsewhere, or over no row, none.
     void lvPages_OLEDragOver(const QPoint& pos);

@@ -164,9 +164,14 @@ void frmMainBrowse::lvPages_KeyUp(int key) {
     w.subResize();
 }
 
-void frmMainBrowse::lvPages_MouseUp(Qt::MouseButton button) {
-    if (w.lvPagesModel.rowCount() == 0 || button == Qt::RightButton)
-        return; // the right button's menu belongs to the basket's context menu
+void frmMainBrowse::lvPages_MouseUp(Qt::MouseButton button, const QPoint& globalPos) {
+    if (w.lvPagesModel.rowCount() == 0)
+        return;
+    if (button == Qt::RightButton) {
+        if (basketContextMenu)
+            basketContextMenu(globalPos);
+        return;
+    }
     const QModelIndex current = w.lvPages->currentIndex();
     if (!w.mSkipPreview) {
         if (mSelectedCount > 1)
