@@ -12,7 +12,9 @@
 #include "frmMain.h"
 #include "frmMainBrowse.h"
 #include "frmSaveAdvanced.h"
+#include "TestSupport.h"
 #include "modINI.h"
+#include "modVessaro.h"
 
 #include <QAction>
 #include <QApplication>
@@ -171,8 +173,39 @@ TEST_F(BasketMenuTest, DescriptionAndRenameChangeTheRow) {
     })) << editor->text().toStdString();
     EXPECT_EQ(window->lvPagesModel.index(1, BasketItem::FileName).data().toString(), "Harbour");
 
+    // The batch names the row's output after its new title.
+    const QString out = dir.filePath("out");
+    auto& batch = modINI::gSetup.BatchSaveSettings;
+    batch.NamingMode = 0;
+    batch.UseDestinationFolder = 1;
+    batch.DestinationFolder = out;
+    batch.Overwrite = 0;
+    BatchSummary summary;
+    modVessaro::fncSaveSinglePage(window->lvPagesModel, window->lvEditBatch, window->ibTemp,
+                                  nullptr, nullptr, &summary);
+    EXPECT_EQ(summary.saved, 3) << summary.text().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(out + "/Harbour.jpg")) << summary.text().toStdString();
+
     fncBasketMenu(*window)->actions()[7]->trigger();
     EXPECT_EQ(window->lvPagesModel.rowCount(), 2);
+}
+
+TEST_F(BasketMenuTest, ScreensOfTheInteractiveSaveWindowAndTheMenu) {
+    clickRow(0);
+    window->findChild<QAction*>("mnuSavePreviewAs1")->trigger();
+    auto* save = window->findChild<frmSaveAdvanced*>();
+    ASSERT_NE(save, nullptr);
+    save->resize(900, 600);
+    EXPECT_TRUE(testsupport::renderScreen(*save, QStringLiteral("frmSaveAdvanced")));
+    save->cmdCancel->click();
+
+    const QRect at = window->lvPages->visualRect(window->lvPagesModel.index(0, 0));
+    QTest::mouseClick(window->lvPages->viewport(), Qt::RightButton, {}, at.center());
+    QMenu* menu = fncBasketMenu(*window);
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }));
+    EXPECT_TRUE(menu->grab().toImage().save(testsupport::screensDir() +
+                                            QStringLiteral("/basket_context_menu.png")));
+    menu->hide();
 }
 
 } // namespace
