@@ -4,6 +4,7 @@
 #include "MainWindowOutputs.h"
 #include "PdfPages.h"
 #include "PrintOptionsPage.h"
+#include "RoadSupport.h"
 #include "ScriptedDialogService.h"
 #include "TestSupport.h"
 #include "frmMain.h"
@@ -56,19 +57,7 @@ class BasketPrintTest : public ::testing::Test {
             ASSERT_TRUE(box.setBitmapHandle(photos[i]));
             ASSERT_TRUE(box.SaveFile(folder + QStringLiteral("/photo%1.jpg").arg(i + 1)));
         }
-        frmMainBrowse* browse = window->browse();
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return !browse->fncListing() && !browse->fncListingDue(); }));
-        browse->ftvBrowse_FolderSelected(folder);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                return !browse->fncListingDue() && !browse->fncListing() &&
-                       browse->fncCurrentFolder() == folder;
-            },
-            20000));
-        window->lvFolder->selectAll();
-        QTest::mouseClick(window->cmdAddToQueue, Qt::LeftButton);
-        ASSERT_EQ(window->lvPagesModel.rowCount(), photos.size());
+        roadsupport::listAndAddAll(*window, folder, int(photos.size()));
     }
 
     // The user sends the print to the PDF file, after `onPage` played them on the image page.
