@@ -6,7 +6,7 @@
 
 namespace modGlobalErrorHandling {
 
-QString gCurrentActivity;
+thread_local QString gCurrentActivity;
 QString gAppName;
 
 namespace {
@@ -14,11 +14,31 @@ namespace {
 ErrorReport gLastReport;
 ErrorSink gSink;
 int gSinkDepth = 0;
+thread_local ReportCollector* tCollector = nullptr;
 
 void writeToStandardError(const ErrorReport& report) {
     std::fprintf(stderr, "Quillomar error in %s (line %d) while \"%s\": %s\n",
                  qPrintable(report.routine), report.line, qPrintable(report.activity),
                  qPrintable(report.message));
+}
+
+void handToSink(const ErrorReport& report) {
+    gLastReport = report;
+
+    // A report raised while the sink is busy (the report window is open) reaches the sink once
+    // more, so it can queue it; one raised inside that nested call goes to standard error. The
+    // reporter never fails and never recurses further.
+    if (gSinkDepth >= 2 || !gSink) {
+        writeToStandardError(report);
+        return;
+    }
+    ++gSinkDepth;
+    try {
+        gSink(report);
+    } catch (...) {
+        writeToStandardError(report);
+    }
+    --gSinkDepth;
 }
 
 } // namespace
@@ -43,27 +63,31 @@ void subReportError(const QString& description, long number, int line, const QSt
     report.number = number;
     report.description = description;
     report.message = QString::number(number) + QStringLiteral(" - ") + description;
-    gLastReport = report;
-
-    // A report raised while the sink is busy (the report window is open) reaches the sink once
-    // more, so it can queue it; one raised inside that nested call goes to standard error. The
-    // reporter never fails and never recurses further.
-    if (gSinkDepth >= 2 || !gSink) {
-        writeToStandardError(report);
+    if (tCollector) {
+        tCollector->reports.push_back(std::move(report));
         return;
     }
-    ++gSinkDepth;
-    try {
-        gSink(report);
-    } catch (...) {
-        writeToStandardError(report);
-    }
-    --gSinkDepth;
+    handToSink(report);
 }
 
-const ErrorReport& fncLastReport() { return gLastReport; }
+ReportCollector::ReportCollector() : m_previous(std::exchange(tCollector, this)) {}
 
-ErrorSink subSetErrorSink(ErrorSink sink) { return std::exchange(gSink, std::move(sink)); }
+ReportCollector::~ReportCollector() {
+    tCollector = m_previous;
+}
+
+void subReplayReports(const std::vector<ErrorReport>& reports) {
+    for (const ErrorReport& report : reports)
+        handToSink(report);
+}
+
+const ErrorReport& fncLastReport() {
+    return gLastReport;
+}
+
+ErrorSink subSetErrorSink(ErrorSink sink) {
+    return std::exchange(gSink, std::move(sink));
+}
 
 } // namespace modGlobalErrorHandling
 

@@ -172,6 +172,13 @@ void BatchSourcePipeline::start(int row) {
     m_pending = std::async(std::launch::async, readAhead, m_paths[row], m_firstResize);
 }
 
+LoadedSource BatchSourcePipeline::read(const QString& path,
+                                       std::optional<FirstResize> firstResize) {
+    LoadedSource source = readAhead(path, std::move(firstResize));
+    source.m_path = path;
+    return source;
+}
+
 LoadedSource BatchSourcePipeline::take(int row) {
     LoadedSource source;
     if (m_pendingRow == row && m_pending.valid())

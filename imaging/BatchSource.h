@@ -40,6 +40,8 @@ class LoadedSource {
     // Runs the task list in batch mode; when the first row was folded into the decode, it is
     // applied here as a resize to its exact size, then the other rows run.
     bool runTasks(const QAbstractItemModel& lvEditBatch, ImageBox& box, QString* failure);
+    // True when the pixels were decoded here; false when the box will read the file itself.
+    bool hasDecodedPixels() const { return !m_pixels.isNull(); }
 
   private:
     friend class BatchSourcePipeline;
@@ -61,6 +63,8 @@ class BatchSourcePipeline {
 
     // The source of `row`; starts reading row + 1. Rows are taken in increasing order.
     LoadedSource take(int row);
+    // Reads one source on the calling thread, as take does.
+    static LoadedSource read(const QString& path, std::optional<FirstResize> firstResize);
 
   private:
     static LoadedSource readAhead(const QString& path, std::optional<FirstResize> firstResize);

@@ -12,6 +12,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
+#include <QThread>
 
 namespace modProcessTasks {
 
@@ -303,9 +304,17 @@ bool stopsAfter(const QItemSelectionModel* controlling, int row) {
     return controlling && controlling->hasSelection() && controlling->isRowSelected(row, {});
 }
 
+// The batch also runs the list on worker threads, where the cursor and the event pump are not
+// theirs to touch.
+bool onGuiThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
 class BusyCursor {
   public:
-    BusyCursor() : m_set(qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    BusyCursor()
+        : m_set(onGuiThread() && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         if (m_set)
             QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     }
@@ -373,8 +382,10 @@ bool runRows(const QItemSelectionModel* controlling, const QAbstractItemModel& l
         return true;
     BusyCursor busy;
     RunState run;
+    const bool pumpEvents = onGuiThread();
     for (int row = firstRow; row < count; ++row) {
-        QCoreApplication::processEvents();
+        if (pumpEvents)
+            QCoreApplication::processEvents();
         if (!applyRecord(fncTaskRecordAt(lvEditBatch, row), box, run, row, failure))
             return false;
         if (!batchMode && stopsAfter(controlling, row))

@@ -2,10 +2,16 @@
 #include "modVessaro.h"
 
 #include "BasketItem.h"
+#include "BatchPipeline.h"
 #include "BatchSource.h"
+#include "FrameArtwork.h"
 #include "ImageBox.h"
+#include "ImageMetadata.h"
+#include "JpegScaledDecode.h"
 #include "ListRoles.h"
 #include "SetupRecord.h"
+#include "TaskListRows.h"
+#include "clsFileInfo.h"
 #include "modFileSystem.h"
 #include "modGlobalErrorHandling.h"
 #include "modINI.h"
@@ -18,10 +24,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHash>
+#include <QImageReader>
 #include <QSet>
 #include <functional>
-#include <future>
+#include <mutex>
 
 void BatchObserver::pumpEvents() {
     QCoreApplication::processEvents();
@@ -251,6 +260,160 @@ QString prepareDestination(const setup::BatchSaveSettings& s) {
     return {};
 }
 
+const QString kSourceSizeToken = QStringLiteral("[Source size]");
+
+// "[Source size]" reads the shared file-information object, which only the GUI thread may use:
+// its text is made there, before the photo goes to a worker.
+QString sourceSizeText(const setup::BatchSaveSettings& s, const QString& path) {
+    if (s.NamingMode != 1 ||
+        (s.PrefixToken != kSourceSizeToken && s.SuffixToken != kSourceSizeToken))
+        return {};
+    clsFileInfo& info = modMain::gFileInfo();
+    info.setFilePath(path);
+    return modSaveBatch::fncSafeNamePart(info.fSizeFormated(0).trimmed());
+}
+
+// What a worker made of one basket row, for the GUI thread to commit.
+struct PreparedPhoto {
+    enum class Stage { LoadFailed, TasksFailed, CounterFailed, Encoded } stage = Stage::LoadFailed;
+    QString problem;    // why it failed
+    QImage picture;     // read through the general loader, for picTiff
+    QImage edited;      // the image as it was encoded, for the working box
+    QString tag;        // the source resolution
+    NameResult base;    // the name without folder and extension
+    QByteArray encoded; // the file to write; empty when encoding failed (problem says why)
+    std::vector<modGlobalErrorHandling::ErrorReport> reports; // raised while stamping
+};
+
+// One row as the GUI thread hands it to a worker: everything read from the models and settings.
+struct PhotoJob {
+    int row = 0; // from 0
+    QString path;
+    QString rowText;
+    QString sourceSize; // the text of "[Source size]" when the naming uses it
+    setup::BatchSaveSettings settings;
+};
+
+// The general loader's decoders are shared libraries with state of their own: one photo at a
+// time goes through them.
+std::mutex& generalLoaderLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+// The template readers remember which templates they have reported: one photo at a time.
+std::mutex& templateLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+// Decode, tasks, naming tokens, metadata stamp and encode of one photo, in a box of its own.
+// Runs on a worker thread: it touches no model, no window and no shared setting.
+void prepareInto(PreparedPhoto& result, const PhotoJob& job,
+                 const std::vector<TaskRecord>& taskRecords,
+                 const std::optional<FirstResize>& firstResize) {
+    const setup::BatchSaveSettings& s = job.settings;
+    QStandardItemModel lvEditBatch;
+    for (const TaskRecord& record : taskRecords)
+        subAppendTaskRecord(lvEditBatch, record);
+    ImageBox box;
+
+    // Load. Sources the fast JPEG road does not decode here go through decoders with state of
+    // their own, one photo at a time.
+    LoadedSource loaded;
+    if (fncIsBoxFormat(modFileSystem::fncGetFileExtension(job.path).toLower()))
+        loaded = BatchSourcePipeline::read(job.path, firstResize);
+    std::unique_lock lock(generalLoaderLock(), std::defer_lock);
+    if (!loaded.hasDecodedPixels())
+        lock.lock();
+    const bool ok = fncLoadBatchImage(loaded, job.path, box, s.ProcessTasks == 1,
+                                      &result.problem, &result.picture);
+    if (lock.owns_lock())
+        lock.unlock();
+    if (!ok)
+        return;
+    box.Tag = QStringLiteral("%1x%2").arg(loaded.sourceWidth(box)).arg(loaded.sourceHeight(box));
+    result.tag = box.Tag;
+
+    // Tasks.
+    if (s.ProcessTasks == 1) {
+        QString failure;
+        if (!loaded.runTasks(lvEditBatch, box, &failure)) {
+            result.stage = PreparedPhoto::Stage::TasksFailed;
+            result.problem = QStringLiteral("the task list failed: ") + failure;
+            return;
+        }
+    }
+
+    // The save options first, so that "[Resulting size]" measures what will be written.
+    box.JpegQuality = s.JPEGQuality;
+    box.JpegProgressive = s.Progressive == 1;
+    box.ColorFormat =
+        s.Grayscale != 0 ? int(ColorFormatCode::Greys256) : int(ColorFormatCode::TrueColor24);
+
+    // Name (the free name is chosen when the photo is committed).
+    bool counterOk = true;
+    QString tokenProblem;
+    const TokenText tokenText = [&](const QString& token) {
+        if (token == kSourceSizeToken)
+            return job.sourceSize;
+        return modSaveBatch::fncRetrieveNamingString(box, token, job.path, kExtension,
+                                                     &tokenProblem);
+    };
+    result.base = baseName(s, tokenText, job.rowText, job.row + 1, &counterOk);
+    result.base.problem = tokenProblem;
+    if (!counterOk) {
+        result.stage = PreparedPhoto::Stage::CounterFailed;
+        result.problem =
+            QStringLiteral("the counter start \"%1\" is no number").arg(s.CounterStart);
+        return;
+    }
+
+    // Metadata.
+    const QString exifTemplate = s.EXIFTemplate.trimmed();
+    if (s.ImportEXIF == 1 && !exifTemplate.isEmpty() &&
+        modFileSystem::fncFileExists(exifTemplate)) {
+        std::lock_guard lock(templateLock());
+        modMetadata::subLoadEXIFFile(exifTemplate, box);
+    }
+    box.ExifSetTag(QStringLiteral("Software"), modMetadata::gSoftwareName);
+    const QString iptcTemplate = s.IPTCTemplate.trimmed();
+    if (s.ImportIPTC == 1 && !iptcTemplate.isEmpty() &&
+        modFileSystem::fncFileExists(iptcTemplate)) {
+        std::lock_guard lock(templateLock());
+        modMetadata::subLoadIPTCFile(iptcTemplate, box);
+    }
+
+    // Encode.
+    result.stage = PreparedPhoto::Stage::Encoded;
+    result.encoded = box.EncodedFile(QStringLiteral("photo.") + kExtension);
+    if (result.encoded.isEmpty())
+        result.problem = box.LastError().description;
+    result.edited = box.Picture();
+}
+
+PreparedPhoto preparePhoto(const PhotoJob& job, const std::vector<TaskRecord>& taskRecords,
+                           const std::optional<FirstResize>& firstResize) {
+    PreparedPhoto result;
+    modGlobalErrorHandling::ReportCollector collector;
+    prepareInto(result, job, taskRecords, firstResize);
+    result.reports = std::move(collector.reports);
+    return result;
+}
+
+// Roughly the bytes a photo takes while it is worked on: its decode and one edited copy of it.
+qint64 estimatedCost(const QString& path, const std::optional<FirstResize>& firstResize) {
+    QImageReader reader(path);
+    QSize decoded = reader.size();
+    if (!decoded.isValid() || decoded.isEmpty())
+        decoded = QSize(6000, 4000);
+    const QByteArray format = reader.format();
+    if (firstResize && (format == "jpeg" || format == "jpg"))
+        if (const auto target = firstResize->target(decoded))
+            decoded = jpegscale::coveringScaledSize(decoded, *target);
+    return qint64(decoded.width()) * decoded.height() * 4 * 2;
+}
+
 } // namespace
 
 bool fncIsBoxFormat(const QString& extension) {
@@ -306,7 +469,46 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
     watch.setValue(0);
     watch.setVisible(true);
 
-    BatchSourcePipeline sources(paths, lvEditBatch);
+    // Shared facilities prepared here, before any worker needs them.
+    imagemetadata::initialise();
+    frameartwork::frmFrameDummy();
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QFontDatabase::families();
+    std::vector<TaskRecord> taskRecords;
+    for (int row = 0; row < lvEditBatch.rowCount(); ++row)
+        taskRecords.push_back(fncTaskRecordAt(lvEditBatch, row));
+    const std::optional<FirstResize> firstResize = fncFirstResize(lvEditBatch);
+
+    batchpipeline::OrderedPipeline<PreparedPhoto> pipeline(batchpipeline::gLimits());
+    int submitted = 0;
+    qint64 nextCost = -1; // of the row `submitted`, once estimated
+    auto submitWhileRoom = [&](int needed) {
+        while (submitted < count) {
+            if (nextCost < 0)
+                nextCost = estimatedCost(paths[submitted], firstResize);
+            const qint64 cost = nextCost;
+            if (submitted > needed && !pipeline.accepts(cost))
+                break;
+            PhotoJob job;
+            job.row = submitted;
+            job.path = paths[submitted];
+            job.rowText = lvPages.index(submitted, 0).data().toString();
+            job.settings = modINI::gSetup.BatchSaveSettings;
+            job.sourceSize = sourceSizeText(job.settings, job.path);
+            pipeline.submit(submitted, cost, [job, &taskRecords, &firstResize] {
+                return preparePhoto(job, taskRecords, firstResize);
+            });
+            ++submitted;
+            nextCost = -1;
+        }
+    };
+    const auto keepWindowAlive = [] {
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents();
+    };
+    const QImage* lastEdited = nullptr;
+    PreparedPhoto last;
+
     for (int row = 0; row < count; ++row) {
         watch.pumpEvents();
         if (modMain::gCancel) {
@@ -314,6 +516,7 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
             summary.cancelled = true;
             break;
         }
+        submitWhileRoom(row);
         const setup::BatchSaveSettings& s = modINI::gSetup.BatchSaveSettings;
         QElapsedTimer clock;
         clock.start();
@@ -333,85 +536,52 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
             watch.setValue(row + 1);
         };
 
-        box.ClearImage();
         const QString folder = outputFolder(s, lvPages, row, paths[row]);
         modGlobalErrorHandling::gCurrentActivity =
             QStringLiteral("Saving %1 in batch").arg(paths[row]);
-
-        // Load.
-        QString problem;
-        LoadedSource loaded = sources.take(row);
-        if (!fncLoadBatchImage(loaded, paths[row], box, s.ProcessTasks == 1, &problem, picTiff)) {
-            finish(Outcome::Failed, problem);
+        PreparedPhoto photo = pipeline.take(row, keepWindowAlive);
+        modGlobalErrorHandling::subReplayReports(photo.reports);
+        if (picTiff && !photo.picture.isNull())
+            *picTiff = photo.picture;
+        if (photo.stage != PreparedPhoto::Stage::Encoded) {
+            finish(Outcome::Failed, photo.problem);
             continue;
         }
-        box.Tag =
-            QStringLiteral("%1x%2").arg(loaded.sourceWidth(box)).arg(loaded.sourceHeight(box));
-
-        // Tasks.
-        if (s.ProcessTasks == 1) {
-            QString failure;
-            if (!loaded.runTasks(lvEditBatch, box, &failure)) {
-                finish(Outcome::Failed, QStringLiteral("the task list failed: ") + failure);
-                continue;
-            }
-        }
-
-        // The save options first, so that "[Resulting size]" measures what will be written.
-        box.JpegQuality = s.JPEGQuality;
-        box.JpegProgressive = s.Progressive == 1;
-        box.ColorFormat =
-            s.Grayscale != 0 ? int(ColorFormatCode::Greys256) : int(ColorFormatCode::TrueColor24);
-
-        // Name.
-        const QString rowText = lvPages.index(row, 0).data().toString();
-        bool counterOk = true;
-        QString tokenProblem;
-        const TokenText tokenText = [&](const QString& token) {
-            return modSaveBatch::fncRetrieveNamingString(box, token, paths[row], kExtension,
-                                                         &tokenProblem);
-        };
-        NameResult base = baseName(s, tokenText, rowText, row + 1, &counterOk);
-        base.problem = tokenProblem;
-        if (!counterOk) {
-            finish(Outcome::Failed,
-                   QStringLiteral("the counter start \"%1\" is no number").arg(s.CounterStart));
-            continue;
-        }
-        if (base.baseName.startsWith(QLatin1Char('.')) || base.baseName.isEmpty()) {
+        if (photo.base.baseName.startsWith(QLatin1Char('.')) || photo.base.baseName.isEmpty()) {
             finish(Outcome::Failed,
                    QStringLiteral("the name \"%1.%2\" would be hidden or empty; choose another "
                                   "name, prefix or separator")
-                       .arg(base.baseName, kExtension));
+                       .arg(photo.base.baseName, kExtension));
             continue;
         }
         QString skipReason;
         const QString output =
-            chooseOutput(folder, base.baseName, s.Overwrite == 1, names, &skipReason);
+            chooseOutput(folder, photo.base.baseName, s.Overwrite == 1, names, &skipReason);
         item.output = output;
         if (output.isEmpty()) {
             finish(Outcome::Skipped, skipReason);
             continue;
         }
-
-        // Metadata.
-        const QString exifTemplate = s.EXIFTemplate.trimmed();
-        if (s.ImportEXIF == 1 && !exifTemplate.isEmpty() &&
-            modFileSystem::fncFileExists(exifTemplate))
-            modMetadata::subLoadEXIFFile(exifTemplate, box);
-        box.ExifSetTag(QStringLiteral("Software"), modMetadata::gSoftwareName);
-        const QString iptcTemplate = s.IPTCTemplate.trimmed();
-        if (s.ImportIPTC == 1 && !iptcTemplate.isEmpty() &&
-            modFileSystem::fncFileExists(iptcTemplate))
-            modMetadata::subLoadIPTCFile(iptcTemplate, box);
-
-        // Save.
-        if (!box.SaveFile(output)) {
+        if (photo.encoded.isEmpty()) {
+            finish(Outcome::Failed, photo.problem);
+            continue;
+        }
+        if (!box.WriteEncodedFile(output, photo.encoded)) {
             finish(Outcome::Failed, box.LastError().description);
             continue;
         }
         names.written.insert(identityKey(output));
-        finish(Outcome::Saved, base.problem);
+        last = std::move(photo);
+        lastEdited = &last.edited;
+        finish(Outcome::Saved, last.base.problem);
+    }
+    pipeline.stop();
+
+    // The working box ends with the last image saved, as it did when it did the work itself.
+    box.ClearImage();
+    if (lastEdited && !lastEdited->isNull()) {
+        box.setBitmapHandle(*lastEdited);
+        box.Tag = last.tag;
     }
 
     watch.setVisible(false);

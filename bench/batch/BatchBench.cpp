@@ -1,9 +1,12 @@
 // Runs the batch JPEG save headless on the photos named on the command line and prints one line
 // per image and a total:
 //   batchbench [--tasks FILE.tbf] --out DIR [--quality N] [--naming 0|1|2] [--prefix TOKEN]
-//              [--suffix TOKEN] [--generic NAME] [--overwrite] [--progressive] [--grey] PHOTO...
-// Without --tasks the photos are only re-encoded.
+//              [--suffix TOKEN] [--generic NAME] [--overwrite] [--progressive] [--grey]
+//              [--photos N] [--budget MIB] PHOTO...
+// Without --tasks the photos are only re-encoded. --photos limits the photos worked on at once
+// (default: one per core), --budget the decoded pixels in flight (default 1024 MiB).
 #include "BasketItem.h"
+#include "BatchPipeline.h"
 #include "ImageBox.h"
 #include "ListRoles.h"
 #include "modINI.h"
@@ -64,8 +67,14 @@ int main(int argc, char** argv) {
     const QCommandLineOption progressive(QStringLiteral("progressive"),
                                          QStringLiteral("Progressive JPEG."));
     const QCommandLineOption grey(QStringLiteral("grey"), QStringLiteral("8-bit grey output."));
-    parser.addOptions(
-        {tasks, out, quality, naming, prefix, suffix, generic, overwrite, progressive, grey});
+    const QCommandLineOption photos(QStringLiteral("photos"),
+                                    QStringLiteral("Photos worked on at once (0: per core)."),
+                                    QStringLiteral("n"), QStringLiteral("0"));
+    const QCommandLineOption budget(QStringLiteral("budget"),
+                                    QStringLiteral("Decoded pixels in flight, in MiB."),
+                                    QStringLiteral("mib"), QStringLiteral("1024"));
+    parser.addOptions({tasks, out, quality, naming, prefix, suffix, generic, overwrite, progressive,
+                       grey, photos, budget});
     parser.addPositionalArgument(QStringLiteral("photos"), QStringLiteral("Photos to process."));
     parser.process(app);
     if (!parser.isSet(out) || parser.positionalArguments().isEmpty()) {
@@ -107,6 +116,9 @@ int main(int argc, char** argv) {
     s.Overwrite = parser.isSet(overwrite) ? 1 : 0;
     s.ProcessTasks = lvEditBatch.rowCount() > 0 ? 1 : 0;
     QDir().mkpath(s.DestinationFolder);
+
+    batchpipeline::gLimits().photos = parser.value(photos).toInt();
+    batchpipeline::gLimits().budgetBytes = parser.value(budget).toLongLong() << 20;
 
     ImageBox box;
     PrintingObserver observer;

@@ -1,8 +1,9 @@
 // Time to list a folder of photos in the folder view's thumbnail mode: each file's facts read one
 // after another on the calling thread, against the listing run that reads them on the thread
-// pool ahead of the rows. Arguments: the number of photos (3000 x 2000 JPEG files). The PSD and
-// PCX run lists a folder of 1500 x 1000 pictures in those formats, whose decoders run apart from
-// the program.
+// pool ahead of the rows. Arguments: the number of photos (3000 x 2000 JPEG files made here), or
+// --folder=DIR to list the photos of DIR instead (every file the listing shows). The PSD and PCX
+// run lists a folder of 1500 x 1000 pictures in those formats, whose decoders run apart from the
+// program.
 #include "FolderListing.h"
 #include "ImageBox.h"
 
@@ -26,7 +27,18 @@ QImage photoLike(int seed) {
     return image;
 }
 
+// Set by --folder: a folder of the user's photos listed instead of made ones.
+QString gGivenFolder;
+
+int photoCount(const benchmark::State& state) {
+    if (!gGivenFolder.isEmpty())
+        return int(FolderListing::fncListFiles(gGivenFolder).size());
+    return int(state.range(0));
+}
+
 const QString& photoFolder(int count) {
+    if (!gGivenFolder.isEmpty())
+        return gGivenFolder;
     static QTemporaryDir dir;
     static int written = 0;
     for (; written < count; ++written) {
@@ -41,31 +53,33 @@ const QString& photoFolder(int count) {
 }
 
 void OneByOne(benchmark::State& state) {
-    const QString folder = photoFolder(int(state.range(0)));
+    const int count = photoCount(state);
+    const QString folder = photoFolder(count);
     for (auto _ : state) {
         const QStringList names = FolderListing::fncListFiles(folder);
-        for (int i = 0; i < state.range(0); ++i)
+        for (int i = 0; i < count; ++i)
             benchmark::DoNotOptimize(
                 FolderListing::fncReadFacts(FolderListing::fncFullPath(folder, names[i]),
                                             FolderListing::ViewMode::Thumbnail, QSize(40, 40)));
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * count);
 }
 
 // The folder listed as the window lists it, ahead of the rows on the thread pool.
-void listFolder(benchmark::State& state, const QString& folder) {
+void listFolder(benchmark::State& state, const QString& folder, int count) {
     for (auto _ : state) {
         const QStringList names = FolderListing::fncListFiles(folder);
-        FolderListingRun run(folder, names.mid(0, int(state.range(0))),
-                             FolderListing::ViewMode::Thumbnail, QSize(40, 40));
+        FolderListingRun run(folder, names.mid(0, count), FolderListing::ViewMode::Thumbnail,
+                             QSize(40, 40));
         for (int i = 0; i < run.count(); ++i)
             benchmark::DoNotOptimize(run.take(i));
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * count);
 }
 
 void ListingRun(benchmark::State& state) {
-    listFolder(state, photoFolder(int(state.range(0))));
+    const int count = photoCount(state);
+    listFolder(state, photoFolder(count), count);
 }
 
 const QString& psdPcxFolder(int count) {
@@ -84,7 +98,7 @@ const QString& psdPcxFolder(int count) {
 }
 
 void PsdPcxListingRun(benchmark::State& state) {
-    listFolder(state, psdPcxFolder(int(state.range(0))));
+    listFolder(state, psdPcxFolder(int(state.range(0))), int(state.range(0)));
 }
 
 BENCHMARK(OneByOne)->Arg(48)->Unit(benchmark::kMillisecond);
@@ -95,6 +109,16 @@ BENCHMARK(PsdPcxListingRun)->Arg(24)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // --folder=DIR is ours; every other argument is the benchmark library's.
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg.startsWith(QLatin1String("--folder=")))
+            gGivenFolder = arg.mid(9);
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

@@ -257,6 +257,11 @@ class ImageBox : public QObject {
     // atomically (a failed save leaves the old file whole). JPEG, TIFF, PNG and PSD carry the
     // image's EXIF, IPTC and XMP.
     bool SaveFile(const QString& path);
+    // SaveFile in two halves, for a caller that encodes on one thread and writes on another:
+    // the bytes SaveFile would write to `path` (empty on failure, with LastError set), and the
+    // atomic write of such bytes (false with LastError set).
+    QByteArray EncodedFile(const QString& path);
+    bool WriteEncodedFile(const QString& path, const QByteArray& bytes);
     // Asks for a file name through the installed save dialog and saves there, without save
     // transparency (the dialog has no such choice); false when cancelled (LastError Cancelled)
     // or failed.

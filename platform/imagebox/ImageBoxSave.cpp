@@ -174,14 +174,23 @@ bool ImageBox::writeFileAtomically(const QString& path, const QByteArray& bytes)
 }
 
 bool ImageBox::SaveFile(const QString& path) {
-    const auto format = imagefileformats::fromExtension(path);
-    if (!format)
-        return fail(
-            ImageBoxErrorCode::UnsupportedFormat,
-            tr("The file name %1 has no extension of a format the image box writes.").arg(path));
-    const QByteArray bytes = encode(*format, true);
+    const QByteArray bytes = EncodedFile(path);
     if (bytes.isEmpty())
         return false;
+    return writeFileAtomically(path, bytes);
+}
+
+QByteArray ImageBox::EncodedFile(const QString& path) {
+    const auto format = imagefileformats::fromExtension(path);
+    if (!format) {
+        fail(ImageBoxErrorCode::UnsupportedFormat,
+             tr("The file name %1 has no extension of a format the image box writes.").arg(path));
+        return {};
+    }
+    return encode(*format, true);
+}
+
+bool ImageBox::WriteEncodedFile(const QString& path, const QByteArray& bytes) {
     return writeFileAtomically(path, bytes);
 }
 

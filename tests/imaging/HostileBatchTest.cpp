@@ -39,13 +39,7 @@ class HostileBatchTest : public ::testing::Test {
     }
 
     void addRow(const QString& text, const QString& path) {
-        QList<QStandardItem*> items;
-        for (int c = 0; c < BasketItem::ColumnCount; ++c)
-            items << new QStandardItem();
-        items[0]->setText(text);
-        items[0]->setData(path, kTagRole);
-        items[BasketItem::Path]->setText(path);
-        basket.appendRow(items);
+        taskfixtures::addBasketRow(basket, text, path);
     }
 
     // Without `observer` the batch is never allowed to write over one of its sources.

@@ -1,7 +1,9 @@
 #pragma once
 // Small helpers of the task engine and batch tests: task lists built from rows of texts, and a
 // recorder of error reports.
+#include "BasketItem.h"
 #include "ImageBox.h"
+#include "ListRoles.h"
 #include "ReportRecorder.h"
 #include "TaskListRows.h"
 
@@ -38,6 +40,19 @@ inline void fill(ImageBox& box, int w, int h, QRgb colour = qRgb(40, 90, 160)) {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(colour);
     box.setBitmapHandle(image);
+}
+
+// Appends a basket row: its text, the photo's path as the row's tag, and the Path column (the
+// photo's path unless another source is given).
+inline void addBasketRow(QStandardItemModel& basket, const QString& text, const QString& path,
+                         const QString& sourceColumn = {}) {
+    QList<QStandardItem*> items;
+    for (int c = 0; c < BasketItem::ColumnCount; ++c)
+        items << new QStandardItem();
+    items[0]->setText(text);
+    items[0]->setData(path, kTagRole);
+    items[BasketItem::Path]->setText(sourceColumn.isEmpty() ? path : sourceColumn);
+    basket.appendRow(items);
 }
 
 } // namespace taskfixtures

@@ -97,13 +97,7 @@ class BatchSaveTest : public ::testing::Test {
     }
 
     void addRow(const QString& text, const QString& path, const QString& sourceColumn = {}) {
-        QList<QStandardItem*> items;
-        for (int c = 0; c < BasketItem::ColumnCount; ++c)
-            items << new QStandardItem();
-        items[0]->setText(text);
-        items[0]->setData(path, kTagRole);
-        items[BasketItem::Path]->setText(sourceColumn.isEmpty() ? path : sourceColumn);
-        basket.appendRow(items);
+        addBasketRow(basket, text, path, sourceColumn);
     }
 
     bool run(BatchSummary* summary = nullptr) {

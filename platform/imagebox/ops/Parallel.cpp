@@ -1,6 +1,7 @@
 #include "Parallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -9,14 +10,22 @@ namespace imageops::detail {
 namespace {
 // Below this much work per band, starting a thread costs more than it saves.
 constexpr qint64 kMinCostPerBand = 200'000;
+// Calls under way on any thread. When several photos are worked on at once, each already has a
+// core of its own: the cores are shared out among the callers instead of each taking them all.
+std::atomic<int> gCallers{0};
 } // namespace
 
 void parallelBands(int count, qint64 costPerItem, const std::function<void(int, int)>& work) {
     if (count <= 0)
         return;
     const qint64 total = qint64(count) * std::max<qint64>(1, costPerItem);
+    const int callers = ++gCallers;
+    struct Leave {
+        ~Leave() { --gCallers; }
+    } leave;
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    const int bands = int(std::clamp<qint64>(total / kMinCostPerBand, 1, std::min(cores, count)));
+    const int share = std::max(1, cores / callers);
+    const int bands = int(std::clamp<qint64>(total / kMinCostPerBand, 1, std::min(share, count)));
     if (bands == 1) {
         work(0, count);
         return;

@@ -1,0 +1,138 @@
+#pragma once
+// Works on several photos of a batch at once and hands the results back in basket order.
+//
+// The GUI thread submits rows in increasing order and takes them back in the same order; worker
+// threads run the preparation (decode, tasks, naming tokens, metadata stamp, encode) meanwhile.
+// At most `photos` rows are in flight (submitted and not yet taken), and the estimated bytes of
+// the rows in flight stay within `budgetBytes`, except that one row is always let in, however
+// large, so that a huge photo still gets done. Stopping (or destroying the pipeline) lets the
+// rows under way finish, starts no other, and drops every result not taken. An exception thrown
+// by a row's work is thrown again by take() on the caller's thread.
+#include <QtGlobal>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace batchpipeline {
+
+struct Limits {
+    int photos = 0;                       // 0: one per core
+    qint64 budgetBytes = qint64(1) << 30; // decoded pixels in flight
+};
+
+// The limits a batch uses; tests and the benchmark change them.
+Limits& gLimits();
+// `photos` of the limits with 0 resolved to the number of cores.
+int fncPhotosInFlight(const Limits& limits);
+
+template <typename Result> class OrderedPipeline {
+  public:
+    using Work = std::function<Result()>;
+
+    explicit OrderedPipeline(const Limits& limits)
+        : m_maxInFlight(fncPhotosInFlight(limits)), m_budget(limits.budgetBytes) {
+        for (int i = 0; i < m_maxInFlight; ++i)
+            m_threads.emplace_back([this] { serve(); });
+    }
+    ~OrderedPipeline() {
+        stop();
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+    OrderedPipeline(const OrderedPipeline&) = delete;
+    OrderedPipeline& operator=(const OrderedPipeline&) = delete;
+
+    // Whether a row of `cost` bytes fits now.
+    bool accepts(qint64 cost) const {
+        std::lock_guard lock(m_mutex);
+        return m_inFlight == 0 || (m_inFlight < m_maxInFlight && m_bytes + cost <= m_budget);
+    }
+    void submit(int row, qint64 cost, Work work) {
+        std::lock_guard lock(m_mutex);
+        ++m_inFlight;
+        m_bytes += cost;
+        m_costs[row] = cost;
+        m_queue.push_back({row, std::move(work)});
+        m_wake.notify_one();
+    }
+    // Waits for the result of `row` (submitted earlier), calling `whileWaiting` now and then.
+    Result take(int row, const std::function<void()>& whileWaiting) {
+        std::unique_lock lock(m_mutex);
+        while (!m_done.count(row)) {
+            if (whileWaiting) {
+                m_ready.wait_for(lock, std::chrono::milliseconds(30));
+                lock.unlock();
+                whileWaiting();
+                lock.lock();
+            } else {
+                m_ready.wait(lock);
+            }
+        }
+        Done done = std::move(m_done[row]);
+        m_done.erase(row);
+        --m_inFlight;
+        m_bytes -= m_costs[row];
+        m_costs.erase(row);
+        if (done.failure)
+            std::rethrow_exception(done.failure); // on the caller's thread, as if it did the work
+        return std::move(*done.result);
+    }
+    // Starts no further row; the rows under way finish and their results are dropped.
+    void stop() {
+        std::lock_guard lock(m_mutex);
+        m_stopped = true;
+        m_queue.clear();
+        m_wake.notify_all();
+    }
+
+  private:
+    struct Job {
+        int row;
+        Work work;
+    };
+    struct Done {
+        std::unique_ptr<Result> result;
+        std::exception_ptr failure;
+    };
+    void serve() {
+        for (;;) {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopped || !m_queue.empty(); });
+            if (m_stopped)
+                return;
+            Job job = std::move(m_queue.front());
+            m_queue.pop_front();
+            lock.unlock();
+            Done done;
+            try {
+                done.result = std::make_unique<Result>(job.work());
+            } catch (...) {
+                done.failure = std::current_exception();
+            }
+            lock.lock();
+            m_done[job.row] = std::move(done);
+            m_ready.notify_all();
+        }
+    }
+
+    const int m_maxInFlight;
+    const qint64 m_budget;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_ready;
+    std::deque<Job> m_queue;
+    std::map<int, Done> m_done;
+    std::map<int, qint64> m_costs;
+    int m_inFlight = 0;
+    qint64 m_bytes = 0;
+    bool m_stopped = false;
+    std::vector<std::thread> m_threads;
+};
+
+} // namespace batchpipeline

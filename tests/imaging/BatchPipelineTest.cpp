@@ -1,0 +1,220 @@
+// The batch works on several photos at once: whatever the number in flight, the files it writes,
+// their bytes, the outcome of every row, the progress and where a cancel stops are those of a
+// batch that works on one photo at a time.
+#include "BatchPipeline.h"
+
+#include "BasketItem.h"
+#include "ImageBox.h"
+#include "ListRoles.h"
+#include "TaskEngineFixtures.h"
+#include "TestSupport.h"
+#include "modINI.h"
+#include "modVessaro.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+using namespace taskfixtures;
+
+class Observer : public BatchObserver {
+  public:
+    void setValue(int value) override { values.push_back(value); }
+    void itemFinished(const BatchItemResult& /*item*/) override {
+        if (cancelAfter == ++finished)
+            modMain::gCancel = true;
+    }
+    // The scenarios that write over their own sources mean to.
+    bool confirmReplaceOriginals(int /*count*/) override { return true; }
+    int cancelAfter = -1;
+    int finished = 0;
+    std::vector<int> values;
+};
+
+void makeJpeg(const QString& path, int w, int h, unsigned seed) {
+    ImageBox box;
+    ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(w, h, seed)));
+    ASSERT_TRUE(box.ExifSetTag(QStringLiteral("Make"), QStringLiteral("Canon")));
+    box.JpegQuality = 90;
+    ASSERT_TRUE(box.SaveFile(path));
+}
+
+// Everything a run leaves: each file under the root with its bytes, and each row's outcome with
+// its paths made relative to the root.
+struct RunRecord {
+    std::map<QString, QByteArray> files;
+    QStringList items;
+    std::vector<int> progress;
+    bool result = false;
+};
+
+struct Scenario {
+    const char* name;
+    // Makes the photos under `root` and fills the basket; sets the options.
+    std::function<void(const QString& root, QStandardItemModel& basket)> setUp;
+    std::vector<TaskRecord> tasks;
+    int cancelAfter = -1;
+};
+
+// Six photos p1..p6; the first is the largest, so that later ones are done first in parallel.
+void sixPhotos(const QString& root, QStandardItemModel& basket) {
+    QDir().mkpath(root + QStringLiteral("/photos"));
+    QDir().mkpath(root + QStringLiteral("/out"));
+    for (int i = 1; i <= 6; ++i) {
+        const QString path = root + QStringLiteral("/photos/p%1.jpg").arg(i);
+        makeJpeg(path, i == 1 ? 1200 : 200 + 40 * i, i == 1 ? 900 : 150 + 30 * i, i);
+        addBasketRow(basket, QStringLiteral("p%1").arg(i), path);
+    }
+    auto& s = modINI::gSetup.BatchSaveSettings;
+    s = {};
+    s.JPEGQuality = 85;
+    s.UseDestinationFolder = 1;
+    s.DestinationFolder = root + QStringLiteral("/out");
+}
+
+RunRecord runBatch(const Scenario& scenario, int photosInFlight) {
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    QStandardItemModel basket;
+    scenario.setUp(root, basket);
+    auto tasks = std::make_unique<QStandardItemModel>();
+    for (const TaskRecord& record : scenario.tasks)
+        subAppendTaskRecord(*tasks, record);
+
+    const batchpipeline::Limits saved = batchpipeline::gLimits();
+    batchpipeline::gLimits().photos = photosInFlight;
+    Observer observer;
+    observer.cancelAfter = scenario.cancelAfter;
+    ImageBox box;
+    BatchSummary summary;
+    RunRecord record;
+    record.result =
+        modVessaro::fncSaveSinglePage(basket, *tasks, box, &observer, nullptr, &summary);
+    batchpipeline::gLimits() = saved;
+    modMain::gCancel = false;
+
+    record.progress = observer.values;
+    const auto relative = [&](QString path) { return path.replace(root, QStringLiteral("~")); };
+    for (const BatchItemResult& item : summary.items)
+        record.items << QStringLiteral("%1 %2 %3 %4")
+                            .arg(item.row)
+                            .arg(int(item.outcome))
+                            .arg(relative(item.output), relative(item.reason));
+    if (summary.cancelled)
+        record.items << QStringLiteral("cancelled");
+    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        record.files[relative(file.fileName())] = file.readAll();
+    }
+    return record;
+}
+
+TEST(ParallelBatchTest, WritesWhatAOneAtATimeBatchWrites) {
+    const std::vector<TaskRecord> shrinkAndSharpen{row("3", {"False", "50"}), row("7", {"2"})};
+    const Scenario scenarios[] = {
+        {"counters and measured names",
+         [](const QString& root, QStandardItemModel& basket) {
+             sixPhotos(root, basket);
+             auto& s = modINI::gSetup.BatchSaveSettings;
+             s.NamingMode = 1;
+             s.PrefixToken = QStringLiteral("[Resulting size]");
+             s.Separator1 = QStringLiteral("_");
+             s.Separator2 = QStringLiteral("-");
+             s.SuffixToken = QStringLiteral("[Resulting resolution]");
+         },
+         shrinkAndSharpen},
+        {"generic names with a counter",
+         [](const QString& root, QStandardItemModel& basket) {
+             sixPhotos(root, basket);
+             auto& s = modINI::gSetup.BatchSaveSettings;
+             s.NamingMode = 2;
+             s.GenericName = QStringLiteral("Sample");
+             s.CounterStart = QStringLiteral("[Starting 1001]");
+         },
+         shrinkAndSharpen},
+        {"a name taken twice and an existing file",
+         [](const QString& root, QStandardItemModel& basket) {
+             sixPhotos(root, basket);
+             for (int i = 1; i < 6; i += 2)
+                 basket.item(i, 0)->setText(QStringLiteral("same"));
+             makeJpeg(root + QStringLiteral("/out/same.jpg"), 20, 20, 9);
+             modINI::gSetup.BatchSaveSettings.Overwrite = 1;
+         },
+         {}},
+        {"a source written to by a later row",
+         [](const QString& root, QStandardItemModel& basket) {
+             sixPhotos(root, basket);
+             // p1 is replaced by its own output, p2's output is named p3 while p3 still comes,
+             // and p4's output replaces p1 after p1's row.
+             basket.item(1, 0)->setText(QStringLiteral("p3"));
+             basket.item(3, 0)->setText(QStringLiteral("p1"));
+             auto& s = modINI::gSetup.BatchSaveSettings;
+             s.UseDestinationFolder = 0;
+             s.Overwrite = 1;
+         },
+         shrinkAndSharpen},
+        {"failed photos in the middle",
+         [](const QString& root, QStandardItemModel& basket) {
+             sixPhotos(root, basket);
+             basket.item(2, 0)->setData(root + QStringLiteral("/photos/gone.jpg"), kTagRole);
+             QFile damaged(root + QStringLiteral("/photos/p5.jpg"));
+             ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+             damaged.resize(200);
+         },
+         shrinkAndSharpen},
+        {"cancel after the third photo",
+         [](const QString& root, QStandardItemModel& basket) { sixPhotos(root, basket); },
+         shrinkAndSharpen, 3},
+    };
+    for (const Scenario& scenario : scenarios) {
+        SCOPED_TRACE(scenario.name);
+        const RunRecord one = runBatch(scenario, 1);
+        const RunRecord many = runBatch(scenario, 4);
+        EXPECT_EQ(many.items, one.items);
+        EXPECT_EQ(many.progress, one.progress);
+        EXPECT_EQ(many.result, one.result);
+        ASSERT_EQ(many.files.size(), one.files.size());
+        for (const auto& [name, bytes] : one.files) {
+            ASSERT_TRUE(many.files.count(name)) << name.toStdString();
+            EXPECT_TRUE(many.files.at(name) == bytes) << name.toStdString() << " differs";
+        }
+    }
+}
+
+TEST(ParallelBatchTest, ACancelledRunWritesNothingPastTheCancel) {
+    Scenario scenario{
+        "cancel",
+        [](const QString& root, QStandardItemModel& basket) { sixPhotos(root, basket); },
+        {},
+        3};
+    const RunRecord run = runBatch(scenario, 6);
+    QStringList outputs;
+    for (const auto& [name, bytes] : run.files)
+        if (name.startsWith(QLatin1String("~/out/")))
+            outputs << name;
+    EXPECT_EQ(outputs, (QStringList{"~/out/p1.jpg", "~/out/p2.jpg", "~/out/p3.jpg"}));
+    EXPECT_EQ(run.progress, (std::vector<int>{0, 1, 2, 3}));
+}
+
+TEST(ParallelBatchTest, TheBudgetAdmitsOnePhotoLargerThanItself) {
+    Scenario scenario{
+        "tiny budget",
+        [](const QString& root, QStandardItemModel& basket) { sixPhotos(root, basket); },
+        {}};
+    const batchpipeline::Limits saved = batchpipeline::gLimits();
+    batchpipeline::gLimits().budgetBytes = 1;
+    const RunRecord run = runBatch(scenario, 4);
+    batchpipeline::gLimits() = saved;
+    EXPECT_EQ(run.progress, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(run.files.size(), 12u);
+}
+
+} // namespace
