@@ -1,5 +1,7 @@
 #include "JpegScaledDecode.h"
 
+#include "PixelMemory.h"
+
 #include <memory>
 #include <turbojpeg.h>
 
@@ -72,7 +74,7 @@ QImage decodeCovering(const QByteArray& jpeg, QSize target, qint64 maxPixels,
     const QSize scaled = coveringScaledSize(QSize(header->width, header->height), target);
     if (qint64(scaled.width()) * scaled.height() > maxPixels)
         return {};
-    QImage image(scaled, QImage::Format_RGB32);
+    QImage image = imageops::allocateImage(scaled.width(), scaled.height(), QImage::Format_RGB32);
     if (image.isNull())
         return {};
     // BGRA in memory is Format_RGB32 on a little-endian machine; the decoder sets alpha to 255.

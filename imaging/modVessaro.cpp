@@ -9,6 +9,8 @@
 #include "ImageMetadata.h"
 #include "JpegScaledDecode.h"
 #include "ListRoles.h"
+#include "Parallel.h"
+#include "PixelMemory.h"
 #include "SetupRecord.h"
 #include "TaskListRows.h"
 #include "clsFileInfo.h"
@@ -396,6 +398,7 @@ PreparedPhoto preparePhoto(const PhotoJob& job, const std::vector<TaskRecord>& t
                            const std::optional<FirstResize>& firstResize) {
     PreparedPhoto result;
     modGlobalErrorHandling::ReportCollector collector;
+    const imageops::detail::SideBySideWork sideBySide;
     prepareInto(result, job, taskRecords, firstResize);
     result.reports = std::move(collector.reports);
     return result;
@@ -479,6 +482,8 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
         taskRecords.push_back(fncTaskRecordAt(lvEditBatch, row));
     const std::optional<FirstResize> firstResize = fncFirstResize(lvEditBatch);
 
+    // The photos' large images use the same memory over and over; it goes once the workers end.
+    const imageops::KeepImageMemory keepMemory;
     batchpipeline::OrderedPipeline<PreparedPhoto> pipeline(batchpipeline::gLimits());
     int submitted = 0;
     qint64 nextCost = -1; // of the row `submitted`, once estimated

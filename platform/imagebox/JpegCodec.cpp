@@ -1,6 +1,7 @@
 #include "JpegCodec.h"
 
 #include "ImageResult.h"
+#include "PixelMemory.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -89,7 +90,7 @@ DecodedImage decode(const QByteArray& bytes, DamagedTail damagedTail) {
     result.bitsPerPixel = bitsOfColorspace(colorspace);
     // Bounds the work a hostile progressive file can cause.
     const int flags = TJFLAG_LIMITSCANS;
-    QImage image(width, height, QImage::Format_RGB32);
+    QImage image = imageops::allocateImage(width, height, QImage::Format_RGB32);
     if (image.isNull())
         return DecodedImage::failure(
             tr("There is not enough memory for a %1 x %2 image.").arg(width).arg(height));

@@ -5,48 +5,76 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace imageops {
 
 namespace {
 
 constexpr int kMaxLevel = 10;
 
-// The image blurred with a Gaussian of sigma; levels below 1 give an unchanged copy.
-ImageResult gaussian(const QImage& image, int level, double sigma) {
-    if (image.isNull())
-        return noImage();
-    const QImage source = toWorkingFormat(image);
+// Unsharp masking of one row of bytes: each moves away from its blurred value by
+// strength / 256 of the difference, clamped to 0..255; the blurred row receives the result.
+void unsharpBytes(const uchar* original, uchar* blurred, int bytes, int strength) {
+    int i = 0;
+#if defined(__SSE2__)
+    // (original - blurred) * strength + 128 as one multiply-add of 16-bit pairs, in 32 bits.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i weights = _mm_set1_epi32(int(quint32(quint16(strength)) | (128u << 16)));
+    const auto half = [&](__m128i o, __m128i b) {
+        const __m128i d = _mm_sub_epi16(o, b);
+        const __m128i lo = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(d, one), weights), 8);
+        const __m128i hi = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(d, one), weights), 8);
+        return _mm_add_epi16(o, _mm_packs_epi32(lo, hi));
+    };
+    for (; i + 16 <= bytes; i += 16) {
+        const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(original + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(blurred + i));
+        const __m128i low = half(_mm_unpacklo_epi8(o, zero), _mm_unpacklo_epi8(b, zero));
+        const __m128i high = half(_mm_unpackhi_epi8(o, zero), _mm_unpackhi_epi8(b, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(blurred + i), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; i < bytes; ++i) {
+        const int v = original[i] + (((original[i] - blurred[i]) * strength + 128) >> 8);
+        blurred[i] = uchar(std::clamp(v, 0, 255));
+    }
+}
+
+// The image blurred with a Gaussian of sigma; levels below 1 give an unchanged copy. finishRow,
+// when given, works on each blurred row as soon as it is made.
+ImageResult gaussian(const QImage& source, int level, double sigma,
+                     const detail::FinishRow& finishRow = {}) {
     if (level < 1)
         return workingCopy(source);
     const std::vector<double> half = detail::gaussianHalfKernel(sigma);
     return detail::applySeparable(source, detail::convolutionTaps(source.width(), half),
-                                  detail::convolutionTaps(source.height(), half));
+                                  detail::convolutionTaps(source.height(), half), finishRow);
 }
 
 } // namespace
 
 ImageResult blur(const QImage& image, int level) {
-    return gaussian(image, level, 0.6 * std::min(level, kMaxLevel));
+    if (image.isNull())
+        return noImage();
+    return gaussian(toWorkingFormat(image), level, 0.6 * std::min(level, kMaxLevel));
 }
 
 ImageResult sharpen(const QImage& image, int level) {
-    ImageResult made = gaussian(image, level, 1.0);
-    if (!made.ok() || level < 1)
-        return made;
+    if (image.isNull())
+        return noImage();
     const QImage source = toWorkingFormat(image);
     // amount in 1/256 steps: 0.25 x level.
     const int amount = 64 * std::min(level, kMaxLevel);
     const bool opaque = source.format() == QImage::Format_RGB32;
     const int width = source.width();
-    detail::forEachRow(made.image, 2, [&](QRgb* line, int y) {
-        const auto* original = reinterpret_cast<const uchar*>(source.constScanLine(y));
-        auto* blurred = reinterpret_cast<uchar*>(line);
-        const int bytes = width * 4; // a local: the byte stores below may alias any capture
-        const int strength = amount;
-        for (int i = 0; i < bytes; ++i) {
-            const int v = original[i] + (((original[i] - blurred[i]) * strength + 128) >> 8);
-            blurred[i] = uchar(std::clamp(v, 0, 255));
-        }
+    // Unsharp masking, row by row as the blur makes them: each byte moves away from its blurred
+    // value by the amount.
+    return gaussian(source, level, 1.0, [&](QRgb* line, int y) {
+        unsharpBytes(source.constScanLine(y), reinterpret_cast<uchar*>(line), width * 4, amount);
         for (int x = 0; x < width; ++x) {
             if (opaque) {
                 line[x] |= 0xFF000000u;
@@ -57,7 +85,6 @@ ImageResult sharpen(const QImage& image, int level) {
             }
         }
     });
-    return made;
 }
 
 } // namespace imageops

@@ -1,5 +1,7 @@
 #include "ImageResult.h"
 
+#include "PixelMemory.h"
+
 namespace imageops {
 
 QString checkImageSize(qint64 width, qint64 height) {
@@ -49,7 +51,7 @@ ImageResult workingCopy(const QImage& image) {
 ImageResult newImage(qint64 width, qint64 height, QImage::Format format) {
     if (!checkImageSize(width, height).isEmpty())
         return sizeRefused(width, height);
-    QImage image(int(width), int(height), format);
+    QImage image = allocateImage(int(width), int(height), format);
     if (image.isNull())
         return ImageResult::failure(
             OpError::OutOfMemory,

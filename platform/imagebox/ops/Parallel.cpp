@@ -13,7 +13,17 @@ constexpr qint64 kMinCostPerBand = 200'000;
 // Calls under way on any thread. When several photos are worked on at once, each already has a
 // core of its own: the cores are shared out among the callers instead of each taking them all.
 std::atomic<int> gCallers{0};
+// Threads inside a SideBySideWork.
+std::atomic<int> gSideBySide{0};
 } // namespace
+
+SideBySideWork::SideBySideWork() {
+    ++gSideBySide;
+}
+
+SideBySideWork::~SideBySideWork() {
+    --gSideBySide;
+}
 
 void parallelBands(int count, qint64 costPerItem, const std::function<void(int, int)>& work) {
     if (count <= 0)
@@ -24,7 +34,7 @@ void parallelBands(int count, qint64 costPerItem, const std::function<void(int, 
         ~Leave() { --gCallers; }
     } leave;
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    const int share = std::max(1, cores / callers);
+    const int share = std::max(1, cores / std::max(callers, gSideBySide.load()));
     const int bands = int(std::clamp<qint64>(total / kMinCostPerBand, 1, std::min(share, count)));
     if (bands == 1) {
         work(0, count);

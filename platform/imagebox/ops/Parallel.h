@@ -12,6 +12,17 @@ namespace imageops::detail {
 void parallelBands(int count, qint64 costPerItem,
                    const std::function<void(int begin, int end)>& work);
 
+// While one lives, its thread is one of several working side by side, each on an image of its own
+// (the photos of a batch): the cores are shared out among those threads as well as among the
+// calls under way, so that eight photos at once do not each start eight band threads.
+class SideBySideWork {
+  public:
+    SideBySideWork();
+    ~SideBySideWork();
+    SideBySideWork(const SideBySideWork&) = delete;
+    SideBySideWork& operator=(const SideBySideWork&) = delete;
+};
+
 // Calls rowWork(line, y) for every row of a 32-bit image, bands of rows spread over the cores.
 template <typename RowWork> void forEachRow(QImage& image, qint64 costPerPixel, RowWork rowWork) {
     uchar* bits = image.bits();

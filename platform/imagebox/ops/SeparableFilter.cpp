@@ -112,9 +112,10 @@ inline __m128i settleAlpha(__m128i pixels, bool opaque) {
     return _mm_min_epu8(pixels, alpha);
 }
 
-void horizontalRow(const quint32* in, quint32* out, const FilterTaps& taps, bool opaque) {
+void horizontalPixels(const quint32* in, quint32* out, const FilterTaps& taps, int begin, int end,
+                      bool opaque) {
     const __m128i zero = _mm_setzero_si128();
-    for (int x = 0; x < taps.outputs; ++x) {
+    for (int x = begin; x < end; ++x) {
         const quint32* s = in + taps.first[x];
         const std::int16_t* w = &taps.weights[std::size_t(x) * taps.stride];
         __m128i acc = _mm_set1_epi32(kRounding);
@@ -177,8 +178,9 @@ void verticalRow(const uchar* const* rows, const std::int16_t* w, int taps, int 
 
 #else
 
-void horizontalRow(const quint32* in, quint32* out, const FilterTaps& taps, bool opaque) {
-    for (int x = 0; x < taps.outputs; ++x) {
+void horizontalPixels(const quint32* in, quint32* out, const FilterTaps& taps, int begin, int end,
+                      bool opaque) {
+    for (int x = begin; x < end; ++x) {
         const auto* s = reinterpret_cast<const uchar*>(in + taps.first[x]);
         const std::int16_t* w = &taps.weights[std::size_t(x) * taps.stride];
         int sums[4] = {kRounding, kRounding, kRounding, kRounding};
@@ -200,6 +202,48 @@ void verticalRow(const uchar* const* rows, const std::int16_t* w, int taps, int 
 }
 
 #endif
+
+// The longest run of outputs whose windows step one sample at a time with the same weights (the
+// inside of a convolution, away from the edges): there a row is filtered as the vertical pass
+// filters, over shifted copies of the row, several pixels at a time.
+struct UniformRun {
+    int begin = 0;
+    int end = 0;
+};
+
+UniformRun uniformRun(const FilterTaps& taps) {
+    UniformRun best;
+    int start = 0;
+    const auto sameWeights = [&](int a, int b) {
+        return std::equal(taps.weights.begin() + std::ptrdiff_t(a) * taps.stride,
+                          taps.weights.begin() + std::ptrdiff_t(a + 1) * taps.stride,
+                          taps.weights.begin() + std::ptrdiff_t(b) * taps.stride);
+    };
+    for (int x = 1; x <= taps.outputs; ++x) {
+        if (x < taps.outputs && taps.first[x] == taps.first[x - 1] + 1 && sameWeights(x, x - 1))
+            continue;
+        if (x - start > best.end - best.begin)
+            best = {start, x};
+        start = x;
+    }
+    return best;
+}
+
+// One row of the horizontal pass: the uniform run as shifted rows, the rest pixel by pixel. Both
+// add the same products in the same fixed point, so the bytes do not depend on the road.
+void horizontalRow(const quint32* in, quint32* out, const FilterTaps& taps, const UniformRun& run,
+                   std::vector<const uchar*>& shifted, bool opaque) {
+    if (run.end - run.begin < 4) {
+        horizontalPixels(in, out, taps, 0, taps.outputs, opaque);
+        return;
+    }
+    horizontalPixels(in, out, taps, 0, run.begin, opaque);
+    for (int k = 0; k < taps.width; ++k)
+        shifted[k] = reinterpret_cast<const uchar*>(in + taps.first[run.begin] + k);
+    verticalRow(shifted.data(), &taps.weights[std::size_t(run.begin) * taps.stride], taps.width,
+                (run.end - run.begin) * 4, reinterpret_cast<uchar*>(out + run.begin), opaque);
+    horizontalPixels(in, out, taps, run.end, taps.outputs, opaque);
+}
 
 } // namespace
 
@@ -230,35 +274,48 @@ std::vector<double> gaussianHalfKernel(double sigma) {
 }
 
 ImageResult applySeparable(const QImage& source, const FilterTaps& horizontal,
-                           const FilterTaps& vertical) {
+                           const FilterTaps& vertical, const FinishRow& finishRow) {
     const bool opaque = source.format() == QImage::Format_RGB32;
     const int width = horizontal.outputs;
-    ImageResult middleMade = newImage(width, source.height(), source.format());
     ImageResult made = newImage(width, vertical.outputs, source.format());
-    if (!middleMade.ok() || !made.ok())
-        return middleMade.ok() ? made : middleMade;
-    QImage& middle = middleMade.image;
+    if (!made.ok())
+        return made;
     QImage& result = made.image;
     const uchar* in = source.constBits();
-    uchar* mid = middle.bits();
     uchar* out = result.bits();
     const qsizetype inStride = source.bytesPerLine();
-    const qsizetype midStride = middle.bytesPerLine();
     const qsizetype outStride = result.bytesPerLine();
+    const qsizetype ringStride = qsizetype(width) * 4;
 
-    parallelBands(source.height(), qint64(width) * horizontal.width, [&](int begin, int end) {
-        for (int y = begin; y < end; ++y)
-            horizontalRow(reinterpret_cast<const quint32*>(in + y * inStride),
-                          reinterpret_cast<quint32*>(mid + y * midStride), horizontal, opaque);
-    });
-
-    parallelBands(vertical.outputs, qint64(width) * vertical.width, [&](int begin, int end) {
-        std::vector<const uchar*> rows(std::size_t(vertical.width));
+    // Each band makes the horizontal pass's rows as its output rows reach them, in a ring that
+    // holds one vertical window: the windows only move down, so a row that leaves the window is
+    // never read again. The rows stay in the cache between the passes, and no image-sized middle
+    // buffer is written and read back.
+    const qint64 costPerRow = qint64(width) * (vertical.width + horizontal.width);
+    const UniformRun run = uniformRun(horizontal);
+    parallelBands(vertical.outputs, costPerRow, [&](int begin, int end) {
+        const int window = vertical.width;
+        std::vector<const uchar*> shifted(std::size_t(horizontal.width), nullptr);
+        std::vector<quint32> ring(std::size_t(window) * std::size_t(width));
+        const auto slot = [&](int row) {
+            return reinterpret_cast<uchar*>(ring.data()) + (row % window) * ringStride;
+        };
+        std::vector<const uchar*> rows(std::size_t(window), nullptr);
+        int nextRow = vertical.first[begin]; // rows below this are in the ring or done with
         for (int y = begin; y < end; ++y) {
-            for (int k = 0; k < vertical.width; ++k)
-                rows[k] = mid + (vertical.first[y] + k) * midStride;
-            verticalRow(rows.data(), &vertical.weights[std::size_t(y) * vertical.stride],
-                        vertical.width, width * 4, out + y * outStride, opaque);
+            const int first = vertical.first[y];
+            for (int row = std::max(nextRow, first); row < first + window; ++row)
+                horizontalRow(reinterpret_cast<const quint32*>(in + row * inStride),
+                              reinterpret_cast<quint32*>(slot(row)), horizontal, run, shifted,
+                              opaque);
+            nextRow = std::max(nextRow, first + window);
+            for (int k = 0; k < window; ++k)
+                rows[k] = slot(first + k);
+            uchar* line = out + y * outStride;
+            verticalRow(rows.data(), &vertical.weights[std::size_t(y) * vertical.stride], window,
+                        width * 4, line, opaque);
+            if (finishRow)
+                finishRow(reinterpret_cast<QRgb*>(line), y);
         }
     });
     return made;

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace imageops::detail {
@@ -37,10 +38,15 @@ std::vector<double> gaussianHalfKernel(double sigma);
 // cubic that follows works on an image only two to four times larger than the result.
 ImageResult boxShrink(const QImage& source, int factorX, int factorY);
 
+// Work done on each row of a filter's result as soon as it is made, while it is in the cache:
+// the row's pixels and its index.
+using FinishRow = std::function<void(QRgb* line, int y)>;
+
 // Applies horizontal then vertical to an image in a working format; the result has the same
 // format and the size (horizontal.outputs, vertical.outputs), which the caller has checked; it
-// fails only when the memory cannot be had.
+// fails only when the memory cannot be had. finishRow, when given, is called on every row of the
+// result once it is made (rows of one band in order, bands on several threads).
 ImageResult applySeparable(const QImage& source, const FilterTaps& horizontal,
-                           const FilterTaps& vertical);
+                           const FilterTaps& vertical, const FinishRow& finishRow = {});
 
 } // namespace imageops::detail

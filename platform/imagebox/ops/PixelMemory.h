@@ -1,0 +1,28 @@
+#pragma once
+// Memory for large images. A fresh 24-megapixel image is touched page by page as it is written:
+// in 4 KiB pages that is some twenty thousand page faults per image, and with several photos
+// worked on at once those faults cost more than the pixel work. Large images are therefore mapped
+// in 2 MiB pages where the system offers them (transparent huge pages), which makes the faults a
+// few dozen; smaller ones come from the ordinary allocator. While a run of such work goes on (a
+// KeepImageMemory lives), the memory of a large image that is gone is kept, up to 256 MiB, for
+// the next one of about its size, which then costs no faults and no zeroing at all.
+#include <QImage>
+
+namespace imageops {
+
+// An uninitialised image of that size and format, laid out as QImage lays out its own (rows
+// padded to 4 bytes); null when the memory cannot be had. It behaves as any QImage: copies share
+// it, a change to a shared copy detaches, and the memory goes when the last copy goes.
+QImage allocateImage(int width, int height, QImage::Format format);
+
+// Keeps the memory of large images that are gone for the next ones while it lives; when the last
+// one ends, the kept memory goes back to the system.
+class KeepImageMemory {
+  public:
+    KeepImageMemory();
+    ~KeepImageMemory();
+    KeepImageMemory(const KeepImageMemory&) = delete;
+    KeepImageMemory& operator=(const KeepImageMemory&) = delete;
+};
+
+} // namespace imageops
