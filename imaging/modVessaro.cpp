@@ -328,8 +328,8 @@ void prepareInto(PreparedPhoto& result, const PhotoJob& job,
     std::unique_lock lock(generalLoaderLock(), std::defer_lock);
     if (!loaded.hasDecodedPixels())
         lock.lock();
-    const bool ok = fncLoadBatchImage(loaded, job.path, box, s.ProcessTasks == 1,
-                                      &result.problem, &result.picture);
+    const bool ok = fncLoadBatchImage(loaded, job.path, box, s.ProcessTasks == 1, &result.problem,
+                                      &result.picture);
     if (lock.owns_lock())
         lock.unlock();
     if (!ok)
