@@ -1,4 +1,4 @@
-#include "CaptureSelection.h"
+#include "RectSelection.h"
 
 #include "ImageBox.h"
 
@@ -10,22 +10,22 @@ constexpr int kMiddleHandleMinimum = 15; // sides this long or shorter get no mi
 constexpr int kHitDistance = 3;          // a handle is hit within 2 pixels either way
 } // namespace
 
-CaptureSelection::CaptureSelection(ImageBox& box) : mBox(box) {}
+RectSelection::RectSelection(ImageBox& box) : mBox(box) {}
 
-QRect CaptureSelection::fncCropRect() const {
+QRect RectSelection::fncCropRect() const {
     return QRect(QPoint(std::min(x1, x2), std::min(y1, y2)),
                  QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
 }
 
-bool CaptureSelection::fncHasRectangle() const {
+bool RectSelection::fncHasRectangle() const {
     return mState == State::Selected && x1 != x2 && y1 != y2;
 }
 
-void CaptureSelection::subDrawFrame() {
+void RectSelection::subDrawFrame() {
     mBox.DrawRectangle(x1, y1, x2 + 1, y2 + 1);
 }
 
-void CaptureSelection::subDrawSelectionHandles() {
+void RectSelection::subDrawSelectionHandles() {
     const int mode = mBox.DrawMode;
     mBox.DrawMode = 0;
     for (const Handle& h : mHandles) {
@@ -37,7 +37,7 @@ void CaptureSelection::subDrawSelectionHandles() {
     mBox.DrawMode = mode;
 }
 
-void CaptureSelection::subCalcSelectionHandles() {
+void RectSelection::subCalcSelectionHandles() {
     mHandles[0] = {x1, y1, true};
     mHandles[1] = {x2, y1, true};
     mHandles[2] = {x1, y2, true};
@@ -56,9 +56,9 @@ void CaptureSelection::subCalcSelectionHandles() {
     }
 }
 
-void CaptureSelection::subClearSelection() {
+void RectSelection::subClearSelection() {
     subDrawSelectionHandles();
-    if (mState != State::Idle && mState != State::Ready)
+    if (mState != State::Idle && mState != State::Armed)
         subDrawFrame();
     mState = State::Idle;
     x1 = y1 = x2 = y2 = 0;
@@ -67,14 +67,14 @@ void CaptureSelection::subClearSelection() {
     mHovered = 0;
 }
 
-void CaptureSelection::subStartSelecting() {
+void RectSelection::subStartSelecting() {
     if (mState == State::Selected)
         subClearSelection();
-    mState = State::Ready;
+    mState = State::Armed;
 }
 
-void CaptureSelection::subMouseDown(int x, int y) {
-    if (mState == State::Ready) {
+void RectSelection::subMouseDown(int x, int y) {
+    if (mState == State::Armed) {
         x1 = x2 = x;
         y1 = y2 = y;
         mState = State::Drawing;
@@ -92,7 +92,7 @@ void CaptureSelection::subMouseDown(int x, int y) {
     }
 }
 
-CaptureSelection::Pointer CaptureSelection::fncHoverPointer(int x, int y) {
+RectSelection::Pointer RectSelection::fncHoverPointer(int x, int y) {
     mHovered = 0;
     for (int i = 0; i < 8; ++i) {
         const Handle& h = mHandles[i];
@@ -127,9 +127,9 @@ CaptureSelection::Pointer CaptureSelection::fncHoverPointer(int x, int y) {
     }
 }
 
-CaptureSelection::Pointer CaptureSelection::fncMouseMove(int x, int y) {
+RectSelection::Pointer RectSelection::fncMouseMove(int x, int y) {
     switch (mState) {
-    case State::Ready:
+    case State::Armed:
         return Pointer::Cross;
     case State::Drawing:
         subDrawFrame();
@@ -192,7 +192,7 @@ CaptureSelection::Pointer CaptureSelection::fncMouseMove(int x, int y) {
     return Pointer::Default;
 }
 
-void CaptureSelection::subMouseUp() {
+void RectSelection::subMouseUp() {
     if (mState != State::Drawing && mState != State::Resizing && mState != State::Moving)
         return;
     mState = State::Selected;
@@ -200,7 +200,7 @@ void CaptureSelection::subMouseUp() {
     subDrawSelectionHandles();
 }
 
-bool CaptureSelection::fncCropSelection() {
+bool RectSelection::fncCropSelection() {
     if (!fncHasRectangle())
         return false;
     const QRect keep = fncCropRect();
