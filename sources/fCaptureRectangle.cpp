@@ -22,27 +22,6 @@ QPointer<fCaptureRectangle>& loadedWindow() {
     return window;
 }
 
-Qt::CursorShape shapeOf(RectSelection::Pointer pointer) {
-    using P = RectSelection::Pointer;
-    switch (pointer) {
-    case P::Cross:
-        return Qt::CrossCursor;
-    case P::SizeAll:
-        return Qt::SizeAllCursor;
-    case P::SizeNESW:
-        return Qt::SizeBDiagCursor;
-    case P::SizeNS:
-        return Qt::SizeVerCursor;
-    case P::SizeNWSE:
-        return Qt::SizeFDiagCursor;
-    case P::SizeWE:
-        return Qt::SizeHorCursor;
-    case P::Default:
-        break;
-    }
-    return Qt::ArrowCursor;
-}
-
 } // namespace
 
 fCaptureRectangle* fCaptureRectangle::fncLoaded() {
@@ -123,7 +102,7 @@ void fCaptureRectangle::Form_Load() {
 }
 
 void fCaptureRectangle::subSetPointer(RectSelection::Pointer pointer) {
-    ImageBox1->setCursor(shapeOf(pointer));
+    ImageBox1->setCursor(fncCursorShape(pointer));
 }
 
 void fCaptureRectangle::ImageBox1_MouseDown(int x, int y) {

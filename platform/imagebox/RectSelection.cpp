@@ -105,8 +105,13 @@ RectSelection::Pointer RectSelection::fncHoverPointer(int x, int y) {
     const bool sameDirection = (x2 > x1) == (y2 > y1);
     switch (mHovered) {
     case 0: {
-        const bool inX = x >= std::min(x1, x2) && x < std::max(x1, x2);
-        const bool inY = y >= std::min(y1, y2) && y < std::max(y1, y2);
+        // The start corner's edges belong to the inside and the end corner's do not, whichever
+        // way the rectangle was drawn.
+        const auto between = [](int value, int start, int end) {
+            return start <= end ? start <= value && value < end : end < value && value <= start;
+        };
+        const bool inX = between(x, x1, x2);
+        const bool inY = between(y, y1, y2);
         if (inX && inY) {
             mHovered = kInside;
             return Pointer::SizeAll;
@@ -211,4 +216,27 @@ bool RectSelection::fncCropSelection() {
         return false;
     mBox.AfterCrop();
     return true;
+}
+
+Qt::CursorShape fncCursorShape(RectSelection::Pointer pointer) {
+    using P = RectSelection::Pointer;
+    switch (pointer) {
+    case P::Cross:
+        return Qt::CrossCursor;
+    case P::IBeam:
+        return Qt::IBeamCursor;
+    case P::SizeAll:
+        return Qt::SizeAllCursor;
+    case P::SizeNESW:
+        return Qt::SizeBDiagCursor;
+    case P::SizeNS:
+        return Qt::SizeVerCursor;
+    case P::SizeNWSE:
+        return Qt::SizeFDiagCursor;
+    case P::SizeWE:
+        return Qt::SizeHorCursor;
+    case P::Default:
+        break;
+    }
+    return Qt::ArrowCursor;
 }

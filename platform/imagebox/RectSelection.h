@@ -22,6 +22,7 @@ class RectSelection {
     enum class Pointer {
         Default = 0,
         Cross = 2,
+        IBeam = 3,
         SizeAll = 5,
         SizeNESW = 6,
         SizeNS = 7,
@@ -76,3 +77,6 @@ class RectSelection {
     int mHovered = 0;
     int dx = 0, dy = 0;
 };
+
+// The shape the screen's pointer takes for a pointer of the selection.
+Qt::CursorShape fncCursorShape(RectSelection::Pointer pointer);

@@ -98,6 +98,12 @@ TEST_F(RectSelectionTest, PointerFollowsWhereTheCornerLies) {
         {{100, 100}, {200, 180}, {200, 140}, Pointer::SizeWE, 8},
         {{100, 100}, {200, 180}, {150, 150}, Pointer::SizeAll, RectSelection::kInside},
         {{100, 100}, {200, 180}, {203, 100}, Pointer::Default, 0},
+        {{100, 100}, {103, 104}, {101, 101}, Pointer::SizeNESW, 2}, // 1 and 2 hit: 2 wins
+        // The start corner's edges are inside, the end corner's outside, in either direction.
+        {{100, 100}, {200, 180}, {100, 120}, Pointer::SizeAll, RectSelection::kInside},
+        {{100, 100}, {200, 180}, {200, 120}, Pointer::Default, 0},
+        {{200, 180}, {100, 100}, {200, 120}, Pointer::SizeAll, RectSelection::kInside},
+        {{200, 180}, {100, 100}, {100, 120}, Pointer::Default, 0},
         {{100, 100}, {200, 180}, {300, 250}, Pointer::Default, 0},
     };
     for (const Case& c : cases) {
