@@ -69,6 +69,8 @@ BackColourPicker::BackColourPicker(SharedBackColour& shared, QWidget* parent) : 
     chkCropBackColor->setObjectName(QStringLiteral("chkCropBackColor"));
     chkCropBackColor->setCheckable(true);
     chkCropBackColor->setToolTip(QStringLiteral("Take the colour from the preview"));
+    chkCropBackColor->setFixedWidth(
+        chkCropBackColor->fontMetrics().horizontalAdvance(chkCropBackColor->text()) + 16);
     row->addWidget(chkCropBackColor);
     row->addStretch(1);
     connect(&shared, &SharedBackColour::colourChanged, picCropBackColor,

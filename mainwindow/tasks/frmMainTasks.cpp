@@ -102,6 +102,8 @@ void frmMainTasks::subDetach() {
     for (QPushButton* toggle : fncEyedropperToggles())
         disconnect(toggle, nullptr, this, nullptr);
     w.picDialog->removeEventFilter(this);
+    for (TaskPanel* panel : mPanels->panels)
+        panel->removeEventFilter(this);
 }
 
 void frmMainTasks::subConnect() {
@@ -122,6 +124,7 @@ void frmMainTasks::subConnect() {
 
 void frmMainTasks::subConnectPanel(TaskPanel* panel) {
     panel->context = [this] { return fncContext(); };
+    panel->installEventFilter(this);
     connect(panel, &TaskPanel::markChanged, this, &frmMainTasks::subMarkChanged);
     connect(panel, &TaskPanel::enableApply, this, [this] { subEnableApply(true); });
     connect(panel, &TaskPanel::changedOnly, this, [this] { mOptionsChanged = true; });
@@ -132,7 +135,11 @@ void frmMainTasks::subConnectPanel(TaskPanel* panel) {
 }
 
 bool frmMainTasks::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == w.picDialog && event->type() == QEvent::Resize)
+    // The option area follows the width it is given and the shown panel's contents (an option
+    // that shows another frame of the panel).
+    if ((watched == w.picDialog && event->type() == QEvent::Resize) ||
+        (event->type() == QEvent::LayoutRequest && watched->isWidgetType() &&
+         !static_cast<QWidget*>(watched)->isHidden()))
         subFitOptionArea();
     return QObject::eventFilter(watched, event);
 }
