@@ -22,6 +22,23 @@ QString fncCropPointCaption(QPoint at) {
     return QStringLiteral("X : %1 ; Y : %2").arg(at.x()).arg(at.y());
 }
 
+std::optional<MouseCropRegion> fncRegionBetween(const ImageBox& box, QPoint a, QPoint b) {
+    // The corners are put in order before anything converts them, so a drag up or to the left
+    // crops what it enclosed; a drag past the picture's edge stops at the edge.
+    const auto clampX = [&box](int x) { return std::clamp(x, 0, box.ViewWidth()); };
+    const auto clampY = [&box](int y) { return std::clamp(y, 0, box.ViewHeight()); };
+    MouseCropRegion region{clampX(std::min(a.x(), b.x())),
+                           clampY(std::min(a.y(), b.y())),
+                           clampX(std::max(a.x(), b.x())),
+                           clampY(std::max(a.y(), b.y())),
+                           {}};
+    if (region.left >= region.right || region.top >= region.bottom)
+        return std::nullopt;
+    if (fncPreviewScaled(box))
+        region.fittedBox = QSize(box.BoxWidth(), box.BoxHeight());
+    return region;
+}
+
 PreviewMouseTools::PreviewMouseTools(ImageBox& box) : mBox(box), mSelection(box) {}
 
 void PreviewMouseTools::subArmCrop() {
@@ -117,18 +134,8 @@ PreviewMouseTools::Outcome PreviewMouseTools::fncMouseUp(QPoint at) {
     if (mCropMouseArmed) {
         mCropEnd = at;
         outcome.endCaption = fncCropPointCaption(at);
-        if (mCropPressed && mCropOnScaledPreview) {
-            // The corners are put in order before anything converts them, so a drag up or to the
-            // left crops what it enclosed.
-            const MouseCropRegion region{
-                std::min(mCropStart.x(), mCropEnd.x()), std::min(mCropStart.y(), mCropEnd.y()),
-                std::max(mCropStart.x(), mCropEnd.x()), std::max(mCropStart.y(), mCropEnd.y()),
-                QSize(mBox.BoxWidth(), mBox.BoxHeight())};
-            if (region.left < region.right && region.top < region.bottom)
-                mRegion = region;
-            else
-                mRegion.reset();
-        }
+        if (mCropPressed && mCropOnScaledPreview)
+            mRegion = fncRegionBetween(mBox, mCropStart, mCropEnd);
         mCropMouseArmed = false;
         mCropPressed = false;
         outcome.cropDragEnded = true;
@@ -137,10 +144,5 @@ PreviewMouseTools::Outcome PreviewMouseTools::fncMouseUp(QPoint at) {
 }
 
 void PreviewMouseTools::subTakeSelection() {
-    if (!mSelection.fncHasRectangle()) {
-        mRegion.reset();
-        return;
-    }
-    const QRect kept = mSelection.fncCropRect();
-    mRegion = MouseCropRegion{kept.left(), kept.top(), kept.right() + 1, kept.bottom() + 1, {}};
+    mRegion = fncRegionBetween(mBox, mSelection.startCorner(), mSelection.endCorner());
 }

@@ -38,6 +38,9 @@ struct MouseCropRegion {
 bool fncPreviewScaled(const ImageBox& box);
 // The image pixel under a displayed point; nullopt while nothing is shown.
 std::optional<QPoint> fncImagePixelAt(const ImageBox& box, QPoint shown);
+// The crop region between two displayed corners, in whichever order, within the picture: in image
+// pixels, or with the box's size when the preview is scaled; nullopt when it encloses no pixel.
+std::optional<MouseCropRegion> fncRegionBetween(const ImageBox& box, QPoint a, QPoint b);
 // "X : 10 ; Y : -4": a crop point as its labels show it.
 QString fncCropPointCaption(QPoint at);
 

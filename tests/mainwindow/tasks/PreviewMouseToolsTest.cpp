@@ -1,6 +1,6 @@
 // The preview's mouse tools without a window: the crop region a drag leaves on a preview at the
-// image's own size and on a fitted one, in whichever direction it was drawn; the eyedropper's
-// pixel; and what switching the tools off leaves behind.
+// image's own size and on a fitted one, in whichever direction it was drawn and however far past
+// the picture; the eyedropper's pixel; and what switching the tools off leaves behind.
 #include "PreviewMouseTools.h"
 
 #include "ImageBox.h"
@@ -71,7 +71,20 @@ TEST(PreviewMouseToolsTest, ACropDragLeavesTheRegionItEnclosedInEitherDirection)
          {400, 300},
          {100, 50},
          MouseCropRegion{100, 50, 400, 300, fitted}},
+        {"own size, past the right and bottom edges",
+         {160, 120},
+         {},
+         {100, 80},
+         {200, 150},
+         MouseCropRegion{100, 80, 160, 120, {}}},
+        {"fitted, from beyond the top left",
+         {2000, 1600},
+         fitted,
+         {100, 50},
+         {-20, -10},
+         MouseCropRegion{0, 0, 100, 50, fitted}},
         {"own size, a click", {160, 120}, {}, {30, 30}, {30, 30}, std::nullopt},
+        {"own size, wholly outside", {160, 120}, {}, {170, 10}, {190, 60}, std::nullopt},
         {"fitted, a line", {2000, 1600}, fitted, {30, 30}, {30, 200}, std::nullopt},
     };
     for (const Case& c : cases) {
