@@ -73,6 +73,27 @@ class PlacementParityTest : public EditViewTest {
         return written.isEmpty() ? QImage() : QImage(out + QLatin1Char('/') + written.first());
     }
 
+    // White words of 28 points on an opaque dark box: the box shows the text's line, which the
+    // glyphs' own ink stops short of by the font's leading and descent.
+    void setBoxedText(TextPanel& text, const QString& words) {
+        text.txtDraw->setPlainText(words);
+        text.comboFontSize->setCurrentText(QStringLiteral("28"));
+        dialogs.answerColor(Qt::white);
+        QTest::mouseClick(text.cmdTextColor, Qt::LeftButton);
+        if (text.chkTransparent->isChecked())
+            text.chkTransparent->click();
+        dialogs.answerColor(QColor(40, 40, 90));
+        QTest::mouseClick(text.cmdTextBackground, Qt::LeftButton);
+    }
+
+    // The size of the line a text record draws, measured in its font.
+    static QSize lineOf(const TaskRecord& record) {
+        ImageBox measure;
+        measure.TextFont.Name = record.p[5];
+        measure.TextFont.Size = record.p[6].toInt();
+        return {measure.TextWidth(record.p[14]), measure.TextHeight(record.p[14])};
+    }
+
     // Keeps the two pictures of a failed case for a look.
     static void dumpPair(const QImage& preview, const QImage& output, int index) {
         const QString tag = QStringLiteral("-%1").arg(index);
@@ -95,8 +116,6 @@ TEST_F(PlacementParityTest, TextOnTheGridAndAtAPickedPointLandsAlikeInPreviewAnd
     ASSERT_EQ(QSize(w.ibMainBox.ViewWidth(), w.ibMainBox.ViewHeight()), QSize(400, 300))
         << "shown at its own size";
     TextPanel& text = *panels().picText;
-    // The text's line is measured by its box, drawn here in a dark back colour: the glyphs' own
-    // ink stops short of it by the font's leading and descent.
     const QString words = QStringLiteral("HQgy");
     struct Case {
         const char* name;
@@ -134,24 +153,14 @@ TEST_F(PlacementParityTest, TextOnTheGridAndAtAPickedPointLandsAlikeInPreviewAnd
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         chooseTask(QStringLiteral("Text"));
-        text.txtDraw->setPlainText(words);
-        text.comboFontSize->setCurrentText(QStringLiteral("28"));
-        dialogs.answerColor(Qt::white);
-        QTest::mouseClick(text.cmdTextColor, Qt::LeftButton);
-        if (text.chkTransparent->isChecked())
-            text.chkTransparent->click();
-        dialogs.answerColor(QColor(40, 40, 90));
-        QTest::mouseClick(text.cmdTextBackground, Qt::LeftButton);
+        setBoxedText(text, words);
         c.options();
         click(w.cmdApply);
         const QImage preview = w.ibMainBox.Picture();
         click(w.cmdOK);
         ASSERT_EQ(w.lvEditBatch.rowCount(), 1);
         const TaskRecord record = fncTaskRecordAt(w.lvEditBatch, 0);
-        ImageBox measure;
-        measure.TextFont.Name = record.p[5];
-        measure.TextFont.Size = record.p[6].toInt();
-        const QSize line(measure.TextWidth(words), measure.TextHeight(words));
+        const QSize line = lineOf(record);
         EXPECT_GT(line.height(), 28) << "a 28-point line is taller than 28 pixels";
         const QRect expected = c.box(line);
 
@@ -303,4 +312,41 @@ TEST_F(PlacementParityTest, WatermarkWithoutAReadableRegularFileIsNeverConfirmed
     ASSERT_EQ(w.lvEditBatch.rowCount(), 1);
     EXPECT_EQ(fncTaskRecordAt(w.lvEditBatch, 0).p[3], logo);
     EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
+}
+
+TEST_F(PlacementParityTest, TextAtAPointPickedOnAFittedPreviewLandsAlikeInPreviewAndBatch) {
+    const QSize photo(1600, 1200);
+    writeWhite(photos + QStringLiteral("/white.jpg"), photo);
+    frmMain& w = startWithBasket();
+    const QSize view(w.ibMainBox.ViewWidth(), w.ibMainBox.ViewHeight());
+    ASSERT_EQ(previewSize(), photo);
+    ASSERT_LT(view.width(), photo.width()) << "fitted";
+    const QPoint at(200, 150);
+    const QPoint point(
+        modConvert::fncRoundClamped(double(photo.width()) / view.width() * at.x()),
+        modConvert::fncRoundClamped(double(photo.height()) / view.height() * at.y()));
+
+    chooseTask(QStringLiteral("Text"));
+    TextPanel& text = *panels().picText;
+    setBoxedText(text, QStringLiteral("Harbour"));
+    text.cboPosition->setCurrentIndex(9);
+    QTest::mouseClick(text.location.chkSelectLocation, Qt::LeftButton);
+    clickPreview(at);
+    click(w.cmdApply);
+    const QImage preview = w.ibMainBox.Picture();
+    click(w.cmdOK);
+    ASSERT_EQ(w.lvEditBatch.rowCount(), 1);
+    const QSize line = lineOf(fncTaskRecordAt(w.lvEditBatch, 0));
+    // From the image point, the line's middle on it.
+    const QRect expected(point.x(), modConvert::fncRoundClamped(point.y() - line.height() / 2.0),
+                         line.width(), line.height());
+    const QImage output = runBatch(QStringLiteral("out"));
+    ASSERT_EQ(output.size(), photo);
+    EXPECT_EQ(boundsOf(preview, dark), expected);
+    const QRect written = boundsOf(output, dark);
+    for (auto edge : {&QRect::left, &QRect::top, &QRect::right, &QRect::bottom})
+        EXPECT_NEAR((written.*edge)(), (expected.*edge)(), 1);
+    if (HasFailure())
+        dumpPair(preview, output, 0);
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }
