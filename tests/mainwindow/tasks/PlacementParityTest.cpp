@@ -260,6 +260,11 @@ TEST_F(PlacementParityTest, WatermarkWithoutAReadableRegularFileIsNeverConfirmed
         const char* name;
         std::function<void(const QString& chosen)> spoil; // nullptr: no image chosen at all
         QString message;
+        bool spoiledBeforeChoosing = false;
+    };
+    const auto pipeInstead = [](const QString& path) {
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     };
     const Case cases[] = {
         {"no image chosen", nullptr,
@@ -271,12 +276,8 @@ TEST_F(PlacementParityTest, WatermarkWithoutAReadableRegularFileIsNeverConfirmed
              ASSERT_TRUE(QDir().mkpath(path));
          },
          moved},
-        {"a pipe in its place",
-         [](const QString& path) {
-             ASSERT_TRUE(QFile::remove(path));
-             ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-         },
-         moved},
+        {"a pipe in its place", pipeInstead, moved},
+        {"a pipe chosen in the dialog", pipeInstead, moved, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,9 +287,12 @@ TEST_F(PlacementParityTest, WatermarkWithoutAReadableRegularFileIsNeverConfirmed
             QImage mark(24, 16, QImage::Format_RGB32);
             mark.fill(QColor(20, 200, 60));
             ASSERT_TRUE(mark.save(chosen));
+            if (c.spoiledBeforeChoosing)
+                c.spoil(chosen);
             dialogs.answerOpen(chosen);
             QTest::mouseClick(p.cmdSelectMerge, Qt::LeftButton);
-            c.spoil(chosen);
+            if (!c.spoiledBeforeChoosing)
+                c.spoil(chosen);
         }
         p.cboMergeStyle->setCurrentIndex(2); // Tile: no point to pick
         const qsizetype asked = dialogs.messageTexts().size();
