@@ -224,6 +224,10 @@ TEST_F(PlacementParityTest, WatermarkPlacedByAClickLandsAlikeInPreviewAndBatch) 
         clickPreview(c.click);
         EXPECT_FALSE(p.location.chkSelectLocation->isChecked()) << "the release ends the picking";
         click(w.cmdApply);
+        EXPECT_EQ(boundsOf(w.ibMainBox.Picture(), red), QRect(expected, mark.size()));
+        // Previewed again with other options: the same point, not converted a second time.
+        p.sldWatermarkTransparency->setValue(10);
+        click(w.cmdApply);
         const QImage preview = w.ibMainBox.Picture();
         click(w.cmdOK);
         ASSERT_EQ(w.lvEditBatch.rowCount(), 1);
