@@ -84,6 +84,8 @@ class frmMainTasks : public QObject {
     // the view switches).
     void subEndMouseTools();
     void subShowPointer(RectSelection::Pointer pointer);
+    // Shows what a mouse event of the tools asks for: pointer, crop labels, the picked colour.
+    void subShowOutcome(const PreviewMouseTools::Outcome& outcome);
     // The eyedropper toggles of the panels' back-colour pickers.
     QList<QPushButton*> fncEyedropperToggles() const;
     // A watermark needs a merge image that is a readable file: the user is told otherwise, and

@@ -114,13 +114,7 @@ bool frmMainTasks::fncPickLocation(QPoint at, bool released) {
     return true;
 }
 
-void frmMainTasks::ibMain_MouseDown(int Button, int, int X, int Y) {
-    if (Button == kRightButton) {
-        subShowPointer(RectSelection::Pointer::Default);
-        w.subPopup(w.mnuPreviewParent, w.ibMain->mapTo(&w, QPoint(X, Y)));
-        return;
-    }
-    const PreviewMouseTools::Outcome outcome = mMouse.fncMouseDown(QPoint(X, Y));
+void frmMainTasks::subShowOutcome(const PreviewMouseTools::Outcome& outcome) {
     if (outcome.pointer)
         subShowPointer(*outcome.pointer);
     if (outcome.startCaption)
@@ -134,18 +128,18 @@ void frmMainTasks::ibMain_MouseDown(int Button, int, int X, int Y) {
     }
 }
 
+void frmMainTasks::ibMain_MouseDown(int Button, int, int X, int Y) {
+    if (Button == kRightButton) {
+        subShowPointer(RectSelection::Pointer::Default);
+        w.subPopup(w.mnuPreviewParent, w.ibMain->mapTo(&w, QPoint(X, Y)));
+        return;
+    }
+    subShowOutcome(mMouse.fncMouseDown(QPoint(X, Y)));
+}
+
 void frmMainTasks::ibMain_MouseMove(int, int, int X, int Y) {
     const QPoint at(X, Y);
-    const PreviewMouseTools::Outcome outcome = mMouse.fncMouseMove(at);
-    if (outcome.pointer)
-        subShowPointer(*outcome.pointer);
-    if (outcome.endCaption)
-        mPanels->picCrop->lblSelectRegionEnd->setText(*outcome.endCaption);
-    if (outcome.colour) {
-        mPanels->backColour.setColour(*outcome.colour);
-        w.ibMainBox.BackColor = *outcome.colour;
-        subMarkChanged();
-    }
+    subShowOutcome(mMouse.fncMouseMove(at));
     if (fncPickLocation(at, false))
         subShowPointer(RectSelection::Pointer::IBeam);
 }
@@ -153,8 +147,7 @@ void frmMainTasks::ibMain_MouseMove(int, int, int X, int Y) {
 void frmMainTasks::ibMain_MouseUp(int, int, int X, int Y) {
     const QPoint at(X, Y);
     const PreviewMouseTools::Outcome outcome = mMouse.fncMouseUp(at);
-    if (outcome.endCaption)
-        mPanels->picCrop->lblSelectRegionEnd->setText(*outcome.endCaption);
+    subShowOutcome(outcome);
     if (outcome.cropDragEnded) {
         subMarkChanged();
         mPanels->picCrop->chkCropMouse->setChecked(false);

@@ -6,6 +6,8 @@
 #include "TaskListRows.h"
 #include "modProcessTasks.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
@@ -222,4 +224,21 @@ TEST_F(PreviewMouseTest, MiddleHandlesOnlyOnSidesLongerThanFifteenPixelsAndTheRi
     w.mnuPreviewFit[0]->trigger();
     EXPECT_TRUE(w.ibMainBox.Overlay().empty());
     EXPECT_EQ(tasks().mouseTools().selection().state(), RectSelection::State::Idle);
+}
+
+TEST_F(PreviewMouseTest, PickingATextLocationShowsTheIBeamUntilTheRelease) {
+    writePhoto(QStringLiteral("a.jpg"), 160, 120);
+    frmMain& w = start();
+    click(w.CmdPreviewEdit);
+    chooseTask(QStringLiteral("Text"));
+    TextPanel& text = *panels().picText;
+    text.cboPosition->setCurrentIndex(9); // "Mouse-Click Position"
+    QTest::mouseClick(text.location.chkSelectLocation, Qt::LeftButton);
+    QTest::mouseMove(w.ibMain, {30, 20});
+    EXPECT_EQ(w.ibMain->cursor().shape(), Qt::IBeamCursor);
+    EXPECT_EQ(text.location.lblSelectLocation->text(), QStringLiteral("X-30; Y-20"));
+    QTest::mouseClick(w.ibMain, Qt::LeftButton, {}, {40, 25});
+    EXPECT_EQ(text.location.lblSelectLocation->text(), QStringLiteral("X-40; Y-25"));
+    EXPECT_FALSE(text.location.chkSelectLocation->isChecked());
+    EXPECT_EQ(w.ibMain->cursor().shape(), Qt::ArrowCursor);
 }
