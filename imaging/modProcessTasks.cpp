@@ -13,6 +13,8 @@
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QThread>
+#include <algorithm>
+#include <cmath>
 
 namespace modProcessTasks {
 
@@ -93,18 +95,12 @@ qint32 checkedSum(qint64 a, qint64 b) {
     return qint32(sum);
 }
 
-qint32 mouseX(const ImageBox& box, double x) {
-    const auto value = fncMouseToImageX(box, x);
-    if (!value)
+// A point of the fitted preview in image pixels of a side shown `shownSide` pixels long.
+qint32 shownToImage(int imageSide, int shownSide, qint32 value) {
+    const auto result = fncShownToImage(imageSide, shownSide, value);
+    if (!result)
         failWith(11, QStringLiteral("Division by zero: the image is not shown."));
-    return *value;
-}
-
-qint32 mouseY(const ImageBox& box, double y) {
-    const auto value = fncMouseToImageY(box, y);
-    if (!value)
-        failWith(11, QStringLiteral("Division by zero: the image is not shown."));
-    return *value;
+    return *result;
 }
 
 // What one run carries from row to row.
@@ -131,14 +127,20 @@ void applyCrop(ImageBox& box, const Params& p) {
         check(box, box.SetCanvasRect(p.whole(2), p.whole(3), p.whole(4), p.whole(5)));
         return;
     }
-    // The preview showed the image fitted into a box of this size: show it the same way here, so
-    // the selection cuts the same proportion of this image.
+    // The preview showed the image fitted into a box of this size: show it the same way here, and
+    // convert the points by this image fitted into that box, so the selection cuts the same
+    // proportion of every image, also of one smaller than the box (which the box itself shows at
+    // its own size).
     const qint32 boxWidth = p.bounded(TaskType::Crop, 6);
     const qint32 boxHeight = p.bounded(TaskType::Crop, 7);
     box.setBoxSize(int(float(boxWidth)), int(float(boxHeight)));
     box.setAutoZoom(true);
-    const qint32 x1 = mouseX(box, p.whole(2)), x2 = mouseX(box, p.whole(4));
-    const qint32 y1 = mouseY(box, p.whole(3)), y2 = mouseY(box, p.whole(5));
+    const QSize image(box.ImageWidth(), box.ImageHeight());
+    const QSize fitted = fncFittedSize(image, QSize(box.BoxWidth(), box.BoxHeight()));
+    const qint32 x1 = shownToImage(image.width(), fitted.width(), p.whole(2));
+    const qint32 y1 = shownToImage(image.height(), fitted.height(), p.whole(3));
+    const qint32 x2 = shownToImage(image.width(), fitted.width(), p.whole(4));
+    const qint32 y2 = shownToImage(image.height(), fitted.height(), p.whole(5));
     check(box, box.SetCanvasRect(x1, y1, x2, y2));
 }
 
@@ -331,16 +333,29 @@ class BusyCursor {
 
 } // namespace
 
-std::optional<qint32> fncMouseToImageX(const ImageBox& box, double x) {
-    if (box.ViewWidth() == 0)
+std::optional<qint32> fncShownToImage(qint64 imageSide, qint64 shownSide, double value) {
+    if (shownSide <= 0)
         return std::nullopt;
-    return modConvert::fncRoundToInt32(double(box.ImageWidth()) / box.ViewWidth() * x);
+    return modConvert::fncRoundToInt32(double(imageSide) / double(shownSide) * value);
+}
+
+QSize fncFittedSize(QSize image, QSize box) {
+    if (image.isEmpty() || box.isEmpty())
+        return {};
+    const double scale =
+        std::min(double(box.width()) / image.width(), double(box.height()) / image.height());
+    const auto side = [scale](int length) {
+        return int(std::clamp<double>(std::round(length * scale), 1.0, 1 << 30));
+    };
+    return {side(image.width()), side(image.height())};
+}
+
+std::optional<qint32> fncMouseToImageX(const ImageBox& box, double x) {
+    return fncShownToImage(box.ImageWidth(), box.ViewWidth(), x);
 }
 
 std::optional<qint32> fncMouseToImageY(const ImageBox& box, double y) {
-    if (box.ViewHeight() == 0)
-        return std::nullopt;
-    return modConvert::fncRoundToInt32(double(box.ImageHeight()) / box.ViewHeight() * y);
+    return fncShownToImage(box.ImageHeight(), box.ViewHeight(), y);
 }
 
 namespace {

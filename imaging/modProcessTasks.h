@@ -12,6 +12,7 @@
 #include "TaskRecord.h"
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <array>
 #include <optional>
@@ -55,6 +56,12 @@ bool subApplyTask(const TaskRecord& record, ImageBox& box, QString* failure = nu
 // nothing (a zero view size) or the result does not fit 32 bits.
 std::optional<qint32> fncMouseToImageX(const ImageBox& box, double x);
 std::optional<qint32> fncMouseToImageY(const ImageBox& box, double y);
+// The same for one side: value times imageSide / shownSide, rounded halves to even; nullopt when
+// nothing is shown (shownSide 0) or the result does not fit 32 bits.
+std::optional<qint32> fncShownToImage(qint64 imageSide, qint64 shownSide, double value);
+// The size `image` takes when fitted into `box` keeping its proportions, enlarged as well as
+// shrunk (each side at least 1); empty when either size is empty.
+QSize fncFittedSize(QSize image, QSize box);
 
 // Text placement on the 3 x 3 grid (position 0 top left .. 8 bottom right) for horizontal
 // (orientation 0) or vertical text, from the text's extent in the box's current font, the image

@@ -95,6 +95,11 @@ class frmMain : public QMainWindow {
     void pbQueue_Click();
     void subStatus(const QString& text);
     void Label4_Click();
+    // Shows a popup menu at a point of the window (tests read mLastPopup and mLastPopupPos).
+    void subPopup(QMenu* menu, const QPoint& windowPos);
+    // Erases the preview's mouse selection and ends its mouse tool (preview navigation, the
+    // Preview menu and the one-image outputs do this before they change what is shown).
+    void subClearSelection();
     void lblBrowse_Click();
     void lblMetadata_Click();
     void lblQueue_Click();
@@ -240,7 +245,6 @@ class frmMain : public QMainWindow {
     bool mPreviewOptimized = true;
     bool mSkipPreview = false;
     bool mFirstResize = false;
-    int mMouseTool = 0;
     bool mPreviewFromConfirmed = true;
     bool mUnconfirmedPreview = false;
     qint32 gFolderThumbWidth = 0;
@@ -286,7 +290,6 @@ class frmMain : public QMainWindow {
     void subApplyLoadedSettings();
     // Commands
     void subSaveAsSinglePage();
-    void subPopup(QMenu* menu, const QPoint& windowPos);
     void subWireCommands();
     // Layout helpers
     void subLayoutPreviewArea(ViewState state);

@@ -6,6 +6,7 @@
 #include "Splitter.h"
 #include "VersionInfo.h"
 #include "frmMain.h"
+#include "frmMainTasks.h"
 #include "isExplorerBar.h"
 #include "modAppPaths.h"
 #include "modButtonPicture.h"
@@ -134,11 +135,16 @@ void frmMain::subSetupExplorerBar() {
 }
 
 void frmMain::subResetMouseTool() {
-    mMouseTool = 0;
+    subClearSelection();
     ibMainBox.MouseToolValue = 15;
     ibMainBox.DrawMode = 1;
     ibMainBox.ViewFlag85 = true;
     ibMainBox.TransparentFlag = true;
+}
+
+void frmMain::subClearSelection() {
+    if (mTasks)
+        mTasks->subClearSelection();
 }
 
 QString frmMain::fncHelpFile() const {

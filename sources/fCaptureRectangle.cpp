@@ -22,27 +22,6 @@ QPointer<fCaptureRectangle>& loadedWindow() {
     return window;
 }
 
-Qt::CursorShape shapeOf(CaptureSelection::Pointer pointer) {
-    using P = CaptureSelection::Pointer;
-    switch (pointer) {
-    case P::Cross:
-        return Qt::CrossCursor;
-    case P::SizeAll:
-        return Qt::SizeAllCursor;
-    case P::SizeNESW:
-        return Qt::SizeBDiagCursor;
-    case P::SizeNS:
-        return Qt::SizeVerCursor;
-    case P::SizeNWSE:
-        return Qt::SizeFDiagCursor;
-    case P::SizeWE:
-        return Qt::SizeHorCursor;
-    case P::Default:
-        break;
-    }
-    return Qt::ArrowCursor;
-}
-
 } // namespace
 
 fCaptureRectangle* fCaptureRectangle::fncLoaded() {
@@ -122,14 +101,14 @@ void fCaptureRectangle::Form_Load() {
     Toolbar1->show();
 }
 
-void fCaptureRectangle::subSetPointer(CaptureSelection::Pointer pointer) {
-    ImageBox1->setCursor(shapeOf(pointer));
+void fCaptureRectangle::subSetPointer(RectSelection::Pointer pointer) {
+    ImageBox1->setCursor(fncCursorShape(pointer));
 }
 
 void fCaptureRectangle::ImageBox1_MouseDown(int x, int y) {
     selection.subMouseDown(x, y);
-    if (selection.state() == CaptureSelection::State::Moving)
-        subSetPointer(CaptureSelection::Pointer::SizeAll);
+    if (selection.state() == RectSelection::State::Moving)
+        subSetPointer(RectSelection::Pointer::SizeAll);
 }
 
 void fCaptureRectangle::ImageBox1_MouseMove(int x, int y) {
@@ -137,8 +116,8 @@ void fCaptureRectangle::ImageBox1_MouseMove(int x, int y) {
     // The picture covers the whole window, so the top edge of the picture brings a hidden
     // toolbar back as the window's own top edge would.
     const auto s = selection.state();
-    if (y < kToolbarRevealHeight && s != CaptureSelection::State::Drawing &&
-        s != CaptureSelection::State::Resizing && s != CaptureSelection::State::Moving)
+    if (y < kToolbarRevealHeight && s != RectSelection::State::Drawing &&
+        s != RectSelection::State::Resizing && s != RectSelection::State::Moving)
         Toolbar1->setVisible(true);
 }
 
@@ -147,12 +126,12 @@ void fCaptureRectangle::ImageBox1_MouseUp() {
 }
 
 void fCaptureRectangle::ImageBox1_DblClick() {
-    if (selection.hovered() == CaptureSelection::kInside) {
+    if (selection.hovered() == RectSelection::kInside) {
         subAccept();
         return;
     }
     Toolbar1->setVisible(!Toolbar1->isVisible());
-    subSetPointer(CaptureSelection::Pointer::Default);
+    subSetPointer(RectSelection::Pointer::Default);
 }
 
 void fCaptureRectangle::mouseMoveEvent(QMouseEvent* event) {
@@ -188,7 +167,7 @@ void fCaptureRectangle::subAccept() {
     // Nothing is captured until a rectangle is chosen.
     if (!selection.fncHasRectangle())
         return;
-    subSetPointer(CaptureSelection::Pointer::Default);
+    subSetPointer(RectSelection::Pointer::Default);
     if (!selection.fncCropSelection())
         return;
     hide();
@@ -198,7 +177,7 @@ void fCaptureRectangle::subAccept() {
 
 void fCaptureRectangle::subCancel() {
     hide();
-    subSetPointer(CaptureSelection::Pointer::Default);
+    subSetPointer(RectSelection::Pointer::Default);
     mMain.showMaximized();
     loadedWindow() = nullptr;
     deleteLater();

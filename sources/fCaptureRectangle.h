@@ -7,8 +7,8 @@
 //
 // Accept needs a rectangle. The frame and handles are drawn on the display only, so the cropped
 // picture holds exactly the captured pixels inside the rectangle.
-#include "CaptureSelection.h"
 #include "ImageBox.h"
+#include "RectSelection.h"
 
 #include <QWidget>
 #include <array>
@@ -34,7 +34,7 @@ class fCaptureRectangle : public QWidget {
     QWidget* Toolbar1 = nullptr;
     QWidget* picPosition = nullptr;
     std::array<QPushButton*, 4> cmdBar{};
-    CaptureSelection selection{ibBox};
+    RectSelection selection{ibBox};
 
   protected:
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -47,7 +47,7 @@ class fCaptureRectangle : public QWidget {
     void ImageBox1_MouseMove(int x, int y);
     void ImageBox1_MouseUp();
     void ImageBox1_DblClick();
-    void subSetPointer(CaptureSelection::Pointer pointer);
+    void subSetPointer(RectSelection::Pointer pointer);
     void subAccept();
     void subCancel();
 

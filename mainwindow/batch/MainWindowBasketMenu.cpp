@@ -111,7 +111,7 @@ void mnuContext_Click(frmMain& window, int index) {
 void mnuSavePreviewAs_Click(frmMain& window, int index) {
     if (!window.ibMainBox.HasImage())
         return;
-    window.mMouseTool = 0;
+    window.subClearSelection();
     window.ibMainBox.Redraw();
     switch (index) {
     case 0:

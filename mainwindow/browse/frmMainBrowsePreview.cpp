@@ -165,13 +165,13 @@ void frmMainBrowse::subNextFile(QTreeView* list) {
 
 void frmMainBrowse::cmdPreviewPrevious_Click() {
     w.ibMainBox.Redraw();
-    w.mMouseTool = 0;
+    w.subClearSelection();
     subPreviousFile(mActiveList == QLatin1String("lvPages") ? w.lvPages : w.lvFolder);
 }
 
 void frmMainBrowse::cmdPreviewNext_Click() {
     w.ibMainBox.Redraw();
-    w.mMouseTool = 0;
+    w.subClearSelection();
     subNextFile(mActiveList == QLatin1String("lvPages") ? w.lvPages : w.lvFolder);
 }
 

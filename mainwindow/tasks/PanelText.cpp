@@ -51,14 +51,17 @@ LocationPicker fncMakeLocationPicker(QWidget* parent) {
     LocationPicker picker;
     picker.picLocation = new QWidget(parent);
     picker.picLocation->setObjectName(QStringLiteral("picLocation"));
-    auto* row = new QHBoxLayout(picker.picLocation);
-    row->setContentsMargins(0, 0, 0, 0);
+    // The point goes beneath the check box: side by side they do not fit the narrow panel.
+    auto* column = new QVBoxLayout(picker.picLocation);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
     picker.chkSelectLocation =
         check("chkSelectLocation", QStringLiteral("Select a co-ordinate"), picker.picLocation);
-    row->addWidget(picker.chkSelectLocation);
+    column->addWidget(picker.chkSelectLocation);
     picker.lblSelectLocation = new QLabel(picker.picLocation);
     picker.lblSelectLocation->setObjectName(QStringLiteral("lblSelectLocation"));
-    row->addWidget(picker.lblSelectLocation, 1);
+    picker.lblSelectLocation->setIndent(22);
+    column->addWidget(picker.lblSelectLocation);
     picker.picLocation->hide();
     return picker;
 }

@@ -65,6 +65,13 @@ BackColourPicker::BackColourPicker(SharedBackColour& shared, QWidget* parent) : 
     picCropBackColor->setToolTip(QStringLiteral("Choose the back colour"));
     picCropBackColor->subSetColour(shared.colour());
     row->addWidget(picCropBackColor);
+    chkCropBackColor = new QPushButton(QStringLiteral("Pick"), this);
+    chkCropBackColor->setObjectName(QStringLiteral("chkCropBackColor"));
+    chkCropBackColor->setCheckable(true);
+    chkCropBackColor->setToolTip(QStringLiteral("Take the colour from the preview"));
+    chkCropBackColor->setFixedWidth(
+        chkCropBackColor->fontMetrics().horizontalAdvance(chkCropBackColor->text()) + 16);
+    row->addWidget(chkCropBackColor);
     row->addStretch(1);
     connect(&shared, &SharedBackColour::colourChanged, picCropBackColor,
             &ColourButton::subSetColour);
@@ -297,10 +304,27 @@ CropPanel::CropPanel(SharedBackColour& back, QWidget* parent)
     frameCropMouse->setObjectName(QStringLiteral("frameCropMouse"));
     auto* mouse = new QVBoxLayout(frameCropMouse);
     mouse->setContentsMargins(0, 0, 0, 0);
-    auto* hint =
-        new QLabel(QStringLiteral("Draw the region to keep on the preview."), frameCropMouse);
+    auto* hint = new QLabel(
+        QStringLiteral("Click the button below and select the crop region from the image."),
+        frameCropMouse);
     hint->setWordWrap(true);
     mouse->addWidget(hint);
+    chkCropMouse = new QPushButton(QStringLiteral("Select region"), frameCropMouse);
+    chkCropMouse->setObjectName(QStringLiteral("chkCropMouse"));
+    chkCropMouse->setCheckable(true);
+    mouse->addWidget(chkCropMouse, 0, Qt::AlignLeft);
+    auto* points = new QGridLayout;
+    points->setContentsMargins(0, 0, 0, 0);
+    lblSelectRegionStart = new QLabel(frameCropMouse);
+    lblSelectRegionStart->setObjectName(QStringLiteral("lblSelectRegionStart"));
+    lblSelectRegionEnd = new QLabel(frameCropMouse);
+    lblSelectRegionEnd->setObjectName(QStringLiteral("lblSelectRegionEnd"));
+    points->addWidget(new QLabel(QStringLiteral("Starting:"), frameCropMouse), 0, 0);
+    points->addWidget(lblSelectRegionStart, 0, 1);
+    points->addWidget(new QLabel(QStringLiteral("Ending:"), frameCropMouse), 1, 0);
+    points->addWidget(lblSelectRegionEnd, 1, 1);
+    points->setColumnStretch(1, 1);
+    mouse->addLayout(points);
     layout->addWidget(frameCropMouse);
     frameCropMouse->hide();
 
@@ -364,10 +388,6 @@ CropPanel::CropPanel(SharedBackColour& back, QWidget* parent)
         box->imageSize = [this] { return fncContext().image; };
 }
 
-bool CropPanel::fncPreviewAvailable() const {
-    return optCropSelect[1]->isChecked();
-}
-
 LoadMark CropPanel::fncLoad(const setup::TaskOptionSettings& o, const PanelContext& c) {
     txtCropTop->setText(QStringLiteral("0"));
     txtCropLeft->setText(QStringLiteral("0"));
@@ -386,9 +406,20 @@ void CropPanel::subSave(setup::TaskOptionSettings& o) const {
     o.Crop.Shape = quint8(cmbCrop->currentIndex() == 1 ? 1 : 0);
 }
 
-std::optional<TaskRecord> CropPanel::fncRecord(const PanelContext&) const {
-    if (!optCropSelect[1]->isChecked())
-        return std::nullopt;
+std::optional<TaskRecord> CropPanel::fncRecord(const PanelContext& c) const {
+    if (!optCropSelect[1]->isChecked()) {
+        if (!c.mouseCrop)
+            return std::nullopt;
+        // Image pixels; or points of the fitted preview with the size of its box, which the
+        // engine fits every image into to cut the same proportion of it.
+        const MouseCropRegion& region = *c.mouseCrop;
+        const QSize box = region.fittedBox.value_or(QSize());
+        return fncMakeRecord({QStringLiteral("False"), QString::number(region.left),
+                              QString::number(region.top), QString::number(region.right),
+                              QString::number(region.bottom),
+                              region.fittedBox ? QString::number(box.width()) : QString(),
+                              region.fittedBox ? QString::number(box.height()) : QString()});
+    }
     TaskRecord record = fncMakeRecord(
         {QStringLiteral("True"), QString::number(cmbCrop->currentIndex() == 1 ? 1 : 0),
          QString::number(txtCropLeft->fncValue()), QString::number(txtCropTop->fncValue()),

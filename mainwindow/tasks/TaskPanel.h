@@ -8,6 +8,7 @@
 // (only enables the two buttons) and changedOnly (only notes the change).
 //
 // Ranges, list items and the numeric boxes' rules come from taskpanels in TaskRecord.h.
+#include "PreviewMouseTools.h"
 #include "SetupRecord.h"
 #include "TaskRecord.h"
 #include "modConvert.h"
@@ -26,11 +27,12 @@ class QSlider;
 
 // What the panels need to know of the preview.
 struct PanelContext {
-    QSize image;                // size of the image on the preview
-    QSize view;                 // its displayed size
-    QSize resizeBase;           // the image's size when the edit view opened
-    QWidget* owner = nullptr;   // the window the colour and file dialogs belong to
-    bool previewFitted = false; // the preview shows the image fitted into its box
+    QSize image;                              // size of the image on the preview
+    QSize view;                               // its displayed size
+    QSize resizeBase;                         // the image's size when the edit view opened
+    QWidget* owner = nullptr;                 // the window the colour and file dialogs belong to
+    bool previewFitted = false;               // the preview shows the image fitted into its box
+    std::optional<MouseCropRegion> mouseCrop; // the crop region last drawn on the preview
 };
 
 // What loading leaves of the options-changed mark: set, cleared, or as the controls' own change

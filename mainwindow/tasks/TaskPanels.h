@@ -35,12 +35,14 @@ class SharedBackColour : public QObject {
     modConvert::OleColor mColour = 0;
 };
 
-// FrameBackColor: the label "Back Color" and the colour button picCropBackColor.
+// FrameBackColor: the label "Back Color", the colour button picCropBackColor and the eyedropper
+// toggle chkCropBackColor, which takes the colour from the preview (the edit view works it).
 class BackColourPicker : public QWidget {
     Q_OBJECT
   public:
     BackColourPicker(SharedBackColour& shared, QWidget* parent);
     ColourButton* picCropBackColor = nullptr;
+    QPushButton* chkCropBackColor = nullptr;
   Q_SIGNALS:
     void chosen();
 };
@@ -106,11 +108,13 @@ class CropPanel : public TaskPanel {
     void subSave(setup::TaskOptionSettings& o) const override;
     std::optional<TaskRecord> fncRecord(const PanelContext& c) const override;
     bool fncStartsEnabled() const override { return false; }
-    // The region drawn with the mouse is the preview's mouse tools' business: until they give
-    // one, only the typed-in region previews.
-    bool fncPreviewAvailable() const override;
     std::array<QRadioButton*, 2> optCropSelect{};
+    // The region drawn on the preview: the toggle arms the preview's crop tool (the edit view
+    // works it), the labels show where the drag began and ended.
     QWidget* frameCropMouse = nullptr;
+    QPushButton* chkCropMouse = nullptr;
+    QLabel* lblSelectRegionStart = nullptr;
+    QLabel* lblSelectRegionEnd = nullptr;
     QWidget* frameCropFixed = nullptr;
     NumberEdit* txtCropLeft = nullptr;
     NumberEdit* txtCropTop = nullptr;

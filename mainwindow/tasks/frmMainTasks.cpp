@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTreeView>
 
@@ -72,7 +73,8 @@ constexpr int kButtonRowHeight = 34;
 
 frmMainTasks::frmMainTasks(frmMain& window)
     : QObject(&window), w(window), mPanels(window.taskPanels),
-      mBasket(window.lvEditModel, window.lvEditPreviewModel, window.lvEditBatch, window.ibMainBox) {
+      mBasket(window.lvEditModel, window.lvEditPreviewModel, window.lvEditBatch, window.ibMainBox),
+      mMouse(window.ibMainBox) {
     for (QTreeView* list : {w.lvEdit, w.lvEditPreview})
         list->setSelectionMode(QAbstractItemView::SingleSelection);
     mBasket.subSetSelections(w.lvEdit->selectionModel(), w.lvEditPreview->selectionModel());
@@ -93,7 +95,15 @@ void frmMainTasks::subDetach() {
         disconnect(panel, nullptr, this, nullptr);
     }
     disconnect(w.ibMain, nullptr, this, nullptr);
+    for (QMenu* menu : {w.mnuPreviewParent, w.mnuPreviewSaveParent, w.mnuPreviewFitParent,
+                        w.mnuPreviewTypeParent})
+        disconnect(menu, nullptr, this, nullptr);
+    disconnect(mPanels->picCrop->chkCropMouse, nullptr, this, nullptr);
+    for (QPushButton* toggle : fncEyedropperToggles())
+        disconnect(toggle, nullptr, this, nullptr);
     w.picDialog->removeEventFilter(this);
+    for (TaskPanel* panel : mPanels->panels)
+        panel->removeEventFilter(this);
 }
 
 void frmMainTasks::subConnect() {
@@ -106,22 +116,7 @@ void frmMainTasks::subConnect() {
     connect(w.lvEditPreview, &QTreeView::clicked, this, &frmMainTasks::lvEditPreview_ItemClick);
     connect(mPanels->picRedEye->chkRedEye, &QPushButton::toggled, this,
             &frmMainTasks::chkRedEye_Click);
-    // The red-eye tool ends with the release of its drag: the region is chosen.
-    connect(w.ibMain, &ImageBoxView::MouseUp, this, [this] {
-        QPushButton* tool = mPanels->picRedEye->chkRedEye;
-        if (!tool->isChecked() || w.ibMainBox.RectSelectActive())
-            return;
-        const QSignalBlocker quiet(tool);
-        tool->setChecked(false);
-        if (!w.ibMainBox.RedEyeRegion.isEmpty())
-            subMarkChanged();
-    });
-    // Location picking: every move over the preview and the release take the point; the release
-    // ends the picking.
-    connect(w.ibMain, &ImageBoxView::MouseMove, this,
-            [this](int, int, int x, int y) { subPickLocation(QPoint(x, y), false); });
-    connect(w.ibMain, &ImageBoxView::MouseUp, this,
-            [this](int, int, int x, int y) { subPickLocation(QPoint(x, y), true); });
+    subConnectMouse();
     for (TaskPanel* panel : mPanels->panels)
         subConnectPanel(panel);
     w.picDialog->installEventFilter(this);
@@ -129,6 +124,7 @@ void frmMainTasks::subConnect() {
 
 void frmMainTasks::subConnectPanel(TaskPanel* panel) {
     panel->context = [this] { return fncContext(); };
+    panel->installEventFilter(this);
     connect(panel, &TaskPanel::markChanged, this, &frmMainTasks::subMarkChanged);
     connect(panel, &TaskPanel::enableApply, this, [this] { subEnableApply(true); });
     connect(panel, &TaskPanel::changedOnly, this, [this] { mOptionsChanged = true; });
@@ -139,23 +135,13 @@ void frmMainTasks::subConnectPanel(TaskPanel* panel) {
 }
 
 bool frmMainTasks::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == w.picDialog && event->type() == QEvent::Resize)
+    // The option area follows the width it is given and the shown panel's contents (an option
+    // that shows another frame of the panel).
+    if ((watched == w.picDialog && event->type() == QEvent::Resize) ||
+        (event->type() == QEvent::LayoutRequest && watched->isWidgetType() &&
+         !static_cast<QWidget*>(watched)->isHidden()))
         subFitOptionArea();
     return QObject::eventFilter(watched, event);
-}
-
-void frmMainTasks::subPickLocation(QPoint at, bool released) {
-    LocationPicker* picker = gTaskID == qint32(TaskType::Text) ? &mPanels->picText->location
-                             : gTaskID == qint32(TaskType::Watermark)
-                                 ? &mPanels->picWatermark->location
-                                 : nullptr;
-    if (!picker || !picker->chkSelectLocation->isChecked())
-        return;
-    picker->subPick(at);
-    if (!released)
-        return;
-    picker->chkSelectLocation->setChecked(false);
-    subMarkChanged();
 }
 
 void frmMainTasks::subMarkChanged() {
@@ -170,6 +156,7 @@ PanelContext frmMainTasks::fncContext() const {
     context.resizeBase = mPanels->picResize->mResizeBase;
     context.owner = &w;
     context.previewFitted = w.ibMainBox.AutoZoom();
+    context.mouseCrop = mMouse.fncCropRegion();
     return context;
 }
 
@@ -228,6 +215,7 @@ void frmMainTasks::CmdPreviewEdit_Click() {
         // Leaving asks about an unconfirmed preview as choosing another task does.
         if (!fncSettlePendingPreview())
             return;
+        subEndMouseTools();
         if (mPanels->picRedEye->chkRedEye->isChecked())
             mPanels->picRedEye->chkRedEye->setChecked(false);
         w.subSetEditView(false);
@@ -299,7 +287,7 @@ void frmMainTasks::subShowTaskOptions() {
     mShowsConfirmedImage = true;
     mPanels->picText->location.chkSelectLocation->setChecked(false);
     mPanels->picWatermark->location.chkSelectLocation->setChecked(false);
-    w.ibMainBox.Redraw();
+    subEndMouseTools();
     mPanels->picRotate->FrameBackColor->hide();
     mPanels->picCanvas->FrameBackColor->hide();
     w.cmdReset->setEnabled(false);
@@ -370,7 +358,13 @@ void frmMainTasks::cmdApply_Click() {
         record->functionID = QString::number(gTaskID);
         record->taskKey = QString::fromLatin1(fncFindTaskKind(gTaskID)->taskKey);
         gTaskParam = record->p;
+        // A crop drawn on a fitted preview has the engine fit its box as the preview did; the
+        // preview keeps the zoom the user chose.
+        const bool fitted = box.AutoZoom();
         mPreviewRecorded = modProcessTasks::subApplyTask(*record, box);
+        box.setAutoZoom(fitted);
+        if (kind == TaskType::Crop && record->p[0] == QLatin1String("False"))
+            mMouse.subClearSelection();
     } else {
         box.ViewFlag85 = true;
         box.FixRedEye();
@@ -407,6 +401,7 @@ bool frmMainTasks::fncMergeImageReadable() {
 }
 
 void frmMainTasks::chkRedEye_Click(bool checked) {
+    mMouse.subClearSelection();
     if (!checked)
         return;
     subResetTask(false);

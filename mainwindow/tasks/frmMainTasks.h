@@ -9,9 +9,13 @@
 // through the task engine's own code for the record it makes (modProcessTasks::subApplyTask).
 //   frmMainTasks.cpp        view switch, chooser, options loaded and stored, preview
 //   frmMainTasksBasket.cpp  Confirm, the basket's tool bars, reset, original image, row clicks
+//   frmMainTasksMouse.cpp   the preview's mouse: crop by mouse, eyedropper, location picking,
+//                           popup menu (the tools' logic is PreviewMouseTools)
+#include "PreviewMouseTools.h"
 #include "TaskBasket.h"
 #include "TaskPanels.h"
 
+#include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -33,6 +37,17 @@ class frmMainTasks : public QObject {
     void subEnableApply(bool enabled);
     void cmdApply_Click();
     void chkRedEye_Click(bool checked);
+
+    // --- the preview's mouse (frmMainTasksMouse.cpp)
+    // -----------------------------------------------
+    void ibMain_MouseDown(int Button, int Shift, int X, int Y);
+    void ibMain_MouseMove(int Button, int Shift, int X, int Y);
+    void ibMain_MouseUp(int Button, int Shift, int X, int Y);
+    void chkCropMouse_Click(bool checked);
+    void chkCropBackColor_Click(bool checked);
+    // Erases the mouse selection and ends the program's mouse tool.
+    void subClearSelection();
+    const PreviewMouseTools& mouseTools() const { return mMouse; }
 
     // --- basket (frmMainTasksBasket.cpp) --------------------------------------------------------
     void cmdOK_Click();
@@ -62,7 +77,17 @@ class frmMainTasks : public QObject {
     void subConnect();
     void subConnectPanel(TaskPanel* panel);
     void subMarkChanged();
-    void subPickLocation(QPoint at, bool released);
+    // Takes the point for the current task's location picker; false when none is picking.
+    bool fncPickLocation(QPoint at, bool released);
+    void subConnectMouse();
+    // Every mouse tool ends and its toggles go off without their handlers (a panel is loaded,
+    // the view switches).
+    void subEndMouseTools();
+    void subShowPointer(RectSelection::Pointer pointer);
+    // Shows what a mouse event of the tools asks for: pointer, crop labels, the picked colour.
+    void subShowOutcome(const PreviewMouseTools::Outcome& outcome);
+    // The eyedropper toggles of the panels' back-colour pickers.
+    QList<QPushButton*> fncEyedropperToggles() const;
     // A watermark needs a merge image that is a readable file: the user is told otherwise, and
     // no preview (so no record) is made.
     bool fncMergeImageReadable();
@@ -76,4 +101,5 @@ class frmMainTasks : public QObject {
     frmMain& w;
     TaskPanelSet* mPanels;
     TaskBasket mBasket;
+    PreviewMouseTools mMouse;
 };

@@ -167,6 +167,14 @@ void ImageBox::BeginRedEyeSelect() {
     m_selectionBand = {};
 }
 
+void ImageBox::EndSelect() {
+    m_selectTool = SelectTool::None;
+    const QRect previous = m_selectionBand;
+    m_selectionBand = {};
+    if (previous.isValid())
+        Q_EMIT overlayChanged(previous);
+}
+
 void ImageBox::selectionDragged(const QRect& displayedRect) {
     if (m_selectTool == SelectTool::None)
         return;

@@ -235,6 +235,8 @@ class ImageBox : public QObject {
     // Starts the box's own red-eye region selection: as BeginRectSelect, and the region (in image
     // pixels) becomes RedEyeRegion for FixRedEye.
     void BeginRedEyeSelect();
+    // Ends the box's own selection tool without a selection (a drag under way is dropped).
+    void EndSelect();
     bool RectSelectActive() const { return m_selectTool != SelectTool::None; }
     // Last region chosen with the box's own rectangle tool, in displayed pixels.
     QRect SelectedRect;
@@ -489,7 +491,9 @@ class ImageBox : public QObject {
     // closed the dialog (the dialog itself shows why a scan failed), else why the box could not
     // take the page.
     bool TwainAcquire();
-    int TwainImageNumber() const { return m_twainImageNumber; }
+    int TwainImageNumber() const {
+        return m_twainImageNumber;
+    }
     // Stops the acquisition under way: no further page arrives; the dialog closes once the
     // scanner has stopped. Does nothing when none runs.
     void TwainStop();

@@ -153,7 +153,21 @@ bool ImageBox::MergeBitmap(const QImage& bitmap) {
     options.transparency = MergeTransparency;
     if (MergeTransparent)
         options.transparentColor = rgbOf(MergeTransparentColor);
-    return commitEdit(imageops::merge(m_image, bitmap, options));
+    if (bitmap.isNull())
+        return fail(ImageBoxErrorCode::InvalidArgument, tr("There is no picture to merge."));
+    // Blended in place: a frame or a shadow lays hundreds of small pieces, and a copy of the whole
+    // photo for each of them cost far more than the pieces. A picture shared with someone else
+    // (the confirmed image, a caller's copy) is copied once first, so they keep theirs.
+    if (!m_image.isDetached() || m_image.format() != imageops::workingFormat(m_image)) {
+        imageops::ImageResult own = imageops::workingCopy(m_image);
+        if (!own.ok())
+            return commitEdit(own);
+        m_image = std::move(own.image);
+    }
+    imageops::mergeInto(m_image, bitmap, options);
+    clearError();
+    Q_EMIT changed();
+    return true;
 }
 
 int ImageBox::TextWidth(const QString& text) const {

@@ -149,18 +149,38 @@ TEST(TaskEngineTest, ScalePercentRoundsHalvesToEven) {
 }
 
 TEST(TaskEngineTest, AMouseCropRecordedOnAFittedPreviewCutsTheSameFraction) {
-    // Recorded on a 400 x 300 preview of a 1600 x 1200 image: x and y are multiplied by 4.
-    auto fitted = taskList({row("8", {"False", "10", "20", "110", "220", "400", "300"})});
-    ImageBox box;
-    fill(box, 1600, 1200);
-    QImage marked = box.Picture();
-    marked.setPixel(40, 80, kRed);
-    box.setBitmapHandle(marked);
-    EXPECT_TRUE(runBatch(*fitted, box));
-    EXPECT_EQ(sizeOf(box), QSize(400, 800));
-    EXPECT_EQ(box.image().pixel(0, 0), kRed);
+    // Recorded on a preview fitted into a 400 x 300 box: a 1600 x 1200 image has x and y
+    // multiplied by 4, a 100 x 75 image (shown at its own size by such a box) by a quarter, and a
+    // drag recorded from its end corner back to its start crops the same.
+    struct Case {
+        QStringList corners;
+        QSize image;
+        QRect kept;
+    };
+    const Case cases[] = {
+        {{"40", "20", "120", "220"}, {1600, 1200}, {160, 80, 320, 800}},
+        {{"40", "20", "120", "220"}, {100, 75}, {10, 5, 20, 50}},
+        {{"120", "220", "40", "20"}, {100, 75}, {10, 5, 20, 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.image.width() << " wide, " << c.corners.join(",").toStdString());
+        auto fitted = taskList({row(
+            "8", {"False", c.corners[0], c.corners[1], c.corners[2], c.corners[3], "400", "300"})});
+        ImageBox box;
+        fill(box, c.image.width(), c.image.height());
+        QImage marked = box.Picture();
+        marked.setPixel(c.kept.topLeft(), kRed);
+        marked.setPixel(c.kept.bottomRight(), kRed);
+        box.setBitmapHandle(marked);
+        EXPECT_TRUE(runBatch(*fitted, box));
+        EXPECT_EQ(sizeOf(box), c.kept.size());
+        EXPECT_EQ(box.image().pixel(0, 0), kRed);
+        EXPECT_EQ(box.image().pixel(c.kept.width() - 1, c.kept.height() - 1), kRed);
+    }
 
     auto actual = taskList({row("8", {"False", "10", "20", "110", "220", "", ""})});
+    ImageBox box;
     fill(box, 1600, 1200);
     box.setAutoZoom(false);
     EXPECT_TRUE(runBatch(*actual, box));

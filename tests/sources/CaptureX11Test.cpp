@@ -2,7 +2,7 @@
 // each mode through the capture window, a region dragged with the mouse in the region window,
 // and a grab that gave no picture.
 #include "../mainwindow/MainWindowFixture.h"
-#include "CaptureSelection.h"
+#include "RectSelection.h"
 #include "ImageBoxView.h"
 #include "MainWindowCommands.h"
 #include "ModalDriver.h"
@@ -148,7 +148,7 @@ TEST_F(CaptureX11Test, ARegionDraggedWithTheMouseIsExactlyThatRectangle) {
     QTest::mouseMove(view, QPoint(200, 150));
     QTest::mouseMove(view, QPoint(100, 80));
     QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(100, 80));
-    EXPECT_EQ(region->selection.state(), CaptureSelection::State::Selected);
+    EXPECT_EQ(region->selection.state(), RectSelection::State::Selected);
     QTest::mouseMove(view, QPoint(102, 82));
     EXPECT_EQ(view->cursor().shape(), Qt::SizeFDiagCursor);
     QTest::mouseClick(region->cmdBar[1], Qt::LeftButton);

@@ -43,16 +43,21 @@ ImageResult merge(const QImage& image, const QImage& picture, const MergeOptions
         return ImageResult::failure(OpError::InvalidArgument,
                                     QStringLiteral("There is no picture to merge."));
     ImageResult made = workingCopy(image);
-    if (!made.ok())
-        return made;
-    QImage& result = made.image;
+    if (made.ok())
+        mergeInto(made.image, picture, options);
+    return made;
+}
+
+void mergeInto(QImage& result, const QImage& picture, const MergeOptions& options) {
+    if (picture.isNull() || result.isNull())
+        return;
     const QImage overlay = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const bool opaque = result.format() == QImage::Format_RGB32;
     // Opacity of the picture in 1/256 steps.
     const int opacity =
         int(std::lround((100.0 - std::clamp(options.transparency, 0.0, 100.0)) * 2.56));
     if (opacity == 0)
-        return made;
+        return;
     const bool keyed = options.transparentColor.has_value();
     const QRgb key = keyed ? (*options.transparentColor & 0x00FFFFFFu) : 0;
 
@@ -77,7 +82,6 @@ ImageResult merge(const QImage& image, const QImage& picture, const MergeOptions
             }
         }
     });
-    return made;
 }
 
 } // namespace imageops

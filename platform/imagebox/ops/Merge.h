@@ -26,4 +26,9 @@ struct MergeOptions {
 // Parts of the picture outside the image are clipped.
 ImageResult merge(const QImage& image, const QImage& picture, const MergeOptions& options);
 
+// The same blend drawn into `image` itself, which must be in its working format; does nothing when
+// `picture` is null. For callers that lay many small pieces on one image (a frame, a shadow),
+// where a copy of the whole image per piece would cost far more than the blending.
+void mergeInto(QImage& image, const QImage& picture, const MergeOptions& options);
+
 } // namespace imageops

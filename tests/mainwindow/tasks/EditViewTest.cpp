@@ -2,10 +2,10 @@
 // the task basket's tool bars and its files, and the batch applying what the preview showed.
 #include "EditViewFixture.h"
 #include "ImageBoxView.h"
+#include "ListBatch.h"
 #include "MainWindowOutputs.h"
 #include "TaskListRows.h"
 #include "frmHolders.h"
-#include "frmSaveSinglePage.h"
 #include "modINI.h"
 #include "modProcessTasks.h"
 
@@ -23,7 +23,6 @@
 namespace {
 
 using testsupport::runProgram;
-using testsupport::whenModal;
 
 QByteArray readFile(const QString& path) {
     QFile file(path);
@@ -120,21 +119,8 @@ TEST_F(EditViewTest, RotatedTaskIsPreviewedConfirmedSavedReopenedAndWrittenByThe
     ASSERT_EQ(w.lvPagesModel.rowCount(), 2);
     const QString out = dir.filePath(QStringLiteral("out"));
     QDir().mkpath(out);
-    dialogs.answerFolder(out);
-    bool answered = false;
-    whenModal([&](QWidget* modal) {
-        auto* dialog = qobject_cast<frmSaveSinglePage*>(modal);
-        ASSERT_NE(dialog, nullptr);
-        dialog->optDestinationFolder[1]->click();
-        QTest::mouseClick(dialog->cmdBrowseFolder, Qt::LeftButton);
-        dialog->chkProcessEditingList->setChecked(true);
-        answered = true;
-        QTest::mouseClick(dialog->cmdStarConversion, Qt::LeftButton);
-    });
     // The batch ends with its summary.
-    dialogs.answerMessage(shell::MsgAnswer::OK);
-    w.dummy()->mnuBatch[0]->trigger();
-    ASSERT_TRUE(answered);
+    ASSERT_TRUE(fncRunListBatch(w, dialogs, out));
     EXPECT_TRUE(dialogs.messageTexts().contains(
         QStringLiteral("Saved 2, skipped 0, failed 0.\nSaved into ") + out))
         << dialogs.messageTexts().join("; ").toStdString();

@@ -105,6 +105,7 @@ TEST(ImageBoxEdits, RefusedEditsKeepTheImageAndSayWhy) {
              return x.MergeFile("/nonexistent/logo.png");
          },
          ImageBoxErrorCode::FileNotFound},
+        {[](ImageBox& x) { return x.MergeBitmap(QImage()); }, ImageBoxErrorCode::InvalidArgument},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(c.edit(b.box));
@@ -136,6 +137,25 @@ TEST(ImageBoxEdits, MergeFileUsesTheMergeSettings) {
     b.box.MergeTransparency = 100;
     ASSERT_TRUE(b.box.MergeFile(path));
     EXPECT_EQ(b.box.image().pixel(20, 30), 0xFF000000u);
+}
+
+TEST(ImageBoxEdits, MergeBitmapLeavesPicturesTakenBeforeAsTheyWere) {
+    const QImage input = photo(40, 30);
+    const QImage untouched = input.copy();
+    Box b(input); // shares the caller's pixels
+    b.box.MergeStyle = int(MergeStyleCode::AtPoint);
+    b.box.MergeLeft = 5;
+    b.box.MergeTop = 6;
+    ASSERT_TRUE(b.box.MergeBitmap(filled(3, 2, kRed)));
+    const QImage once = b.box.Picture();
+    b.box.MergeLeft = 30;
+    ASSERT_TRUE(b.box.MergeBitmap(filled(3, 2, kRed)));
+    EXPECT_TRUE(samePixels(input, untouched)) << "the caller's image";
+    EXPECT_EQ(once.pixel(31, 6), untouched.pixel(31, 6)) << "the picture after the first merge";
+    EXPECT_EQ(once.pixel(6, 7), kRed);
+    EXPECT_EQ(b.box.image().pixel(6, 7), kRed);
+    EXPECT_EQ(b.box.image().pixel(31, 6), kRed);
+    EXPECT_EQ(b.box.image().pixel(33, 8), untouched.pixel(33, 8)) << "beyond the picture";
 }
 
 TEST(ImageBoxEdits, TextUsesTheTextSettings) {

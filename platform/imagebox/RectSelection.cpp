@@ -1,4 +1,4 @@
-#include "CaptureSelection.h"
+#include "RectSelection.h"
 
 #include "ImageBox.h"
 
@@ -10,22 +10,22 @@ constexpr int kMiddleHandleMinimum = 15; // sides this long or shorter get no mi
 constexpr int kHitDistance = 3;          // a handle is hit within 2 pixels either way
 } // namespace
 
-CaptureSelection::CaptureSelection(ImageBox& box) : mBox(box) {}
+RectSelection::RectSelection(ImageBox& box) : mBox(box) {}
 
-QRect CaptureSelection::fncCropRect() const {
+QRect RectSelection::fncCropRect() const {
     return QRect(QPoint(std::min(x1, x2), std::min(y1, y2)),
                  QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
 }
 
-bool CaptureSelection::fncHasRectangle() const {
+bool RectSelection::fncHasRectangle() const {
     return mState == State::Selected && x1 != x2 && y1 != y2;
 }
 
-void CaptureSelection::subDrawFrame() {
+void RectSelection::subDrawFrame() {
     mBox.DrawRectangle(x1, y1, x2 + 1, y2 + 1);
 }
 
-void CaptureSelection::subDrawSelectionHandles() {
+void RectSelection::subDrawSelectionHandles() {
     const int mode = mBox.DrawMode;
     mBox.DrawMode = 0;
     for (const Handle& h : mHandles) {
@@ -37,7 +37,7 @@ void CaptureSelection::subDrawSelectionHandles() {
     mBox.DrawMode = mode;
 }
 
-void CaptureSelection::subCalcSelectionHandles() {
+void RectSelection::subCalcSelectionHandles() {
     mHandles[0] = {x1, y1, true};
     mHandles[1] = {x2, y1, true};
     mHandles[2] = {x1, y2, true};
@@ -56,9 +56,9 @@ void CaptureSelection::subCalcSelectionHandles() {
     }
 }
 
-void CaptureSelection::subClearSelection() {
+void RectSelection::subClearSelection() {
     subDrawSelectionHandles();
-    if (mState != State::Idle && mState != State::Ready)
+    if (mState != State::Idle && mState != State::Armed)
         subDrawFrame();
     mState = State::Idle;
     x1 = y1 = x2 = y2 = 0;
@@ -67,14 +67,14 @@ void CaptureSelection::subClearSelection() {
     mHovered = 0;
 }
 
-void CaptureSelection::subStartSelecting() {
+void RectSelection::subStartSelecting() {
     if (mState == State::Selected)
         subClearSelection();
-    mState = State::Ready;
+    mState = State::Armed;
 }
 
-void CaptureSelection::subMouseDown(int x, int y) {
-    if (mState == State::Ready) {
+void RectSelection::subMouseDown(int x, int y) {
+    if (mState == State::Armed) {
         x1 = x2 = x;
         y1 = y2 = y;
         mState = State::Drawing;
@@ -92,7 +92,7 @@ void CaptureSelection::subMouseDown(int x, int y) {
     }
 }
 
-CaptureSelection::Pointer CaptureSelection::fncHoverPointer(int x, int y) {
+RectSelection::Pointer RectSelection::fncHoverPointer(int x, int y) {
     mHovered = 0;
     for (int i = 0; i < 8; ++i) {
         const Handle& h = mHandles[i];
@@ -105,8 +105,13 @@ CaptureSelection::Pointer CaptureSelection::fncHoverPointer(int x, int y) {
     const bool sameDirection = (x2 > x1) == (y2 > y1);
     switch (mHovered) {
     case 0: {
-        const bool inX = x >= std::min(x1, x2) && x < std::max(x1, x2);
-        const bool inY = y >= std::min(y1, y2) && y < std::max(y1, y2);
+        // The start corner's edges belong to the inside and the end corner's do not, whichever
+        // way the rectangle was drawn.
+        const auto between = [](int value, int start, int end) {
+            return start <= end ? start <= value && value < end : end < value && value <= start;
+        };
+        const bool inX = between(x, x1, x2);
+        const bool inY = between(y, y1, y2);
         if (inX && inY) {
             mHovered = kInside;
             return Pointer::SizeAll;
@@ -127,9 +132,9 @@ CaptureSelection::Pointer CaptureSelection::fncHoverPointer(int x, int y) {
     }
 }
 
-CaptureSelection::Pointer CaptureSelection::fncMouseMove(int x, int y) {
+RectSelection::Pointer RectSelection::fncMouseMove(int x, int y) {
     switch (mState) {
-    case State::Ready:
+    case State::Armed:
         return Pointer::Cross;
     case State::Drawing:
         subDrawFrame();
@@ -192,7 +197,7 @@ CaptureSelection::Pointer CaptureSelection::fncMouseMove(int x, int y) {
     return Pointer::Default;
 }
 
-void CaptureSelection::subMouseUp() {
+void RectSelection::subMouseUp() {
     if (mState != State::Drawing && mState != State::Resizing && mState != State::Moving)
         return;
     mState = State::Selected;
@@ -200,7 +205,7 @@ void CaptureSelection::subMouseUp() {
     subDrawSelectionHandles();
 }
 
-bool CaptureSelection::fncCropSelection() {
+bool RectSelection::fncCropSelection() {
     if (!fncHasRectangle())
         return false;
     const QRect keep = fncCropRect();
@@ -211,4 +216,27 @@ bool CaptureSelection::fncCropSelection() {
         return false;
     mBox.AfterCrop();
     return true;
+}
+
+Qt::CursorShape fncCursorShape(RectSelection::Pointer pointer) {
+    using P = RectSelection::Pointer;
+    switch (pointer) {
+    case P::Cross:
+        return Qt::CrossCursor;
+    case P::IBeam:
+        return Qt::IBeamCursor;
+    case P::SizeAll:
+        return Qt::SizeAllCursor;
+    case P::SizeNESW:
+        return Qt::SizeBDiagCursor;
+    case P::SizeNS:
+        return Qt::SizeVerCursor;
+    case P::SizeNWSE:
+        return Qt::SizeFDiagCursor;
+    case P::SizeWE:
+        return Qt::SizeHorCursor;
+    case P::Default:
+        break;
+    }
+    return Qt::ArrowCursor;
 }

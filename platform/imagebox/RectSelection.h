@@ -1,24 +1,28 @@
 #pragma once
-// The rectangle the user draws over a captured screen: its states, corners, eight grab handles
-// and the pointer each place shows. The frame and the handles are drawn as the image box's
-// overlay, which only the display shows: the captured pixels never carry them.
+// A rectangle the user draws over an image box with the mouse: its states, corners, eight grab
+// handles and the pointer each place shows. The frame and the handles are drawn as the box's
+// overlay, which only the display shows: the pixels never carry them. The region window of the
+// screen capture and the edit view's crop by mouse both select with it.
 //
-// All coordinates are pixels of the box, which shows the capture unscaled from its top left.
-// The states run: Idle -> Ready (start selecting) -> Drawing (press) -> Selected (release);
+// All coordinates are displayed pixels of the box, 32-bit, in the order the corners were drawn
+// (the end corner may lie left of or above the start corner).
+// The states run: Idle -> Armed (start selecting) -> Drawing (press) -> Selected (release);
 // Selected -> Resizing (press on a handle or outside) or Moving (press inside) -> Selected
-// (release); Selected -> Ready again when selecting starts anew, and any state -> Idle on crop.
+// (release); Selected -> Armed again when selecting starts anew, and any state -> Idle when
+// cleared. Whatever the selection drew is erased again whenever it goes back to Idle or Armed.
 #include <QRect>
 #include <array>
 
 class ImageBox;
 
-class CaptureSelection {
+class RectSelection {
   public:
-    enum class State { Idle = 0, Ready = 1, Drawing = 2, Selected = 3, Resizing = 4, Moving = 5 };
+    enum class State { Idle = 0, Armed = 1, Drawing = 2, Selected = 3, Resizing = 4, Moving = 5 };
     // The pointer shapes the window shows, by the values the screen pointer knows them by.
     enum class Pointer {
         Default = 0,
         Cross = 2,
+        IBeam = 3,
         SizeAll = 5,
         SizeNESW = 6,
         SizeNS = 7,
@@ -33,7 +37,7 @@ class CaptureSelection {
         bool on = false;
     };
 
-    explicit CaptureSelection(ImageBox& box);
+    explicit RectSelection(ImageBox& box);
 
     State state() const { return mState; }
     int hovered() const { return mHovered; }
@@ -47,7 +51,7 @@ class CaptureSelection {
     // A rectangle that encloses at least one pixel is selected.
     bool fncHasRectangle() const;
 
-    // Toolbar button 0: clears a selected rectangle, then the next press starts a new one.
+    // Clears a selected rectangle, then the next press starts a new one.
     void subStartSelecting();
     // Press, move and release over the box; a move returns the pointer to show (Default where
     // the state has none of its own).
@@ -73,3 +77,6 @@ class CaptureSelection {
     int mHovered = 0;
     int dx = 0, dy = 0;
 };
+
+// The shape the screen's pointer takes for a pointer of the selection.
+Qt::CursorShape fncCursorShape(RectSelection::Pointer pointer);

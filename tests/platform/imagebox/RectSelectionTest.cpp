@@ -1,17 +1,17 @@
 // The region window's rectangle: drawing in any direction, the handles and the pointer over
 // them, resizing and moving, and a crop that holds exactly the chosen pixels and no frame.
-#include "CaptureSelection.h"
+#include "RectSelection.h"
 
 #include "ImageBox.h"
 
 #include <gtest/gtest.h>
 
-using State = CaptureSelection::State;
-using Pointer = CaptureSelection::Pointer;
+using State = RectSelection::State;
+using Pointer = RectSelection::Pointer;
 
 namespace {
 
-class CaptureSelectionTest : public ::testing::Test {
+class RectSelectionTest : public ::testing::Test {
   protected:
     void SetUp() override {
         QImage picture(400, 300, QImage::Format_RGB32);
@@ -31,12 +31,12 @@ class CaptureSelectionTest : public ::testing::Test {
 
     ImageBox box;
     QImage original;
-    CaptureSelection selection{box};
+    RectSelection selection{box};
 };
 
 } // namespace
 
-TEST_F(CaptureSelectionTest, ARectangleDrawnInAnyDirectionCropsToTheSamePixels) {
+TEST_F(RectSelectionTest, ARectangleDrawnInAnyDirectionCropsToTheSamePixels) {
     const QRect expected(QPoint(50, 40), QPoint(149, 119));
     const std::pair<QPoint, QPoint> drags[] = {{{50, 40}, {150, 120}},
                                                {{150, 120}, {50, 40}},
@@ -47,7 +47,7 @@ TEST_F(CaptureSelectionTest, ARectangleDrawnInAnyDirectionCropsToTheSamePixels) 
                      << from.x() << "," << from.y() << " to " << to.x() << "," << to.y());
         ASSERT_TRUE(box.setBitmapHandle(original));
         selection.subStartSelecting();
-        EXPECT_EQ(selection.state(), State::Ready);
+        EXPECT_EQ(selection.state(), State::Armed);
         drag(from, to);
         EXPECT_EQ(selection.state(), State::Selected);
         EXPECT_EQ(selection.fncCropRect(), expected);
@@ -59,7 +59,7 @@ TEST_F(CaptureSelectionTest, ARectangleDrawnInAnyDirectionCropsToTheSamePixels) 
     }
 }
 
-TEST_F(CaptureSelectionTest, NothingIsCroppedWithoutARectangle) {
+TEST_F(RectSelectionTest, NothingIsCroppedWithoutARectangle) {
     selection.subStartSelecting();
     EXPECT_FALSE(selection.fncCropSelection()); // ready, nothing drawn
     drag({60, 60}, {60, 90});                   // a line has no pixels inside
@@ -68,7 +68,7 @@ TEST_F(CaptureSelectionTest, NothingIsCroppedWithoutARectangle) {
     EXPECT_EQ(box.image(), original);
 }
 
-TEST_F(CaptureSelectionTest, MiddleHandlesOnlyOnSidesLongerThanFifteenPixels) {
+TEST_F(RectSelectionTest, MiddleHandlesOnlyOnSidesLongerThanFifteenPixels) {
     selection.subStartSelecting();
     drag({10, 10}, {25, 26}); // 15 wide, 16 high
     for (int h = 1; h <= 4; ++h)
@@ -79,7 +79,7 @@ TEST_F(CaptureSelectionTest, MiddleHandlesOnlyOnSidesLongerThanFifteenPixels) {
     EXPECT_EQ(QPoint(selection.handle(8).x, selection.handle(8).y), QPoint(25, 18));
 }
 
-TEST_F(CaptureSelectionTest, PointerFollowsWhereTheCornerLies) {
+TEST_F(RectSelectionTest, PointerFollowsWhereTheCornerLies) {
     struct Case {
         QPoint from, to, at;
         Pointer pointer;
@@ -96,8 +96,14 @@ TEST_F(CaptureSelectionTest, PointerFollowsWhereTheCornerLies) {
         {{200, 100}, {100, 180}, {200, 100}, Pointer::SizeNESW, 1}, // reversed across only
         {{100, 100}, {200, 180}, {150, 100}, Pointer::SizeNS, 5},
         {{100, 100}, {200, 180}, {200, 140}, Pointer::SizeWE, 8},
-        {{100, 100}, {200, 180}, {150, 150}, Pointer::SizeAll, CaptureSelection::kInside},
+        {{100, 100}, {200, 180}, {150, 150}, Pointer::SizeAll, RectSelection::kInside},
         {{100, 100}, {200, 180}, {203, 100}, Pointer::Default, 0},
+        {{100, 100}, {103, 104}, {101, 101}, Pointer::SizeNESW, 2}, // 1 and 2 hit: 2 wins
+        // The start corner's edges are inside, the end corner's outside, in either direction.
+        {{100, 100}, {200, 180}, {100, 120}, Pointer::SizeAll, RectSelection::kInside},
+        {{100, 100}, {200, 180}, {200, 120}, Pointer::Default, 0},
+        {{200, 180}, {100, 100}, {200, 120}, Pointer::SizeAll, RectSelection::kInside},
+        {{200, 180}, {100, 100}, {100, 120}, Pointer::Default, 0},
         {{100, 100}, {200, 180}, {300, 250}, Pointer::Default, 0},
     };
     for (const Case& c : cases) {
@@ -110,7 +116,7 @@ TEST_F(CaptureSelectionTest, PointerFollowsWhereTheCornerLies) {
     }
 }
 
-TEST_F(CaptureSelectionTest, HandlesResizeAndTheInsideMoves) {
+TEST_F(RectSelectionTest, HandlesResizeAndTheInsideMoves) {
     selection.subStartSelecting();
     drag({100, 100}, {200, 180});
     // Bottom-right corner dragged out.
@@ -136,6 +142,6 @@ TEST_F(CaptureSelectionTest, HandlesResizeAndTheInsideMoves) {
     EXPECT_TRUE(selection.handle(1).on);
     // Starting anew clears the rectangle and everything drawn for it.
     selection.subStartSelecting();
-    EXPECT_EQ(selection.state(), State::Ready);
+    EXPECT_EQ(selection.state(), State::Armed);
     EXPECT_TRUE(box.Overlay().empty());
 }

@@ -1,0 +1,244 @@
+// The preview's mouse tools through the program's own window and real mouse events: crop by mouse
+// on a preview at the image's own size and on a fitted one, the grab handles and their pointers,
+// the eyedropper, the right button's menu, and the crop replayed by the engine on other photos.
+#include "EditViewFixture.h"
+#include "ImageBoxView.h"
+#include "TaskListRows.h"
+#include "modProcessTasks.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QRadioButton>
+
+namespace {
+
+// The original with every row of the list applied, by the batch's own run.
+QImage engineReplay(const frmMain& w, const QImage& original) {
+    ImageBox box;
+    EXPECT_TRUE(box.setBitmapHandle(original));
+    EXPECT_TRUE(modProcessTasks::subProcessPages(nullptr, w.lvEditBatch, box, nullptr, true));
+    return box.Picture();
+}
+
+// Filled figures of the overlay: two for each grab handle shown.
+int handleFigures(const ImageBox& box) {
+    int count = 0;
+    for (const OverlayFigure& figure : box.Overlay())
+        count += figure.mode == 0 ? 1 : 0;
+    return count;
+}
+
+void drag(QWidget* view, QPoint from, QPoint to) {
+    QTest::mouseMove(view, from);
+    QTest::mousePress(view, Qt::LeftButton, {}, from);
+    QTest::mouseMove(view, (from + to) / 2);
+    QTest::mouseMove(view, to);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, to);
+}
+
+// p1 to p7 of a crop's parameters.
+std::string cropParams(const std::array<QString, kTaskParamCount>& p) {
+    return QStringList(p.begin(), p.begin() + 7).join(QLatin1Char(',')).toStdString();
+}
+
+} // namespace
+
+class PreviewMouseTest : public EditViewTest {
+  protected:
+    // Makes the window as high as shows a 2000 x 1600 photo fitted 500 pixels wide.
+    void showFittedAtAQuarter(frmMain& w) {
+        for (int attempt = 0; attempt < 4 && w.ibMainBox.ViewHeight() != 400; ++attempt) {
+            w.resize(w.width(), w.height() + 400 - w.ibMainBox.ViewHeight());
+            QCoreApplication::processEvents();
+            w.subResize();
+        }
+        ASSERT_EQ(QSize(w.ibMainBox.ViewWidth(), w.ibMainBox.ViewHeight()), QSize(500, 400));
+        ASSERT_EQ(w.ibMain->size(), QSize(500, 400));
+    }
+
+    // The edit view on the photo with the crop panel in mouse mode.
+    frmMain& startCropByMouse() {
+        frmMain& w = start();
+        click(w.CmdPreviewEdit);
+        chooseTask(QStringLiteral("Crop"));
+        panels().picCrop->optCropSelect[0]->click();
+        return w;
+    }
+};
+
+TEST_F(PreviewMouseTest, ASelectionOnAPreviewAtOwnSizeCropsExactlyThatRectangle) {
+    writePhoto(QStringLiteral("a.jpg"), 160, 120);
+    frmMain& w = startCropByMouse();
+    CropPanel& crop = *panels().picCrop;
+    ASSERT_FALSE(fncPreviewScaled(w.ibMainBox));
+    const QImage original = w.ibMainBox.Picture();
+    click(w.cmdApply);
+    EXPECT_TRUE(w.ibMainBox.Picture() == original) << "nothing is cropped before a region is drawn";
+
+    click(crop.chkCropMouse);
+    drag(w.ibMain, {60, 50}, {10, 20}); // drawn up and to the left
+    EXPECT_EQ(crop.lblSelectRegionStart->text(), QStringLiteral("X : 60 ; Y : 50"));
+    EXPECT_EQ(crop.lblSelectRegionEnd->text(), QStringLiteral("X : 10 ; Y : 20"));
+    EXPECT_FALSE(crop.chkCropMouse->isChecked()) << "the first drag ends the toggle";
+    EXPECT_TRUE(w.cmdApply->isEnabled());
+    EXPECT_EQ(handleFigures(w.ibMainBox), 16);
+    EXPECT_TRUE(w.ibMainBox.Picture() == original) << "the frame is drawn on the display only";
+    // The handle at the top-left corner (10, 20) is a ring of inverted pixels.
+    EXPECT_EQ(w.ibMain->renderedView().pixel(8, 20), original.pixel(8, 20) ^ 0x00FFFFFFu);
+
+    // The handles follow the corner under the pointer; dragging the top-left corner moves it.
+    QTest::mouseMove(w.ibMain, {10, 20});
+    EXPECT_EQ(w.ibMain->cursor().shape(), Qt::SizeFDiagCursor);
+    QTest::mouseMove(w.ibMain, {35, 35});
+    EXPECT_EQ(w.ibMain->cursor().shape(), Qt::SizeAllCursor);
+    QTest::mouseMove(w.ibMain, {100, 100});
+    EXPECT_EQ(w.ibMain->cursor().shape(), Qt::ArrowCursor);
+    drag(w.ibMain, {60, 20}, {70, 30}); // the top-right corner: the region is now 10,30 - 70,50
+    EXPECT_EQ(w.ibMain->cursor().shape(), Qt::ArrowCursor) << "every release ends on the arrow";
+
+    click(w.cmdApply);
+    const QImage preview = w.ibMainBox.Picture();
+    EXPECT_TRUE(preview == original.copy(10, 30, 60, 20))
+        << testsupport::dumpImage(preview, "preview").toStdString();
+    EXPECT_TRUE(w.ibMainBox.Overlay().empty());
+    EXPECT_EQ(cropParams(modProcessTasks::gTaskParam), "False,10,30,70,50,,");
+
+    // Switching crop by mouse on again while the preview is shown: the image goes back, and the
+    // toggle and the tool agree that a new selection can be drawn.
+    click(crop.chkCropMouse);
+    EXPECT_TRUE(w.ibMainBox.Picture() == original);
+    EXPECT_TRUE(crop.chkCropMouse->isChecked());
+    EXPECT_EQ(tasks().mouseTools().mode(), MouseMode::RectSelect);
+    EXPECT_EQ(tasks().mouseTools().selection().state(), RectSelection::State::Armed);
+    drag(w.ibMain, {20, 10}, {120, 90});
+    click(w.cmdOK);
+    ASSERT_EQ(w.lvEditBatch.rowCount(), 1);
+    EXPECT_EQ(cropParams(fncTaskRecordAt(w.lvEditBatch, 0).p), "False,20,10,120,90,,");
+    const QImage replayed = engineReplay(w, original);
+    EXPECT_TRUE(replayed == original.copy(20, 10, 100, 80));
+    EXPECT_TRUE(modProcessTasks::gConfirmedImage == replayed);
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+}
+
+TEST_F(PreviewMouseTest, ADragOnAFittedPreviewCropsTheSameProportionOfEveryPhoto) {
+    writePhoto(QStringLiteral("big.jpg"), 2000, 1600);
+    frmMain& w = startCropByMouse();
+    showFittedAtAQuarter(w);
+    const QImage original = w.ibMainBox.Picture();
+    CropPanel& crop = *panels().picCrop;
+
+    click(crop.chkCropMouse);
+    EXPECT_TRUE(w.ibMainBox.RectSelectActive()) << "the box's own rubber band shows the drag";
+    drag(w.ibMain, {400, 300}, {100, 50}); // from bottom right to top left
+    EXPECT_EQ(crop.lblSelectRegionStart->text(), QStringLiteral("X : 400 ; Y : 300"));
+    EXPECT_EQ(crop.lblSelectRegionEnd->text(), QStringLiteral("X : 100 ; Y : 50"));
+    EXPECT_FALSE(crop.chkCropMouse->isChecked());
+    click(w.cmdApply);
+    // Displayed 100..400 x 50..300 at a quarter is image 400..1600 x 200..1200.
+    const QImage preview = w.ibMainBox.Picture();
+    EXPECT_TRUE(preview == original.copy(400, 200, 1200, 1000))
+        << testsupport::dumpImage(preview, "preview").toStdString();
+    click(w.cmdOK);
+    ASSERT_EQ(w.lvEditBatch.rowCount(), 1);
+    const TaskRecord recorded = fncTaskRecordAt(w.lvEditBatch, 0);
+    EXPECT_EQ(cropParams(recorded.p), "False,100,50,400,300,500,400") << "with the box's size";
+    EXPECT_TRUE(engineReplay(w, original) == preview);
+
+    // The same list on a photo small enough to be shown at its own size cuts the same proportion:
+    // a fifth of 100..400 x 50..300 of the 500 x 400 box it would fill.
+    const QImage small = testsupport::makePhoto(100, 80, 7);
+    const QImage cut = engineReplay(w, small);
+    EXPECT_TRUE(cut == small.copy(20, 10, 60, 50))
+        << testsupport::dumpImage(cut, "small").toStdString();
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+}
+
+TEST_F(PreviewMouseTest, TheEyedropperTakesTheImagePixelUnderThePointer) {
+    writePhoto(QStringLiteral("big.jpg"), 2000, 1600);
+    frmMain& w = start();
+    click(w.CmdPreviewEdit);
+    chooseTask(QStringLiteral("Rotate"));
+    showFittedAtAQuarter(w);
+    const QImage original = w.ibMainBox.Picture();
+    const auto colourAt = [&original](int x, int y) {
+        return modConvert::fncToOleColor(original.pixelColor(x, y));
+    };
+    ASSERT_NE(colourAt(404, 120), colourAt(1000, 800));
+    BackColourPicker& picker = *panels().picRotate->FrameBackColor;
+
+    click(picker.chkCropBackColor);
+    QTest::mouseMove(w.ibMain, {250, 200}); // the colour follows the pointer
+    EXPECT_EQ(picker.picCropBackColor->fncColour(), colourAt(1000, 800));
+    // Displayed column 101 of the photo shown at a quarter is image column 404.
+    QTest::mouseClick(w.ibMain, Qt::LeftButton, {}, {101, 30});
+    EXPECT_EQ(picker.picCropBackColor->fncColour(), colourAt(404, 120));
+    EXPECT_EQ(panels().picCanvas->FrameBackColor->picCropBackColor->fncColour(), colourAt(404, 120))
+        << "every panel shows the one back colour";
+    EXPECT_EQ(w.ibMainBox.BackColor, colourAt(404, 120));
+    EXPECT_FALSE(picker.chkCropBackColor->isChecked()) << "one click ends the eyedropper";
+    EXPECT_TRUE(w.cmdApply->isEnabled());
+    QTest::mouseMove(w.ibMain, {250, 200});
+    EXPECT_EQ(picker.picCropBackColor->fncColour(), colourAt(404, 120));
+    EXPECT_TRUE(w.ibMainBox.Picture() == original);
+}
+
+TEST_F(PreviewMouseTest, MiddleHandlesOnlyOnSidesLongerThanFifteenPixelsAndTheRightButtonsMenu) {
+    writePhoto(QStringLiteral("a.jpg"), 160, 120);
+    frmMain& w = startCropByMouse();
+    CropPanel& crop = *panels().picCrop;
+    struct Case {
+        QPoint to; // dragged from (10, 10)
+        int handles;
+    };
+    const Case cases[] = {{{25, 40}, 6}, {{26, 40}, 8}, {{40, 25}, 6}, {{25, 25}, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.to.x() << ", " << c.to.y());
+        click(crop.chkCropMouse);
+        EXPECT_TRUE(w.ibMainBox.Overlay().empty()) << "arming clears the earlier selection";
+        drag(w.ibMain, {10, 10}, c.to);
+        EXPECT_EQ(handleFigures(w.ibMainBox), 2 * c.handles);
+    }
+
+    // The right button opens the Preview menu and leaves the selection alone.
+    const std::size_t figures = w.ibMainBox.Overlay().size();
+    QTest::mousePress(w.ibMain, Qt::RightButton, {}, {12, 12});
+    EXPECT_EQ(w.mLastPopup.data(), w.mnuPreviewParent);
+    EXPECT_EQ(w.mLastPopupPos, w.ibMain->mapTo(&w, QPoint(12, 12)));
+    QTest::mouseRelease(w.ibMain, Qt::RightButton, {}, {12, 12});
+    w.mnuPreviewParent->close();
+    EXPECT_EQ(w.ibMainBox.Overlay().size(), figures);
+    EXPECT_EQ(tasks().mouseTools().selection().state(), RectSelection::State::Selected);
+    // Its release still ends the eyedropper, as every release does.
+    panels().picCanvas->FrameBackColor->chkCropBackColor->setChecked(true);
+    QTest::mousePress(w.ibMain, Qt::RightButton, {}, {12, 12});
+    QTest::mouseRelease(w.ibMain, Qt::RightButton, {}, {12, 12});
+    w.mnuPreviewParent->close();
+    EXPECT_FALSE(panels().picCanvas->FrameBackColor->chkCropBackColor->isChecked());
+
+    // A command of the Preview menu starts without a selection.
+    click(crop.chkCropMouse);
+    drag(w.ibMain, {10, 10}, {60, 60});
+    ASSERT_FALSE(w.ibMainBox.Overlay().empty());
+    w.mnuPreviewFit[0]->trigger();
+    EXPECT_TRUE(w.ibMainBox.Overlay().empty());
+    EXPECT_EQ(tasks().mouseTools().selection().state(), RectSelection::State::Idle);
+}
+
+TEST_F(PreviewMouseTest, PickingATextLocationShowsTheIBeamUntilTheRelease) {
+    writePhoto(QStringLiteral("a.jpg"), 160, 120);
+    frmMain& w = start();
+    click(w.CmdPreviewEdit);
+    chooseTask(QStringLiteral("Text"));
+    TextPanel& text = *panels().picText;
+    text.cboPosition->setCurrentIndex(9); // "Mouse-Click Position"
+    QTest::mouseClick(text.location.chkSelectLocation, Qt::LeftButton);
+    QTest::mouseMove(w.ibMain, {30, 20});
+    EXPECT_EQ(w.ibMain->cursor().shape(), Qt::IBeamCursor);
+    EXPECT_EQ(text.location.lblSelectLocation->text(), QStringLiteral("X-30; Y-20"));
+    QTest::mouseClick(w.ibMain, Qt::LeftButton, {}, {40, 25});
+    EXPECT_EQ(text.location.lblSelectLocation->text(), QStringLiteral("X-40; Y-25"));
+    EXPECT_FALSE(text.location.chkSelectLocation->isChecked());
+    EXPECT_EQ(w.ibMain->cursor().shape(), Qt::ArrowCursor);
+}
