@@ -51,6 +51,15 @@ class EditViewTest : public ::testing::Test {
         return path;
     }
 
+    // Writes a picture of one colour (a watermark's merge image) into the test folder.
+    QString writeSolidPicture(const QString& name, QSize size, QColor colour) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(colour);
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(picture.save(path));
+        return path;
+    }
+
     // Starts the window, lists the photo folder and shows its first file with a click.
     frmMain& start() {
         window = std::make_unique<frmMain>();

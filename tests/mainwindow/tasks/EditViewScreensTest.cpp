@@ -37,10 +37,8 @@ TEST_F(EditViewTest, RendersTheEditViewWithEveryPanel) {
 
 TEST_F(EditViewTest, RendersTheDrawingTasksWithTheirPreviews) {
     writePhoto(QStringLiteral("a.jpg"), 1200, 800);
-    const QString logo = dir.filePath(QStringLiteral("logo.png"));
-    QImage mark(160, 60, QImage::Format_RGB32);
-    mark.fill(QColor(230, 200, 40));
-    ASSERT_TRUE(mark.save(logo));
+    const QString logo =
+        writeSolidPicture(QStringLiteral("logo.png"), QSize(160, 60), QColor(230, 200, 40));
     frmMain& w = start();
     click(w.CmdPreviewEdit);
     TaskPanelSet& p = panels();

@@ -138,10 +138,8 @@ TEST_F(EditViewTest, RotatedTaskIsPreviewedConfirmedSavedReopenedAndWrittenByThe
 
 TEST_F(EditViewTest, EveryPreviewShowsWhatTheEngineMakesOfTheConfirmedRecord) {
     writePhoto(QStringLiteral("a.jpg"), 160, 120);
-    const QString logo = dir.filePath(QStringLiteral("logo.png"));
-    QImage mark(24, 16, QImage::Format_RGB32);
-    mark.fill(QColor(20, 200, 60));
-    ASSERT_TRUE(mark.save(logo));
+    const QString logo =
+        writeSolidPicture(QStringLiteral("logo.png"), QSize(24, 16), QColor(20, 200, 60));
     frmMain& w = start();
     click(w.CmdPreviewEdit);
     TaskPanelSet& p = panels();

@@ -181,10 +181,8 @@ TEST_F(PlacementParityTest, TextOnTheGridAndAtAPickedPointLandsAlikeInPreviewAnd
 }
 
 TEST_F(PlacementParityTest, WatermarkPlacedByAClickLandsAlikeInPreviewAndBatch) {
-    const QString logo = dir.filePath(QStringLiteral("logo.png"));
-    QImage mark(40, 30, QImage::Format_RGB32);
-    mark.fill(QColor(230, 20, 30));
-    ASSERT_TRUE(mark.save(logo));
+    const QSize mark(40, 30);
+    const QString logo = writeSolidPicture(QStringLiteral("logo.png"), mark, QColor(230, 20, 30));
     struct Case {
         const char* name;
         QSize photo;
@@ -224,7 +222,7 @@ TEST_F(PlacementParityTest, WatermarkPlacedByAClickLandsAlikeInPreviewAndBatch) 
         clickPreview(c.click);
         EXPECT_FALSE(p.location.chkSelectLocation->isChecked()) << "the release ends the picking";
         click(w.cmdApply);
-        EXPECT_EQ(boundsOf(w.ibMainBox.Picture(), red), QRect(expected, mark.size()));
+        EXPECT_EQ(boundsOf(w.ibMainBox.Picture(), red), QRect(expected, mark));
         // Previewed again with other options: the same point, not converted a second time.
         p.sldWatermarkTransparency->setValue(10);
         click(w.cmdApply);
@@ -238,7 +236,7 @@ TEST_F(PlacementParityTest, WatermarkPlacedByAClickLandsAlikeInPreviewAndBatch) 
 
         const QImage output = runBatch(QStringLiteral("out-%1").arg(&c - cases));
         ASSERT_EQ(output.size(), c.photo);
-        EXPECT_EQ(boundsOf(preview, red), QRect(expected, mark.size()));
+        EXPECT_EQ(boundsOf(preview, red), QRect(expected, mark));
         const QRect written = boundsOf(output, red);
         EXPECT_NEAR(written.left(), expected.x(), 1);
         EXPECT_NEAR(written.top(), expected.y(), 1);
@@ -287,10 +285,8 @@ TEST_F(PlacementParityTest, WatermarkWithoutAReadableRegularFileIsNeverConfirmed
         SCOPED_TRACE(c.name);
         chooseTask(QStringLiteral("Watermark"));
         if (c.spoil) {
-            const QString chosen = dir.filePath(QStringLiteral("logo-%1.png").arg(&c - cases));
-            QImage mark(24, 16, QImage::Format_RGB32);
-            mark.fill(QColor(20, 200, 60));
-            ASSERT_TRUE(mark.save(chosen));
+            const QString chosen = writeSolidPicture(QStringLiteral("logo-%1.png").arg(&c - cases),
+                                                     QSize(24, 16), QColor(20, 200, 60));
             if (c.spoiledBeforeChoosing)
                 c.spoil(chosen);
             dialogs.answerOpen(chosen);
@@ -310,10 +306,8 @@ TEST_F(PlacementParityTest, WatermarkWithoutAReadableRegularFileIsNeverConfirmed
         EXPECT_EQ(w.cmdOK->text(), QStringLiteral("Confirm")) << "the panel stays for another try";
     }
     // Another image chosen, the task is confirmed.
-    const QString logo = dir.filePath(QStringLiteral("logo.png"));
-    QImage mark(24, 16, QImage::Format_RGB32);
-    mark.fill(QColor(20, 200, 60));
-    ASSERT_TRUE(mark.save(logo));
+    const QString logo =
+        writeSolidPicture(QStringLiteral("logo.png"), QSize(24, 16), QColor(20, 200, 60));
     dialogs.answerOpen(logo);
     QTest::mouseClick(p.cmdSelectMerge, Qt::LeftButton);
     click(w.cmdOK);
