@@ -511,8 +511,7 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
         if (QCoreApplication::instance())
             QCoreApplication::processEvents();
     };
-    const QImage* lastEdited = nullptr;
-    PreparedPhoto last;
+    PreparedPhoto last; // the last photo saved
 
     for (int row = 0; row < count; ++row) {
         watch.pumpEvents();
@@ -577,15 +576,14 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
         }
         names.written.insert(identityKey(output));
         last = std::move(photo);
-        lastEdited = &last.edited;
         finish(Outcome::Saved, last.base.problem);
     }
     pipeline.stop();
 
     // The working box ends with the last image saved, as it did when it did the work itself.
     box.ClearImage();
-    if (lastEdited && !lastEdited->isNull()) {
-        box.setBitmapHandle(*lastEdited);
+    if (!last.edited.isNull()) {
+        box.setBitmapHandle(last.edited);
         box.Tag = last.tag;
     }
 
