@@ -102,7 +102,11 @@ class BatchSaveTest : public ::testing::Test {
 
     bool run(BatchSummary* summary = nullptr) {
         ImageBox box;
-        return modVessaro::fncSaveSinglePage(basket, *tasks, box, &observer, nullptr, summary);
+        return run(box, summary);
+    }
+    bool run(ImageBox& workingBox, BatchSummary* summary = nullptr) {
+        return modVessaro::fncSaveSinglePage(basket, *tasks, workingBox, &observer, nullptr,
+                                             summary);
     }
 
     QStringList written() const { return QDir(out).entryList(QDir::Files, QDir::Name); }
@@ -265,9 +269,13 @@ TEST_F(BatchSaveTest, AFailingImageIsNamedInOneSummaryAndTheOthersAreSaved) {
     broken.close();
     addRow(QStringLiteral("gone"), sources + QStringLiteral("/gone.jpg"));
     BatchSummary summary;
-    EXPECT_FALSE(run(&summary));
+    ImageBox workingBox;
+    EXPECT_FALSE(run(workingBox, &summary));
     EXPECT_EQ(written(), (QStringList{QStringLiteral("p1.jpg"), QStringLiteral("p3.jpg")}));
     EXPECT_EQ(summary.failed, 2);
+    // The working box ends with the last photo saved, not with the failures after it.
+    EXPECT_EQ(QSize(workingBox.ImageWidth(), workingBox.ImageHeight()), QSize(320, 240));
+    EXPECT_EQ(workingBox.Tag, QStringLiteral("320x240"));
     // The summary is the caller's to show; a damaged photo is no program fault to report.
     EXPECT_TRUE(recorder.reports.empty());
     const QString text = summary.text();
@@ -283,9 +291,11 @@ TEST_F(BatchSaveTest, AnImageWhoseTasksFailIsNotSaved) {
     modINI::gSetup.BatchSaveSettings.ProcessTasks = 1;
     tasks = taskList({row("3", {"True", "100000", "100000"})});
     BatchSummary summary;
-    EXPECT_FALSE(run(&summary));
+    ImageBox workingBox;
+    EXPECT_FALSE(run(workingBox, &summary));
     EXPECT_TRUE(written().isEmpty());
     EXPECT_EQ(summary.failed, 3);
+    EXPECT_EQ(workingBox.ImageWidth(), 0) << "nothing saved, nothing in the working box";
     EXPECT_TRUE(recorder.reports.empty());
 }
 
