@@ -235,7 +235,7 @@ void frmMain::subGenerateDocument(int Index) {
     const int needed = batchcommands::fncMinimumImages(Index);
     if (lvPagesModel.rowCount() < needed) {
         shell::fncMsgBox(imagesNeededText(needed), shell::MsgButtons::OK,
-                         shell::MsgIcon::Information, shell::fncVersionInfo().title, this);
+                         shell::MsgIcon::Information, {}, this);
         return;
     }
     const MainWindowCommands::Command* action = nullptr;
