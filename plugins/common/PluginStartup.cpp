@@ -1,5 +1,6 @@
 #include "PluginStartup.h"
 
+#include "BundleFormat.h"
 #include "modConvert.h"
 
 #include <QCoreApplication>
@@ -53,7 +54,9 @@ std::int64_t fncPreviewHwnd(const QString& text) {
 }
 
 QString fncOwnFilePath() {
-    return QCoreApplication::applicationFilePath();
+    // Started by a package's launcher from the cache, the program's file is the package.
+    const QString package = qEnvironmentVariable(QL_PACKAGE_VARIABLE);
+    return package.isEmpty() ? QCoreApplication::applicationFilePath() : package;
 }
 
 QString fncProgramName() {

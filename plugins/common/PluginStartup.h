@@ -19,7 +19,8 @@ StartSwitch fncStartSwitch(const QString& commandLine);
 // to a whole number; 0 when there is none or it does not fit 32 bits.
 std::int64_t fncPreviewHwnd(const QString& text);
 
-// The running program's own file, whatever it was renamed to.
+// The running program's own file, whatever it was renamed to; for a player started by a
+// package's launcher, the package.
 QString fncOwnFilePath();
 // The program's name for its settings and locks: its file name without the extension.
 QString fncProgramName();
