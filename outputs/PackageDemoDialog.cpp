@@ -3,8 +3,8 @@
 #include "DialogService.h"
 #include "FileFilters.h"
 #include "PackageSettings.h"
-#include "ShellOpen.h"
 #include "VersionInfo.h"
+#include "WebPages.h"
 #include "modTextBoxWidgets.h"
 
 #include <QCheckBox>
@@ -78,7 +78,7 @@ void PackageDemoDialog::subBuildLayout(const QString& samplesPage) {
     lblKessrel->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     lblKessrel->setCursor(Qt::PointingHandCursor);
     connect(lblKessrel, &QLabel::linkActivated, this,
-            [](const QString& address) { shell::subShellOpen(address); });
+            [this, samplesPage] { shell::subOpenWebPage(samplesPage, this); });
     auto* note = new QLabel(QStringLiteral("Each package is a program of its own: copy it to any "
                                            "computer with the same system and run it there."),
                             this);

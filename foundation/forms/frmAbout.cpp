@@ -1,7 +1,7 @@
 #include "frmAbout.h"
 
-#include "ShellOpen.h"
 #include "VersionInfo.h"
+#include "WebPages.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -155,7 +155,7 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner) {
 }
 
 void frmAbout::lblKessrel_Click() {
-    shell::subShellOpen(shell::fncWebAddress());
+    shell::subOpenWebPage({}, this);
 }
 
 bool frmAbout::eventFilter(QObject* watched, QEvent* event) {
