@@ -59,6 +59,22 @@ QString fncOwnFilePath() {
     return package.isEmpty() ? QCoreApplication::applicationFilePath() : package;
 }
 
+void subLeaveCarriedLibrariesToThisProgram() {
+    if (qEnvironmentVariableIsEmpty(QL_PACKAGE_VARIABLE))
+        return;
+    QCoreApplication::libraryPaths(); // Qt reads QT_PLUGIN_PATH on first use
+    for (const char* name : {"LD_LIBRARY_PATH", "QT_PLUGIN_PATH"}) {
+        QStringList kept;
+        for (const QString& folder : qEnvironmentVariable(name).split(u':', Qt::SkipEmptyParts))
+            if (!folder.contains(QStringLiteral("/quillomar-packages")))
+                kept.append(folder);
+        if (kept.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, QFile::encodeName(kept.join(u':')));
+    }
+}
+
 QString fncProgramName() {
     return QFileInfo(fncOwnFilePath()).completeBaseName();
 }

@@ -111,6 +111,7 @@ int main(int argc, char** argv) {
         !modPreviewHost::fncHasXServer())
         return 0;
     QApplication app(argc, argv);
+    subLeaveCarriedLibrariesToThisProgram();
     modGlobalErrorHandling::gAppName = kTitle;
 
     const QString ownFile = fncOwnFilePath();
