@@ -105,7 +105,9 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner) {
     lblKessrel = new QLabel(this);
     lblKessrel->setObjectName(QStringLiteral("lblKessrel"));
     lblKessrel->setTextFormat(Qt::PlainText);
-    lblKessrel->setText(shell::fncWebAddress());
+    // Without an address set up the link still shows: clicking it says how to set one.
+    const QString site = shell::fncWebAddress();
+    lblKessrel->setText(site.isEmpty() ? QStringLiteral("Web site") : site);
     QFont link = lblKessrel->font();
     link.setUnderline(true);
     lblKessrel->setFont(link);
