@@ -4,8 +4,8 @@
 #include "FileFilters.h"
 #include "NumberSpinBox.h"
 #include "PackageSettings.h"
-#include "ShellOpen.h"
 #include "VersionInfo.h"
+#include "WebPages.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -68,7 +68,7 @@ void PackageDemoDialog::subBuildLayout(const QString& samplesPage) {
     lblKessrel->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     lblKessrel->setCursor(Qt::PointingHandCursor);
     connect(lblKessrel, &QLabel::linkActivated, this,
-            [](const QString& address) { shell::subShellOpen(address); });
+            [this, samplesPage] { shell::subOpenWebPage(samplesPage, this); });
     auto* note = new QLabel(QStringLiteral("Each package is a program of its own: copy it to any "
                                            "computer with the same system and run it there."),
                             this);

@@ -5,6 +5,7 @@
 #include "ImageBox.h"
 #include "ListRoles.h"
 #include "PackageSettings.h"
+#include "PackageTemplate.h"
 #include "modAppPaths.h"
 #include "modFileSystem.h"
 #include "modGlobalErrorHandling.h"
@@ -291,10 +292,10 @@ QString fncGetExtractPluginPath(const QString& name) {
     gCurrentActivity = QStringLiteral("Extracting plugin '%1' from resource file").arg(name);
     QString path;
     try {
-        QFile resource(QStringLiteral(":/PLUGINS/") + name);
-        if (!resource.open(QIODevice::ReadOnly))
+        const std::optional<QByteArray> assembled = package::fncTemplateProgram(name);
+        if (!assembled)
             throw std::runtime_error("The template program is not part of this program.");
-        const QByteArray program = resource.readAll();
+        const QByteArray& program = *assembled;
         path = newTempFile(QStringLiteral("plugin-XXXXXX.tmp"));
         QFile file(path);
         if (path.isEmpty() || !file.open(QIODevice::WriteOnly) ||
@@ -367,11 +368,12 @@ BuildOutcome MkSlideShow(const PackageJob& job, int quality, int processTasks) {
         request.output = askSlideShowFile(job);
         if (request.output.isEmpty())
             return {};
-        QFile resource(QStringLiteral(":/PLUGINS/") + fncTemplateName(PluginTemplate::SlideShow));
-        if (!resource.open(QIODevice::ReadOnly))
+        const std::optional<QByteArray> program =
+            package::fncTemplateProgram(fncTemplateName(PluginTemplate::SlideShow));
+        if (!program)
             return failedOutcome(request.output, kSlideRoutine,
                                  "The slideshow template is not part of this program.");
-        request.program = resource.readAll();
+        request.program = *program;
         request.rows = basketRows(job);
         request.quality = quality;
         request.processTasks = processTasks;

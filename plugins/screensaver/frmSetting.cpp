@@ -2,8 +2,8 @@
 
 #include "DialogService.h"
 #include "NumberSpinBox.h"
-#include "ShellOpen.h"
 #include "VersionInfo.h"
+#include "WebPages.h"
 #include "modConvert.h"
 
 #include <QCheckBox>
@@ -49,11 +49,14 @@ QPixmap makerLogo() {
     return logo;
 }
 
-QLabel* linkLabel(const QString& text, const QString& address, QWidget* parent) {
-    auto* label = new QLabel(
-        QStringLiteral("<a href=\"%1\">%2</a>").arg(address, text.toHtmlEscaped()), parent);
+// A link to a page of the maker's site (relative to its address).
+QLabel* linkLabel(const QString& text, const QString& page, QWidget* parent) {
+    auto* label =
+        new QLabel(QStringLiteral("<a href=\"%1\">%2</a>")
+                       .arg((shell::fncWebAddress() + page).toHtmlEscaped(), text.toHtmlEscaped()),
+                   parent);
     QObject::connect(label, &QLabel::linkActivated,
-                     [](const QString& link) { shell::subShellOpen(link); });
+                     [parent, page] { shell::subOpenWebPage(page, parent); });
     return label;
 }
 
@@ -126,12 +129,13 @@ frmSetting::frmSetting(QSettings& store, QWidget* parent) : QDialog(parent), sto
     iQUORVIX->setAutoRaise(true);
     iQUORVIX->setIcon(makerLogo());
     iQUORVIX->setIconSize(QSize(48, 48));
-    connect(iQUORVIX, &QToolButton::clicked, [site] { shell::subShellOpen(site); });
-    QLabel* lblQUORVIX = linkLabel(site, site, this);
+    connect(iQUORVIX, &QToolButton::clicked, [this] { shell::subOpenWebPage({}, this); });
+    QLabel* lblQUORVIX =
+        linkLabel(site.isEmpty() ? QStringLiteral("The maker's web site") : site, {}, this);
     lblQUORVIX->setObjectName(QStringLiteral("lblQUORVIX"));
     QLabel* lblSample =
         linkLabel(QStringLiteral("Learn more about other screensaver plugins available ..."),
-                  site + QStringLiteral("screensavers/"), this);
+                  QStringLiteral("screensavers/"), this);
     lblSample->setObjectName(QStringLiteral("lblSample"));
 
     auto* options = new QVBoxLayout;

@@ -5,6 +5,7 @@
 #include "ListRoles.h"
 #include "PackageReader.h"
 #include "PackageSettings.h"
+#include "PackageTemplate.h"
 #include "ScriptedDialogService.h"
 #include "TaskListRows.h"
 #include "TestSupport.h"
@@ -33,7 +34,7 @@ QByteArray readAll(const QString& path) {
 }
 
 QByteArray templateBytes(PluginTemplate which) {
-    return readAll(QStringLiteral(":/PLUGINS/") + fncTemplateName(which));
+    return package::fncTemplateProgram(fncTemplateName(which)).value_or(QByteArray());
 }
 
 QStringList filesIn(const QString& folder) {
