@@ -74,8 +74,7 @@ void frmMainTasks::cmdEditBar_Click(int Index) {
         mBasket.subNew();
         if (hasImage) {
             w.subResize();
-            mPreviewPending = false;
-            mShowsConfirmedImage = true;
+            subPreviewDropped();
         }
         break;
     case 1: { // open
@@ -90,8 +89,7 @@ void frmMainTasks::cmdEditBar_Click(int Index) {
             return;
         }
         if (hasImage) {
-            mShowsConfirmedImage = true;
-            mPreviewPending = false;
+            subPreviewDropped();
             w.subResize();
         }
         break;
@@ -117,8 +115,7 @@ void frmMainTasks::cmdEditBar_Click(int Index) {
             return;
         mBasket.fncRemove(selected.first().row());
         if (hasImage) {
-            mShowsConfirmedImage = true;
-            mPreviewPending = false;
+            subPreviewDropped();
             w.subResize();
         }
         break;
@@ -127,6 +124,7 @@ void frmMainTasks::cmdEditBar_Click(int Index) {
         return;
     }
     w.cmdOriginalImage->setEnabled(mBasket.fncCount() > 0);
+    subShowImageSize();
 }
 
 void frmMainTasks::cmdOriginalImage_Click() {
@@ -152,9 +150,11 @@ void frmMainTasks::subResetTask(bool skipReload) {
     if (mShowsConfirmedImage)
         return;
     mBasket.subShowConfirmed();
+    subPreviewDropped();
     if (!skipReload)
         subShowTaskOptions();
     w.subResize();
+    subShowImageSize();
 }
 
 void frmMainTasks::lvEdit_ItemClick() {
@@ -163,15 +163,18 @@ void frmMainTasks::lvEdit_ItemClick() {
     mBasket.fncReplay();
     mShowsConfirmedImage = false;
     w.subResize();
+    subShowImageSize();
 }
 
 void frmMainTasks::lvEditPreview_ItemClick() {
     if (mBasket.fncCount() == 0)
         return;
     mBasket.fncReplay();
-    // Only a view: the next preview starts from the confirmed image again, and Confirm previews
-    // first.
+    // Only a view: a preview on screen is gone, the next one starts from the confirmed image
+    // again, and Confirm previews first.
+    subPreviewDropped();
     mShowsConfirmedImage = false;
     mOptionsChanged = true;
     w.subResize();
+    subShowImageSize();
 }
