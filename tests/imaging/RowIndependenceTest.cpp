@@ -110,6 +110,16 @@ TEST_F(RowIndependenceTest, APreviewAfterAnotherShowsWhatTheBatchMakesOnAFreshBo
         QImage road;
         ASSERT_TRUE(modProcessTasks::fncApplyTaskTo(first.record, photo, road));
         expectSame(road, onFreshBox(first.record, photo), "preview road of " + first.name);
+
+        // The sixteenth kind, red-eye correction, is previewed on the box and never recorded.
+        ImageBox corrected;
+        ASSERT_TRUE(corrected.setBitmapHandle(photo));
+        corrected.RedEyeRegion = QRect(10, 10, 30, 20);
+        ASSERT_TRUE(corrected.FixRedEye());
+        ASSERT_TRUE(corrected.LoadImageData(7, ImageSnapshot{photo}));
+        ASSERT_TRUE(modProcessTasks::subApplyTask(first.record, corrected));
+        expectSame(corrected.Picture(), onFreshBox(first.record, photo),
+                   "red-eye then " + first.name);
     }
     expectNoReports();
 }
