@@ -5,6 +5,7 @@
 // item key of the task chooser) and seventeen text parameters p1..p17 whose meaning depends on the
 // kind. The kinds table is the one place that knows the kinds: the task-list file, the engine and
 // the option panels read it; columns describing the parameters are added to it, not beside it.
+#include <QFlags>
 #include <QString>
 #include <QtGlobal>
 #include <array>
@@ -66,6 +67,45 @@ struct TaskParam {
 };
 using TaskParamLayout = std::array<TaskParam, kTaskParamCount>;
 
+// The image-box settings an edit reads besides its arguments (ImageBox.h says what each does).
+// Before each row of a run, the preview's included, the engine puts every setting the row's kind
+// reads back to the box's default, and the kind then sets from its record those its parameters
+// give: so what a row makes depends on its record and the picture it gets, never on what an
+// earlier row, preview or photo left in the box.
+enum class BoxSetting : quint32 {
+    BackColor = 1U << 0,
+    Resample = 1U << 1,
+    MergeTransparent = 1U << 2,
+    MergeTransparentColor = 1U << 3,
+    MergeTransparency = 1U << 4,
+    MergeStyle = 1U << 5,
+    MergeLeft = 1U << 6,
+    MergeTop = 1U << 7,
+    TextFont = 1U << 8,
+    TextColor = 1U << 9,
+    TextBackColor = 1U << 10,
+    TextTransparent = 1U << 11,
+    TextAntiAlias = 1U << 12,
+    TextAngle = 1U << 13,
+    TextLayout = 1U << 14,
+};
+Q_DECLARE_FLAGS(BoxSettings, BoxSetting)
+Q_DECLARE_OPERATORS_FOR_FLAGS(BoxSettings)
+
+namespace boxsettings {
+// What a merge reads (MergeFile, MergeBitmap, and the frame pieces laid with them).
+inline constexpr BoxSettings kMerge = BoxSetting::MergeTransparent |
+                                      BoxSetting::MergeTransparentColor |
+                                      BoxSetting::MergeTransparency | BoxSetting::MergeStyle |
+                                      BoxSetting::MergeLeft | BoxSetting::MergeTop;
+// What DrawText, TextWidth and TextHeight read.
+inline constexpr BoxSettings kText = BoxSetting::TextFont | BoxSetting::TextColor |
+                                     BoxSetting::TextBackColor | BoxSetting::TextTransparent |
+                                     BoxSetting::TextAntiAlias | BoxSetting::TextAngle |
+                                     BoxSetting::TextLayout;
+inline constexpr BoxSettings kAll = kMerge | kText | BoxSetting::BackColor | BoxSetting::Resample;
+} // namespace boxsettings
+
 struct TaskKind {
     TaskType type;
     const char* itemKey;      // key of the task chooser's item
@@ -73,6 +113,10 @@ struct TaskKind {
     const char* displayName;  // what the task lists show; empty for kinds never listed
     bool recorded;            // whether Confirm appends it to the task list
     TaskParamLayout params{}; // p1..p17
+    // The box settings its edits read: the rotate and resize resampling, the colour of uncovered
+    // or added area (rotate, ellipse crop, a crop or canvas beyond the image, the frame and shadow
+    // canvas), the merge settings and the text settings.
+    BoxSettings boxReads{};
 };
 
 namespace taskparams {
@@ -184,24 +228,35 @@ inline constexpr TaskParamLayout kShadowParams{{
 } // namespace taskparams
 
 inline constexpr std::array<TaskKind, 17> kTaskKinds{{
-    {TaskType::Nothing, "Nothing", "nothing", "", false, taskparams::kNone},
-    {TaskType::Flip, "Flip", "flip", "Orientation", true, taskparams::kFlipParams},
-    {TaskType::Rotate, "Rotate", "rotate", "Rotate", true, taskparams::kRotateParams},
-    {TaskType::Resize, "Resize", "resize", "Resize", true, taskparams::kResizeParams},
-    {TaskType::Blur, "Blur", "blur", "Blur", true, taskparams::kStrengthParams},
-    {TaskType::Contrast, "Contrast", "contrast", "Contrast", true, taskparams::kToneParams},
-    {TaskType::Brightness, "Brightness", "brightness", "Brightness", true, taskparams::kToneParams},
-    {TaskType::Sharpen, "Sharpen", "sharpen", "Sharpen", true, taskparams::kStrengthParams},
-    {TaskType::Crop, "Crop", "crop", "Crop", true, taskparams::kCropParams},
-    {TaskType::Watermark, "Watermark", "watermark", "Watermark", true,
-     taskparams::kWatermarkParams},
-    {TaskType::Text, "Text", "text", "Text", true, taskparams::kTextParams},
-    {TaskType::Invert, "Invert", "invert", "Negative", true, taskparams::kNone},
-    {TaskType::Canvas, "Canvas", "canvas", "Canvas", true, taskparams::kCanvasParams},
-    {TaskType::Frame, "Frame", "frame", "Frame", true, taskparams::kFrameParams},
-    {TaskType::Mask, "Mask", "mask", "Mask", true, taskparams::kMaskParams},
-    {TaskType::Shadow, "Shadow", "shadow", "Shadow", true, taskparams::kShadowParams},
-    {TaskType::RedEye, "RedEye", "redeye", "", false, taskparams::kNone},
+    {TaskType::Nothing, "Nothing", "nothing", "", false, taskparams::kNone, {}},
+    {TaskType::Flip, "Flip", "flip", "Orientation", true, taskparams::kFlipParams, {}},
+    {TaskType::Rotate, "Rotate", "rotate", "Rotate", true, taskparams::kRotateParams,
+     BoxSetting::BackColor | BoxSetting::Resample},
+    {TaskType::Resize, "Resize", "resize", "Resize", true, taskparams::kResizeParams,
+     BoxSetting::Resample},
+    {TaskType::Blur, "Blur", "blur", "Blur", true, taskparams::kStrengthParams, {}},
+    {TaskType::Contrast, "Contrast", "contrast", "Contrast", true, taskparams::kToneParams, {}},
+    {TaskType::Brightness,
+     "Brightness",
+     "brightness",
+     "Brightness",
+     true,
+     taskparams::kToneParams,
+     {}},
+    {TaskType::Sharpen, "Sharpen", "sharpen", "Sharpen", true, taskparams::kStrengthParams, {}},
+    {TaskType::Crop, "Crop", "crop", "Crop", true, taskparams::kCropParams, BoxSetting::BackColor},
+    {TaskType::Watermark, "Watermark", "watermark", "Watermark", true, taskparams::kWatermarkParams,
+     boxsettings::kMerge},
+    {TaskType::Text, "Text", "text", "Text", true, taskparams::kTextParams, boxsettings::kText},
+    {TaskType::Invert, "Invert", "invert", "Negative", true, taskparams::kNone, {}},
+    {TaskType::Canvas, "Canvas", "canvas", "Canvas", true, taskparams::kCanvasParams,
+     BoxSetting::BackColor},
+    {TaskType::Frame, "Frame", "frame", "Frame", true, taskparams::kFrameParams,
+     boxsettings::kMerge | BoxSetting::BackColor},
+    {TaskType::Mask, "Mask", "mask", "Mask", true, taskparams::kMaskParams, boxsettings::kMerge},
+    {TaskType::Shadow, "Shadow", "shadow", "Shadow", true, taskparams::kShadowParams,
+     boxsettings::kMerge | BoxSetting::BackColor},
+    {TaskType::RedEye, "RedEye", "redeye", "", false, taskparams::kNone, {}},
 }};
 
 // ---- What the option panels share ---------------------------------------------------------
@@ -251,8 +306,9 @@ inline constexpr NumberBox kTextAngle{"txtTextAngle", "0", true, 4, -180, 180};
 inline constexpr NumberBox kResizeWidth{"txtResizeWidth", "0", false, 0, 1, kMaxImageSide};
 inline constexpr NumberBox kResizeHeight{"txtResizeHeight", "0", false, 0, 1, kMaxImageSide};
 inline constexpr NumberBox kScale{"txtScale", "50", false, 0, 1, 1000, Bound::Own, true};
-// The font size list's text.
-inline constexpr NumberBox kFontSize{"comboFontSize", "0", false, 0, 0, 200};
+// The font size list's text. An emptied list shows "0" so the next key replaces it; settled, the
+// size is at least one point, so the list shows the size the text is drawn in.
+inline constexpr NumberBox kFontSize{"comboFontSize", "0", false, 0, 1, 200};
 
 inline constexpr Range kDegreesSpin{"sbDegrees", -180, 180, 1, 5};
 inline constexpr Range kTextAngleSpin{"vsbTextAngle", -180, 180, 1, 5};

@@ -26,6 +26,7 @@ QString gSetupFile;
 namespace {
 
 constexpr long kPathFileAccessError = 75;
+constexpr long kStringTooLong = 14; // "Out of string space"
 constexpr qsizetype kMaxTextBytes = 0xFFFF;
 // The longest record the layout can describe: no file is read further than this.
 constexpr qsizetype kMaxRecordBytes = 344 + 20 * (2 + kMaxTextBytes);
@@ -36,6 +37,7 @@ template <class T, std::size_t N> struct IsArray<std::array<T, N>> : std::true_t
 // Little-endian writer of the packed image.
 struct FieldWriter {
     QByteArray& out;
+    QStringList* cut = nullptr; // names of the texts that had to be cut
 
     template <class T> void putRaw(T value) {
         char bytes[sizeof(T)];
@@ -43,7 +45,7 @@ struct FieldWriter {
         out.append(bytes, sizeof(T));
     }
 
-    template <class T, class D> void operator()(const char*, const T& field, const D&) {
+    template <class T, class D> void operator()(const char* name, const T& field, const D&) {
         if constexpr (IsArray<T>::value) {
             for (const auto& element : field)
                 putRaw(element);
@@ -61,6 +63,8 @@ struct FieldWriter {
                 while (cut > 0 && (quint8(utf8[cut]) & 0xC0) == 0x80)
                     --cut;
                 utf8.truncate(cut);
+                if (this->cut)
+                    *this->cut << QString::fromLatin1(name);
             }
             putRaw<quint16>(quint16(utf8.size()));
             out.append(utf8);
@@ -172,9 +176,9 @@ SetupRecord fncDefaultSetup(const SetupDefaultsContext& context) {
     return record;
 }
 
-QByteArray fncEncodeSetup(const SetupRecord& record) {
+QByteArray fncEncodeSetup(const SetupRecord& record, QStringList* cutFields) {
     QByteArray bytes;
-    FieldWriter writer{bytes};
+    FieldWriter writer{bytes, cutFields};
     forEachSetupField(record, SetupDefaultsContext{}, writer);
     return bytes;
 }
@@ -236,11 +240,20 @@ void subSaveSetup() {
     if (gSetupFile.isEmpty())
         gSetupFile = modAppPaths::fncSettingsFilePath();
     QSaveFile file(gSetupFile);
-    const QByteArray bytes = fncEncodeSetup(gSetup);
+    QStringList cut;
+    const QByteArray bytes = fncEncodeSetup(gSetup, &cut);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         modGlobalErrorHandling::subReportError(file.errorString(), kPathFileAccessError, __LINE__,
                                                QStringLiteral("subSaveSetup"));
+        return;
     }
+    // The file keeps at most 65,535 bytes of a text: the user learns which were shortened.
+    if (!cut.isEmpty())
+        modGlobalErrorHandling::subReportError(
+            QStringLiteral("These settings are longer than the settings file keeps, so only "
+                           "their first 65,535 bytes were saved: ") +
+                cut.join(QStringLiteral(", ")),
+            kStringTooLong, __LINE__, QStringLiteral("subSaveSetup"));
 }
 
 void subDeleteSetup() {

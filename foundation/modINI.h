@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace modINI {
 
@@ -23,7 +24,8 @@ extern QString gSetupFile;
 
 // Builds gSetupFile and reads the file into gSetup, or fills gSetup with the defaults.
 void subLoadSetup();
-// Writes gSetup to gSetupFile. Failures go to the error reporter ("subSaveSetup").
+// Writes gSetup to gSetupFile. Failures go to the error reporter ("subSaveSetup"), and so does a
+// text that had to be cut to the file's limit.
 void subSaveSetup();
 // Deletes the settings file; every error is ignored.
 void subDeleteSetup();
@@ -34,7 +36,9 @@ SetupDefaultsContext fncDefaultsContext();
 SetupRecord fncDefaultSetup(const SetupDefaultsContext& context);
 
 // The record's packed image as stored in the file.
-QByteArray fncEncodeSetup(const SetupRecord& record);
+// A text longer than the file's 65,535 bytes is cut at a character boundary; its field name goes
+// into `cutFields` when given.
+QByteArray fncEncodeSetup(const SetupRecord& record, QStringList* cutFields = nullptr);
 // Reads a packed image over a copy of `defaults`: fields the bytes do not reach and damaged
 // fields keep their default. `damagedFields`, when given, receives the number of damaged fields.
 SetupRecord fncDecodeSetup(const QByteArray& bytes, const SetupRecord& defaults,

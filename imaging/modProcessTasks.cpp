@@ -103,12 +103,6 @@ qint32 shownToImage(int imageSide, int shownSide, qint32 value) {
     return *result;
 }
 
-// What one run carries from row to row.
-struct RunState {
-    qint32 textX = 0;
-    qint32 textY = 0;
-};
-
 void applyCrop(ImageBox& box, const Params& p) {
     gCurrentActivity = QStringLiteral("Reading Crop task - '%1'").arg(p.text(1));
     if (p.flag(1)) {
@@ -127,16 +121,13 @@ void applyCrop(ImageBox& box, const Params& p) {
         check(box, box.SetCanvasRect(p.whole(2), p.whole(3), p.whole(4), p.whole(5)));
         return;
     }
-    // The preview showed the image fitted into a box of this size: show it the same way here, and
-    // convert the points by this image fitted into that box, so the selection cuts the same
-    // proportion of every image, also of one smaller than the box (which the box itself shows at
-    // its own size).
-    const qint32 boxWidth = p.bounded(TaskType::Crop, 6);
-    const qint32 boxHeight = p.bounded(TaskType::Crop, 7);
-    box.setBoxSize(int(float(boxWidth)), int(float(boxHeight)));
-    box.setAutoZoom(true);
+    // The preview showed the image fitted into a box of this size: the points are converted by
+    // this image fitted into that box, so the selection cuts the same proportion of every image,
+    // also of one smaller than the box. Only sizes are worked out: the box's own view is left as
+    // it is, so nothing of one row's view reaches the next.
+    const QSize shownIn(p.bounded(TaskType::Crop, 6), p.bounded(TaskType::Crop, 7));
     const QSize image(box.ImageWidth(), box.ImageHeight());
-    const QSize fitted = fncFittedSize(image, QSize(box.BoxWidth(), box.BoxHeight()));
+    const QSize fitted = fncFittedSize(image, shownIn);
     const qint32 x1 = shownToImage(image.width(), fitted.width(), p.whole(2));
     const qint32 y1 = shownToImage(image.height(), fitted.height(), p.whole(3));
     const qint32 x2 = shownToImage(image.width(), fitted.width(), p.whole(4));
@@ -160,7 +151,7 @@ void applyWatermark(ImageBox& box, const Params& p) {
         check(box, box.MergeFile(p.text(4)));
 }
 
-void applyText(ImageBox& box, const Params& p, RunState& run) {
+void applyText(ImageBox& box, const Params& p) {
     box.TextAntiAlias = p.flag(1);
     box.TextTransparent = p.flag(3);
     box.TextAngle = float(p.small(4));
@@ -175,14 +166,17 @@ void applyText(ImageBox& box, const Params& p, RunState& run) {
     const quint8 orientation = p.byte(13);
     const qint16 position = p.small(14);
     const QString& text = p.text(15);
+    // A position outside the grid draws at the corner.
+    qint32 x = 0;
+    qint32 y = 0;
     if (position == 9) {
         // The preview records where it drew the text in image pixels already.
-        run.textX = p.whole(16);
-        run.textY = p.whole(17);
-    } else if (!subTextPosition(orientation, position, box, text, run.textX, run.textY)) {
+        x = p.whole(16);
+        y = p.whole(17);
+    } else if (!subTextPosition(orientation, position, box, text, x, y)) {
         failWith(kOverflow, QStringLiteral("Overflow"));
     }
-    check(box, box.DrawText(run.textX, run.textY, text));
+    check(box, box.DrawText(x, y, text));
 }
 
 void applyMask(ImageBox& box, const Params& p) {
@@ -231,7 +225,7 @@ void applyFrame(ImageBox& box, const Params& p) {
     drawFrame(box, style, p.byte(4), style == 4);
 }
 
-void applyRow(ImageBox& box, qint16 kind, const Params& p, RunState& run) {
+void applyRow(ImageBox& box, qint16 kind, const Params& p) {
     switch (TaskType(kind)) {
     case TaskType::Flip:
         check(box, box.Flip(p.text(1) == QLatin1String("0") ? 0 : 1));
@@ -267,7 +261,7 @@ void applyRow(ImageBox& box, qint16 kind, const Params& p, RunState& run) {
         applyWatermark(box, p);
         break;
     case TaskType::Text:
-        applyText(box, p, run);
+        applyText(box, p);
         break;
     case TaskType::Invert:
         check(box, box.Invert());
@@ -361,8 +355,7 @@ std::optional<qint32> fncMouseToImageY(const ImageBox& box, double y) {
 namespace {
 
 // Applies one record; on a failure reports it (or puts it into `failure`) and gives false.
-bool applyRecord(const TaskRecord& record, ImageBox& box, RunState& run, int row,
-                 QString* failure) {
+bool applyRecord(const TaskRecord& record, ImageBox& box, int row, QString* failure) {
     gCurrentActivity = QStringLiteral("Processing task ID - '%1'").arg(record.functionID);
     try {
         std::array<QString, kTaskParamCount> trimmed;
@@ -372,7 +365,11 @@ bool applyRecord(const TaskRecord& record, ImageBox& box, RunState& run, int row
         if (!kind)
             failWith(kTypeMismatch,
                      QStringLiteral("Type mismatch: the task kind is not a number."));
-        applyRow(box, *kind, Params{trimmed}, run);
+        // Whatever an earlier row, preview or photo left in the box, this row starts from the
+        // defaults of every setting its kind reads.
+        if (const TaskKind* entry = fncFindTaskKind(*kind))
+            box.ResetEditSettings(entry->boxReads);
+        applyRow(box, *kind, Params{trimmed});
     } catch (const TaskFailure& error) {
         const QString where =
             QStringLiteral("Task %1 (%2, row %3): %4")
@@ -395,12 +392,11 @@ bool runRows(const QItemSelectionModel* controlling, const QAbstractItemModel& l
     if (count == 0)
         return true;
     BusyCursor busy;
-    RunState run;
     const bool pumpEvents = onGuiThread();
     for (int row = firstRow; row < count; ++row) {
         if (pumpEvents)
             QCoreApplication::processEvents();
-        if (!applyRecord(fncTaskRecordAt(lvEditBatch, row), box, run, row, failure))
+        if (!applyRecord(fncTaskRecordAt(lvEditBatch, row), box, row, failure))
             return false;
         if (!batchMode && stopsAfter(controlling, row))
             break;
@@ -425,8 +421,25 @@ bool subProcessRows(const QAbstractItemModel& lvEditBatch, ImageBox& box, int fi
 }
 
 bool subApplyTask(const TaskRecord& record, ImageBox& box, QString* failure) {
-    RunState run;
-    return applyRecord(record, box, run, 0, failure);
+    return applyRecord(record, box, 0, failure);
+}
+
+bool fncApplyTaskTo(const TaskRecord& record, const QImage& input, QImage& result,
+                    QString* failure) {
+    ImageBox box;
+    if (!box.LoadImageData(7, ImageSnapshot{input})) {
+        result = input;
+        const QString why = QStringLiteral("There is no picture to apply the task to.");
+        if (failure)
+            *failure = why;
+        else
+            modGlobalErrorHandling::subReportError(why, kInvalidArgument, 1,
+                                                   QStringLiteral("subProcessPages"));
+        return false;
+    }
+    const bool ok = applyRecord(record, box, 0, failure);
+    result = ok ? box.Picture() : input;
+    return ok;
 }
 
 } // namespace modProcessTasks

@@ -46,10 +46,16 @@ bool subProcessPages(const QItemSelectionModel* lvEdit, const QAbstractItemModel
 bool subProcessRows(const QAbstractItemModel& lvEditBatch, ImageBox& box, int firstRow,
                     QString* failure);
 
-// Applies one record to `box` exactly as a run applies it as a row: the one-task preview goes
-// through here, so the preview shows what the batch will write. Failures as with subProcessRows
-// (reported, or put into `failure` when given).
+// Applies one record to `box` exactly as a run applies it as a row. Failures as with
+// subProcessRows (reported, or put into `failure` when given).
 bool subApplyTask(const TaskRecord& record, ImageBox& box, QString* failure = nullptr);
+
+// The one-task preview's road: the picture one record makes of `input`, worked in a box of its
+// own as a row of the batch works it, so the preview shows what the batch will write and depends
+// on nothing but the record and the picture; with `failure` given it may run on any thread, as
+// the batch's rows do. On a failure (reported as with subApplyTask) `result` is `input` unchanged.
+bool fncApplyTaskTo(const TaskRecord& record, const QImage& input, QImage& result,
+                    QString* failure = nullptr);
 
 // Turns a point of the preview as shown into image pixels of `box`: x times ImageWidth /
 // ViewWidth, y times ImageHeight / ViewHeight, rounded halves to even. nullopt when the box shows

@@ -7,6 +7,7 @@
 #include "clsFileInfo.h"
 #include "frmMain.h"
 #include "frmMainBrowse.h"
+#include "frmMainTasks.h"
 #include "modGlobalErrorHandling.h"
 #include "modListViewDrapDrop.h"
 #include "modMetadata.h"
@@ -121,6 +122,9 @@ bool frmMainBrowse::fncReadFile(const QString& path) {
     w.sbPanel(QStringLiteral("filename"))->setText(info.fName32bit());
     w.ibMain->show();
     w.subResize();
+    // In the edit view the photo shown is the one every preview starts from.
+    if (frmMainTasks* tasks = w.tasks())
+        tasks->subShownPhotoChanged();
     gCurrentActivity = QStringLiteral("Resizing image to fit the container control");
     return true;
 }

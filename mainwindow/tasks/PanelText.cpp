@@ -40,6 +40,9 @@ int storedIndex(const QComboBox* box, int index, int fallback) {
     return std::clamp(fallback, box->count() > 0 ? 0 : -1, box->count() - 1);
 }
 
+const QString kNoPointYet =
+    QStringLiteral("No point picked yet: tick the box, then click the preview.");
+
 } // namespace
 
 void LocationPicker::subPick(QPoint at) {
@@ -58,8 +61,10 @@ LocationPicker fncMakeLocationPicker(QWidget* parent) {
     picker.chkSelectLocation =
         check("chkSelectLocation", QStringLiteral("Select a co-ordinate"), picker.picLocation);
     column->addWidget(picker.chkSelectLocation);
-    picker.lblSelectLocation = new QLabel(picker.picLocation);
+    // Until a point is picked, Preview and Confirm stay off: the label says why.
+    picker.lblSelectLocation = new QLabel(kNoPointYet, picker.picLocation);
     picker.lblSelectLocation->setObjectName(QStringLiteral("lblSelectLocation"));
+    picker.lblSelectLocation->setWordWrap(true);
     picker.lblSelectLocation->setIndent(22);
     column->addWidget(picker.lblSelectLocation);
     picker.picLocation->hide();
@@ -249,7 +254,8 @@ LoadMark TextPanel::fncLoad(const setup::TaskOptionSettings& o, const PanelConte
     // family the program writes in.
     const int defaultFamily = std::max(0, ComboFontFamily->findText(font().family()));
     ComboFontFamily->setCurrentIndex(storedIndex(ComboFontFamily, t.FontIndex, defaultFamily));
-    comboFontSize->setEditText(QString::number(std::clamp<int>(t.FontSize, 0, 200)));
+    comboFontSize->setEditText(QString::number(
+        std::clamp<int>(t.FontSize, taskpanels::kFontSize.min, taskpanels::kFontSize.max)));
     cboPosition->setCurrentIndex(storedIndex(cboPosition, t.Position, 0));
     subShowPosition(cboPosition->currentIndex());
     OptTextOrientation[t.Orientation == 1 ? 1 : 0]->setChecked(true);

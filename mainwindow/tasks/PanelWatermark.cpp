@@ -167,9 +167,13 @@ bool WatermarkPanel::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove) {
         const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
         const QImage picture = picWatermarkImage->pixmap().toImage();
+        const modConvert::OleColor before = picWatermarkTransparentColor->fncColour();
         if (picture.rect().contains(at))
             picWatermarkTransparentColor->subSetColour(
                 modConvert::fncToOleColor(QColor(picture.pixel(at))));
+        // A colour picked is an option changed, as one chosen in the dialog is.
+        if (picWatermarkTransparentColor->fncColour() != before)
+            Q_EMIT markChanged();
     } else if (event->type() == QEvent::MouseButtonRelease) {
         mPickMergeColour = false;
         chkWatermarkTransparentColor->setChecked(false);

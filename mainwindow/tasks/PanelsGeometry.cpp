@@ -373,7 +373,7 @@ CropPanel::CropPanel(SharedBackColour& back, QWidget* parent)
                 frameCropMouse->show();
             } else {
                 frameCropFixed->show();
-                const QSize image = fncContext().image;
+                const QSize image = fncContext().input;
                 txtCropRight->setText(QString::number(image.width()));
                 txtCropBot->setText(QString::number(image.height()));
             }
@@ -381,18 +381,20 @@ CropPanel::CropPanel(SharedBackColour& back, QWidget* parent)
         });
     connect(cmbCrop, &QComboBox::currentIndexChanged, this, [this](int index) {
         FrameBackColor->setVisible(index == 1);
-        Q_EMIT enableApply();
+        // Another shape is another task: Confirm must not keep the last preview's.
+        Q_EMIT markChanged();
     });
     connect(FrameBackColor, &BackColourPicker::chosen, this, &TaskPanel::markChanged);
+    // The edges lie within the image the crop applies to, not within an earlier crop's preview.
     for (NumberEdit* box : {txtCropLeft, txtCropTop, txtCropRight, txtCropBot})
-        box->imageSize = [this] { return fncContext().image; };
+        box->imageSize = [this] { return fncContext().input; };
 }
 
 LoadMark CropPanel::fncLoad(const setup::TaskOptionSettings& o, const PanelContext& c) {
     txtCropTop->setText(QStringLiteral("0"));
     txtCropLeft->setText(QStringLiteral("0"));
-    txtCropRight->setText(QString::number(c.image.width()));
-    txtCropBot->setText(QString::number(c.image.height()));
+    txtCropRight->setText(QString::number(c.input.width()));
+    txtCropBot->setText(QString::number(c.input.height()));
     optCropSelect[o.Crop.Mode == 0 ? 0 : 1]->setChecked(true);
     frameCropFixed->setVisible(o.Crop.Mode != 0);
     frameCropMouse->setVisible(o.Crop.Mode == 0);

@@ -40,6 +40,10 @@ class TaskBasket {
     // none is selected); false when a task failed (the engine reported it).
     bool fncReplay();
 
+    // With the selections cleared, the original with every row applied becomes the confirmed
+    // image (and is shown).
+    void subReplayAllAndConfirm();
+
     // The snapshots.
     void subTakeConfirmed();
     void subShowConfirmed();
@@ -47,7 +51,6 @@ class TaskBasket {
 
   private:
     void subClearSelections();
-    void subReplayAllAndConfirm();
 
     QStandardItemModel& mEdit;
     QStandardItemModel& mEditPreview;

@@ -1,6 +1,5 @@
 #include "TaskPanel.h"
 
-#include "FrameArtwork.h"
 #include "ImageBox.h"
 #include "TaskInput.h"
 #include "modCommonDialogAPI.h"
@@ -70,6 +69,11 @@ NumberEdit::NumberEdit(const taskpanels::NumberBox& rule, QWidget* parent)
 
 int NumberEdit::fncValue() const {
     return taskinput::fncSettledValue(mRule, text(), image());
+}
+
+void TaskPanel::subSettleBoxes() {
+    for (NumberEdit* box : findChildren<NumberEdit*>())
+        box->subSettle();
 }
 
 void NumberEdit::subSettle() {
@@ -161,24 +165,42 @@ QScrollBar* fncMakeSpin(const taskpanels::Range& range, QWidget* parent) {
 
 namespace {
 
-// A small picture of an artwork: a mask as it is, a frame or shadow drawn round a grey sample.
+// A photo-like sample: sky over darker ground, so both the light and the dark parts of an
+// artwork show on it.
+QImage artworkSample(QSize size) {
+    QImage sample(size, QImage::Format_RGB32);
+    sample.fill(QColor(110, 150, 205));
+    for (int y = size.height() * 2 / 3; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            sample.setPixel(x, y, qRgb(70, 110, 60));
+    return sample;
+}
+
+// A small picture of an artwork as the task lays it on a photo: a mask with its clear part
+// showing the sample, a frame round it, a shadow round a sample small enough for the shadow's
+// direction and softness to tell one style from another.
 QImage artworkPicture(int artwork, bool mask) {
     const QSize thumb(40, 30);
+    const bool shadow = !mask && artwork >= taskpanels::kShadowArtworkOffset;
+    const QImage sample = artworkSample(shadow ? QSize(16, 12) : QSize(160, 120));
+    QImage picture;
     if (mask) {
-        const QImage picture = frameartwork::frmFrameDummy().mask(artwork);
-        return picture.isNull()
-                   ? QImage()
-                   : picture.scaled(thumb, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        TaskRecord record;
+        record.functionID = QString::number(int(TaskType::Mask));
+        record.p[0] = QStringLiteral("True");
+        record.p[1] = QStringLiteral("0");
+        record.p[2] = QString::number(artwork);
+        QString failure;
+        if (!modProcessTasks::fncApplyTaskTo(record, sample, picture, &failure))
+            return QImage();
+    } else {
+        ImageBox box;
+        box.setBitmapHandle(sample);
+        if (!modProcessTasks::subDrawFrame(box, artwork, 1, artwork == 4))
+            return QImage();
+        picture = box.Picture();
     }
-    ImageBox box;
-    QImage sample(160, 120, QImage::Format_RGB32);
-    sample.fill(QColor(200, 210, 225));
-    box.setBitmapHandle(sample);
-    box.BackColor = 0x00FFFFFF;
-    box.MergeTransparency = 0.0;
-    if (!modProcessTasks::subDrawFrame(box, artwork, 1, artwork == 4))
-        return QImage();
-    return box.Picture().scaled(thumb, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return picture.scaled(thumb, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace

@@ -28,6 +28,7 @@ class QSlider;
 // What the panels need to know of the preview.
 struct PanelContext {
     QSize image;                              // size of the image on the preview
+    QSize input;                              // size of the image the task applies to
     QSize view;                               // its displayed size
     QSize resizeBase;                         // the image's size when the edit view opened
     QWidget* owner = nullptr;                 // the window the colour and file dialogs belong to
@@ -58,6 +59,8 @@ class TaskPanel : public QWidget {
     virtual bool fncStartsEnabled() const { return true; }
     // Whether this panel's preview is part of the program yet.
     virtual bool fncPreviewAvailable() const { return true; }
+    // Settles every numeric box as leaving it does, so each shows the value a preview takes.
+    void subSettleBoxes();
 
     // The panels read the preview's size and the dialogs' owner through this.
     std::function<PanelContext()> context;

@@ -2,7 +2,9 @@
 #include "frmMainTasks.h"
 
 #include "DialogService.h"
+#include "ExplorerBarLayout.h"
 #include "ImageBoxView.h"
+#include "MainWindowWidgets.h"
 #include "frmMain.h"
 #include "isExplorerBar.h"
 #include "modINI.h"
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeView>
 
 using modProcessTasks::gConfirmedImage;
@@ -68,6 +71,9 @@ const TaskKind* kindOfItem(const QString& itemKey) {
 
 constexpr int kButtonRowHeight = 34;
 
+// Room a group header of the chooser leaves its caption: from 12 pixels in to 26 before the end.
+constexpr int kHeaderCaptionMargins = 12 + 26;
+
 } // namespace
 
 frmMainTasks::frmMainTasks(frmMain& window)
@@ -84,9 +90,27 @@ frmMainTasks::frmMainTasks(frmMain& window)
     subEnableApply(false);
     w.cmdReset->setEnabled(false);
     w.cmdOriginalImage->setEnabled(false);
+    subFitChooserWidth();
 }
 
 frmMainTasks::~frmMainTasks() = default;
+
+void frmMainTasks::subFitChooserWidth() {
+    QFont bold = w.eb->Font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int widest = 0;
+    for (const ChooserRow& row : kChooser)
+        widest =
+            std::max(widest, metrics.horizontalAdvance(QString::fromLatin1(row.groupCaption)) + 1);
+    // A header spans the bar less its insets and, when the options and the list are taller than
+    // the bar, its scroll bar.
+    const int scrollBar = w.eb->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int room =
+        w.eb->width() - 2 * explorerbar::kHeaderInset - scrollBar - kHeaderCaptionMargins;
+    if (widest > room)
+        w.eb->resize(w.eb->width() + widest - room, w.eb->height());
+}
 
 void frmMainTasks::subDetach() {
     for (TaskPanel* panel : mPanels->panels) {
@@ -151,6 +175,8 @@ void frmMainTasks::subMarkChanged() {
 PanelContext frmMainTasks::fncContext() const {
     PanelContext context;
     context.image = QSize(w.ibMainBox.ImageWidth(), w.ibMainBox.ImageHeight());
+    // Every preview starts from the confirmed image, whatever an earlier preview shows.
+    context.input = gConfirmedImage.isNull() ? context.image : gConfirmedImage.size();
     context.view = QSize(w.ibMainBox.ViewWidth(), w.ibMainBox.ViewHeight());
     context.resizeBase = mPanels->picResize->mResizeBase;
     context.owner = &w;
@@ -220,7 +246,7 @@ void frmMainTasks::CmdPreviewEdit_Click() {
         cmdReset_Click();
         gConfirmedImage = QImage();
         gTaskID = 0;
-        mPreviewPending = false;
+        subPreviewDropped();
         w.cmdPreviewType->setEnabled(true);
         if (!w.mPreviewOptimized)
             mBasket.subShowOriginal();
@@ -243,6 +269,7 @@ void frmMainTasks::CmdPreviewEdit_Click() {
         mShowsConfirmedImage = true;
     }
     w.subResize();
+    subShowImageSize();
 }
 
 void frmMainTasks::eb_ItemClick(const QString& groupKey, const QString& itemKey) {
@@ -280,9 +307,8 @@ void frmMainTasks::subEnableApply(bool enabled) {
 }
 
 void frmMainTasks::subShowTaskOptions() {
+    subPreviewDropped();
     mOptionsChanged = false;
-    mPreviewPending = false;
-    mShowsConfirmedImage = true;
     mPanels->picText->location.chkSelectLocation->setChecked(false);
     mPanels->picWatermark->location.chkSelectLocation->setChecked(false);
     subEndMouseTools();
@@ -342,8 +368,12 @@ void frmMainTasks::cmdApply_Click() {
     }
     if (kind >= TaskType::Flip && kind <= TaskType::Shadow) {
         TaskPanel* panel = fncCurrentPanel();
-        if (panel && panel->fncPreviewAvailable())
+        if (panel && panel->fncPreviewAvailable()) {
+            // The boxes show what is previewed, also when Preview was pressed without leaving
+            // the box typed in.
+            panel->subSettleBoxes();
             record = panel->fncRecord(fncContext());
+        }
         if (!record)
             return; // the options give no task yet
     } else if (kind != TaskType::RedEye) {
@@ -352,15 +382,17 @@ void frmMainTasks::cmdApply_Click() {
     if (!mShowsConfirmedImage)
         mBasket.subShowConfirmed();
     ImageBox& box = w.ibMainBox;
+    bool made = true;
     if (record) {
         record->functionID = QString::number(gTaskID);
         record->taskKey = QString::fromLatin1(fncFindTaskKind(gTaskID)->taskKey);
         gTaskParam = record->p;
-        // A crop drawn on a fitted preview has the engine fit its box as the preview did; the
-        // preview keeps the zoom the user chose.
-        const bool fitted = box.AutoZoom();
-        mPreviewRecorded = modProcessTasks::subApplyTask(*record, box);
-        box.setAutoZoom(fitted);
+        // The task is worked as the batch works a row, apart from the preview's box, and only
+        // the picture comes back: nothing of this preview stays behind for the next one.
+        QImage result;
+        made = modProcessTasks::fncApplyTaskTo(*record, box.Picture(), result);
+        if (made)
+            box.LoadImageData(7, ImageSnapshot{result});
         if (kind == TaskType::Crop && record->p[0] == QLatin1String("False"))
             mMouse.subClearSelection();
     } else {
@@ -368,14 +400,59 @@ void frmMainTasks::cmdApply_Click() {
         box.FixRedEye();
         box.Redraw();
         box.ViewFlag85 = false;
-        mPreviewRecorded = true;
     }
-    w.cmdReset->setEnabled(true);
-    w.cmdApply->setEnabled(false);
+    if (made)
+        subPreviewTaken();
+    else
+        subPreviewDropped(); // the engine told why; the confirmed image stays
     w.subResize();
+    subShowImageSize();
+}
+
+void frmMainTasks::subShowImageSize() {
+    const ImageBox& box = w.ibMainBox;
+    if (!box.HasImage())
+        return;
+    // The panel reads "width X height X depth", then the file's size after five blanks.
+    StatusPanel* panel = w.sbPanel(QStringLiteral("resolution"));
+    const QString text = panel->text();
+    const qsizetype rest = text.indexOf(QStringLiteral("     "));
+    panel->setText(QString::number(box.ImageWidth()) + QStringLiteral(" X ") +
+                   QString::number(box.ImageHeight()) + QStringLiteral(" X ") +
+                   QString::number(box.BitsPerPixel()) + (rest < 0 ? QString() : text.mid(rest)));
+}
+
+void frmMainTasks::subPreviewTaken() {
     mShowsConfirmedImage = false;
     mOptionsChanged = false;
     mPreviewPending = true;
+    mPreviewRecorded = true;
+    w.cmdReset->setEnabled(true);
+    w.cmdApply->setEnabled(false);
+}
+
+void frmMainTasks::subPreviewDropped() {
+    mShowsConfirmedImage = true;
+    mPreviewPending = false;
+    mPreviewRecorded = false;
+    w.cmdReset->setEnabled(false);
+    // The panel's options are still there to be previewed (the red-eye tool needs a new region).
+    const TaskType kind = TaskType(gTaskID);
+    if (kind != TaskType::Nothing && kind != TaskType::RedEye) {
+        mOptionsChanged = true;
+        subEnableApply(true);
+    }
+}
+
+void frmMainTasks::subShownPhotoChanged() {
+    if (w.fncViewState() != frmMain::ViewState::Edit || !w.ibMainBox.HasImage())
+        return;
+    subEndMouseTools();
+    mPanels->picResize->mResizeBase = modProcessTasks::gOriginalImage.size();
+    mBasket.subReplayAllAndConfirm();
+    subPreviewDropped();
+    w.subResize();
+    subShowImageSize();
 }
 
 bool frmMainTasks::fncMergeImageReadable() {

@@ -58,6 +58,10 @@ class frmMainTasks : public QObject {
     void lvEdit_ItemClick();
     void lvEditPreview_ItemClick();
 
+    // Another photo is shown: in the edit view it becomes what every preview starts from, with
+    // the whole task list applied, and a preview of the last photo is dropped.
+    void subShownPhotoChanged();
+
     TaskBasket& basket() { return mBasket; }
     // The window is going: the panels stop asking it for the preview's size.
     void subDetach();
@@ -67,13 +71,24 @@ class frmMainTasks : public QObject {
     bool mOptionsChanged = false;
     bool mPreviewPending = false;
     bool mShowsConfirmedImage = true;
-    // A preview of the current task has been recorded since it was chosen: Confirm needs one.
+    // The preview on screen is of the panel's options and its record is in gTaskParam: Confirm
+    // appends it; else Confirm previews first.
     bool mPreviewRecorded = false;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The two ends of a preview's life; they alone set the four flags below together with
+    // Preview and Reset, so the flags, the image on screen and what Confirm appends agree.
+    // A preview of the panel's options is on screen: Confirm appends its record.
+    void subPreviewTaken();
+    // No preview is on screen any more (the confirmed image is shown, the list was replaced or
+    // replayed): nothing of it can be confirmed, and Preview and Confirm make one anew from the
+    // panel's options.
+    void subPreviewDropped();
+    // The status bar's size panel follows the image on screen.
+    void subShowImageSize();
     void subConnect();
     void subConnectPanel(TaskPanel* panel);
     void subMarkChanged();
@@ -91,6 +106,8 @@ class frmMainTasks : public QObject {
     // A watermark needs a merge image that is a readable file: the user is told otherwise, and
     // no preview (so no record) is made.
     bool fncMergeImageReadable();
+    // The chooser as wide as the longest caption of its option group needs, so none is cut.
+    void subFitChooserWidth();
     // The option area as high as the shown panel, with Preview and Confirm beneath it.
     void subFitOptionArea();
     PanelContext fncContext() const;

@@ -73,8 +73,7 @@ void frmMainTasks::cmdEditBar_Click(int Index) {
         mBasket.subNew();
         if (hasImage) {
             w.subResize();
-            mPreviewPending = false;
-            mShowsConfirmedImage = true;
+            subPreviewDropped();
         }
         break;
     case 1: { // open
@@ -89,8 +88,7 @@ void frmMainTasks::cmdEditBar_Click(int Index) {
             return;
         }
         if (hasImage) {
-            mShowsConfirmedImage = true;
-            mPreviewPending = false;
+            subPreviewDropped();
             w.subResize();
         }
         break;
@@ -116,8 +114,7 @@ void frmMainTasks::cmdEditBar_Click(int Index) {
             return;
         mBasket.fncRemove(selected.first().row());
         if (hasImage) {
-            mShowsConfirmedImage = true;
-            mPreviewPending = false;
+            subPreviewDropped();
             w.subResize();
         }
         break;
@@ -126,6 +123,7 @@ void frmMainTasks::cmdEditBar_Click(int Index) {
         return;
     }
     w.cmdOriginalImage->setEnabled(mBasket.fncCount() > 0);
+    subShowImageSize();
 }
 
 void frmMainTasks::cmdOriginalImage_Click() {
@@ -151,9 +149,11 @@ void frmMainTasks::subResetTask(bool skipReload) {
     if (mShowsConfirmedImage)
         return;
     mBasket.subShowConfirmed();
+    subPreviewDropped();
     if (!skipReload)
         subShowTaskOptions();
     w.subResize();
+    subShowImageSize();
 }
 
 void frmMainTasks::lvEdit_ItemClick() {
@@ -162,15 +162,18 @@ void frmMainTasks::lvEdit_ItemClick() {
     mBasket.fncReplay();
     mShowsConfirmedImage = false;
     w.subResize();
+    subShowImageSize();
 }
 
 void frmMainTasks::lvEditPreview_ItemClick() {
     if (mBasket.fncCount() == 0)
         return;
     mBasket.fncReplay();
-    // Only a view: the next preview starts from the confirmed image again, and Confirm previews
-    // first.
+    // Only a view: a preview on screen is gone, the next one starts from the confirmed image
+    // again, and Confirm previews first.
+    subPreviewDropped();
     mShowsConfirmedImage = false;
     mOptionsChanged = true;
     w.subResize();
+    subShowImageSize();
 }

@@ -17,6 +17,7 @@
 // reason in LastError(); the image is unchanged by a failed operation.
 // Size bounds: no image larger than 65,535 pixels a side or 400 megapixels is ever allocated;
 // loads, edits and handed-in bitmaps beyond that fail with a clear error.
+#include "TaskRecord.h"
 #include "modConvert.h"
 
 #include <QDate>
@@ -329,6 +330,10 @@ class ImageBox : public QObject {
     bool SetCanvasRect(int left, int top, int right, int bottom);
     // Removes red eye within RedEyeRegion.
     bool FixRedEye();
+
+    // Puts the edit settings named (BackColor, Resample, the merge and the text settings) back to
+    // the values a new box starts with; the task engine does it before every row.
+    void ResetEditSettings(BoxSettings which);
 
     // ---- Merging -----------------------------------------------------------------------------
     bool MergeTransparent = false; // MergeTransparentColor in the merged picture is clear

@@ -59,6 +59,40 @@ bool ImageBox::commitEdit(const imageops::ImageResult& result) {
     return setEditedImage(result.image);
 }
 
+void ImageBox::ResetEditSettings(BoxSettings which) {
+    // The values of the members' initialisers in ImageBox.h.
+    if (which & BoxSetting::BackColor)
+        BackColor = 0x00FFFFFF;
+    if (which & BoxSetting::Resample)
+        Resample = true;
+    if (which & BoxSetting::MergeTransparent)
+        MergeTransparent = false;
+    if (which & BoxSetting::MergeTransparentColor)
+        MergeTransparentColor = 0;
+    if (which & BoxSetting::MergeTransparency)
+        MergeTransparency = 0.0;
+    if (which & BoxSetting::MergeStyle)
+        MergeStyle = int(MergeStyleCode::Centred);
+    if (which & BoxSetting::MergeLeft)
+        MergeLeft = 0;
+    if (which & BoxSetting::MergeTop)
+        MergeTop = 0;
+    if (which & BoxSetting::TextFont)
+        TextFont = TextFontSpec{};
+    if (which & BoxSetting::TextColor)
+        TextColor = 0;
+    if (which & BoxSetting::TextBackColor)
+        TextBackColor = 0x00FFFFFF;
+    if (which & BoxSetting::TextTransparent)
+        TextTransparent = true;
+    if (which & BoxSetting::TextAntiAlias)
+        TextAntiAlias = true;
+    if (which & BoxSetting::TextAngle)
+        TextAngle = 0.0F;
+    if (which & BoxSetting::TextLayout)
+        TextLayout = int(TextLayoutCode::Left);
+}
+
 bool ImageBox::Flip(int direction) {
     return requireImage() &&
            commitEdit(imageops::flip(m_image, direction == 0 ? imageops::FlipAxis::Horizontal

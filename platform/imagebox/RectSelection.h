@@ -69,6 +69,8 @@ class RectSelection {
     void subDrawSelectionHandles();
     void subDrawFrame();
     Pointer fncHoverPointer(int x, int y);
+    // The pointer of grab handle 1 to 8 as the rectangle stands.
+    Pointer fncHandlePointer(int handle) const;
 
     ImageBox& mBox;
     State mState = State::Idle;

@@ -373,3 +373,24 @@ TEST(SetupFile, FailuresAreReportedAndDeletingIgnoresErrors) {
     EXPECT_EQ(reports.size(), 2u);
     modGlobalErrorHandling::subSetErrorSink(previous);
 }
+
+TEST(SetupFile, ATextBeyondTheFilesLimitIsSavedCutAndTheCutIsReported) {
+    std::vector<modGlobalErrorHandling::ErrorReport> reports;
+    auto previous = modGlobalErrorHandling::subSetErrorSink(
+        [&](const modGlobalErrorHandling::ErrorReport& r) { reports.push_back(r); });
+    modINI::subLoadSetup();
+    // Two-byte characters across the limit: the cut falls between two of them.
+    modINI::gSetup.TaskOptionSettings.Text.Text = QString(40000, QChar(0x00E9));
+    modINI::subSaveSetup();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].routine, "subSaveSetup");
+    EXPECT_TRUE(reports[0].description.contains("TaskOptionSettings.Text.Text"))
+        << reports[0].description.toStdString();
+    modINI::subLoadSetup();
+    EXPECT_EQ(modINI::gSetup.TaskOptionSettings.Text.Text, QString(32767, QChar(0x00E9)));
+
+    modINI::gSetup.TaskOptionSettings.Text.Text = QString(32767, QChar(0x00E9));
+    modINI::subSaveSetup();
+    EXPECT_EQ(reports.size(), 1u) << "a text within the limit is saved without a word";
+    modGlobalErrorHandling::subSetErrorSink(previous);
+}

@@ -12,15 +12,40 @@
 #include "isExplorerBar.h"
 #include "modAppPaths.h"
 #include "modGlobalErrorHandling.h"
+#include "modProcessTasks.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
 #include <memory>
+
+// Types over what a box holds, as the user does.
+inline void typeOver(QLineEdit* box, const QString& text) {
+    box->selectAll();
+    QTest::keyClicks(box, text);
+}
+
+// The texts of a list's rows.
+inline QStringList names(const QStandardItemModel& list) {
+    QStringList result;
+    for (int row = 0; row < list.rowCount(); ++row)
+        result << list.index(row, 0).data().toString();
+    return result;
+}
+
+// The original with every row of the list applied, by the batch's own run on a fresh box.
+inline QImage engineReplay(const frmMain& w) {
+    ImageBox box;
+    EXPECT_TRUE(box.setBitmapHandle(modProcessTasks::gOriginalImage));
+    EXPECT_TRUE(modProcessTasks::subProcessPages(nullptr, w.lvEditBatch, box, nullptr, true));
+    return box.Picture();
+}
 
 class EditViewTest : public ::testing::Test {
   protected:

@@ -29,26 +29,6 @@ QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void typeOver(QLineEdit* box, const QString& text) {
-    box->selectAll();
-    QTest::keyClicks(box, text);
-}
-
-QStringList names(const QStandardItemModel& list) {
-    QStringList result;
-    for (int row = 0; row < list.rowCount(); ++row)
-        result << list.index(row, 0).data().toString();
-    return result;
-}
-
-// The original with every row of the list applied, by the batch's own run.
-QImage engineReplay(const frmMain& w) {
-    ImageBox box;
-    EXPECT_TRUE(box.setBitmapHandle(modProcessTasks::gOriginalImage));
-    EXPECT_TRUE(modProcessTasks::subProcessPages(nullptr, w.lvEditBatch, box, nullptr, true));
-    return box.Picture();
-}
-
 } // namespace
 
 TEST_F(EditViewTest, RotatedTaskIsPreviewedConfirmedSavedReopenedAndWrittenByTheBatch) {

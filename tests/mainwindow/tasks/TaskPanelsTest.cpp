@@ -29,7 +29,7 @@ struct Panels {
     }
     PanelContext context() {
         PanelContext c;
-        c.image = c.view = c.resizeBase = image;
+        c.image = c.view = c.resizeBase = c.input = image;
         c.owner = &host;
         return c;
     }
@@ -109,6 +109,14 @@ TEST(NumberBoxes, KeyFilterEmptyingClampAndPairedSpin) {
         if (c.spin)
             EXPECT_EQ(c.spin(p)->value(), c.left.toInt());
     }
+
+    // An emptied font size shows "0", and left it becomes the one point the text is drawn in.
+    QLineEdit* fontSize = p.set.picText->comboFontSize->lineEdit();
+    fontSize->selectAll();
+    QTest::keyClick(fontSize, Qt::Key_Backspace);
+    EXPECT_EQ(fontSize->text(), QStringLiteral("0"));
+    leave(fontSize);
+    EXPECT_EQ(fontSize->text(), QStringLiteral("1"));
 
     // An emptied box shows its text at once, selected, so the next key replaces it.
     struct Emptied {

@@ -123,7 +123,7 @@ TEST_F(RectSelectionTest, HandlesResizeAndTheInsideMoves) {
     selection.fncMouseMove(200, 180);
     selection.subMouseDown(200, 180);
     EXPECT_EQ(selection.state(), State::Resizing);
-    selection.fncMouseMove(240, 220);
+    EXPECT_EQ(selection.fncMouseMove(240, 220), Pointer::SizeNWSE) << "kept while dragged";
     selection.subMouseUp();
     EXPECT_EQ(selection.fncCropRect(), QRect(QPoint(100, 100), QPoint(239, 219)));
     // Moved by its inside, keeping its size.
