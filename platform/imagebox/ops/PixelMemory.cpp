@@ -1,6 +1,7 @@
 #include "PixelMemory.h"
 
 #include <cstdint>
+#include <malloc.h>
 #include <mutex>
 #include <optional>
 #include <sys/mman.h>
@@ -87,9 +88,15 @@ void* mapAligned(std::size_t length) {
     return reinterpret_cast<void*>(start);
 }
 
+// Arenas of the C library's allocator: a few serve photo work on many threads as well as one per
+// thread, the pixels themselves being mapped apart (allocateImage).
+constexpr int kAllocatorArenas = 4;
+
 } // namespace
 
 KeepImageMemory::KeepImageMemory() {
+    static const bool arenasCapped = mallopt(M_ARENA_MAX, kAllocatorArenas) == 1;
+    Q_UNUSED(arenasCapped);
     Kept& store = kept();
     std::lock_guard guard(store.lock);
     ++store.keepers;
@@ -104,6 +111,11 @@ KeepImageMemory::~KeepImageMemory() {
         munmap(mapping.start, mapping.length);
     store.mappings.clear();
     store.bytes = 0;
+    malloc_trim(0);
+}
+
+void releaseFreedMemory() {
+    malloc_trim(0);
 }
 
 QImage allocateImage(int width, int height, QImage::Format format) {
