@@ -18,8 +18,8 @@ constexpr qsizetype kLargeImageBytes = qsizetype(8) << 20;
 
 // Freed memory is kept for the next large image: a batch makes images of the same few sizes
 // over and over, and memory used again takes neither faults nor the kernel's zeroing. At most
-// this much is kept.
-constexpr std::size_t kKeptBytes = std::size_t(256) << 20;
+// kKeptImageBytes is kept.
+constexpr std::size_t kKeptBytes = std::size_t(kKeptImageBytes);
 
 struct Mapping {
     void* start;

@@ -10,6 +10,9 @@
 
 namespace imageops {
 
+// The most memory of large images that are gone KeepImageMemory keeps for the next ones.
+inline constexpr qint64 kKeptImageBytes = qint64(256) << 20;
+
 // An uninitialised image of that size and format, laid out as QImage lays out its own (rows
 // padded to 4 bytes); null when the memory cannot be had. It behaves as any QImage: copies share
 // it, a change to a shared copy detaches, and the memory goes when the last copy goes.
