@@ -32,6 +32,7 @@
 #include <QHash>
 #include <QImageReader>
 #include <QSet>
+#include <algorithm>
 #include <functional>
 #include <mutex>
 
@@ -440,10 +441,12 @@ void subPrepareForWorkers() {
 }
 
 qint64 fncEstimatedPhotoCost(const QString& path, const std::optional<FirstResize>& firstResize) {
-    // A progressive JPEG's decode holds its coefficients whole, at any output scale.
+    // A progressive JPEG's decode holds its coefficients whole, at any output scale, beside the
+    // decoded picture; the tasks later hold two pictures. The larger of the two is the peak.
     QFile file(path);
     const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(256 * 1024) : QByteArray();
-    return estimatedCost(path, firstResize) + jpegscale::coefficientBufferBytes(head);
+    const qint64 tasks = estimatedCost(path, firstResize);
+    return std::max(tasks, tasks / 2 + jpegscale::coefficientBufferBytes(head));
 }
 
 bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemModel& lvEditBatch,

@@ -92,10 +92,24 @@ void* mapAligned(std::size_t length) {
 // thread, the pixels themselves being mapped apart (allocateImage).
 constexpr int kAllocatorArenas = 4;
 
+// Under AddressSanitizer its own allocator stands in for the C library's, whose arenas are then
+// never set up: tuning or trimming them would touch what does not exist.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLibraryAllocator = false;
+#else
+constexpr bool kLibraryAllocator = true;
+#endif
+
+void trimLibraryAllocator() {
+    if (kLibraryAllocator)
+        malloc_trim(0);
+}
+
 } // namespace
 
 KeepImageMemory::KeepImageMemory() {
-    static const bool arenasCapped = mallopt(M_ARENA_MAX, kAllocatorArenas) == 1;
+    static const bool arenasCapped =
+        kLibraryAllocator && mallopt(M_ARENA_MAX, kAllocatorArenas) == 1;
     Q_UNUSED(arenasCapped);
     Kept& store = kept();
     std::lock_guard guard(store.lock);
@@ -111,11 +125,11 @@ KeepImageMemory::~KeepImageMemory() {
         munmap(mapping.start, mapping.length);
     store.mappings.clear();
     store.bytes = 0;
-    malloc_trim(0);
+    trimLibraryAllocator();
 }
 
 void releaseFreedMemory() {
-    malloc_trim(0);
+    trimLibraryAllocator();
 }
 
 QImage allocateImage(int width, int height, QImage::Format format) {
