@@ -19,7 +19,7 @@ int fncPhotosInFlight(const Limits& limits) {
 
 qint64 fncRowsBudget(const Limits& limits) {
     // The program with its libraries and fonts, and the decoders' and encoders' own buffers.
-    constexpr qint64 kProgramBytes = qint64(128) << 20;
+    constexpr qint64 kProgramBytes = qint64(160) << 20;
     return std::max<qint64>(0, limits.budgetBytes - imageops::kKeptImageBytes - kProgramBytes);
 }
 

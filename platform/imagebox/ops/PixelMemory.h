@@ -4,14 +4,14 @@
 // worked on at once those faults cost more than the pixel work. Large images are therefore mapped
 // in 2 MiB pages where the system offers them (transparent huge pages), which makes the faults a
 // few dozen; smaller ones come from the ordinary allocator. While a run of such work goes on (a
-// KeepImageMemory lives), the memory of a large image that is gone is kept, up to 128 MiB, for
+// KeepImageMemory lives), the memory of a large image that is gone is kept, up to 256 MiB, for
 // the next one of about its size, which then costs no faults and no zeroing at all.
 #include <QImage>
 
 namespace imageops {
 
 // The most memory of large images that are gone KeepImageMemory keeps for the next ones.
-inline constexpr qint64 kKeptImageBytes = qint64(128) << 20;
+inline constexpr qint64 kKeptImageBytes = qint64(256) << 20;
 
 // An uninitialised image of that size and format, laid out as QImage lays out its own (rows
 // padded to 4 bytes); null when the memory cannot be had. It behaves as any QImage: copies share
