@@ -298,6 +298,11 @@ AlbumOutcome fncGenerateAlbum(const setup::AlbumSettings& settings, const QStrin
                 QStringLiteral("Adding %1 to the web album").arg(source.path);
             waitingFor = i;
             const Converted converted = pipeline.take(int(i), whileWaiting);
+            if (modMain::gCancel) { // pressed while the run waited for this photo: it stays out
+                modMain::gCancel = false;
+                outcome.cancelled = true;
+                break;
+            }
             taken = i + 1;
             modGlobalErrorHandling::subReplayReports(converted.reports);
             albummarkup::AlbumPage page;
