@@ -444,7 +444,8 @@ qint64 fncEstimatedPhotoCost(const QString& path, const std::optional<FirstResiz
     // A progressive JPEG's decode holds its coefficients whole, at any output scale, beside the
     // decoded picture; the tasks later hold two pictures. The larger of the two is the peak.
     QFile file(path);
-    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(256 * 1024) : QByteArray();
+    const bool readable = QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
+    const QByteArray head = readable ? file.read(256 * 1024) : QByteArray();
     const qint64 tasks = estimatedCost(path, firstResize);
     return std::max(tasks, tasks / 2 + jpegscale::coefficientBufferBytes(head));
 }
