@@ -3,10 +3,13 @@
 //
 // The GUI thread submits rows in increasing order and takes them back in the same order; worker
 // threads run the preparation (decode, tasks, naming tokens, metadata stamp, encode) meanwhile.
-// At most `photos` rows are in flight (submitted and not yet taken), and the estimated bytes of
-// the rows in flight stay within `budgetBytes`, except that one row is always let in, however
-// large, so that a huge photo still gets done. Stopping (or destroying the pipeline) lets the
-// rows under way finish, starts no other, and drops every result not taken. An exception thrown
+// At most `photos` rows are worked on at once. What is in flight (submitted and not yet taken) is
+// bounded by memory, not by a count: a row being worked on counts its estimated cost, a finished
+// row waiting for its turn counts only what its result holds (an encoded file, a few megabytes),
+// so a slow photo does not keep the cores idle while the photos after it wait to be committed.
+// The rows in flight stay within fncRowsBudget(limits), except that one row is always let in,
+// however large, so that a huge photo still gets done. Stopping (or destroying the pipeline) lets
+// the rows under way finish, starts no other, and drops every result not taken. An exception thrown
 // by a row's work is thrown again by take() on the caller's thread.
 #include <QtGlobal>
 #include <condition_variable>
@@ -22,22 +25,28 @@
 namespace batchpipeline {
 
 struct Limits {
-    int photos = 0;                       // 0: one per core
-    qint64 budgetBytes = qint64(1) << 30; // decoded pixels in flight
+    int photos = 0;                       // worked on at once; 0: one per core
+    qint64 budgetBytes = qint64(1) << 30; // the run's memory at its peak
 };
 
 // The limits a batch uses; tests and the benchmark change them.
 Limits& gLimits();
 // `photos` of the limits with 0 resolved to the number of cores.
 int fncPhotosInFlight(const Limits& limits);
+// What of the budget the rows in flight may take: the rest is the program's own and the memory of
+// large images kept for reuse.
+qint64 fncRowsBudget(const Limits& limits);
 
 template <typename Result> class OrderedPipeline {
   public:
     using Work = std::function<Result()>;
+    // The bytes a finished result holds while it waits to be taken.
+    using Footprint = std::function<qint64(const Result&)>;
 
-    explicit OrderedPipeline(const Limits& limits)
-        : m_maxInFlight(fncPhotosInFlight(limits)), m_budget(limits.budgetBytes) {
-        for (int i = 0; i < m_maxInFlight; ++i)
+    explicit OrderedPipeline(const Limits& limits, Footprint footprint = {})
+        : m_workers(fncPhotosInFlight(limits)), m_budget(fncRowsBudget(limits)),
+          m_footprint(std::move(footprint)) {
+        for (int i = 0; i < m_workers; ++i)
             m_threads.emplace_back([this] { serve(); });
     }
     ~OrderedPipeline() {
@@ -48,20 +57,23 @@ template <typename Result> class OrderedPipeline {
     OrderedPipeline(const OrderedPipeline&) = delete;
     OrderedPipeline& operator=(const OrderedPipeline&) = delete;
 
-    // Whether a row of `cost` bytes fits now.
+    // Whether a row of `cost` bytes fits now: a worker is free for it and its cost fits the
+    // budget beside what is in flight.
     bool accepts(qint64 cost) const {
         std::lock_guard lock(m_mutex);
-        return m_inFlight == 0 || (m_inFlight < m_maxInFlight && m_bytes + cost <= m_budget);
+        return m_inFlight == 0 || (m_working < m_workers && m_bytes + cost <= m_budget);
     }
     void submit(int row, qint64 cost, Work work) {
         std::lock_guard lock(m_mutex);
         ++m_inFlight;
+        ++m_working;
         m_bytes += cost;
         m_costs[row] = cost;
         m_queue.push_back({row, std::move(work)});
         m_wake.notify_one();
     }
-    // Waits for the result of `row` (submitted earlier), calling `whileWaiting` now and then.
+    // Waits for the result of `row` (submitted earlier), calling `whileWaiting` now and then and
+    // whenever another row finishes (the caller may submit more rows from it).
     Result take(int row, const std::function<void()>& whileWaiting) {
         std::unique_lock lock(m_mutex);
         while (!m_done.count(row)) {
@@ -110,26 +122,35 @@ template <typename Result> class OrderedPipeline {
             m_queue.pop_front();
             lock.unlock();
             Done done;
+            qint64 held = 0;
             try {
                 done.result = std::make_unique<Result>(job.work());
+                if (m_footprint)
+                    held = m_footprint(*done.result);
             } catch (...) {
                 done.failure = std::current_exception();
             }
             lock.lock();
+            // From here on the row holds only its result.
+            m_bytes += held - m_costs[job.row];
+            m_costs[job.row] = held;
+            --m_working;
             m_done[job.row] = std::move(done);
             m_ready.notify_all();
         }
     }
 
-    const int m_maxInFlight;
+    const int m_workers;
     const qint64 m_budget;
+    const Footprint m_footprint;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_ready;
     std::deque<Job> m_queue;
     std::map<int, Done> m_done;
     std::map<int, qint64> m_costs;
-    int m_inFlight = 0;
+    int m_inFlight = 0; // submitted, not yet taken
+    int m_working = 0;  // submitted, not yet finished
     qint64 m_bytes = 0;
     bool m_stopped = false;
     std::vector<std::thread> m_threads;

@@ -190,3 +190,8 @@ LoadedSource BatchSourcePipeline::take(int row) {
         start(row + 1);
     return source;
 }
+
+std::mutex& fncGeneralLoaderLock() {
+    static std::mutex lock;
+    return lock;
+}

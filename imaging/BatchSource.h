@@ -13,6 +13,7 @@
 #include <QString>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -87,3 +88,8 @@ bool fncLoadBatchImage(LoadedSource& loaded, const QString& path, ImageBox& box,
 // fold into the decode: kind 3 by a percentage or to a size (the size the row gives depends on
 // the source's size alone; the resampling of the box is still honoured when it is applied).
 std::optional<FirstResize> fncFirstResize(const QAbstractItemModel& lvEditBatch);
+
+// Held by a worker thread while it loads a source that the fast JPEG road did not decode
+// (!LoadedSource::hasDecodedPixels()): those decoders keep state of their own, so such sources
+// are loaded one at a time whatever the number of workers.
+std::mutex& fncGeneralLoaderLock();

@@ -2,6 +2,7 @@
 
 #include "PixelMemory.h"
 
+#include <algorithm>
 #include <memory>
 #include <turbojpeg.h>
 
@@ -93,6 +94,54 @@ QImage decodeCovering(const QByteArray& jpeg, QSize target, qint64 maxPixels,
             return {};
     }
     return image;
+}
+
+qint64 coefficientBufferBytes(const QByteArray& head) {
+    const auto byte = [&](qsizetype at) { return at < head.size() ? quint8(head[at]) : 0; };
+    qsizetype at = 2; // past the start of image
+    if (byte(0) != 0xFF || byte(1) != 0xD8)
+        return 0;
+    while (at + 4 <= head.size()) {
+        if (byte(at) != 0xFF)
+            return 0;
+        const quint8 marker = byte(at + 1);
+        if (marker == 0xFF) { // fill byte
+            ++at;
+            continue;
+        }
+        const int length = (byte(at + 2) << 8) | byte(at + 3);
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (!frame) {
+            if (marker == 0xDA || length < 2)
+                return 0; // scan data before any frame header
+            at += 2 + length;
+            continue;
+        }
+        // Progressive frames are C2, C6, CA and CE.
+        if ((marker & 0x03) != 0x02)
+            return 0;
+        const qint64 height = (byte(at + 5) << 8) | byte(at + 6);
+        const qint64 width = (byte(at + 7) << 8) | byte(at + 8);
+        const int components = byte(at + 9);
+        int maxH = 1, maxV = 1;
+        for (int c = 0; c < components; ++c) {
+            const quint8 sampling = byte(at + 11 + 3 * c);
+            maxH = std::max(maxH, sampling >> 4);
+            maxV = std::max(maxV, sampling & 0x0F);
+        }
+        qint64 bytes = 0;
+        for (int c = 0; c < components; ++c) {
+            const quint8 sampling = byte(at + 11 + 3 * c);
+            const qint64 blocksAcross =
+                (width * std::max(1, sampling >> 4) + 8 * maxH - 1) / (8 * maxH);
+            const qint64 blocksDown =
+                (height * std::max(1, sampling & 0x0F) + 8 * maxV - 1) / (8 * maxV);
+            bytes += blocksAcross * blocksDown * 64 * 2;
+        }
+        return bytes;
+    }
+    return 0;
 }
 
 } // namespace jpegscale

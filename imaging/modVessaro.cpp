@@ -25,12 +25,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImageReader>
 #include <QSet>
+#include <algorithm>
 #include <functional>
 #include <mutex>
 
@@ -280,7 +282,7 @@ struct PreparedPhoto {
     enum class Stage { LoadFailed, TasksFailed, CounterFailed, Encoded } stage = Stage::LoadFailed;
     QString problem;    // why it failed
     QImage picture;     // read through the general loader, for picTiff
-    QImage edited;      // the image as it was encoded, for the working box
+    QImage edited;      // the image as it was encoded, for the working box (the last row's only)
     QString tag;        // the source resolution
     NameResult base;    // the name without folder and extension
     QByteArray encoded; // the file to write; empty when encoding failed (problem says why)
@@ -294,13 +296,15 @@ struct PhotoJob {
     QString rowText;
     QString sourceSize; // the text of "[Source size]" when the naming uses it
     setup::BatchSaveSettings settings;
+    // Only the basket's last row keeps its edited picture for the working box: a finished photo
+    // waiting for its turn holds its encoded file alone, a fraction of its pixels.
+    bool keepEdited = false;
+    bool keepPicture = false; // the caller asked for the general loader's picture
 };
 
-// The general loader's decoders are shared libraries with state of their own: one photo at a
-// time goes through them.
-std::mutex& generalLoaderLock() {
-    static std::mutex lock;
-    return lock;
+// What a finished photo holds while it waits to be committed.
+qint64 footprintOf(const PreparedPhoto& photo) {
+    return photo.encoded.size() + photo.picture.sizeInBytes() + photo.edited.sizeInBytes();
 }
 
 // The template readers remember which templates they have reported: one photo at a time.
@@ -325,11 +329,11 @@ void prepareInto(PreparedPhoto& result, const PhotoJob& job,
     LoadedSource loaded;
     if (fncIsBoxFormat(modFileSystem::fncGetFileExtension(job.path).toLower()))
         loaded = BatchSourcePipeline::read(job.path, firstResize);
-    std::unique_lock lock(generalLoaderLock(), std::defer_lock);
+    std::unique_lock lock(fncGeneralLoaderLock(), std::defer_lock);
     if (!loaded.hasDecodedPixels())
         lock.lock();
     const bool ok = fncLoadBatchImage(loaded, job.path, box, s.ProcessTasks == 1, &result.problem,
-                                      &result.picture);
+                                      job.keepPicture ? &result.picture : nullptr);
     if (lock.owns_lock())
         lock.unlock();
     if (!ok)
@@ -391,7 +395,8 @@ void prepareInto(PreparedPhoto& result, const PhotoJob& job,
     result.encoded = box.EncodedFile(QStringLiteral("photo.") + kExtension);
     if (result.encoded.isEmpty())
         result.problem = box.LastError().description;
-    result.edited = box.Picture();
+    if (job.keepEdited)
+        result.edited = box.Picture();
 }
 
 PreparedPhoto preparePhoto(const PhotoJob& job, const std::vector<TaskRecord>& taskRecords,
@@ -401,6 +406,7 @@ PreparedPhoto preparePhoto(const PhotoJob& job, const std::vector<TaskRecord>& t
     const imageops::detail::SideBySideWork sideBySide;
     prepareInto(result, job, taskRecords, firstResize);
     result.reports = std::move(collector.reports);
+    imageops::releaseFreedMemory();
     return result;
 }
 
@@ -425,6 +431,23 @@ bool fncIsBoxFormat(const QString& extension) {
         QStringLiteral("jpg"),  QStringLiteral("psd"), QStringLiteral("bmp"),
         QStringLiteral("pcx"),  QStringLiteral("gif"), QStringLiteral("png")};
     return formats.contains(extension);
+}
+
+void subPrepareForWorkers() {
+    imagemetadata::initialise();
+    frameartwork::frmFrameDummy();
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QFontDatabase::families();
+}
+
+qint64 fncEstimatedPhotoCost(const QString& path, const std::optional<FirstResize>& firstResize) {
+    // A progressive JPEG's decode holds its coefficients whole, at any output scale, beside the
+    // decoded picture; the tasks later hold two pictures. The larger of the two is the peak.
+    QFile file(path);
+    const bool readable = QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
+    const QByteArray head = readable ? file.read(256 * 1024) : QByteArray();
+    const qint64 tasks = estimatedCost(path, firstResize);
+    return std::max(tasks, tasks / 2 + jpegscale::coefficientBufferBytes(head));
 }
 
 bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemModel& lvEditBatch,
@@ -472,11 +495,7 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
     watch.setValue(0);
     watch.setProgressBarVisible(true);
 
-    // Shared facilities prepared here, before any worker needs them.
-    imagemetadata::initialise();
-    frameartwork::frmFrameDummy();
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        QFontDatabase::families();
+    subPrepareForWorkers();
     std::vector<TaskRecord> taskRecords;
     for (int row = 0; row < lvEditBatch.rowCount(); ++row)
         taskRecords.push_back(fncTaskRecordAt(lvEditBatch, row));
@@ -484,13 +503,13 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
 
     // The photos' large images use the same memory over and over; it goes once the workers end.
     const imageops::KeepImageMemory keepMemory;
-    batchpipeline::OrderedPipeline<PreparedPhoto> pipeline(batchpipeline::gLimits());
+    batchpipeline::OrderedPipeline<PreparedPhoto> pipeline(batchpipeline::gLimits(), footprintOf);
     int submitted = 0;
     qint64 nextCost = -1; // of the row `submitted`, once estimated
     auto submitWhileRoom = [&](int needed) {
         while (submitted < count) {
             if (nextCost < 0)
-                nextCost = estimatedCost(paths[submitted], firstResize);
+                nextCost = fncEstimatedPhotoCost(paths[submitted], firstResize);
             const qint64 cost = nextCost;
             if (submitted > needed && !pipeline.accepts(cost))
                 break;
@@ -500,6 +519,8 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
             job.rowText = lvPages.index(submitted, 0).data().toString();
             job.settings = modINI::gSetup.BatchSaveSettings;
             job.sourceSize = sourceSizeText(job.settings, job.path);
+            job.keepEdited = submitted == count - 1;
+            job.keepPicture = picTiff != nullptr;
             pipeline.submit(submitted, cost, [job, &taskRecords, &firstResize] {
                 return preparePhoto(job, taskRecords, firstResize);
             });
@@ -507,9 +528,13 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
             nextCost = -1;
         }
     };
-    const auto keepWindowAlive = [] {
+    int waitingFor = 0;
+    // While a slow photo holds up the commits, the photos after it keep the workers busy.
+    const auto whileWaiting = [&] {
         if (QCoreApplication::instance())
             QCoreApplication::processEvents();
+        if (!modMain::gCancel)
+            submitWhileRoom(waitingFor);
     };
     PreparedPhoto last; // the last photo saved
 
@@ -543,7 +568,8 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
         const QString folder = outputFolder(s, lvPages, row, paths[row]);
         modGlobalErrorHandling::gCurrentActivity =
             QStringLiteral("Saving %1 in batch").arg(paths[row]);
-        PreparedPhoto photo = pipeline.take(row, keepWindowAlive);
+        waitingFor = row;
+        PreparedPhoto photo = pipeline.take(row, whileWaiting);
         modGlobalErrorHandling::subReplayReports(photo.reports);
         if (picTiff && !photo.picture.isNull())
             *picTiff = photo.picture;
@@ -582,6 +608,8 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
 
     // The working box ends with the last image saved, as it did when it did the work itself.
     box.ClearImage();
+    if (last.edited.isNull() && !last.encoded.isEmpty())
+        last.edited = QImage::fromData(last.encoded, "JPEG"); // the last row was not saved
     if (!last.edited.isNull()) {
         box.setBitmapHandle(last.edited);
         box.Tag = last.tag;

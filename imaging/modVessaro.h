@@ -13,8 +13,10 @@
 // fails, nothing is written and the summary says why. Every file is written whole (temporary file,
 // then rename).
 #include "BatchObserver.h"
+#include "BatchSource.h"
 
 #include <QImage>
+#include <optional>
 
 class ImageBox;
 class QAbstractItemModel;
@@ -24,6 +26,14 @@ namespace modVessaro {
 // Whether the image box loads files of this extension (lower case, without the dot) itself; the
 // batch and the package builders take every other file through the general picture loader.
 bool fncIsBoxFormat(const QString& extension);
+
+// Prepares, on the GUI thread, the shared facilities that photos worked on by worker threads use
+// (metadata library, frame artwork, fonts), before any worker needs them.
+void subPrepareForWorkers();
+
+// Roughly the bytes a photo takes while it is worked on (its decode and one edited copy), as the
+// batch weighs it against its memory budget; firstResize is the task list's (fncFirstResize).
+qint64 fncEstimatedPhotoCost(const QString& path, const std::optional<FirstResize>& firstResize);
 
 // lvPages: the basket (BasketItem columns, the file's path as the tag of column 0); lvEditBatch:
 // the task list; box: the working image box; observer and picTiff may be null (picTiff receives

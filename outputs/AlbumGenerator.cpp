@@ -3,20 +3,29 @@
 #include "AlbumCaptions.h"
 #include "AlbumPictures.h"
 #include "BasketItem.h"
+#include "BatchPipeline.h"
 #include "BatchSource.h"
 #include "ImageBox.h"
 #include "ListRoles.h"
+#include "Parallel.h"
+#include "PixelMemory.h"
+#include "TaskListRows.h"
 #include "modFileSystem.h"
 #include "modGlobalErrorHandling.h"
 #include "modSaveBatch.h"
+#include "modVessaro.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
 #include <QStandardItemModel>
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <mutex>
 
 namespace albumgenerator {
 
@@ -81,6 +90,34 @@ QList<albummarkup::MetadataRow> metadataRows(const QStringList& captions, const 
             rows.push_back({caption, value});
     }
     return rows;
+}
+
+// One photo's album picture and thumbnail, made on a worker thread in a box of its own, and the
+// reports raised meanwhile, for the run to hand on in basket order.
+struct Converted {
+    albumpictures::ConvertedPhoto photo;
+    std::vector<modGlobalErrorHandling::ErrorReport> reports;
+};
+
+Converted convertPhoto(const QString& path, const QString& images, const QString& stem,
+                       const std::vector<TaskRecord>& taskRecords,
+                       const std::optional<FirstResize>& firstResize,
+                       const albumpictures::ConversionSettings& conversion) {
+    Converted converted;
+    modGlobalErrorHandling::ReportCollector collector;
+    const imageops::detail::SideBySideWork sideBySide;
+    QStandardItemModel tasks;
+    for (const TaskRecord& record : taskRecords)
+        subAppendTaskRecord(tasks, record);
+    LoadedSource loaded = BatchSourcePipeline::read(path, firstResize);
+    std::unique_lock lock(fncGeneralLoaderLock(), std::defer_lock);
+    if (!loaded.hasDecodedPixels())
+        lock.lock();
+    ImageBox box;
+    converted.photo =
+        albumpictures::fncGenerateJPGsForAlbum(loaded, path, images, stem, tasks, box, conversion);
+    converted.reports = std::move(collector.reports);
+    return converted;
 }
 
 } // namespace
@@ -156,7 +193,7 @@ albummarkup::PageStyle fncPageStyle(const setup::AlbumSettings& s) {
 
 AlbumOutcome fncGenerateAlbum(const setup::AlbumSettings& settings, const QStringList& captions,
                               const std::vector<AlbumSource>& sources,
-                              const QAbstractItemModel& lvEditBatch, ImageBox& workBox,
+                              const QAbstractItemModel& lvEditBatch, ImageBox& /*workBox*/,
                               ImageBox& metadataBox, AlbumObserver* observer) {
     AlbumObserver quiet;
     AlbumObserver& watch = observer ? *observer : quiet;
@@ -198,40 +235,99 @@ AlbumOutcome fncGenerateAlbum(const setup::AlbumSettings& settings, const QStrin
     // will not run.
     const QStandardItemModel noTasks;
     const QAbstractItemModel& tasks = conversion.processTasks ? lvEditBatch : noTasks;
-    std::vector<QString> paths;
-    for (const AlbumSource& source : sources)
-        paths.push_back(source.path);
-    BatchSourcePipeline reader(paths, tasks);
+    std::vector<TaskRecord> taskRecords;
+    for (int row = 0; row < tasks.rowCount(); ++row)
+        taskRecords.push_back(fncTaskRecordAt(tasks, row));
+    const std::optional<FirstResize> firstResize = fncFirstResize(tasks);
 
+    // The photos are converted on worker threads, each in a box of its own, and taken back in
+    // basket order: the names, the pages and the index are those of a one-at-a-time run. A few
+    // photos at most are converted ahead of the one the run waits for, so that a cancel leaves
+    // little to undo.
+    const batchpipeline::Limits& limits = batchpipeline::gLimits();
+    const int ahead = 2 * batchpipeline::fncPhotosInFlight(limits);
+    modVessaro::subPrepareForWorkers();
+    const imageops::KeepImageMemory keepMemory;
+    std::vector<QString> stems(sources.size());
+    std::unique_ptr<std::atomic<bool>[]> started(new std::atomic<bool>[sources.size()] {});
     FileNames names(style.fileTitle);
     std::vector<albummarkup::AlbumPage> pages;
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-        watch.pumpEvents();
-        if (modMain::gCancel) {
-            modMain::gCancel = false;
-            outcome.cancelled = true;
-            break;
+    std::size_t submitted = 0;
+    std::size_t taken = 0;
+    {
+        batchpipeline::OrderedPipeline<Converted> pipeline(limits);
+        qint64 nextCost = -1; // of the row `submitted`, once estimated
+        const auto submitWhileRoom = [&](std::size_t needed) {
+            while (submitted < sources.size() && submitted < needed + ahead) {
+                const std::size_t row = submitted;
+                if (nextCost < 0)
+                    nextCost = modVessaro::fncEstimatedPhotoCost(sources[row].path, firstResize);
+                const qint64 cost = nextCost;
+                if (row > needed && !pipeline.accepts(cost))
+                    break;
+                nextCost = -1;
+                stems[row] = names.reserve(sources[row].text);
+                pipeline.submit(int(row), cost, [&, row] {
+                    started[row] = true;
+                    Converted converted = convertPhoto(sources[row].path, images, stems[row],
+                                                       taskRecords, firstResize, conversion);
+                    imageops::releaseFreedMemory(); // the photo's box is gone
+                    return converted;
+                });
+                ++submitted;
+            }
+        };
+        std::size_t waitingFor = 0;
+        const auto whileWaiting = [&] {
+            watch.pumpEvents();
+            if (!modMain::gCancel)
+                submitWhileRoom(waitingFor);
+        };
+
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            watch.pumpEvents();
+            if (modMain::gCancel) {
+                modMain::gCancel = false;
+                outcome.cancelled = true;
+                break;
+            }
+            submitWhileRoom(i);
+            const AlbumSource& source = sources[i];
+            watch.working(int(i) + 1, source.text);
+            modGlobalErrorHandling::gCurrentActivity =
+                QStringLiteral("Adding %1 to the web album").arg(source.path);
+            waitingFor = i;
+            const Converted converted = pipeline.take(int(i), whileWaiting);
+            if (modMain::gCancel) { // pressed while the run waited for this photo: it stays out
+                modMain::gCancel = false;
+                outcome.cancelled = true;
+                break;
+            }
+            taken = i + 1;
+            modGlobalErrorHandling::subReplayReports(converted.reports);
+            albummarkup::AlbumPage page;
+            page.text = source.text;
+            page.fileStem = stems[i];
+            page.description = source.description;
+            const albumpictures::ConvertedPhoto& photo = converted.photo;
+            if (photo.ok) {
+                page.size = photo.size;
+                page.thumbnailSize = photo.thumbnailSize;
+                page.metadata = metadataRows(captions, source.path, metadataBox);
+                pages.push_back(page);
+            } else {
+                outcome.failures << QStringLiteral("%1: %2").arg(source.path, photo.problem);
+            }
+            watch.progress(int(i) + 1);
         }
-        const AlbumSource& source = sources[i];
-        watch.working(int(i) + 1, source.text);
-        modGlobalErrorHandling::gCurrentActivity =
-            QStringLiteral("Adding %1 to the web album").arg(source.path);
-        LoadedSource loaded = reader.take(int(i));
-        albummarkup::AlbumPage page;
-        page.text = source.text;
-        page.fileStem = names.reserve(source.text);
-        page.description = source.description;
-        const albumpictures::ConvertedPhoto photo = albumpictures::fncGenerateJPGsForAlbum(
-            loaded, source.path, images, page.fileStem, tasks, workBox, conversion);
-        if (photo.ok) {
-            page.size = photo.size;
-            page.thumbnailSize = photo.thumbnailSize;
-            page.metadata = metadataRows(captions, source.path, metadataBox);
-            pages.push_back(page);
-        } else {
-            outcome.failures << QStringLiteral("%1: %2").arg(source.path, photo.problem);
-        }
-        watch.progress(int(i) + 1);
+        pipeline.stop();
+    } // the photos under way are finished here
+    // Photos converted ahead of a cancel belong to no page: their pictures go.
+    for (std::size_t row = taken; row < submitted; ++row) {
+        if (!started[row])
+            continue;
+        QFile::remove(images + stems[row] + QStringLiteral(".jpg"));
+        QFile::remove(images + stems[row] + QStringLiteral("_thumb.jpg"));
     }
 
     for (std::size_t i = 0; i < pages.size(); ++i) {

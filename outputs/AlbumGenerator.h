@@ -4,11 +4,13 @@
 // Into the album folder F it writes the images folder D ("MyImages_" + title) with the navigation
 // and background pictures, an album picture and a thumbnail of every photo, one page per photo
 // and, last, "index.htm" with the table of thumbnails. The run takes the basket as it stands when
-// it starts, one photo at a time, pumping events before each so the user can press Cancel
-// (modMain::gCancel): the run then stops, clears the flag and still writes the pages and the
-// index of the photos done so far. A photo that cannot be read or converted gets no cell and no
-// page; the outcome lists it. A folder that cannot be made or a page that cannot be written ends
-// the run and is reported under "fncGenerateAlbum"; an earlier index then stays as it was.
+// it starts and takes the photos in its order, pumping events before each so the user can press
+// Cancel (modMain::gCancel): the run then stops, clears the flag and still writes the pages and
+// the index of the photos done so far. Several photos are converted at once on worker threads
+// (batchpipeline::gLimits()); what the run writes is what a run of one photo at a time writes. A
+// photo that cannot be read or converted gets no cell and no page; the outcome lists it. A folder
+// that cannot be made or a page that cannot be written ends the run and is reported under
+// "fncGenerateAlbum"; an earlier index then stays as it was.
 //
 // No widgets: the album dialog shows the progress through an AlbumObserver; the benchmark and the
 // tests call the run directly.
@@ -67,8 +69,8 @@ QString fncImagesFolderName(const QString& title);
 albummarkup::PageStyle fncPageStyle(const setup::AlbumSettings& settings);
 
 // Builds the album of `sources` with `settings` and the metadata `captions`. The photos are
-// converted in `workBox` (after the whole task list `lvEditBatch` when the settings say so) and
-// their metadata read through `metadataBox`.
+// converted each in a box of its own (after the whole task list `lvEditBatch` when the settings
+// say so; `workBox` is left as it was) and their metadata read through `metadataBox`.
 AlbumOutcome fncGenerateAlbum(const setup::AlbumSettings& settings, const QStringList& captions,
                               const std::vector<AlbumSource>& sources,
                               const QAbstractItemModel& lvEditBatch, ImageBox& workBox,

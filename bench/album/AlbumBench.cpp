@@ -1,8 +1,10 @@
 // Builds a web album with the dialog's default settings from the photos named on the command line
 // and prints how long it took and how many pages it wrote:
-//   albumbench --out FOLDER [--title TEXT] PHOTO...
-// The album folder is made when missing. No task list runs.
+//   albumbench --out FOLDER [--title TEXT] [--photos N] PHOTO...
+// The album folder is made when missing. No task list runs. --photos limits the photos converted
+// at once (default: one per core; 1 gives the one-at-a-time time to compare with).
 #include "AlbumGenerator.h"
+#include "BatchPipeline.h"
 #include "ImageBox.h"
 #include "modINI.h"
 #include "modMetadata.h"
@@ -33,11 +35,15 @@ int main(int argc, char** argv) {
                                  QStringLiteral("folder"));
     const QCommandLineOption title(QStringLiteral("title"), QStringLiteral("Album title."),
                                    QStringLiteral("text"), QStringLiteral("My Album"));
-    parser.addOptions({out, title});
+    const QCommandLineOption photos(QStringLiteral("photos"),
+                                    QStringLiteral("Photos converted at once (0: per core)."),
+                                    QStringLiteral("n"), QStringLiteral("0"));
+    parser.addOptions({out, title, photos});
     parser.addPositionalArgument(QStringLiteral("photos"), QStringLiteral("Photos, in order."));
     parser.process(app);
     if (!parser.isSet(out) || parser.positionalArguments().isEmpty()) {
-        std::fprintf(stderr, "usage: albumbench --out FOLDER [--title TEXT] PHOTO...\n");
+        std::fprintf(stderr,
+                     "usage: albumbench --out FOLDER [--title TEXT] [--photos N] PHOTO...\n");
         return 2;
     }
     const QString folder = QFileInfo(parser.value(out)).absoluteFilePath();
@@ -45,6 +51,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot make %s\n", qPrintable(folder));
         return 1;
     }
+    batchpipeline::gLimits().photos = parser.value(photos).toInt();
     modMetadata::subInitMetadata();
     setup::AlbumSettings settings =
         modINI::fncDefaultSetup(modINI::fncDefaultsContext()).AlbumSettings;

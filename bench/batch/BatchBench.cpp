@@ -4,12 +4,16 @@
 //              [--suffix TOKEN] [--generic NAME] [--overwrite] [--progressive] [--grey]
 //              [--photos N] [--budget MIB] PHOTO...
 // Without --tasks the photos are only re-encoded. --photos limits the photos worked on at once
-// (default: one per core), --budget the decoded pixels in flight (default 1024 MiB).
+// (default: one per core), --budget the memory of the photos in flight (default 1024 MiB).
+//   batchbench --kinds PHOTO
+// times every task kind alone on the photo (decoded once, each kind on a copy the box owns, as
+// in the batch) and prints the median wall and CPU milliseconds of five runs of each.
 #include "BasketItem.h"
 #include "BatchPipeline.h"
 #include "ImageBox.h"
 #include "ListRoles.h"
 #include "modINI.h"
+#include "modProcessTasks.h"
 #include "modSaveOpenImageList.h"
 #include "modVessaro.h"
 
@@ -19,7 +23,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QStandardItemModel>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <vector>
 
 namespace {
 
@@ -39,6 +46,77 @@ class PrintingObserver : public BatchObserver {
         std::fflush(stdout);
     }
 };
+
+double cpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+TaskRecord taskRow(const QString& kind, const QString& key, const QStringList& params) {
+    TaskRecord record;
+    record.functionID = kind;
+    record.taskKey = key;
+    for (int i = 0; i < params.size() && i < kTaskParamCount; ++i)
+        record.p[std::size_t(i)] = params[i];
+    return record;
+}
+
+// Every kind alone on the photo; the figures the batch's per-photo time is made of.
+int timeKinds(const QString& photo) {
+    ImageBox loaded;
+    if (!loaded.LoadFile(photo)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(photo));
+        return 1;
+    }
+    const QImage picture = loaded.Picture();
+    const QString text = QStringLiteral("Holiday 2026");
+    const std::vector<TaskRecord> kinds{
+        taskRow("1", "flip", {"0"}),
+        taskRow("2", "rotate 90", {"True", "90", "0"}),
+        taskRow("2", "rotate 10", {"True", "10", "0"}),
+        taskRow("3", "resize 50%", {"False", "50"}),
+        taskRow("4", "blur 2", {"2"}),
+        taskRow("5", "contrast 70", {"70", "True", "True", "True"}),
+        taskRow("5", "contrast 50 (no change)", {"50", "True", "True", "True"}),
+        taskRow("6", "brightness 70", {"70", "True", "True", "True"}),
+        taskRow("6", "brightness 50 (no change)", {"50", "True", "True", "True"}),
+        taskRow("7", "sharpen 2", {"2"}),
+        taskRow("8", "crop", {"True", "0", "100", "100", "2000", "1500", "0"}),
+        taskRow("10", "text",
+                {"True", "0", "True", "0", "0", "DejaVu Sans", "24", "False", "False", "False",
+                 "16777215", "0", "0", "8", text}),
+        taskRow("11", "invert", {}),
+        taskRow("12", "canvas 20 px", {"0", "20", "20", "20", "20"}),
+        taskRow("13", "frame 20 px", {"0", "1", "20"}),
+        taskRow("13", "frame artwork 0", {"0", "0", "0", "1"}),
+    };
+    std::printf("%-28s %9s %9s   (%d x %d, median of five)\n", "kind", "wall ms", "CPU ms",
+                picture.width(), picture.height());
+    for (const TaskRecord& kind : kinds) {
+        std::vector<double> walls, cpus;
+        QString failure;
+        for (int run = 0; run < 5; ++run) {
+            ImageBox box;
+            box.setBitmapHandle(picture.copy()); // the box's own, as after a decode
+            QElapsedTimer clock;
+            clock.start();
+            const double cpu = cpuMilliseconds();
+            if (!modProcessTasks::subApplyTask(kind, box, &failure))
+                break;
+            cpus.push_back(cpuMilliseconds() - cpu);
+            walls.push_back(double(clock.nsecsElapsed()) / 1e6);
+        }
+        if (walls.size() < 5) {
+            std::printf("%-28s failed: %s\n", qPrintable(kind.taskKey), qPrintable(failure));
+            continue;
+        }
+        std::sort(walls.begin(), walls.end());
+        std::sort(cpus.begin(), cpus.end());
+        std::printf("%-28s %9.1f %9.1f\n", qPrintable(kind.taskKey), walls[2], cpus[2]);
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -73,10 +151,14 @@ int main(int argc, char** argv) {
     const QCommandLineOption budget(QStringLiteral("budget"),
                                     QStringLiteral("Decoded pixels in flight, in MiB."),
                                     QStringLiteral("mib"), QStringLiteral("1024"));
+    const QCommandLineOption kinds(QStringLiteral("kinds"),
+                                   QStringLiteral("Time every task kind alone on the photo."));
     parser.addOptions({tasks, out, quality, naming, prefix, suffix, generic, overwrite, progressive,
-                       grey, photos, budget});
+                       grey, photos, budget, kinds});
     parser.addPositionalArgument(QStringLiteral("photos"), QStringLiteral("Photos to process."));
     parser.process(app);
+    if (parser.isSet(kinds) && !parser.positionalArguments().isEmpty())
+        return timeKinds(parser.positionalArguments().constFirst());
     if (!parser.isSet(out) || parser.positionalArguments().isEmpty()) {
         parser.showHelp(2);
     }

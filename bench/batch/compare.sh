@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # The batch save against the libjpeg-turbo floor, GraphicsMagick and libvips doing the same work
-# on the same photos in the same run: resize to 50 percent, sharpen, save as JPEG at quality 85.
+# on the same photos in the same run, saving JPEG at quality 85. Two task lists:
+#   everyday (the default): resize to 50 percent, sharpen; the floor decodes at half scale.
+#   edits: rotate 90, a text label, a 20 pixel frame; the floor decodes and encodes in full
+#          (libvips turns and frames without the label).
 # Every other tool runs as a user with many cores would run it: eight photos at a time (xargs -P).
-#   bench/batch/compare.sh PHOTO...          (large photos, 5000 x 3000 and up, show it best)
-#   bench/batch/compare.sh --make N          (makes N photos of 6000 x 4000 to run on)
+#   bench/batch/compare.sh [--list everyday|edits] PHOTO...   (photos of 5000 x 3000 and up)
+#   bench/batch/compare.sh [--list everyday|edits] --make N   (makes N photos of 6000 x 4000)
+# Before the runs it prints what each task kind of the list costs alone on the first photo.
 # Needs gm, vips, djpeg and cjpeg (Debian: graphicsmagick, libvips-tools, libjpeg-turbo-progs).
 # Builds batchbench without sanitizers in build-rel (QUILLOMAR_BENCH_BUILD overrides) first.
 # Prints each tool's wall time, our peak memory and the ratios of ours to each of the others.
@@ -17,6 +21,13 @@ trap 'rm -rf "$work"' EXIT
 for tool in gm vips djpeg cjpeg bc /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 2; }
 done
+
+list=everyday
+if [[ "${1:-}" == "--list" ]]; then
+  list="${2:-}"
+  shift 2
+fi
+case $list in everyday | edits) ;; *) echo "unknown list: $list" >&2; exit 2 ;; esac
 
 photos=()
 if [[ "${1:-}" == "--make" ]]; then
@@ -38,7 +49,6 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
 cmake --build "$build" --target batchbench -j3 >/dev/null
 batchbench="$build/bin/batchbench"
 
-# Resize to 50 percent, then sharpen at strength 2 (a radius-one unsharp mask).
 tasks="$work/tasks.tbf"
 row() {
   local line="" n=0
@@ -46,7 +56,29 @@ row() {
   while [[ $n -lt 19 ]]; do line+="\"\","; n=$((n + 1)); done
   printf '%s\r\n' "${line%,}"
 }
-{ row 3 resize False 50; row 7 sharpen 2; } >"$tasks"
+budget=1024 # MiB, batchbench's default
+# Each other tool's work on one photo, as a shell command reading "$1" and writing "$o" (with "$t"
+# for a file between two steps).
+if [[ $list == everyday ]]; then
+  # Resize to 50 percent, then sharpen at strength 2 (a radius-one unsharp mask).
+  { row 3 resize False 50; row 7 sharpen 2; } >"$tasks"
+  floor_cmd='djpeg -scale 1/2 "$1" | cjpeg -quality 85 >"$o"'
+  gm_cmd='gm convert "$1" -resize 50% -sharpen 0x1 -quality 85 "$o"'
+  vips_cmd='vips resize "$1" "$t" 0.5 && vips sharpen "$t" "$o[Q=85]"'
+else
+  # Rotate 90 counter-clockwise, a white label at the bottom right, a black 20 pixel frame.
+  { row 2 rotate True 90 0
+    row 10 text True 0 True 0 0 "DejaVu Sans" 24 False False False 16777215 0 0 8 "Holiday 2026"
+    row 13 frame 0 1 20; } >"$tasks"
+  floor_cmd='djpeg "$1" | cjpeg -quality 85 >"$o"'
+  gm_cmd='gm convert "$1" -rotate -90 -font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf \
+    -fill white -pointsize 32 -gravity SouthEast \
+    -draw "text 10,10 '"'Holiday 2026'"'" -bordercolor black -border 20 -quality 85 "$o"'
+  vips_cmd='vips rot "$1" "$t" d270 && vips embed "$t" "$o[Q=85]" 20 20 \
+    $(($(vipsheader -f width "$t") + 40)) $(($(vipsheader -f height "$t") + 40))'
+fi
+echo "task list: $list"
+"$batchbench" --kinds "${photos[0]}" 2>/dev/null
 
 cat "${photos[@]}" >/dev/null # the same warm file cache for every tool
 list() { printf '%s\0' "${photos[@]}"; }
@@ -70,17 +102,16 @@ measure serial "$batchbench" --tasks "$tasks" --out "$work/serial" --quality 85 
 peak=$(awk '{ printf "%.0f", $3 / 1024 }' "$work/ours.time")
 
 # The floor: libjpeg-turbo alone, a half-scale decode and an encode of every photo.
-export work
-measure floor sh -c 'printf "%s\0" "$@" | xargs -0 -P '"$jobs"' -I{} sh -c \
-  "djpeg -scale 1/2 \"\$1\" | cjpeg -quality 85 >\"$work/floor/\$(basename \"\$1\")\"" _ {}' \
-  _ "${photos[@]}"
-measure gm sh -c 'printf "%s\0" "$@" | xargs -0 -P '"$jobs"' -I{} sh -c \
-  "gm convert \"\$1\" -resize 50% -sharpen 0x1 -quality 85 \"$work/gm/\$(basename \"\$1\")\"" \
-  _ {}' _ "${photos[@]}"
-measure vips sh -c 'printf "%s\0" "$@" | xargs -0 -P '"$jobs"' -I{} sh -c \
-  "n=\$(basename \"\$1\" .jpg); vips resize \"\$1\" \"$work/vips/\$n.v\" 0.5 &&
-   vips sharpen \"$work/vips/\$n.v\" \"$work/vips/\$n.jpg[Q=85]\" && rm -f \"$work/vips/\$n.v\"" \
-  _ {}' _ "${photos[@]}"
+# other NAME: runs NAME's command on every photo, eight at a time, into $work/NAME.
+other() {
+  local name="$1" cmd="${1}_cmd"
+  printf '%s\n' 'o="$DIR/$(basename "$1")"; t="$o.v"' "${!cmd}" 'rm -f "$t"' >"$work/$name.sh"
+  measure "$name" env DIR="$work/$name" xargs -0 -P "$jobs" -n 1 sh -e "$work/$name.sh" \
+    < <(printf '%s\0' "${photos[@]}")
+}
+other floor
+other gm
+other vips
 
 saved=$(find "$work/ours" -name '*.jpg' | wc -l)
 printf '\n%d photos, %d cores, load average %s (the machine is shared: CPU seconds tell the\n' \
@@ -97,7 +128,7 @@ for name in ours serial floor gm vips; do
   esac
   printf '%-34s %9.2f %9.2f\n' "$label" "$(wall $name)" "$(cpu $name)"
 done
-printf 'Quillomar peak memory %s MiB, %d photos saved\n' "$peak" "$saved"
+printf 'Quillomar peak memory %s MiB (budget %s MiB), %d photos saved\n' "$peak" "$budget" "$saved"
 for other in floor gm vips; do
   printf 'ours / %-6s wall %.2f   CPU %.2f\n' "$other" \
     "$(echo "$(wall ours) / $(wall $other)" | bc -l)" "$(echo "$(cpu ours) / $(cpu $other)" | bc -l)"

@@ -101,9 +101,20 @@ void PsdPcxListingRun(benchmark::State& state) {
     listFolder(state, psdPcxFolder(int(state.range(0))), int(state.range(0)));
 }
 
-BENCHMARK(OneByOne)->Arg(48)->Unit(benchmark::kMillisecond);
-BENCHMARK(ListingRun)->Arg(48)->Unit(benchmark::kMillisecond);
-BENCHMARK(PsdPcxListingRun)->Arg(24)->Unit(benchmark::kMillisecond);
+// The listing runs read on the thread pool and in decoder helpers while the calling thread mostly
+// waits: its own CPU time says nothing of the work. Rates count files per second of wall time, and
+// the CPU column is the whole process's (the helpers' own processes are not in it).
+BENCHMARK(OneByOne)->Arg(48)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(ListingRun)
+    ->Arg(48)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(PsdPcxListingRun)
+    ->Arg(24)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 } // namespace
 

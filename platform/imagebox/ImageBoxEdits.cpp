@@ -1,5 +1,7 @@
 // The image box's edits: each member runs one pixel operation of q_imageops on the image, with
-// the box's settings (back colour, resampling, merge and text settings) as its parameters.
+// the box's settings (back colour, resampling, merge and text settings) as its parameters. Edits
+// that keep the image's size change it where it lies (a copy is made only when someone else
+// shares it), so a label or a tone change on a large photo costs no copy of the photo.
 #include "Colour.h"
 #include "Filters.h"
 #include "Geometry.h"
@@ -129,16 +131,16 @@ bool ImageBox::Sharpen(int n) {
 
 bool ImageBox::AdjustContrast(int amount, bool red, bool green, bool blue) {
     return requireImage() &&
-           commitEdit(imageops::adjustContrast(m_image, amount, {red, green, blue}));
+           commitEdit(imageops::adjustContrastInPlace(m_image, amount, {red, green, blue}));
 }
 
 bool ImageBox::AdjustBrightness(int amount, bool red, bool green, bool blue) {
     return requireImage() &&
-           commitEdit(imageops::adjustBrightness(m_image, amount, {red, green, blue}));
+           commitEdit(imageops::adjustBrightnessInPlace(m_image, amount, {red, green, blue}));
 }
 
 bool ImageBox::Invert() {
-    return requireImage() && commitEdit(imageops::invert(m_image));
+    return requireImage() && commitEdit(imageops::invertInPlace(m_image));
 }
 
 bool ImageBox::CropRect(int left, int top, int right, int bottom) {
@@ -192,12 +194,8 @@ bool ImageBox::MergeBitmap(const QImage& bitmap) {
     // Blended in place: a frame or a shadow lays hundreds of small pieces, and a copy of the whole
     // photo for each of them cost far more than the pieces. A picture shared with someone else
     // (the confirmed image, a caller's copy) is copied once first, so they keep theirs.
-    if (!m_image.isDetached() || m_image.format() != imageops::workingFormat(m_image)) {
-        imageops::ImageResult own = imageops::workingCopy(m_image);
-        if (!own.ok())
-            return commitEdit(own);
-        m_image = std::move(own.image);
-    }
+    if (const imageops::ImageResult owned = imageops::makeOwnWorkingImage(m_image); !owned.ok())
+        return commitEdit(owned);
     imageops::mergeInto(m_image, bitmap, options);
     clearError();
     Q_EMIT changed();
@@ -214,5 +212,5 @@ int ImageBox::TextHeight(const QString& text) const {
 
 bool ImageBox::DrawText(int x, int y, const QString& text) {
     return requireImage() &&
-           commitEdit(imageops::drawText(m_image, QPoint(x, y), text, textStyleOf(*this)));
+           commitEdit(imageops::drawTextInPlace(m_image, QPoint(x, y), text, textStyleOf(*this)));
 }

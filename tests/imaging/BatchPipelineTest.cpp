@@ -15,9 +15,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
+#include <condition_variable>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <mutex>
 
 namespace {
 
@@ -215,6 +217,45 @@ TEST(ParallelBatchTest, TheBudgetAdmitsOnePhotoLargerThanItself) {
     batchpipeline::gLimits() = saved;
     EXPECT_EQ(run.progress, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(run.files.size(), 12u);
+}
+
+// A slow photo holds up the commits, not the cores: the rows after it are let in and finished
+// while it works, the finished ones weighing only what their results hold.
+TEST(OrderedPipelineTest, RowsAfterASlowOneKeepTheWorkersBusy) {
+    batchpipeline::Limits limits;
+    limits.photos = 2;
+    // 100 bytes for the rows, beside what the budget keeps for the program.
+    limits.budgetBytes += 100 - batchpipeline::fncRowsBudget(limits);
+    std::mutex lock;
+    std::condition_variable changed;
+    int finishedAfterTheSlowOne = 0;
+    batchpipeline::OrderedPipeline<int> pipeline(limits, [](const int&) { return qint64(1); });
+    int submitted = 0;
+    const auto submitWhileRoom = [&] {
+        // A row costs 40 while it is worked on: two fit the budget at once, a third does not.
+        while (submitted < 8 && pipeline.accepts(40)) {
+            const int row = submitted++;
+            pipeline.submit(row, 40, [&, row] {
+                std::unique_lock guard(lock);
+                if (row == 0) // the slow photo: done once the seven after it are
+                    changed.wait_for(guard, std::chrono::seconds(20),
+                                     [&] { return finishedAfterTheSlowOne == 7; });
+                else
+                    ++finishedAfterTheSlowOne;
+                changed.notify_all();
+                return row;
+            });
+        }
+    };
+    submitWhileRoom();
+    EXPECT_EQ(submitted, 2);
+    EXPECT_EQ(pipeline.take(0, submitWhileRoom), 0);
+    {
+        std::lock_guard guard(lock);
+        EXPECT_EQ(finishedAfterTheSlowOne, 7) << "the slow photo waited for nothing";
+    }
+    for (int row = 1; row < 8; ++row)
+        EXPECT_EQ(pipeline.take(row, submitWhileRoom), row);
 }
 
 } // namespace

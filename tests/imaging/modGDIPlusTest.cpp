@@ -137,3 +137,19 @@ TEST(ScaledJpegTest, AThumbnailFromTheReducedDecodeMatchesOneFromTheFullDecode) 
 }
 
 } // namespace
+
+// The decoder of a progressive JPEG holds every coefficient of the image; a sequential one holds
+// none worth counting. 100 x 60 in 4:2:0: luma 13 x 8 blocks, each chroma plane 7 x 4 blocks of
+// 64 two-byte coefficients; a head cut before the frame header or no JPEG at all gives 0.
+TEST(ScaledJpegTest, CoefficientBuffersAreCountedForProgressiveFilesOnly) {
+    QTemporaryDir dir;
+    const QImage photo = testsupport::makePhoto(100, 60, 3);
+    const QByteArray progressive =
+        fixtures::readAll(fixtures::writeJpeg(dir.filePath("p.jpg"), photo, true));
+    const QByteArray sequential =
+        fixtures::readAll(fixtures::writeJpeg(dir.filePath("s.jpg"), photo, false));
+    EXPECT_EQ(jpegscale::coefficientBufferBytes(progressive), (13 * 8 + 2 * 7 * 4) * 128);
+    EXPECT_EQ(jpegscale::coefficientBufferBytes(sequential), 0);
+    EXPECT_EQ(jpegscale::coefficientBufferBytes(progressive.left(20)), 0);
+    EXPECT_EQ(jpegscale::coefficientBufferBytes(QByteArray("GIF89a and more bytes")), 0);
+}

@@ -2,17 +2,20 @@
 // gone missing, Cancel, a missing album folder, the task list and the metadata rows.
 #include "AlbumFixtures.h"
 #include "AlbumPictures.h"
+#include "BatchPipeline.h"
 #include "TaskListRows.h"
 #include "TestSupport.h"
 #include "modMetadata.h"
 
 #include <QColorSpace>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <algorithm>
+#include <map>
 
 using albumgenerator::AlbumSource;
 using albumtest::AlbumFixture;
@@ -281,4 +284,58 @@ TEST_F(AlbumFixture, PicturesKeepWhatTheirCaptionsShowAndThumbnailsOnlyTheirColo
     EXPECT_TRUE(keys(thumbnail).isEmpty()) << keys(thumbnail).join(' ').toStdString();
     EXPECT_EQ(profile(thumbnail), profile(camera));
     EXPECT_LT(QFileInfo(thumbnail).size(), 12 * 1024);
+}
+
+// Photos converted several at once give the album a run of one photo at a time gives, file for
+// file and byte for byte: names that collide, a photo that fails, the task list, metadata rows.
+TEST_F(AlbumFixture, SeveralPhotosAtOnceWriteWhatOnePhotoAtATimeWrites) {
+    TaskRecord resize;
+    resize.functionID = QString::number(int(TaskType::Resize));
+    resize.taskKey = QString::fromLatin1(fncFindTaskKind(int(TaskType::Resize))->taskKey);
+    resize.p[0] = "False";
+    resize.p[1] = "80";
+    subAppendTaskRecord(tasks, resize);
+    QDir().mkpath(photos + "/other");
+    std::vector<AlbumSource> sources;
+    for (int i = 0; i < 9; ++i) {
+        const QString name =
+            i % 4 == 3 ? QStringLiteral("same.jpg") : QStringLiteral("p%1.jpg").arg(i);
+        const QString folder = i == 7 ? QStringLiteral("other/") : QString();
+        const QSize size = i == 0 ? QSize(1600, 1200) : QSize(200 + 40 * i, 150 + 20 * i);
+        sources.push_back({name,
+                           photo(folder + name, size, unsigned(i + 1),
+                                 [](ImageBox& box) { box.ExifSetTag("Make", "Canon"); }),
+                           QStringLiteral("photo %1").arg(i)});
+    }
+    sources[4].path = photos + "/gone.jpg";
+
+    const auto albumFiles = [&](int photosAtOnce) {
+        const batchpipeline::Limits saved = batchpipeline::gLimits();
+        batchpipeline::gLimits().photos = photosAtOnce;
+        album = dir.filePath(QStringLiteral("album%1").arg(photosAtOnce));
+        EXPECT_TRUE(QDir().mkpath(album));
+        settings.Output.Folder = album;
+        const auto outcome = generate(sources, {"Make"});
+        batchpipeline::gLimits() = saved;
+        EXPECT_TRUE(outcome.indexWritten);
+        EXPECT_EQ(outcome.failures.size(), 1);
+        std::map<QString, QByteArray> files;
+        QDirIterator it(album, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            files[file.fileName().mid(album.size())] = file.readAll();
+        }
+        return files;
+    };
+    const auto one = albumFiles(1);
+    const auto many = albumFiles(4);
+    EXPECT_EQ(std::count_if(one.begin(), one.end(),
+                            [](const auto& file) { return file.first.endsWith("_thumb.jpg"); }),
+              8);
+    ASSERT_EQ(many.size(), one.size());
+    for (const auto& [name, bytes] : one) {
+        ASSERT_TRUE(many.count(name)) << name.toStdString();
+        EXPECT_TRUE(many.at(name) == bytes) << name.toStdString() << " differs";
+    }
 }

@@ -21,4 +21,10 @@ ImageResult adjustBrightness(const QImage& image, int amount, Channels channels)
 // The negative: every colour channel becomes 255 minus itself; alpha is kept.
 ImageResult invert(const QImage& image);
 
+// The same three changed in `image` itself (see makeOwnWorkingImage), returning it: a photo held
+// by one owner is changed without a copy. Amounts that change nothing return the image untouched.
+ImageResult adjustContrastInPlace(QImage& image, int amount, Channels channels);
+ImageResult adjustBrightnessInPlace(QImage& image, int amount, Channels channels);
+ImageResult invertInPlace(QImage& image);
+
 } // namespace imageops

@@ -26,16 +26,49 @@ inline QRgb bilinear(QRgb p00, QRgb p10, QRgb p01, QRgb p11, int fx, int fy) {
     return lerp(lerp(p00, p10, fx), lerp(p01, p11, fx), fy);
 }
 
+// A quarter turn counter-clockwise (clockwise = false: clockwise) into a new image, in square
+// tiles so that the rows read and the rows written both stay in the cache, bands of the new
+// image's rows spread over the cores.
+ImageResult quarterTurn(const QImage& source, bool counterClockwise) {
+    const int w = source.width();
+    const int h = source.height();
+    ImageResult made = newImage(h, w, source.format());
+    if (!made.ok())
+        return made;
+    const uchar* in = source.constBits();
+    const qsizetype inStride = source.bytesPerLine();
+    uchar* out = made.image.bits();
+    const qsizetype outStride = made.image.bytesPerLine();
+    constexpr int kTile = 64;
+    parallelBands(w, h, [&](int begin, int end) {
+        for (int y0 = begin; y0 < end; y0 += kTile) {
+            const int y1 = std::min(end, y0 + kTile);
+            for (int x0 = 0; x0 < h; x0 += kTile) {
+                const int x1 = std::min(h, x0 + kTile);
+                for (int y = y0; y < y1; ++y) {
+                    // Row y of the new image is a column of the source, read top down
+                    // (counter-clockwise) or bottom up (clockwise).
+                    auto* line = reinterpret_cast<QRgb*>(out + y * outStride);
+                    const int column = counterClockwise ? w - 1 - y : y;
+                    for (int x = x0; x < x1; ++x) {
+                        const int row = counterClockwise ? x : h - 1 - x;
+                        line[x] = reinterpret_cast<const QRgb*>(in + row * inStride)[column];
+                    }
+                }
+            }
+        }
+    });
+    return made;
+}
+
 ImageResult rotateQuarterTurns(const QImage& image, int quarters) {
     switch (quarters) {
     case 0:
-        return ImageResult::success(image.copy());
+        return ImageResult::success(image); // no turn: nothing to change or copy
     case 2:
         return ImageResult::success(image.mirrored(true, true));
     default:
-        // QTransform turns clockwise on screen; ours turn counter-clockwise.
-        return ImageResult::success(
-            image.transformed(QTransform().rotate(quarters == 1 ? -90 : 90)));
+        return quarterTurn(image, quarters == 1);
     }
 }
 

@@ -48,6 +48,17 @@ ImageResult workingCopy(const QImage& image) {
     return ImageResult::success(std::move(copy));
 }
 
+ImageResult makeOwnWorkingImage(QImage& image) {
+    if (image.isNull())
+        return noImage();
+    if (image.isDetached() && image.format() == workingFormat(image))
+        return ImageResult::success({});
+    ImageResult own = workingCopy(image);
+    if (own.ok())
+        image = std::move(own.image);
+    return own;
+}
+
 ImageResult newImage(qint64 width, qint64 height, QImage::Format format) {
     if (!checkImageSize(width, height).isEmpty())
         return sizeRefused(width, height);

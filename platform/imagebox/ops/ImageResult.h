@@ -47,6 +47,23 @@ QImage toWorkingFormat(const QImage& image);
 // when the memory cannot be had.
 ImageResult workingCopy(const QImage& image);
 
+// Makes `image` fit to be changed in place: in its working format and shared with no other
+// QImage. It is copied only when it is not so already; a photo the caller owns alone is changed
+// where it lies, without a pass over its pixels. Returns a failure (no image, no memory), leaving
+// `image` as it was, or a success that holds no image.
+ImageResult makeOwnWorkingImage(QImage& image);
+
+// Runs an operation that changes an image in place (inPlace(QImage&) -> ImageResult) on a copy
+// that shares the caller's pixels until it changes them, so that the caller's image stays as it
+// was and an operation that changes nothing copies nothing.
+template <typename InPlace> ImageResult onSharedCopy(const QImage& image, InPlace inPlace) {
+    QImage copy = image;
+    ImageResult made = inPlace(copy);
+    if (made.ok())
+        made.image = toWorkingFormat(made.image);
+    return made;
+}
+
 // A new, uninitialised image after the size check; a failure when the size is out of bounds or
 // the memory cannot be had.
 ImageResult newImage(qint64 width, qint64 height, QImage::Format format);

@@ -1,6 +1,7 @@
 #include "PixelMemory.h"
 
 #include <cstdint>
+#include <malloc.h>
 #include <mutex>
 #include <optional>
 #include <sys/mman.h>
@@ -17,8 +18,8 @@ constexpr qsizetype kLargeImageBytes = qsizetype(8) << 20;
 
 // Freed memory is kept for the next large image: a batch makes images of the same few sizes
 // over and over, and memory used again takes neither faults nor the kernel's zeroing. At most
-// this much is kept.
-constexpr std::size_t kKeptBytes = std::size_t(256) << 20;
+// kKeptImageBytes is kept.
+constexpr std::size_t kKeptBytes = std::size_t(kKeptImageBytes);
 
 struct Mapping {
     void* start;
@@ -87,9 +88,29 @@ void* mapAligned(std::size_t length) {
     return reinterpret_cast<void*>(start);
 }
 
+// Arenas of the C library's allocator: a few serve photo work on many threads as well as one per
+// thread, the pixels themselves being mapped apart (allocateImage).
+constexpr int kAllocatorArenas = 4;
+
+// Under AddressSanitizer its own allocator stands in for the C library's, whose arenas are then
+// never set up: tuning or trimming them would touch what does not exist.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLibraryAllocator = false;
+#else
+constexpr bool kLibraryAllocator = true;
+#endif
+
+void trimLibraryAllocator() {
+    if (kLibraryAllocator)
+        malloc_trim(0);
+}
+
 } // namespace
 
 KeepImageMemory::KeepImageMemory() {
+    static const bool arenasCapped =
+        kLibraryAllocator && mallopt(M_ARENA_MAX, kAllocatorArenas) == 1;
+    Q_UNUSED(arenasCapped);
     Kept& store = kept();
     std::lock_guard guard(store.lock);
     ++store.keepers;
@@ -104,6 +125,11 @@ KeepImageMemory::~KeepImageMemory() {
         munmap(mapping.start, mapping.length);
     store.mappings.clear();
     store.bytes = 0;
+    trimLibraryAllocator();
+}
+
+void releaseFreedMemory() {
+    trimLibraryAllocator();
 }
 
 QImage allocateImage(int width, int height, QImage::Format format) {

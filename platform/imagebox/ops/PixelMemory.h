@@ -10,6 +10,9 @@
 
 namespace imageops {
 
+// The most memory of large images that are gone KeepImageMemory keeps for the next ones.
+inline constexpr qint64 kKeptImageBytes = qint64(256) << 20;
+
 // An uninitialised image of that size and format, laid out as QImage lays out its own (rows
 // padded to 4 bytes); null when the memory cannot be had. It behaves as any QImage: copies share
 // it, a change to a shared copy detaches, and the memory goes when the last copy goes.
@@ -17,6 +20,12 @@ QImage allocateImage(int width, int height, QImage::Format format);
 
 // Keeps the memory of large images that are gone for the next ones while it lives; when the last
 // one ends, the kept memory goes back to the system.
+//
+// The C library's allocator also keeps what threads free, in arenas of its own (up to eight per
+// core) that it seldom gives back: over a long batch of photos decoded on many threads that grew
+// to a quarter of a gigabyte. Once a KeepImageMemory has lived, the process makes do with a few
+// arenas, and what they hold free goes back to the system after every photo
+// (releaseFreedMemory) and when the last KeepImageMemory ends.
 class KeepImageMemory {
   public:
     KeepImageMemory();
@@ -24,5 +33,9 @@ class KeepImageMemory {
     KeepImageMemory(const KeepImageMemory&) = delete;
     KeepImageMemory& operator=(const KeepImageMemory&) = delete;
 };
+
+// Hands the memory the C library's allocator holds free back to the system; called by a worker
+// when it has finished a photo.
+void releaseFreedMemory();
 
 } // namespace imageops

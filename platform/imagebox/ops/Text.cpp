@@ -27,19 +27,18 @@ QSize textSize(const QString& text, const TextStyle& style) {
     return {int(std::ceil(metrics.horizontalAdvance(text))), int(std::ceil(metrics.height()))};
 }
 
-ImageResult drawText(const QImage& image, QPoint at, const QString& text, const TextStyle& style) {
+ImageResult drawTextInPlace(QImage& image, QPoint at, const QString& text, const TextStyle& style) {
     if (!std::isfinite(style.angle))
         return ImageResult::failure(OpError::InvalidArgument,
                                     QStringLiteral("The text angle is not a number."));
-    ImageResult made = workingCopy(image);
-    if (!made.ok())
-        return made;
+    if (ImageResult owned = makeOwnWorkingImage(image); !owned.ok())
+        return owned;
     const QFont font = fontOf(style);
     const QSize box = textSize(text, style);
     const int left = style.layout == TextLayout::Centre  ? -(box.width() / 2)
                      : style.layout == TextLayout::Right ? -box.width()
                                                          : 0;
-    QPainter painter(&made.image);
+    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, style.antiAlias);
     painter.setRenderHint(QPainter::TextAntialiasing, style.antiAlias);
     painter.translate(at);
@@ -50,7 +49,11 @@ ImageResult drawText(const QImage& image, QPoint at, const QString& text, const 
     painter.setPen(QColor::fromRgba(style.color));
     painter.drawText(QPointF(left, QFontMetricsF(font).ascent()), text);
     painter.end();
-    return made;
+    return ImageResult::success(image);
+}
+
+ImageResult drawText(const QImage& image, QPoint at, const QString& text, const TextStyle& style) {
+    return onSharedCopy(image, [&](QImage& own) { return drawTextInPlace(own, at, text, style); });
 }
 
 } // namespace imageops

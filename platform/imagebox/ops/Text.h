@@ -40,5 +40,8 @@ QSize textSize(const QString& text, const TextStyle& style);
 // or right end by style.layout; the box then turns by style.angle about at. With a background,
 // the box is filled with backColor first.
 ImageResult drawText(const QImage& image, QPoint at, const QString& text, const TextStyle& style);
+// The same drawn into `image` itself (see makeOwnWorkingImage), returning it: a label on a photo
+// held by one owner costs the label, not a copy of the photo.
+ImageResult drawTextInPlace(QImage& image, QPoint at, const QString& text, const TextStyle& style);
 
 } // namespace imageops

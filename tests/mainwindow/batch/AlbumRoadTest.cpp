@@ -2,6 +2,7 @@
 // the options dialog answered with real clicks, the album built with the status window, opened
 // when done, and Cancel pressed in the status window.
 #include "BasketItem.h"
+#include "BatchPipeline.h"
 #include "ImageBox.h"
 #include "ListRoles.h"
 #include "MainWindowOutputs.h"
@@ -157,6 +158,9 @@ TEST_F(AlbumRoadTest, CancelInTheStatusWindowLeavesAnAlbumOfThePhotosDone) {
     modINI::gSetup.AlbumSettings.Output.OpenWhenDone = 0;
     frmAlbum* dialog = openAlbumDialog();
     ASSERT_NE(dialog, nullptr);
+    // One photo at a time: the click lands while the run waits for the second photo.
+    const batchpipeline::Limits saved = batchpipeline::gLimits();
+    batchpipeline::gLimits().photos = 1;
     bool pressed = false;
     whenShown<frmStatus>([](frmStatus* status) { return status->pbQueue->value() == 1; },
                          [&pressed](frmStatus* status) {
@@ -166,6 +170,7 @@ TEST_F(AlbumRoadTest, CancelInTheStatusWindowLeavesAnAlbumOfThePhotosDone) {
     QPointer<frmAlbum> watched(dialog);
     QTest::mouseClick(dialog->cmdGenerate, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }));
+    batchpipeline::gLimits() = saved;
     ASSERT_TRUE(pressed);
     EXPECT_FALSE(modMain::gCancel);
     QFile index(album + "/index.htm");

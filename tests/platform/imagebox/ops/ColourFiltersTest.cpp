@@ -36,10 +36,25 @@ QImage translucent() {
 }
 } // namespace
 
-TEST(Colour, FiftyLeavesTheImageUnchanged) {
+// Amounts that change nothing hand the image back as it is: the same pixels in the same memory,
+// neither copied nor read, and not even detached (its cache key stays).
+TEST(Colour, FiftyAndNoChannelHandTheImageBackWithoutAPassOverIt) {
     for (const QImage& input : {photo(50, 40), translucent()}) {
-        EXPECT_TRUE(samePixels(adjustContrast(input, 50, {}).image, input));
-        EXPECT_TRUE(samePixels(adjustBrightness(input, 50, {}).image, input));
+        const qint64 key = input.cacheKey();
+        for (const ImageResult& made :
+             {adjustContrast(input, 50, {}), adjustBrightness(input, 50, {}),
+              adjustContrast(input, 90, {false, false, false})}) {
+            ASSERT_TRUE(made.ok());
+            EXPECT_EQ(made.image.constBits(), input.constBits());
+        }
+        QImage own = input.copy();
+        const uchar* where = own.constBits();
+        const qint64 ownKey = own.cacheKey();
+        ASSERT_TRUE(adjustBrightnessInPlace(own, 50, {}).ok());
+        ASSERT_TRUE(adjustContrastInPlace(own, 50, {}).ok());
+        EXPECT_EQ(own.constBits(), where);
+        EXPECT_EQ(own.cacheKey(), ownKey);
+        EXPECT_EQ(input.cacheKey(), key);
     }
 }
 

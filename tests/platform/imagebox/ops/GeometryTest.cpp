@@ -2,6 +2,7 @@
 
 #include "OpsTestHelpers.h"
 
+#include <QTransform>
 #include <gtest/gtest.h>
 
 using namespace imageops;
@@ -49,6 +50,18 @@ TEST(Rotate, QuarterTurnsAreExactAndFourGiveTheInput) {
     EXPECT_EQ(turned.size(), QSize(25, 40));
     EXPECT_EQ(turned.pixel(0, 0), kMarker);
     EXPECT_EQ(rotate(input, -90, kBack, Resampling::Nearest).image.pixel(24, 39), kMarker);
+}
+
+// Large enough for bands and tiles, with sides that are no multiple of the tile: every pixel of a
+// quarter turn lands where Qt's own turn puts it.
+TEST(Rotate, QuarterTurnsOfALargeImageMatchQtsTurnPixelForPixel) {
+    const QImage input = photo(1037, 701);
+    for (const double degrees : {90.0, 270.0}) {
+        const ImageResult turned = rotate(input, degrees, kBack, Resampling::Smooth);
+        ASSERT_TRUE(turned.ok());
+        EXPECT_TRUE(samePixels(turned.image, input.transformed(QTransform().rotate(-degrees))))
+            << degrees;
+    }
 }
 
 TEST(Rotate, AnyAngleGrowsToTheBoundingBoxWithBackColourCorners) {

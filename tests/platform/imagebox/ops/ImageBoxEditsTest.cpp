@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace opstest;
 
@@ -156,6 +157,36 @@ TEST(ImageBoxEdits, MergeBitmapLeavesPicturesTakenBeforeAsTheyWere) {
     EXPECT_EQ(b.box.image().pixel(6, 7), kRed);
     EXPECT_EQ(b.box.image().pixel(31, 6), kRed);
     EXPECT_EQ(b.box.image().pixel(33, 8), untouched.pixel(33, 8)) << "beyond the picture";
+}
+
+// Edits that keep the size change the box's photo where it lies: a picture shared with the
+// caller or taken from the box before is copied once and keeps its pixels; after that the photo,
+// the box's own, is changed without another copy.
+TEST(ImageBoxEdits, SameSizeEditsChangeOnlyThePhotoTheBoxOwns) {
+    const std::vector<std::pair<const char*, std::function<bool(ImageBox&)>>> edits = {
+        {"text", [](ImageBox& box) { return box.DrawText(2, 2, QStringLiteral("Hi")); }},
+        {"contrast", [](ImageBox& box) { return box.AdjustContrast(80, true, true, true); }},
+        {"brightness", [](ImageBox& box) { return box.AdjustBrightness(20, true, true, true); }},
+        {"invert", [](ImageBox& box) { return box.Invert(); }},
+    };
+    for (const auto& [name, edit] : edits) {
+        const QImage input = photo(60, 40);
+        const QImage untouched = input.copy();
+        Box b(input); // shares the caller's pixels
+        b.box.TextTransparent = false;
+        b.box.TextBackColor = kOleRed;
+        ASSERT_TRUE(edit(b.box)) << name;
+        EXPECT_TRUE(samePixels(input, untouched)) << name << ": the caller's image";
+        EXPECT_FALSE(samePixels(b.box.image(), untouched)) << name;
+        const QImage once = b.box.Picture();
+        const QImage onceCopy = once.copy();
+        ASSERT_TRUE(edit(b.box)) << name;
+        EXPECT_TRUE(samePixels(once, onceCopy)) << name << ": the picture taken after one edit";
+
+        const uchar* where = b.box.image().constBits();
+        ASSERT_TRUE(edit(b.box)) << name;
+        EXPECT_EQ(b.box.image().constBits(), where) << name << ": the photo was copied";
+    }
 }
 
 TEST(ImageBoxEdits, TextUsesTheTextSettings) {
