@@ -8,6 +8,12 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# The headers nearly every test file includes, compiled once for all of them (see
+# QuillomarPrecompiled.cmake, which hands it to every target under tests/).
+q_add_pch_target(q_test_pch
+    HEADERS ${CMAKE_CURRENT_LIST_DIR}/pch/QtCommon.h ${CMAKE_CURRENT_LIST_DIR}/pch/TestCommon.h
+    LIBS GTest::gtest GTest::gmock)
+
 # The executable a folder's tests with the given labels are linked into, made on first use.
 function(q_test_group_executable folder labels out_var)
   file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR}/tests ${folder})
