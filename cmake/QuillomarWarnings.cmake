@@ -12,4 +12,13 @@ if(QUILLOMAR_SANITIZE)
   target_compile_options(q_warnings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                                               -fno-sanitize-recover=undefined)
   target_link_options(q_warnings INTERFACE -fsanitize=address,undefined)
+  # The sanitized build is the tests' build, made from nothing on every CI machine. -O1 compiles
+  # in about two thirds of -O2's time and still keeps the sanitizers' cost low; it replaces the
+  # build type's level, so a target that asks for more (the pixel kernels' -O3) keeps it. Line
+  # tables are all the sanitizers' reports need; full debug information doubles what every test
+  # executable's link reads and writes.
+  foreach(config RELWITHDEBINFO RELEASE)
+    string(REGEX REPLACE "-O[23]" "-O1" CMAKE_CXX_FLAGS_${config} "${CMAKE_CXX_FLAGS_${config}}")
+  endforeach()
+  target_compile_options(q_warnings INTERFACE -g1)
 endif()

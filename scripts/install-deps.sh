@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config ccache
+  build-essential cmake ninja-build pkg-config ccache mold
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev libgl-dev
   libfreeimage-dev libdevil-dev libexiv2-dev libturbojpeg0-dev libjpeg62-turbo-dev
   libopenjp2-7-dev libtiff-dev libpng-dev libqpdf-dev libwmf-dev gsfonts

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh -DQUILLOMAR_SANITIZE=ON -DQUILLOMAR_TESTS=ON
+bash scripts/build.sh -DQUILLOMAR_SANITIZE=ON -DQUILLOMAR_TESTS=ON -DQUILLOMAR_BENCH=OFF
 
 # Leaks are checked; the few that system libraries leave behind are suppressed by name.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
