@@ -1,5 +1,6 @@
 #include "modINI.h"
 
+#include "WholeWrite.h"
 #include "modAppPaths.h"
 #include "modGlobalErrorHandling.h"
 #include "modUserMessage.h"
@@ -237,7 +238,7 @@ void subSaveSetup() {
         gSetupFile = modAppPaths::fncSettingsFilePath();
     QSaveFile file(gSetupFile);
     const QByteArray bytes = fncEncodeSetup(gSetup);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !wholewrite::writeAll(file, bytes) || !file.commit()) {
         modGlobalErrorHandling::subReportError(file.errorString(), kPathFileAccessError, __LINE__,
                                                QStringLiteral("subSaveSetup"));
     }

@@ -6,6 +6,7 @@
 #include "BatchSource.h"
 #include "ImageBox.h"
 #include "ListRoles.h"
+#include "WholeWrite.h"
 #include "modFileSystem.h"
 #include "modGlobalErrorHandling.h"
 #include "modSaveBatch.h"
@@ -31,7 +32,8 @@ QString html(modConvert::OleColor colour) {
 // Writes a page whole (temporary file, then rename), replacing one of the same name.
 bool writePage(const QString& path, const QString& text, QString* problem) {
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0 && file.commit())
+    if (file.open(QIODevice::WriteOnly) && wholewrite::writeAll(file, text.toUtf8()) &&
+        file.commit())
         return true;
     *problem = QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString());
     return false;

@@ -14,7 +14,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -268,6 +270,26 @@ TEST(HostileFilesTest, SixteenBitPngFilesLoadIntoTheBox) {
         EXPECT_TRUE(fixtures::showsQuadrants(box.BitmapHandle()))
             << fixtures::dumpName(box.BitmapHandle(), "deep-png");
     }
+}
+
+TEST(HostileFilesTest, AWriteThatRunsOutOfRoomSaysWhyAndLeavesNoFile) {
+    // A file size limit cuts writes short as a full disk does, without needing one.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.jpg"));
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    ImageBox box;
+    const bool written = box.WriteEncodedFile(path, QByteArray(256 * 1024, 'x'));
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(box.LastError().description.contains(QLatin1String("File too large")))
+        << box.LastError().description.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 } // namespace
