@@ -99,23 +99,33 @@ TEST_F(DecoderHelperTest, AnIdleHelperThatDiedCostsNoFile) {
     EXPECT_TRUE(fixtures::showsQuadrants(result.image));
 }
 
-TEST_F(DecoderHelperTest, ALargePictureIsGivenTheTimeItsSizeNeeds) {
-    const QByteArray large = pngBytes(fixtures::quadrants(4000, 4000));
+TEST_F(DecoderHelperTest, AJobPastItsTimeLimitIsRefusedNamingTheLimit) {
     decoderhelper::Limits limits;
-    limits.job = 200ms;
-    // Too little for this picture: the refusal names the limit and is no "damaged".
-    limits.perMegapixel = 1ms;
+    limits.job = 300ms;
     decoderhelper::setLimits(limits);
-    const DecodedImage refused = freeimagecodec::decode(large, QStringLiteral("large.png"));
-    ASSERT_FALSE(refused.ok());
-    EXPECT_TRUE(refused.error.contains(QLatin1String("time limit of")))
-        << refused.error.toStdString();
-    EXPECT_FALSE(refused.error.contains(QLatin1String("damaged"))) << refused.error.toStdString();
+    // The small request fits the socket; the stopped helper never answers it.
+    signalIdleHelpers(SIGSTOP);
+    QElapsedTimer clock;
+    clock.start();
+    const DecodedImage result =
+        freeimagecodec::decode(pngBytes(fixtures::quadrants(40, 20)), QStringLiteral("c.png"));
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.error.contains(QLatin1String("time limit of 0.3 seconds")))
+        << result.error.toStdString();
+    EXPECT_FALSE(result.error.contains(QLatin1String("damaged"))) << result.error.toStdString();
+}
 
-    // The same job limit, grown by the size the picture claims, lets it through.
+TEST_F(DecoderHelperTest, ALargePictureIsGivenTheTimeItsSizeNeeds) {
+    decoderhelper::Limits limits;
+    limits.job = 1s;
     limits.perMegapixel = 20s;
+    EXPECT_EQ(limits.forImage(QSize()), 1s);
+    EXPECT_EQ(limits.forImage(QSize(4000, 4000)), 321s);
     decoderhelper::setLimits(limits);
-    const DecodedImage read = freeimagecodec::decode(large, QStringLiteral("large.png"));
+    // The claimed size buys the picture the time a busy machine may need beyond the second.
+    const DecodedImage read =
+        freeimagecodec::decode(pngBytes(fixtures::quadrants(4000, 4000)), "large.png");
     ASSERT_TRUE(read.ok()) << read.error.toStdString();
     EXPECT_EQ(read.image.size(), QSize(4000, 4000));
 }
