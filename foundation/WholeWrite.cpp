@@ -2,6 +2,10 @@
 
 namespace wholewrite {
 
+bool open(QSaveFile& file) {
+    return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
 bool writeAll(QIODevice& device, const QByteArray& bytes) {
     qint64 done = 0;
     while (done < bytes.size()) {
@@ -11,6 +15,10 @@ bool writeAll(QIODevice& device, const QByteArray& bytes) {
         done += written;
     }
     return true;
+}
+
+bool save(QSaveFile& file, const QByteArray& bytes) {
+    return open(file) && writeAll(file, bytes) && file.commit();
 }
 
 } // namespace wholewrite

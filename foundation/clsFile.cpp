@@ -1,5 +1,7 @@
 #include "clsFile.h"
 
+#include "WholeWrite.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -83,7 +85,7 @@ bool clsFile::OpenForWrite(const QString& fileName) {
     mLines.clear();
     mLine = 0;
     mWriter = std::make_unique<QSaveFile>(fileName);
-    if (!mWriter->open(QIODevice::WriteOnly)) {
+    if (!wholewrite::open(*mWriter)) {
         const QString why = mWriter->errorString();
         mWriter.reset();
         return fail(why);
@@ -97,7 +99,7 @@ void clsFile::writeFields(const QStringList& fields) {
     if (!mOpen || !mWriter)
         return;
     const QByteArray line = fncFormatLine(fields);
-    if (mWriter->write(line) != line.size()) {
+    if (!wholewrite::writeAll(*mWriter, line)) {
         mError = true;
         mLastError = mWriter->errorString();
     }
@@ -111,7 +113,7 @@ void clsFile::write_EditingList(const std::array<QString, 19>& fields) {
     if (!mOpen || !mWriter)
         return;
     const QByteArray line = fncFormatTaskLine(QStringList(fields.begin(), fields.end()));
-    if (mWriter->write(line) != line.size()) {
+    if (!wholewrite::writeAll(*mWriter, line)) {
         mError = true;
         mLastError = mWriter->errorString();
     }

@@ -238,7 +238,7 @@ void subSaveSetup() {
         gSetupFile = modAppPaths::fncSettingsFilePath();
     QSaveFile file(gSetupFile);
     const QByteArray bytes = fncEncodeSetup(gSetup);
-    if (!file.open(QIODevice::WriteOnly) || !wholewrite::writeAll(file, bytes) || !file.commit()) {
+    if (!wholewrite::save(file, bytes)) {
         modGlobalErrorHandling::subReportError(file.errorString(), kPathFileAccessError, __LINE__,
                                                QStringLiteral("subSaveSetup"));
     }

@@ -32,8 +32,7 @@ QString html(modConvert::OleColor colour) {
 // Writes a page whole (temporary file, then rename), replacing one of the same name.
 bool writePage(const QString& path, const QString& text, QString* problem) {
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && wholewrite::writeAll(file, text.toUtf8()) &&
-        file.commit())
+    if (wholewrite::save(file, text.toUtf8()))
         return true;
     *problem = QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString());
     return false;

@@ -77,8 +77,7 @@ bool fncWritePicture(const QString& resourceName, const QString& folder, QString
             QStringLiteral("The album picture %1 is missing from the program.").arg(resourceName);
         return false;
     }
-    if (!file.open(QIODevice::WriteOnly) || !wholewrite::writeAll(file, resource.readAll()) ||
-        !file.commit()) {
+    if (!wholewrite::save(file, resource.readAll())) {
         *problem = QStringLiteral("%1 cannot be written: %2").arg(target, file.errorString());
         return false;
     }

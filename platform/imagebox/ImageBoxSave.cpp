@@ -167,7 +167,7 @@ QByteArray ImageBox::exifThumbnail() const {
 
 bool ImageBox::writeFileAtomically(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !wholewrite::writeAll(file, bytes) || !file.commit())
+    if (!wholewrite::save(file, bytes))
         return fail(ImageBoxErrorCode::WriteFailed,
                     tr("The file %1 could not be written: %2").arg(path, file.errorString()));
     clearError();

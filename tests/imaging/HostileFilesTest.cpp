@@ -273,19 +273,14 @@ TEST(HostileFilesTest, SixteenBitPngFilesLoadIntoTheBox) {
 }
 
 TEST(HostileFilesTest, AWriteThatRunsOutOfRoomSaysWhyAndLeavesNoFile) {
-    // A file size limit cuts writes short as a full disk does, without needing one.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("out.jpg"));
-    rlimit before{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = before;
-    small.rlim_cur = 64 * 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     ImageBox box;
-    const bool written = box.WriteEncodedFile(path, QByteArray(256 * 1024, 'x'));
-    ::setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, previousHandler);
+    bool written = true;
+    {
+        const testsupport::FileSizeLimit limit(64 * 1024);
+        written = box.WriteEncodedFile(path, QByteArray(256 * 1024, 'x'));
+    }
     EXPECT_FALSE(written);
     EXPECT_TRUE(box.LastError().description.contains(QLatin1String("File too large")))
         << box.LastError().description.toStdString();
