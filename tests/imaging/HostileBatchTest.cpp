@@ -135,7 +135,7 @@ long peakResidentKilobytes() {
 // Turns a basket photo into a pipe once the run has begun.
 struct PipeOnStart : BatchObserver {
     QString path;
-    void setVisible(bool visible) override {
+    void setProgressBarVisible(bool visible) override {
         if (visible && QFile::remove(path))
             ::mkfifo(QFile::encodeName(path).constData(), 0600);
     }
