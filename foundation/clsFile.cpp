@@ -1,5 +1,7 @@
 #include "clsFile.h"
 
+#include "WholeWrite.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -90,7 +92,7 @@ bool clsFile::OpenForWrite(const QString& fileName) {
     mLines.clear();
     mLine = 0;
     mWriter = std::make_unique<QSaveFile>(fileName);
-    if (!mWriter->open(QIODevice::WriteOnly)) {
+    if (!wholewrite::open(*mWriter)) {
         const QString why = mWriter->errorString();
         mWriter.reset();
         return fail(why);
@@ -104,7 +106,7 @@ void clsFile::writeFields(const QStringList& fields) {
     if (!mOpen || !mWriter)
         return;
     const QByteArray line = fncFormatLine(fields);
-    if (mWriter->write(line) != line.size()) {
+    if (!wholewrite::writeAll(*mWriter, line)) {
         mError = true;
         mLastError = mWriter->errorString();
     }
@@ -118,7 +120,7 @@ void clsFile::writeEscapedFields(const QStringList& fields) {
     if (!mOpen || !mWriter)
         return;
     const QByteArray line = fncFormatEscapedLine(fields);
-    if (mWriter->write(line) != line.size()) {
+    if (!wholewrite::writeAll(*mWriter, line)) {
         mError = true;
         mLastError = mWriter->errorString();
     }

@@ -1,5 +1,6 @@
 #include "modINI.h"
 
+#include "WholeWrite.h"
 #include "modAppPaths.h"
 #include "modGlobalErrorHandling.h"
 #include "modUserMessage.h"
@@ -242,7 +243,7 @@ void subSaveSetup() {
     QSaveFile file(gSetupFile);
     QStringList cut;
     const QByteArray bytes = fncEncodeSetup(gSetup, &cut);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!wholewrite::save(file, bytes)) {
         modGlobalErrorHandling::subReportError(file.errorString(), kPathFileAccessError, __LINE__,
                                                QStringLiteral("subSaveSetup"));
         return;

@@ -3,6 +3,7 @@
 #include "ImageBox.h"
 #include "ImageClaim.h"
 #include "JpegScaledDecode.h"
+#include "RegularFile.h"
 #include "TaskListRows.h"
 #include "TaskParamText.h"
 #include "modFileSystem.h"
@@ -12,7 +13,6 @@
 
 #include <QAbstractItemModel>
 #include <QFile>
-#include <QFileInfo>
 
 namespace {
 
@@ -129,8 +129,9 @@ bool LoadedSource::runTasks(const QAbstractItemModel& lvEditBatch, ImageBox& box
 LoadedSource BatchSourcePipeline::readAhead(const QString& path,
                                             std::optional<FirstResize> firstResize) {
     LoadedSource source;
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes)
+    // Checked on the open file: a pipe put in the photo's place after a check by name would block.
+    QFile file;
+    if (!regularfile::open(file, path) || file.size() > kMaxFileBytes)
         return source;
     const QByteArray bytes = file.readAll();
     // A damaged or hostile file is left to the box's own reading, which reports it.

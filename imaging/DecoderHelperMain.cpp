@@ -4,12 +4,16 @@
 // the socket or goes away. A crash here costs the program one file, reported as damaged.
 #include "DecoderHelper.h"
 #include "FreeImageCodec.h"
+#include "ImageClaim.h"
+#include "RegularFile.h"
 #include "WindowsMetafile.h"
 #include "modDevIL.h"
 #include "modFreeImage.h"
 #include "modJPEG2000.h"
 #include "modKindrel.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <cerrno>
 #include <malloc.h>
 #include <poll.h>
@@ -27,12 +31,27 @@ Reply imageReply(QImage image) {
     return reply;
 }
 
+// Tells the program how large the image claims to be, before the long part of the work.
+void announce(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (buffer.open(QIODevice::ReadOnly))
+        decoderhelper::announceSize(imageclaim::claimedSize(buffer, bytes.size()));
+}
+
+void announce(const QString& path) {
+    QFile file;
+    if (regularfile::open(file, path))
+        decoderhelper::announceSize(imageclaim::claimedSize(file, file.size()));
+}
+
 Reply handle(Job job, QDataStream& in) {
     switch (job) {
     case Job::FreeImageBytes: {
         QByteArray bytes;
         QString fileName;
         in >> bytes >> fileName;
+        announce(bytes);
         DecodedImage decoded = freeimagecodec::decodeInProcess(bytes, fileName);
         Reply reply = imageReply(std::move(decoded.image));
         reply.number = decoded.bitsPerPixel;
@@ -43,6 +62,7 @@ Reply handle(Job job, QDataStream& in) {
     case Job::FreeImageFile: {
         QString path;
         in >> path;
+        announce(path);
         const modFreeImage::FISize width = modFreeImage::fncUnpackSize(in);
         const modFreeImage::FISize height = modFreeImage::fncUnpackSize(in);
         bool percent = false;
@@ -59,6 +79,7 @@ Reply handle(Job job, QDataStream& in) {
         qint32 mode = 0, boxWidth = 0, boxHeight = 0;
         quint32 backColor = 0;
         in >> path >> mode >> boxWidth >> boxHeight >> backColor;
+        announce(path);
         int width = 0, height = 0;
         Reply reply = imageReply(modKindrel::fncLoadWithFreeImageInProcess(
             path, LoadMode(mode), boxWidth, boxHeight, backColor, width, height));
@@ -68,17 +89,20 @@ Reply handle(Job job, QDataStream& in) {
     case Job::DevIL: {
         QString path;
         in >> path;
+        announce(path);
         return imageReply(modDevIL::fncDevILLoadInProcess(path));
     }
     case Job::Jpeg2000: {
         QString path, extension;
         in >> path >> extension;
+        announce(path);
         return imageReply(modJPEG2000::fncLoadJPEG2000InProcess(path, extension));
     }
     case Job::Metafile: {
         QString path;
         QSize size;
         in >> path >> size;
+        decoderhelper::announceSize(size);
         QSize natural;
         Reply reply = imageReply(wmf::renderInProcess(path, size, &natural));
         reply.size = natural;

@@ -5,7 +5,6 @@
 #include "ImageBox.h"
 #include "TaskListRows.h"
 #include "TaskParamText.h"
-#include "modFileSystem.h"
 #include "modGlobalErrorHandling.h"
 
 #include <QCoreApplication>
@@ -147,8 +146,11 @@ void applyWatermark(ImageBox& box, const Params& p) {
     }
     if (box.MergeTransparent)
         box.MergeTransparentColor = p.colour(5);
-    if (modFileSystem::fncFileExists(p.text(4)))
-        check(box, box.MergeFile(p.text(4)));
+    // A picture that cannot be read fails the row: photos saved without the mark the list asks
+    // for would pass for done.
+    if (p.text(4).trimmed().isEmpty())
+        failWith(kInvalidArgument, QStringLiteral("No watermark picture is chosen."));
+    check(box, box.MergeFile(p.text(4)));
 }
 
 void applyText(ImageBox& box, const Params& p) {

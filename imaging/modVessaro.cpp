@@ -6,14 +6,17 @@
 #include "BatchSource.h"
 #include "FrameArtwork.h"
 #include "ImageBox.h"
+#include "ImageClaim.h"
 #include "ImageMetadata.h"
 #include "JpegScaledDecode.h"
 #include "ListRoles.h"
 #include "Parallel.h"
 #include "PixelMemory.h"
+#include "RegularFile.h"
 #include "SetupRecord.h"
 #include "TaskListRows.h"
 #include "clsFileInfo.h"
+#include "clsImageHeaderInfo.h"
 #include "modFileSystem.h"
 #include "modGlobalErrorHandling.h"
 #include "modINI.h"
@@ -30,7 +33,6 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
-#include <QImageReader>
 #include <QSet>
 #include <algorithm>
 #include <functional>
@@ -411,13 +413,23 @@ PreparedPhoto preparePhoto(const PhotoJob& job, const std::vector<TaskRecord>& t
 }
 
 // Roughly the bytes a photo takes while it is worked on: its decode and one edited copy of it.
+// It runs on the loop's thread, so it reads the header alone through our own probe, and only of
+// a regular file whose size can hold the image it claims: a pipe or a header that makes a
+// decoder allocate gigabytes would hold the window. A row refused here costs next to nothing;
+// its worker reports why.
 qint64 estimatedCost(const QString& path, const std::optional<FirstResize>& firstResize) {
-    QImageReader reader(path);
-    QSize decoded = reader.size();
-    if (!decoded.isValid() || decoded.isEmpty())
+    constexpr qint64 kRefusedRowCost = 1;
+    QFile file;
+    if (!regularfile::open(file, path) || imageclaim::refusal(file, file.size()).refused())
+        return kRefusedRowCost;
+    const bool jpeg = file.peek(2) == QByteArrayLiteral("\xFF\xD8");
+    file.close();
+    clsImageHeaderInfo header;
+    const bool known = header.ReadJPEG_TIFF_PNG_Header(path) || header.ReadGIF_BMP_Header(path);
+    QSize decoded(header.Width(), header.Height());
+    if (!known || decoded.isEmpty())
         decoded = QSize(6000, 4000);
-    const QByteArray format = reader.format();
-    if (firstResize && (format == "jpeg" || format == "jpg"))
+    if (firstResize && jpeg)
         if (const auto target = firstResize->target(decoded))
             decoded = jpegscale::coveringScaledSize(decoded, *target);
     return qint64(decoded.width()) * decoded.height() * 4 * 2;

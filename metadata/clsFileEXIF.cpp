@@ -1,5 +1,6 @@
 #include "clsFileEXIF.h"
 
+#include "WholeWrite.h"
 #include "modTextCodec.h"
 
 #include <QFile>
@@ -126,23 +127,29 @@ bool clsFileEXIF::OpenForWrite(const QString& fileName) {
     closefile();
     m_fileName = fileName;
     auto out = std::make_unique<QSaveFile>(fileName);
-    if (!out->open(QIODevice::WriteOnly))
+    if (!wholewrite::open(*out))
         return false;
     m_out = std::move(out);
     m_open = true;
     return true;
 }
 
+void clsFileEXIF::writeWhole(const QByteArray& line) {
+    // A line cut short (a full disk) keeps the template from being committed at all.
+    if (!wholewrite::writeAll(*m_out, line))
+        m_out->cancelWriting();
+}
+
 void clsFileEXIF::WriteEXIF(const QString& name, const QString& value) {
     if (!m_open || !m_out)
         return;
-    m_out->write(quoted(name) + ',' + quoted(value) + "\r\n");
+    writeWhole(quoted(name) + ',' + quoted(value) + "\r\n");
 }
 
 void clsFileEXIF::writeline(const QString& text) {
     if (!m_open || !m_out)
         return;
-    m_out->write(quoted(text) + "\r\n");
+    writeWhole(quoted(text) + "\r\n");
 }
 
 bool clsFileEXIF::closefile() {

@@ -54,6 +54,7 @@ class clsFileEXIF {
     bool atEnd() const { return m_pos >= m_text.size(); }
     QString readField(bool* found);
     void skipLineEnd();
+    void writeWhole(const QByteArray& line);
 
     QString m_fileName;
     bool m_open = false;

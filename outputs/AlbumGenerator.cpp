@@ -10,6 +10,7 @@
 #include "Parallel.h"
 #include "PixelMemory.h"
 #include "TaskListRows.h"
+#include "WholeWrite.h"
 #include "modFileSystem.h"
 #include "modGlobalErrorHandling.h"
 #include "modSaveBatch.h"
@@ -40,14 +41,39 @@ QString html(modConvert::OleColor colour) {
 // Writes a page whole (temporary file, then rename), replacing one of the same name.
 bool writePage(const QString& path, const QString& text, QString* problem) {
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0 && file.commit())
+    if (wholewrite::save(file, text.toUtf8()))
         return true;
     *problem = QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString());
     return false;
 }
 
+// The longest file name the file systems albums go to take, in bytes of its UTF-8 form.
+constexpr int kMaxNameBytes = 255;
+// The file title's share of a page name, so that every photo's name keeps room of its own.
+constexpr int kMaxFileTitleBytes = 120;
+
+int utf8Bytes(QStringView text) {
+    return int(text.toUtf8().size());
+}
+
+// The longest start of `text` that takes at most `bytes` bytes of UTF-8, whole characters only.
+QString fittedToBytes(const QString& text, int bytes) {
+    int used = 0;
+    qsizetype end = 0;
+    while (end < text.size()) {
+        const qsizetype width = text.at(end).isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
+        const int size = utf8Bytes(QStringView(text).mid(end, width));
+        if (used + size > bytes)
+            break;
+        used += size;
+        end += width;
+    }
+    return text.left(end);
+}
+
 // The names the album's files take, kept apart whatever the letter case, so that two photos of
-// one name, or a name that ends like another's thumbnail, never share a file.
+// one name, or a name that ends like another's thumbnail, never share a file. A long photo name
+// is shortened so that its page name still fits the file system.
 class FileNames {
   public:
     explicit FileNames(QString fileTitle) : m_fileTitle(std::move(fileTitle)) {}
@@ -56,8 +82,11 @@ class FileNames {
         QString base = modSaveBatch::fncSafeNamePart(text);
         if (base.isEmpty())
             base = QStringLiteral("photo");
+        // The page name is the longest, unless the title is very short.
+        const int room = kMaxNameBytes - std::max(utf8Bytes(m_fileTitle) + 1 + 5, 10);
         for (int n = 1;; ++n) {
-            const QString stem = n == 1 ? base : base + QStringLiteral("_%1").arg(n);
+            const QString suffix = n == 1 ? QString() : QStringLiteral("_%1").arg(n);
+            const QString stem = fittedToBytes(base, room - utf8Bytes(suffix)) + suffix;
             const QStringList files = filesOf(stem);
             if (std::none_of(files.begin(), files.end(),
                              [this](const QString& f) { return m_taken.contains(f); })) {
@@ -154,10 +183,20 @@ QString fncFileTitle(const QString& title) {
     for (const QChar c : title) {
         int code = c.unicode();
         modFileSystem::subFileNameKeyFilter(code);
+        // A run of dots is kept as one, so that a title such as "../x" gives no ".." in a name.
+        if (c == QLatin1Char('.') && filtered.endsWith(QLatin1Char('.')))
+            continue;
         if (code != 0 && c.unicode() >= 32 && c.unicode() != 127)
             filtered += c;
     }
-    return filtered;
+    // Blanks and dots at the ends would give names that hide or look empty.
+    const auto untidy = [](QChar c) { return c.isSpace() || c == QLatin1Char('.'); };
+    qsizetype begin = 0, end = filtered.size();
+    while (begin < end && untidy(filtered.at(begin)))
+        ++begin;
+    while (end > begin && untidy(filtered.at(end - 1)))
+        --end;
+    return fittedToBytes(filtered.mid(begin, end - begin), kMaxFileTitleBytes);
 }
 
 QString fncImagesFolderName(const QString& title) {

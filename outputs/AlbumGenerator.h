@@ -60,7 +60,8 @@ struct AlbumOutcome {
 };
 
 // The album folder (ending in "/"), the title made fit for a file name (the characters
-// " & * / : < > ? \ | and control characters dropped) and the images folder's name.
+// " & * / : < > ? \ | and control characters dropped, a run of dots kept as one, blanks and dots
+// at the ends dropped, at most 120 bytes kept) and the images folder's name.
 QString fncAlbumFolder(const setup::AlbumSettings& settings);
 QString fncFileTitle(const QString& title);
 QString fncImagesFolderName(const QString& title);

@@ -2,6 +2,7 @@
 
 #include "BatchSource.h"
 #include "ImageBox.h"
+#include "WholeWrite.h"
 #include "modMetadata.h"
 #include "modProcessTasks.h"
 
@@ -76,7 +77,7 @@ bool fncWritePicture(const QString& resourceName, const QString& folder, QString
             QStringLiteral("The album picture %1 is missing from the program.").arg(resourceName);
         return false;
     }
-    if (!file.open(QIODevice::WriteOnly) || file.write(resource.readAll()) < 0 || !file.commit()) {
+    if (!wholewrite::save(file, resource.readAll())) {
         *problem = QStringLiteral("%1 cannot be written: %2").arg(target, file.errorString());
         return false;
     }

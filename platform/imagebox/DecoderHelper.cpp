@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -27,8 +28,6 @@ QString tr(const char* text) {
     return QCoreApplication::translate("ImageBox", text);
 }
 
-// A file that keeps a decoder busy longer than this is treated as damaged.
-constexpr std::chrono::seconds kJobTimeLimit{30};
 // Replies larger than the largest picture any decoder may hand back are refused.
 constexpr quint64 kMaxMessageBytes = quint64(4) << 30;
 // Idle helpers kept for reuse, one for each thread that may decode at once (the folder listing
@@ -39,34 +38,69 @@ std::size_t maxIdleHelpers() {
 }
 constexpr int kSocketBufferBytes = 8 << 20;
 
+// What the helper sends: the size the image claims while it works, then the reply.
+enum class MessageKind : quint8 { Reply = 0, Size = 1 };
+
 using Clock = std::chrono::steady_clock;
 
-bool writeAll(int fd, const char* data, std::size_t size) {
+std::mutex& limitsLock() {
+    static std::mutex lock;
+    return lock;
+}
+Limits& currentLimits() {
+    static Limits value;
+    return value;
+}
+
+int millisecondsUntil(Clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return int(std::clamp<long long>(left.count(), 0, 1000));
+}
+
+enum class Transfer { Done, Closed, TimedOut };
+
+// Writes all of `data`. With `quiet`, gives up when the other side takes none of it for that
+// long: a stopped process would otherwise hold the writer for ever.
+Transfer writeAll(int fd, const char* data, std::size_t size,
+                  const std::chrono::milliseconds* quiet) {
+    Clock::time_point deadline = quiet ? Clock::now() + *quiet : Clock::time_point::max();
     while (size > 0) {
+        if (quiet) {
+            pollfd waiting{fd, POLLOUT, 0};
+            const int ready = ::poll(&waiting, 1, millisecondsUntil(deadline));
+            if (ready < 0 && errno != EINTR)
+                return Transfer::Closed;
+            if (ready <= 0) {
+                if (Clock::now() >= deadline)
+                    return Transfer::TimedOut;
+                continue;
+            }
+        }
         // MSG_NOSIGNAL: a helper that died must not take the program down with SIGPIPE.
-        const ssize_t written = ::send(fd, data, size, MSG_NOSIGNAL);
-        if (written < 0 && errno == EINTR)
+        const ssize_t written = ::send(fd, data, size, MSG_NOSIGNAL | (quiet ? MSG_DONTWAIT : 0));
+        if (written < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
             continue;
         if (written <= 0)
-            return false;
+            return Transfer::Closed;
         data += written;
         size -= std::size_t(written);
+        if (quiet)
+            deadline = Clock::now() + *quiet;
     }
-    return true;
+    return Transfer::Done;
 }
 
 // Reads exactly size bytes; with a deadline, gives up when it passes.
-bool readAll(int fd, char* data, std::size_t size, const Clock::time_point* deadline) {
+Transfer readAll(int fd, char* data, std::size_t size, const Clock::time_point* deadline) {
     while (size > 0) {
         if (deadline) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
-            if (left.count() <= 0)
-                return false;
+            if (Clock::now() >= *deadline)
+                return Transfer::TimedOut;
             pollfd waiting{fd, POLLIN, 0};
-            const int ready = ::poll(&waiting, 1, int(std::min<long long>(left.count(), 1000)));
+            const int ready = ::poll(&waiting, 1, millisecondsUntil(*deadline));
             if (ready < 0 && errno != EINTR)
-                return false;
+                return Transfer::Closed;
             if (ready <= 0)
                 continue;
         }
@@ -74,24 +108,30 @@ bool readAll(int fd, char* data, std::size_t size, const Clock::time_point* dead
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            return false;
+            return Transfer::Closed;
         data += got;
         size -= std::size_t(got);
     }
-    return true;
+    return Transfer::Done;
 }
 
-bool writeMessage(int fd, const QByteArray& payload) {
+Transfer writeMessage(int fd, const QByteArray& payload,
+                      const std::chrono::milliseconds* quiet = nullptr) {
     const quint64 length = quint64(payload.size());
-    return writeAll(fd, reinterpret_cast<const char*>(&length), sizeof length) &&
-           writeAll(fd, payload.constData(), std::size_t(payload.size()));
+    const Transfer head =
+        writeAll(fd, reinterpret_cast<const char*>(&length), sizeof length, quiet);
+    if (head != Transfer::Done)
+        return head;
+    return writeAll(fd, payload.constData(), std::size_t(payload.size()), quiet);
 }
 
-bool readMessage(int fd, QByteArray* payload, const Clock::time_point* deadline) {
+Transfer readMessage(int fd, QByteArray* payload, const Clock::time_point* deadline) {
     quint64 length = 0;
-    if (!readAll(fd, reinterpret_cast<char*>(&length), sizeof length, deadline) ||
-        length > kMaxMessageBytes)
-        return false;
+    const Transfer head = readAll(fd, reinterpret_cast<char*>(&length), sizeof length, deadline);
+    if (head != Transfer::Done)
+        return head;
+    if (length > kMaxMessageBytes)
+        return Transfer::Closed;
     payload->resize(qsizetype(length));
     return readAll(fd, payload->data(), std::size_t(length), deadline);
 }
@@ -136,13 +176,12 @@ bool readImage(QDataStream& in, QImage* image) {
 QByteArray encodeReply(const Reply& reply) {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << reply.number << reply.text << reply.flag << reply.size;
+    out << quint8(MessageKind::Reply) << reply.number << reply.text << reply.flag << reply.size;
     writeImage(out, reply.image);
     return bytes;
 }
 
-bool decodeReply(const QByteArray& bytes, Reply* reply) {
-    QDataStream in(bytes);
+bool decodeReply(QDataStream& in, Reply* reply) {
     in >> reply->number >> reply->text >> reply->flag >> reply->size;
     return in.status() == QDataStream::Ok && readImage(in, &reply->image);
 }
@@ -204,9 +243,50 @@ class Helper {
         return helper;
     }
 
-    bool ask(const QByteArray& request, QByteArray* answer) {
-        const Clock::time_point deadline = Clock::now() + kJobTimeLimit;
-        return writeMessage(m_socket, request) && readMessage(m_socket, answer, &deadline);
+    // True while the helper is there to take a job: an idle helper that was killed has closed
+    // its end of the socket, and one that talks out of turn is not trusted with another.
+    bool idleAndAlive() const {
+        pollfd watch{m_socket, POLLIN | POLLRDHUP, 0};
+        return ::poll(&watch, 1, 0) == 0;
+    }
+
+    // The job's course: whether the request got through, and how the reply came or did not.
+    struct Exchange {
+        Transfer request = Transfer::Done;
+        Transfer reply = Transfer::Closed;
+        QSize claimed; // the size the helper announced, if any
+        std::chrono::milliseconds limit{0};
+        Reply answer;
+    };
+
+    Exchange ask(const QByteArray& request, const Limits& limits) {
+        Exchange exchange;
+        exchange.request = writeMessage(m_socket, request, &limits.reading);
+        if (exchange.request != Transfer::Done)
+            return exchange;
+        const Clock::time_point started = Clock::now();
+        exchange.limit = limits.job;
+        QByteArray message;
+        for (;;) {
+            const Clock::time_point deadline = started + exchange.limit;
+            exchange.reply = readMessage(m_socket, &message, &deadline);
+            if (exchange.reply != Transfer::Done)
+                return exchange;
+            QDataStream in(message);
+            quint8 kind = 0;
+            in >> kind;
+            if (kind == quint8(MessageKind::Size)) {
+                // Only the first counts: a helper cannot keep extending its own time.
+                if (!exchange.claimed.isValid()) {
+                    in >> exchange.claimed;
+                    exchange.limit = limits.forImage(exchange.claimed);
+                }
+                continue;
+            }
+            if (kind != quint8(MessageKind::Reply) || !decodeReply(in, &exchange.answer))
+                exchange.reply = Transfer::Closed;
+            return exchange;
+        }
     }
 
   private:
@@ -229,10 +309,11 @@ class Pool {
     std::unique_ptr<Helper> take(QString* why) {
         {
             std::lock_guard guard(m_lock);
-            if (!m_idle.empty()) {
+            while (!m_idle.empty()) {
                 auto helper = std::move(m_idle.back());
                 m_idle.pop_back();
-                return helper;
+                if (helper->idleAndAlive())
+                    return helper;
             }
         }
         return Helper::start(why);
@@ -266,37 +347,100 @@ QString helperProgram() {
     return executableFolder() + QStringLiteral("/QuillomarDecoder");
 }
 
+std::chrono::milliseconds Limits::forImage(QSize size) const {
+    if (size.isEmpty())
+        return job;
+    const double megapixels = double(size.width()) * double(size.height()) / 1e6;
+    return job + std::chrono::milliseconds(qint64(megapixels * double(perMegapixel.count())));
+}
+
+Limits limits() {
+    std::lock_guard guard(limitsLock());
+    return currentLimits();
+}
+
+void setLimits(const Limits& value) {
+    std::lock_guard guard(limitsLock());
+    currentLimits() = value;
+}
+
+namespace {
+
+QString seconds(std::chrono::milliseconds time) {
+    return QString::number(double(time.count()) / 1000.0, 'g', 3);
+}
+
+// Why a helper gave no reply, for the user.
+QString failure(const Helper::Exchange& exchange, const Limits& limits) {
+    if (exchange.request == Transfer::TimedOut)
+        return tr("The image was not read: its decoder took none of it for %1 seconds, the limit "
+                  "for a decoder to start reading, and was ended.")
+            .arg(seconds(limits.reading));
+    if (exchange.reply == Transfer::TimedOut && exchange.claimed.isValid())
+        return tr("The image was not read: its decoder passed the time limit of %1 seconds for "
+                  "an image of %2 x %3 pixels and was ended.")
+            .arg(seconds(exchange.limit), QString::number(exchange.claimed.width()),
+                 QString::number(exchange.claimed.height()));
+    if (exchange.reply == Transfer::TimedOut)
+        return tr("The image was not read: its decoder passed its time limit of %1 seconds and "
+                  "was ended.")
+            .arg(seconds(exchange.limit));
+    return tr("The image is damaged: its decoder stopped on it.");
+}
+
+} // namespace
+
 Reply run(Job job, const QByteArray& arguments) {
-    QString why;
-    std::unique_ptr<Helper> helper = pool().take(&why);
-    if (!helper)
-        return failed(why);
     QByteArray request;
     {
         QDataStream out(&request, QIODevice::WriteOnly);
         out << quint32(job);
         out.writeRawData(arguments.constData(), int(arguments.size()));
     }
-    QByteArray answer;
-    Reply reply;
-    if (!helper->ask(request, &answer) || !decodeReply(answer, &reply))
-        return failed(tr("The image is damaged: its decoder stopped on it."));
-    pool().give(std::move(helper));
-    return reply;
+    const Limits current = limits();
+    // A helper that went away before it had the whole request never saw the image: the job goes
+    // to a fresh helper once.
+    for (int attempt = 0;; ++attempt) {
+        QString why;
+        std::unique_ptr<Helper> helper = pool().take(&why);
+        if (!helper)
+            return failed(why);
+        Helper::Exchange exchange = helper->ask(request, current);
+        if (exchange.request == Transfer::Closed && attempt == 0)
+            continue;
+        if (exchange.request != Transfer::Done || exchange.reply != Transfer::Done)
+            return failed(failure(exchange, current));
+        pool().give(std::move(helper));
+        return std::move(exchange.answer);
+    }
 }
+
+namespace {
+int g_servedSocket = -1; // the helper's end, while it serves
+} // namespace
 
 int serve(int fd, const Handler& handler) {
     std::signal(SIGPIPE, SIG_IGN);
+    g_servedSocket = fd;
     QByteArray request;
-    while (readMessage(fd, &request, nullptr)) {
+    while (readMessage(fd, &request, nullptr) == Transfer::Done) {
         QDataStream in(request);
         quint32 job = 0;
         in >> job;
         const Reply reply = handler(Job(job), in);
-        if (!writeMessage(fd, encodeReply(reply)))
+        if (writeMessage(fd, encodeReply(reply)) != Transfer::Done)
             return 1;
     }
     return 0;
+}
+
+void announceSize(QSize size) {
+    if (g_servedSocket < 0 || size.isEmpty())
+        return;
+    QByteArray message;
+    QDataStream out(&message, QIODevice::WriteOnly);
+    out << quint8(MessageKind::Size) << size;
+    writeMessage(g_servedSocket, message);
 }
 
 } // namespace decoderhelper

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <chrono>
 #include <functional>
 
 namespace decoderhelper {
@@ -43,9 +44,23 @@ template <typename... Args> QByteArray pack(const Args&... args) {
     return bytes;
 }
 
-// Runs the job in a helper and waits for its reply. A helper that dies, stops answering within
-// the time limit or cannot be started gives a reply with helperFailed set and the reason in text;
-// its process is ended and reaped, and the next job starts a fresh one.
+// How long a helper may take. A job may run for `job`, and for `perMegapixel` more for every
+// million pixels the image claims once the helper has read its header: a large picture is slow,
+// not damaged. A helper that leaves the request unread for `reading` has stopped.
+struct Limits {
+    std::chrono::milliseconds job{30000};
+    std::chrono::milliseconds perMegapixel{500};
+    std::chrono::milliseconds reading{10000};
+    // The time a job may take for an image claiming `size` (empty: unknown).
+    std::chrono::milliseconds forImage(QSize size) const;
+};
+Limits limits();
+void setLimits(const Limits& limits); // for tests
+
+// Runs the job in a helper and waits for its reply. A helper that dies, passes a limit or cannot
+// be started gives a reply with helperFailed set and the reason in text; its process is ended
+// and reaped, and the next job starts a fresh one. An idle helper that died before the job was
+// handed over costs nothing: the job goes to a fresh one.
 Reply run(Job job, const QByteArray& arguments);
 
 // The helper's full path: beside the running executable.
@@ -55,5 +70,9 @@ QString helperProgram();
 // returns, until the socket closes. Returns the process's exit status.
 using Handler = std::function<Reply(Job, QDataStream&)>;
 int serve(int fd, const Handler& handler);
+
+// Called by a handler once it knows the size the image claims: the program then allows the job
+// the time that size needs.
+void announceSize(QSize size);
 
 } // namespace decoderhelper

@@ -200,6 +200,45 @@ quint16 le16(const QByteArray& b, int at) {
     return quint16(std::uint8_t(b[at]) | (std::uint8_t(b[at + 1]) << 8));
 }
 
+quint32 le32(const QByteArray& b, int at) {
+    return quint32(le16(b, at)) | (quint32(le16(b, at + 2)) << 16);
+}
+
+void putLe32(QByteArray& b, int at, quint32 value) {
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char((value >> (8 * i)) & 0xFF);
+}
+
+// The library's BMP reader knows only the 40-byte info header, while most programs write the
+// later ones (52, 56, 108 or 124 bytes: the same fields followed by colour masks, a colour space
+// and a profile). Those are handed over with the 40-byte header and, for bit-field pixels, the
+// masks after it, where the older layout keeps them. The colour space and any profile are left
+// behind, as the 40-byte header reads the pixels as sRGB anyway. Empty when nothing changes.
+QByteArray bmpForReader(const QByteArray& bmp) {
+    constexpr int kFileHeader = 14;
+    constexpr int kInfoHeader = 40;
+    constexpr quint32 kBitFields = 3;
+    if (bmp.size() < kFileHeader + kInfoHeader || !bmp.startsWith("BM"))
+        return {};
+    const quint32 headerSize = le32(bmp, kFileHeader);
+    if (headerSize != 52 && headerSize != 56 && headerSize != 108 && headerSize != 124)
+        return {};
+    const quint32 pixels = le32(bmp, 10);
+    const quint32 afterHeader = kFileHeader + headerSize;
+    if (quint64(bmp.size()) < afterHeader || pixels < afterHeader || pixels > quint32(bmp.size()))
+        return {};
+    const bool bitFields = le32(bmp, kFileHeader + 16) == kBitFields;
+    QByteArray older = bmp.left(kFileHeader + kInfoHeader);
+    putLe32(older, kFileHeader, kInfoHeader);
+    if (bitFields)
+        older += bmp.mid(kFileHeader + kInfoHeader, 12);
+    const quint32 shrunk = headerSize - kInfoHeader - (bitFields ? 12 : 0);
+    putLe32(older, 10, pixels - shrunk);
+    older += bmp.mid(afterHeader);
+    putLe32(older, 2, quint32(older.size()));
+    return older;
+}
+
 // Sizes of formats whose FreeImage plug-in cannot read a header alone; 0 x 0 when unknown.
 QSize sniffSize(const QByteArray& bytes, FREE_IMAGE_FORMAT fif) {
     if (fif == FIF_GIF && bytes.size() >= 10)
@@ -302,6 +341,8 @@ DecodedImage decodeInProcess(const QByteArray& bytes, const QString& fileName) {
             return DecodedImage::failure(
                 tr("The PSD file is damaged or of a kind that cannot be read."));
     }
+    if (fif == FIF_BMP)
+        checked = bmpForReader(bytes);
     Reader pixels{checked.isEmpty() ? bytes : checked};
 
     QSize size;

@@ -9,6 +9,7 @@
 #include "PcxEncoder.h"
 #include "PdfCodec.h"
 #include "TiffCodec.h"
+#include "WholeWrite.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -166,7 +167,7 @@ QByteArray ImageBox::exifThumbnail() const {
 
 bool ImageBox::writeFileAtomically(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!wholewrite::save(file, bytes))
         return fail(ImageBoxErrorCode::WriteFailed,
                     tr("The file %1 could not be written: %2").arg(path, file.errorString()));
     clearError();

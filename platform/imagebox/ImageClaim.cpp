@@ -171,6 +171,17 @@ Refusal refusal(QIODevice& file, qint64 fileSize) {
     return {};
 }
 
+QSize claimedSize(QIODevice& file, qint64 fileSize) {
+    const qint64 position = file.pos();
+    QString why;
+    const std::optional<Claim> claim = claimOf(file, fileSize, &why);
+    file.seek(position);
+    if (!claim || claim->width <= 0 || claim->height <= 0 || claim->width > INT32_MAX ||
+        claim->height > INT32_MAX)
+        return {};
+    return QSize(int(claim->width), int(claim->height));
+}
+
 Refusal refusal(const QByteArray& bytes) {
     QBuffer buffer;
     buffer.setData(bytes);

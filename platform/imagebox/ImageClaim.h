@@ -8,6 +8,7 @@
 // claims more pixels than its bytes could ever encode at that factor, or whose PNG chunks or JPEG
 // segments run past its end, is refused. Formats the check does not know pass.
 #include <QIODevice>
+#include <QSize>
 #include <QString>
 
 namespace imageclaim {
@@ -26,5 +27,9 @@ Refusal refusal(QIODevice& file, qint64 fileSize);
 
 // The same for the whole file in memory.
 Refusal refusal(const QByteArray& bytes);
+
+// The size the file's header claims, for the formats the check knows; an empty size otherwise
+// or when the header is damaged. Leaves the device's position where it found it.
+QSize claimedSize(QIODevice& file, qint64 fileSize);
 
 } // namespace imageclaim

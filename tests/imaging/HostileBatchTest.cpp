@@ -11,9 +11,12 @@
 #include "modVessaro.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -113,6 +116,58 @@ TEST_F(HostileBatchTest, ADamagedIptcTemplateIsReportedOnce) {
     ASSERT_EQ(reports.reports.size(), 1u);
     EXPECT_TRUE(reports.reports[0].description.contains(iptc))
         << reports.reports[0].description.toStdString();
+}
+
+// 44 bytes of PNG whose text chunk claims nearly 2 GB: a decoder that trusts it allocates and
+// clears all of it before it finds the file ends.
+QByteArray pngClaimingTwoGigabytes(const QString& folder) {
+    QByteArray png = fixtures::readAll(
+        fixtures::writePng(folder + QStringLiteral("/whole.png"), fixtures::quadrants(20, 10)));
+    return png.left(33) + QByteArray("\x7F\xFF\xFF\xF0tEXtabc", 11);
+}
+
+long peakResidentKilobytes() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Turns a basket photo into a pipe once the run has begun.
+struct PipeOnStart : BatchObserver {
+    QString path;
+    void setProgressBarVisible(bool visible) override {
+        if (visible && QFile::remove(path))
+            ::mkfifo(QFile::encodeName(path).constData(), 0600);
+    }
+};
+
+TEST_F(HostileBatchTest, AHeaderBombAndPipesAreRefusedAtOnceAndTheRunGoesOn) {
+    const QString bomb = photos + QStringLiteral("/bomb.png");
+    fixtures::writeAll(bomb, pngClaimingTwoGigabytes(dir.path()));
+    const QString fifo = photos + QStringLiteral("/fifo.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    PipeOnStart observer;
+    observer.path = photo(QStringLiteral("later-a-pipe.jpg"), 6);
+    addRow(QStringLiteral("bomb-out"), bomb);
+    addRow(QStringLiteral("fifo-out"), fifo);
+    addRow(QStringLiteral("later-out"), observer.path);
+    addRow(QStringLiteral("saved"), photo(QStringLiteral("good.jpg"), 7));
+    fixtures::ReportRecorder reports;
+    const long peakBefore = peakResidentKilobytes();
+    QElapsedTimer clock;
+    clock.start();
+    const BatchSummary summary = run(&observer);
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(peakResidentKilobytes() - peakBefore, 200 * 1024);
+    EXPECT_EQ(summary.saved, 1);
+    ASSERT_EQ(summary.items.size(), 4u);
+    for (int row : {0, 1, 2})
+        EXPECT_EQ(summary.items[row].outcome, Outcome::Failed) << row;
+    EXPECT_TRUE(summary.items[0].reason.contains(QLatin1String("beyond the end of the file")))
+        << summary.items[0].reason.toStdString();
+    for (int row : {1, 2})
+        EXPECT_TRUE(summary.items[row].reason.contains(QLatin1String("not a regular file")))
+            << summary.items[row].reason.toStdString();
 }
 
 } // namespace

@@ -14,7 +14,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -268,6 +270,21 @@ TEST(HostileFilesTest, SixteenBitPngFilesLoadIntoTheBox) {
         EXPECT_TRUE(fixtures::showsQuadrants(box.BitmapHandle()))
             << fixtures::dumpName(box.BitmapHandle(), "deep-png");
     }
+}
+
+TEST(HostileFilesTest, AWriteThatRunsOutOfRoomSaysWhyAndLeavesNoFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.jpg"));
+    ImageBox box;
+    bool written = true;
+    {
+        const testsupport::FileSizeLimit limit(64 * 1024);
+        written = box.WriteEncodedFile(path, QByteArray(256 * 1024, 'x'));
+    }
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(box.LastError().description.contains(QLatin1String("File too large")))
+        << box.LastError().description.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 } // namespace

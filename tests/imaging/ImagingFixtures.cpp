@@ -167,20 +167,31 @@ QString writeGif(const QString& path, const QImage& image) {
     return path;
 }
 
-QString writeBmp(const QString& path, const QImage& image, bool topDown) {
+QString writeBmp(const QString& path, const QImage& image, bool topDown, int infoHeaderBytes) {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     const int rowBytes = (rgb.width() * 3 + 3) & ~3;
+    const int pixels = 14 + infoHeaderBytes;
     QByteArray data("BM");
-    putLe32(data, 54 + qint64(rowBytes) * rgb.height());
+    putLe32(data, pixels + qint64(rowBytes) * rgb.height());
     putLe32(data, 0);
-    putLe32(data, 54);
-    putLe32(data, 40);
+    putLe32(data, pixels);
+    putLe32(data, infoHeaderBytes);
     putLe32(data, rgb.width());
     putLe32(data, topDown ? -rgb.height() : rgb.height());
     putLe16(data, 1);
     putLe16(data, 24);
     for (int i = 0; i < 6; ++i)
         putLe32(data, 0);
+    // The later headers: red, green, blue and alpha masks, the colour space, its end points and
+    // gammas, the rendering intent, and the profile's place and size.
+    QByteArray later;
+    for (const quint32 mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u})
+        putLe32(later, mask);
+    putLe32(later, 0x73524742); // "sRGB"
+    later.append(QByteArray(48, '\0'));
+    putLe32(later, 4); // pictures
+    later.append(QByteArray(12, '\0'));
+    data.append(later.left(infoHeaderBytes - 40));
     for (int row = 0; row < rgb.height(); ++row) {
         const int y = topDown ? row : rgb.height() - 1 - row;
         QByteArray line;

@@ -31,8 +31,9 @@ QString writeJpeg(const QString& path, const QImage& image, bool progressive, in
 QString writeTiff(const QString& path, const QImage& image, bool bigEndian,
                   std::optional<double> xResolution = {}, std::optional<int> unit = {});
 QString writeGif(const QString& path, const QImage& image);
-// A 24-bit BMP, rows stored top-down (negative height) or bottom-up.
-QString writeBmp(const QString& path, const QImage& image, bool topDown);
+// A 24-bit BMP, rows stored top-down (negative height) or bottom-up, with an info header of
+// 40 bytes or of a later version (52, 56, 108 or 124 bytes, sRGB, no profile).
+QString writeBmp(const QString& path, const QImage& image, bool topDown, int infoHeaderBytes = 40);
 // An Alias PIX picture (24-bit run-length), a format only DevIL reads.
 QString writePix(const QString& path, const QImage& image);
 // A placeable Windows metafile of the quadrants, drawn as four filled rectangles; its own size is

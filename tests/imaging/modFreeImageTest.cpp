@@ -2,6 +2,7 @@
 // and back.
 #include "modFreeImage.h"
 
+#include "ImageBox.h"
 #include "ImagingFixtures.h"
 
 #include <QFileInfo>
@@ -194,6 +195,21 @@ TEST(modFreeImageTest, AnImageLargerThanThePictureLimitIsRefusedBeforeDecoding) 
                                                format, &error)
                     .isNull());
     EXPECT_EQ(error, ImagingError::InvalidPicture);
+}
+
+TEST(modFreeImageTest, BmpsWithEveryVersionOfTheInfoHeaderAreRead) {
+    QTemporaryDir dir;
+    for (const int header : {40, 52, 56, 108, 124}) {
+        for (const bool topDown : {false, true}) {
+            SCOPED_TRACE(std::to_string(header) + (topDown ? " top-down" : " bottom-up"));
+            const QString path = fixtures::writeBmp(dir.filePath(QStringLiteral("v.bmp")),
+                                                    fixtures::quadrants(40, 30), topDown, header);
+            ImageBox box;
+            ASSERT_TRUE(box.LoadFile(path)) << box.LastError().description.toStdString();
+            EXPECT_TRUE(fixtures::showsQuadrants(box.BitmapHandle()))
+                << fixtures::dumpName(box.BitmapHandle(), "bmp-version");
+        }
+    }
 }
 
 } // namespace

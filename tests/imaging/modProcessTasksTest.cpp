@@ -7,9 +7,11 @@
 #include "TaskParamText.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QItemSelectionModel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -188,12 +190,18 @@ TEST(TaskEngineTest, AMouseCropRecordedOnAFittedPreviewCutsTheSameFraction) {
     EXPECT_EQ(sizeOf(box), QSize(100, 200));
 }
 
-TEST(TaskEngineTest, PickedPointsAreImagePixelsEvenWhenTheWorkingBoxIsFitted) {
-    QTemporaryDir dir;
-    const QString logo = dir.filePath(QStringLiteral("logo.png"));
+// A 2 x 2 red watermark picture in `dir`.
+QString redDot(const QTemporaryDir& dir) {
+    const QString path = dir.filePath(QStringLiteral("logo.png"));
     QImage dot(2, 2, QImage::Format_RGB32);
     dot.fill(kRed);
-    ASSERT_TRUE(dot.save(logo));
+    EXPECT_TRUE(dot.save(path));
+    return path;
+}
+
+TEST(TaskEngineTest, PickedPointsAreImagePixelsEvenWhenTheWorkingBoxIsFitted) {
+    QTemporaryDir dir;
+    const QString logo = redDot(dir);
 
     ImageBox box;
     fill(box, 400, 200);
@@ -207,15 +215,48 @@ TEST(TaskEngineTest, PickedPointsAreImagePixelsEvenWhenTheWorkingBoxIsFitted) {
     EXPECT_NE(box.image().pixel(120, 80), kRed);
 }
 
-TEST(TaskEngineTest, AWatermarkWithoutItsPictureChangesNothing) {
+TEST(TaskEngineTest, AWatermarkWhosePictureCannotBeReadFailsTheRowWithItsReason) {
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("pipe.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString device = dir.filePath(QStringLiteral("device.png"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+    const QString folder = dir.filePath(QStringLiteral("folder.png"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    struct Case {
+        QString picture;
+        const char* reason;
+    };
+    const Case cases[] = {{QStringLiteral("/nonexistent/logo.png"), "No such file"},
+                          {folder, "not a regular file"},
+                          {pipe, "not a regular file"},
+                          {device, "not a regular file"},
+                          {QString(), "No watermark picture"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture.toStdString());
+        ReportRecorder recorder;
+        ImageBox box;
+        fill(box, 50, 40);
+        const QImage before = box.Picture();
+        auto list = taskList({row("9", {"False", "30", "0", c.picture, "0"})});
+        EXPECT_FALSE(runBatch(*list, box));
+        EXPECT_EQ(box.image(), before);
+        ASSERT_EQ(recorder.reports.size(), 1u);
+        EXPECT_TRUE(recorder.reports[0].description.contains(QLatin1String(c.reason)))
+            << recorder.reports[0].description.toStdString();
+    }
+}
+
+TEST(TaskEngineTest, AWatermarkFlagThatIsNoTruthValueCountsAsFalse) {
+    QTemporaryDir dir;
+    const QString logo = redDot(dir);
     ReportRecorder recorder;
     ImageBox box;
     fill(box, 50, 40);
-    const QImage before = box.Picture();
-    auto list = taskList({row("9", {"maybe", "30", "0", "/nonexistent/logo.png", "0"})});
+    auto list = taskList({row("9", {"maybe", "0", "0", logo, "0"})});
     EXPECT_TRUE(runBatch(*list, box));
-    EXPECT_EQ(box.image(), before);
-    EXPECT_FALSE(box.MergeTransparent) << "a p1 that is no truth value counts as false";
+    EXPECT_FALSE(box.MergeTransparent);
+    EXPECT_EQ(box.image().pixel(25, 20), kRed);
     EXPECT_TRUE(recorder.reports.empty());
 }
 

@@ -1,5 +1,7 @@
 #include "clsFileEXIF.h"
 
+#include "TestSupport.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -104,6 +106,25 @@ TEST(clsFileEXIF, ReadLineAndTheOldFileStaysUntilTheNewOneIsComplete) {
     EXPECT_EQ(readAll(path), "\"Artist\",\"Old\"\r\nsecond\n");
     ASSERT_TRUE(writer.closefile());
     EXPECT_EQ(readAll(path), "\"Artist\",\"New\"\r\n");
+}
+
+TEST(clsFileEXIF, ATemplateCutShortIsNeitherCommittedNorReportedStored) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.xiff");
+    writeAll(path, "\"Artist\",\"Old\"\r\n");
+    clsFileEXIF writer;
+    ASSERT_TRUE(writer.OpenForWrite(path));
+    bool stored = true;
+    {
+        // 63,452 bytes of 58-byte lines against a limit of 61,440: the cut falls in the last
+        // part a buffered writer would flush when it commits.
+        const testsupport::FileSizeLimit limit(60 * 1024);
+        for (int i = 0; i < 1094; ++i)
+            writer.WriteEXIF("UserComment", QString(40, QLatin1Char('x')));
+        stored = writer.closefile();
+    }
+    EXPECT_FALSE(stored);
+    EXPECT_EQ(readAll(path), "\"Artist\",\"Old\"\r\n");
 }
 
 // Templates written by other tools in a single-byte code page keep their accented letters; UTF-8

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QUrl>
 #include <algorithm>
 #include <map>
 
@@ -178,6 +179,43 @@ TEST_F(AlbumFixture, TitleBecomesAFolderNameOnlyAfterFiltering) {
     EXPECT_TRUE(read("index.htm")
                     .contains("<title>Trip: &quot;A/B&quot; &lt;1&gt;?: Web "
                               "Album</title>"));
+}
+
+TEST(AlbumNamesTest, TitlesBecomeTidyFileTitles) {
+    const struct {
+        const char* title;
+        const char* fileTitle;
+    } cases[] = {{"My Album", "My Album"},
+                 {"../../x", "x"},
+                 {" ..Trip.. to  Rome. ", "Trip. to  Rome"},
+                 {"...", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(albumgenerator::fncFileTitle(QString::fromUtf8(c.title)),
+                  QString::fromUtf8(c.fileTitle))
+            << c.title;
+    // A title longer than a file name may be leaves room for the photos' names.
+    EXPECT_EQ(albumgenerator::fncFileTitle(QString(300, QChar(0xE9))).toUtf8().size(), 120);
+}
+
+TEST_F(AlbumFixture, LongPhotoNamesAreShortenedToFitAndStayApart) {
+    // 244 bytes: a legal file name, but the page name built from it would not be.
+    const QString name = QString(120, QChar(0xE9)) + QStringLiteral(".jpg");
+    QDir().mkpath(photos + "/other");
+    const QString first = photo(name, QSize(320, 240), 1);
+    const QString second = photo("other/" + name, QSize(300, 200), 2);
+    const auto outcome = generate({{name, first, ""}, {name, second, ""}});
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+    ASSERT_TRUE(outcome.indexWritten);
+    EXPECT_EQ(outcome.pages, 2);
+    EXPECT_TRUE(outcome.failures.isEmpty());
+    QStringList pages = QDir(album).entryList({"*.html"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(pages.size(), 2);
+    for (const QString& page : pages) {
+        EXPECT_LE(page.toUtf8().size(), 255);
+        EXPECT_TRUE(read("index.htm").contains(QString::fromLatin1(QUrl::toPercentEncoding(page))))
+            << page.toStdString();
+    }
+    EXPECT_EQ(QDir(album + "/" + kImages).entryList({"*_thumb.jpg"}, QDir::Files).size(), 2);
 }
 
 TEST_F(AlbumFixture, TheWholeTaskListRunsWhenAsked) {

@@ -7,7 +7,9 @@
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QWidget>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace testsupport {
 
@@ -99,6 +101,24 @@ bool renderScreen(QWidget& window, const QString& name) {
     QCoreApplication::processEvents();
     return window.grab().toImage().save(screensDir() + QLatin1Char('/') + name +
                                         QStringLiteral(".png"));
+}
+
+FileSizeLimit::FileSizeLimit(unsigned long long bytes) {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    m_previous = limit.rlim_cur;
+    // Past the limit the system sends SIGXFSZ, which would end the test; ignored, the write fails.
+    m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = bytes;
+    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = m_previous;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, m_previousHandler);
 }
 
 } // namespace testsupport

@@ -34,4 +34,18 @@ TaskRecord fncTask(TaskType kind, std::initializer_list<QString> params);
 // Shows a window, grabs it and saves it as name.png in the screens folder; false when not saved.
 bool renderScreen(QWidget& window, const QString& name);
 
+// While it lives, this process may write no file past `bytes`: writes are cut short as on a
+// full disk, and fail with "File too large" ("no space" needs a full file system).
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(unsigned long long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    unsigned long long m_previous;
+    void (*m_previousHandler)(int);
+};
+
 } // namespace testsupport

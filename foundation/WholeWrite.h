@@ -1,0 +1,25 @@
+#pragma once
+// Writing files whole, with the system's reason when they cannot be.
+//
+// Qt's file writes hide a full disk: a write that the system takes only in part returns a short
+// count with no error, and QSaveFile's own buffer, flushed in part when it commits, leaves a cut
+// file that commit() reports written. So save files are opened without that buffer, and a short
+// write is followed by the rest, which then fails with the system's reason ("No space left on
+// device") in the file's errorString().
+#include <QByteArray>
+#include <QIODevice>
+#include <QSaveFile>
+
+namespace wholewrite {
+
+// Opens the save file for writing, unbuffered.
+bool open(QSaveFile& file);
+
+// True when every byte was written; otherwise the device's errorString() says why.
+bool writeAll(QIODevice& device, const QByteArray& bytes);
+
+// Opens, writes and commits; false with the reason in file.errorString() when any step fails,
+// and then the file it would replace stays as it was.
+bool save(QSaveFile& file, const QByteArray& bytes);
+
+} // namespace wholewrite

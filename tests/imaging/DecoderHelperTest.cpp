@@ -1,0 +1,133 @@
+// The decoder helper process meeting faults of its own: stopped, killed while idle, or slow on
+// a large picture. A helper that stopped costs one file within its limit, one that died while
+// idle costs nothing, and a large picture is given the time its size needs.
+#include "DecoderHelper.h"
+
+#include "FreeImageCodec.h"
+#include "ImagingFixtures.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QByteArray pngBytes(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The helpers this process has started and not yet reaped.
+std::vector<pid_t> helperProcesses() {
+    std::vector<pid_t> found;
+    const QString ownId = QString::number(::getpid());
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toInt(&number));
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ..."; the name may hold blanks, so read after its ')'.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() > 1 && rest[1] == ownId.toLatin1() && rest[0] != "Z" &&
+            QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(entry))
+                .endsWith(QLatin1String("QuillomarDecoder")))
+            found.push_back(pid);
+    }
+    return found;
+}
+
+class DecoderHelperTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        saved = decoderhelper::limits();
+        decoderhelper::setLimits({});
+        // Leaves a helper idle for the test to work on.
+        ASSERT_TRUE(freeimagecodec::decode(pngBytes(fixtures::quadrants(40, 20)), "a.png").ok());
+        ASSERT_FALSE(helperProcesses().empty());
+    }
+    void TearDown() override {
+        decoderhelper::setLimits(saved);
+        for (const pid_t pid : helperProcesses())
+            ::kill(pid, SIGCONT);
+    }
+    static void signalIdleHelpers(int signal) {
+        for (const pid_t pid : helperProcesses())
+            ::kill(pid, signal);
+    }
+    decoderhelper::Limits saved;
+};
+
+TEST_F(DecoderHelperTest, AStoppedHelperIsEndedWithinItsLimitAndTheLimitIsNamed) {
+    decoderhelper::Limits limits;
+    limits.reading = 300ms;
+    limits.job = 300ms;
+    decoderhelper::setLimits(limits);
+    signalIdleHelpers(SIGSTOP);
+    // Far more than the socket holds: the request itself cannot be handed over.
+    const QByteArray large = QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(24 << 20, 'x');
+    QElapsedTimer clock;
+    clock.start();
+    const DecodedImage result = freeimagecodec::decode(large, QStringLiteral("large.png"));
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.error.contains(QLatin1String("0.3 seconds"))) << result.error.toStdString();
+    EXPECT_FALSE(result.error.contains(QLatin1String("damaged"))) << result.error.toStdString();
+}
+
+TEST_F(DecoderHelperTest, AnIdleHelperThatDiedCostsNoFile) {
+    signalIdleHelpers(SIGKILL);
+    QElapsedTimer clock;
+    clock.start();
+    while (!helperProcesses().empty() && clock.elapsed() < 5000)
+        ::usleep(10000);
+    const DecodedImage result =
+        freeimagecodec::decode(pngBytes(fixtures::quadrants(40, 20)), QStringLiteral("b.png"));
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    EXPECT_TRUE(fixtures::showsQuadrants(result.image));
+}
+
+TEST_F(DecoderHelperTest, AJobPastItsTimeLimitIsRefusedNamingTheLimit) {
+    decoderhelper::Limits limits;
+    limits.job = 300ms;
+    decoderhelper::setLimits(limits);
+    // The small request fits the socket; the stopped helper never answers it.
+    signalIdleHelpers(SIGSTOP);
+    QElapsedTimer clock;
+    clock.start();
+    const DecodedImage result =
+        freeimagecodec::decode(pngBytes(fixtures::quadrants(40, 20)), QStringLiteral("c.png"));
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.error.contains(QLatin1String("time limit of 0.3 seconds")))
+        << result.error.toStdString();
+    EXPECT_FALSE(result.error.contains(QLatin1String("damaged"))) << result.error.toStdString();
+}
+
+TEST_F(DecoderHelperTest, ALargePictureIsGivenTheTimeItsSizeNeeds) {
+    decoderhelper::Limits limits;
+    limits.job = 1s;
+    limits.perMegapixel = 20s;
+    EXPECT_EQ(limits.forImage(QSize()), 1s);
+    EXPECT_EQ(limits.forImage(QSize(4000, 4000)), 321s);
+    decoderhelper::setLimits(limits);
+    // The claimed size buys the picture the time a busy machine may need beyond the second.
+    const DecodedImage read =
+        freeimagecodec::decode(pngBytes(fixtures::quadrants(4000, 4000)), "large.png");
+    ASSERT_TRUE(read.ok()) << read.error.toStdString();
+    EXPECT_EQ(read.image.size(), QSize(4000, 4000));
+}
+
+} // namespace
