@@ -1,7 +1,6 @@
 // frmMainTasks: Confirm, the task basket's tool bars, reset, the original image and row clicks.
 #include "DialogService.h"
 #include "ImageBoxView.h"
-#include "VersionInfo.h"
 #include "frmMain.h"
 #include "frmMainTasks.h"
 #include "modCommonDialog.h"
@@ -21,7 +20,7 @@ namespace {
 const QString kTaskListFilter = QStringLiteral("Task basket file (*.tbf)|*.tbf");
 
 void message(const QString& text, shell::MsgButtons buttons = shell::MsgButtons::OK) {
-    shell::fncMsgBox(text, buttons, shell::MsgIcon::Information, shell::fncVersionInfo().title);
+    shell::fncMsgBox(text, buttons, shell::MsgIcon::Information, {});
 }
 
 // Prepares the module's file dialog as the task basket's questions use it.
@@ -77,8 +76,8 @@ void frmMainTasks::cmdEditBar_Click(int Index) {
             shell::fncMsgBox(QStringLiteral("Creating a new task basket will erase all editing "
                                             "functions from the batch list!\r\n Do you want to "
                                             "continue?"),
-                             shell::MsgButtons::YesNo, shell::MsgIcon::Information,
-                             shell::fncVersionInfo().title, &w) != shell::MsgAnswer::Yes)
+                             shell::MsgButtons::YesNo, shell::MsgIcon::Information, {},
+                             &w) != shell::MsgAnswer::Yes)
             return;
         subNewBasket();
         break;
@@ -144,7 +143,7 @@ void frmMainTasks::cmdOriginalImage_Click() {
     const shell::MsgAnswer answer = shell::fncMsgBox(
         QStringLiteral("Resetting to original image will erase all editing functions from the "
                        "batch list!\r\n Do you want to continue?"),
-        shell::MsgButtons::YesNo, shell::MsgIcon::Information, shell::fncVersionInfo().title, &w);
+        shell::MsgButtons::YesNo, shell::MsgIcon::Information, {}, &w);
     if (answer != shell::MsgAnswer::Yes)
         return;
     subNewBasket();
@@ -167,8 +166,7 @@ bool frmMainTasks::fncMayClose() {
     const shell::MsgAnswer answer = shell::fncMsgBox(
         QStringLiteral("The task basket holds tasks that were not saved.\r\nDo you want to save "
                        "them before closing?"),
-        shell::MsgButtons::YesNoCancel, shell::MsgIcon::Question, shell::fncVersionInfo().title,
-        &w);
+        shell::MsgButtons::YesNoCancel, shell::MsgIcon::Question, {}, &w);
     if (answer == shell::MsgAnswer::No)
         return true;
     if (answer != shell::MsgAnswer::Yes)
