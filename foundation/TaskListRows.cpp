@@ -24,7 +24,11 @@ void subAppendTaskRecord(QStandardItemModel& lvEditBatch, const TaskRecord& reco
 }
 
 void subAppendTaskNameRow(QStandardItemModel& list, const TaskRecord& record, bool genericIcon) {
-    auto* item = new QStandardItem(modProcessTasks::fncTaskName(record.functionID.toInt()));
+    // A row is named as the chooser names its task ("Flip", "Invert"), so the list reads as the
+    // user picked it; fncTaskName keeps the names the engine's messages use.
+    const TaskKind* kind = fncFindTaskKind(record.functionID.toInt());
+    auto* item =
+        new QStandardItem(kind && kind->recorded ? QString::fromLatin1(kind->itemKey) : QString());
     item->setData(genericIcon ? QStringLiteral("generic") : record.taskKey, kIconKeyRole);
     list.appendRow(item);
 }

@@ -2,6 +2,7 @@
 
 #include "ImageBox.h"
 #include "ImageClaim.h"
+#include "ImageOrientation.h"
 #include "JpegScaledDecode.h"
 #include "RegularFile.h"
 #include "TaskListRows.h"
@@ -137,19 +138,23 @@ LoadedSource BatchSourcePipeline::readAhead(const QString& path,
     // A damaged or hostile file is left to the box's own reading, which reports it.
     if (!looksLikeJpeg(bytes) || imageclaim::refusal(bytes).refused())
         return source;
-    const std::optional<QSize> size = jpegscale::imageSize(bytes);
-    if (!size)
+    const std::optional<QSize> stored = jpegscale::imageSize(bytes);
+    if (!stored)
         return source;
-    std::optional<QSize> target = firstResize ? firstResize->target(*size) : std::nullopt;
-    QImage pixels = jpegscale::decodeCovering(bytes, target.value_or(*size), kMaxDecodePixels,
-                                              jpegscale::DamagedTail::Refuse);
+    // The resize works on the upright picture, which the box makes of these pixels.
+    const int orientation = imageorientation::read(bytes);
+    const QSize size = imageorientation::uprightSize(*stored, orientation);
+    std::optional<QSize> target = firstResize ? firstResize->target(size) : std::nullopt;
+    QImage pixels = jpegscale::decodeCovering(
+        bytes, imageorientation::uprightSize(target.value_or(size), orientation), kMaxDecodePixels,
+        jpegscale::DamagedTail::Refuse);
     if (pixels.isNull())
         return source;
-    if (!target && pixels.size() != *size)
+    if (!target && pixels.size() != *stored)
         return source;
     source.m_bytes = bytes;
     source.m_pixels = std::move(pixels);
-    source.m_sourceSize = *size;
+    source.m_sourceSize = size;
     source.m_firstResizeTarget = target;
     if (firstResize)
         source.m_firstResize = *firstResize;

@@ -49,7 +49,7 @@ class LoadedSource {
     QString m_path;
     QByteArray m_bytes; // the whole file, for its metadata
     QImage m_pixels;    // decoded in the worker; null: the box loads the file itself
-    QSize m_sourceSize; // from the JPEG header
+    QSize m_sourceSize; // from the JPEG header, upright
     std::optional<QSize> m_firstResizeTarget; // set when m_pixels is a reduced decode
     FirstResize m_firstResize;
 };

@@ -1,5 +1,6 @@
 #include "modGDIPlus.h"
 
+#include "ImageOrientation.h"
 #include "JpegCodec.h"
 #include "JpegScaledDecode.h"
 #include "RegularFile.h"
@@ -163,10 +164,13 @@ QImage fncGdipLoadScaled(const QString& path, LoadMode mode, int boxWidth, int b
     QImageReader reader(path);
     // The content decides, as a file with the wrong extension still holds its format.
     reader.setDecideFormatFromContent(true);
+    // Turned upright below, by the same reading of the tag as every other loader.
     reader.setAutoTransform(false);
+    const int orientation = imageorientation::readFile(path);
     const QSize box(boxWidth, boxHeight); // not used by mode 0
 
-    const QSize headerSize = reader.size();
+    const QSize storedSize = reader.size();
+    const QSize headerSize = imageorientation::uprightSize(storedSize, orientation);
     const bool jpeg = reader.format() == "jpeg";
     bool jpegDecoded = false;
     QImage image;
@@ -178,11 +182,12 @@ QImage fncGdipLoadScaled(const QString& path, LoadMode mode, int boxWidth, int b
             return {};
         const QSize drawn = fncScaledRect(headerSize, *canvas, keepAspect).size();
         if (drawn.width() < headerSize.width() || drawn.height() < headerSize.height()) {
+            const QSize storedDrawn = imageorientation::uprightSize(drawn, orientation);
             if (jpeg) {
-                image = decodeJpeg(path, drawn);
+                image = decodeJpeg(path, storedDrawn);
                 jpegDecoded = true;
             } else if (reader.supportsOption(QImageIOHandler::ScaledSize) && !drawn.isEmpty()) {
-                reader.setScaledSize(drawn);
+                reader.setScaledSize(storedDrawn);
             }
         }
     }
@@ -190,6 +195,7 @@ QImage fncGdipLoadScaled(const QString& path, LoadMode mode, int boxWidth, int b
         image = decodeJpeg(path, {});
     if (image.isNull() && (jpeg || !reader.read(&image)))
         return {};
+    image = imageorientation::upright(std::move(image), orientation);
     if (!headerSize.isValid())
         imageSize = image.size();
     if (!canvas)

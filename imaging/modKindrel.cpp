@@ -2,6 +2,7 @@
 
 #include "DecoderHelper.h"
 #include "ImageClaim.h"
+#include "ImageOrientation.h"
 #include "ImagingErrors.h"
 #include "RegularFile.h"
 #include "modDevIL.h"
@@ -181,8 +182,9 @@ QImage fncLoadWithFreeImageInProcess(const QString& path, LoadMode mode, int box
                                      int boxHeight, modConvert::OleColor backColor,
                                      int& sourceWidth, int& sourceHeight) {
     int format = FIF_UNKNOWN;
-    const QImage picture =
-        modFreeImage::fncFILoadPictureInProcess(path, {}, {}, false, FILTER_BICUBIC, format);
+    const QImage picture = imageorientation::upright(
+        modFreeImage::fncFILoadPictureInProcess(path, {}, {}, false, FILTER_BICUBIC, format),
+        imageorientation::readFile(path));
     if (picture.isNull())
         return {};
     sourceWidth = picture.width();

@@ -3,7 +3,6 @@
 #include "ImageBox.h"
 #include "clsFileInfo.h"
 #include "modGlobalErrorHandling.h"
-#include "modMetadata.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -28,18 +27,29 @@ struct Failure {
     QString description;
 };
 
+// A photographer naming by the EXIF date means when the photo was taken: the original date
+// first, then when it was digitised, and only then the last change. A date that is blank or
+// broken in the file ("0000:00:00 00:00:00") gives way to the next.
 QString exifDate(ImageBox& box, bool withTime) {
     if (box.ExifCount() == 0)
         return {};
-    for (int i = 0; i < box.ExifCount(); ++i) {
-        if (!modMetadata::fncIsEXIFDate(box.ExifName(i)))
-            continue;
-        const QString value = box.ExifValue(i).trimmed();
-        const QDateTime when = box.ExifTextDate(value);
-        if (!when.isValid())
-            throw Failure{QStringLiteral("The EXIF date \"%1\" is no date.").arg(value)};
-        return withTime ? fncLongDateText(when) : fncShortDateText(when.date());
+    static const QStringList preferred{QStringLiteral("DateTimeOriginal"),
+                                       QStringLiteral("DateTimeDigitized"),
+                                       QStringLiteral("DateTime")};
+    QString unreadable;
+    for (const QString& wanted : preferred) {
+        for (int i = 0; i < box.ExifCount(); ++i) {
+            if (box.ExifName(i).trimmed().compare(wanted, Qt::CaseInsensitive) != 0)
+                continue;
+            const QString value = box.ExifValue(i).trimmed();
+            const QDateTime when = box.ExifTextDate(value);
+            if (when.isValid())
+                return withTime ? fncLongDateText(when) : fncShortDateText(when.date());
+            unreadable = value;
+        }
     }
+    if (!unreadable.isNull())
+        throw Failure{QStringLiteral("The EXIF date \"%1\" is no date.").arg(unreadable)};
     const QDateTime now = QDateTime::currentDateTime();
     return withTime ? fncLongDateText(now) : fncShortDateText(now.date());
 }

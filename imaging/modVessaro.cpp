@@ -134,11 +134,14 @@ NameResult baseName(const setup::BatchSaveSettings& s, const TokenText& tokenTex
     case 1: {
         const QString prefix = tokenText(s.PrefixToken);
         const QString suffix = tokenText(s.SuffixToken);
-        // Without a prefix its separator would only lead the name (".beach_.jpg" is hidden).
+        // A separator goes with its token: without a prefix it would only lead the name
+        // (".beach_.jpg" is hidden), without a suffix it would only trail it ("photo05_.jpg").
         const QString separator1 =
             prefix.isEmpty() ? QString() : modSaveBatch::fncSeparator(s.Separator1);
-        result.baseName = prefix + separator1 + modSaveBatch::fncSafeNamePart(rowText) +
-                          modSaveBatch::fncSeparator(s.Separator2) + suffix;
+        const QString separator2 =
+            suffix.isEmpty() ? QString() : modSaveBatch::fncSeparator(s.Separator2);
+        result.baseName =
+            prefix + separator1 + modSaveBatch::fncSafeNamePart(rowText) + separator2 + suffix;
         break;
     }
     case 2: {

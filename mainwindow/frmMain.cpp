@@ -136,6 +136,11 @@ void frmMain::Form_Resize() {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
+    // A composed task list is the user's work: it is not dropped without a question.
+    if (!mRefused && !mEnded && mTasks && !mTasks->fncMayClose()) {
+        event->ignore();
+        return;
+    }
     Form_Unload();
     event->accept();
 }

@@ -436,7 +436,7 @@ void frmMain::subBuildMenus() {
     mnuPreviewParent = new QMenu(QStringLiteral("Preview"), this);
     mnuPreviewParent->setObjectName(QStringLiteral("mnuPreviewParent"));
     static constexpr std::array<const char*, 7> kPreview{
-        "Edit/Enhance image", "-", "Previous file", "Next image", "Print image", "-", ""};
+        "Edit/Enhance image", "-", "Previous image", "Next image", "Print image", "-", ""};
     for (std::size_t i = 0; i < 6; ++i) {
         mnuPreview[i] = QLatin1String(kPreview[i]) == QLatin1String("-")
                             ? mnuPreviewParent->addSeparator()

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 
 using modGlobalErrorHandling::gCurrentActivity;
 using modUserMessage::MessageIcon;
@@ -92,6 +93,20 @@ void MetadataPanel::subRefillExifList(const QString& path) {
     mBox.ReadMetadata(path);
     mExif.removeRows(0, mExif.rowCount());
     modMetadata::ReadFileEXIFInfo(mBox, mExif, path);
+}
+
+void MetadataPanel::subFileWritten(const QString& path) {
+    const int selected = mExif.SelectedRow();
+    const QString tag = selected >= 0 ? mExif.RowTag(selected) : QString();
+    subRefillExifList(path);
+    for (int row = 0; !tag.isEmpty() && row < mExif.rowCount(); ++row) {
+        if (mExif.RowTag(row) != tag)
+            continue;
+        mExif.Selection()->select(mExif.index(row, 0),
+                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        break;
+    }
+    mDialogs.subFileWritten(path);
 }
 
 // ---- The two bars ---------------------------------------------------------------------------
@@ -178,6 +193,7 @@ void MetadataPanel::subImportIptcFile() {
     }
     mIptc.removeRows(0, mIptc.rowCount());
     modMetadata::ReadFileIPTCInfo(mBox, mIptc, path);
+    subFileWritten(path);
 }
 
 void MetadataPanel::subExportIptcFile() {
@@ -218,6 +234,7 @@ void MetadataPanel::subAddExifAttribute() {
                                       ? metadatadates::fncShownDateTime(value.toDateTime())
                                       : value.toString();
             mExif.AddRow(name, shown, name, name);
+            subFileWritten(path);
         } else {
             subChangeFailed(QStringLiteral("The attribute %1 could not be added.").arg(name), path);
         }
@@ -244,6 +261,8 @@ void MetadataPanel::subDeleteAttribute() {
         modMetadata::gAttributeName = mExif.RowTag(row);
         if (!modMetadata::fncDeleteAttribute(modMetadata::gAttributeName, mBox, mExif))
             subChangeFailed(QStringLiteral("Error deleting attribute"), path);
+        else
+            subFileWritten(path);
         return;
     }
     const int row = mIptc.SelectedRow();
@@ -262,6 +281,7 @@ void MetadataPanel::subDeleteAttribute() {
         return;
     }
     mIptc.SetRowValue(row, QString());
+    subFileWritten(path);
 }
 
 void MetadataPanel::subClearAllAttributes() {
@@ -294,6 +314,7 @@ void MetadataPanel::subClearAllAttributes() {
     }
     for (int row = 0; row < mIptc.rowCount(); ++row)
         mIptc.SetRowValue(row, QString());
+    subFileWritten(path);
 }
 
 void MetadataPanel::subEditAttribute() {
@@ -338,9 +359,10 @@ void MetadataPanel::subEditAttribute() {
                 shown = metadatadates::fncShownDate(when.date());
             }
         }
-        if (modMetadata::fncUpdateAttribute(path, exif ? 0 : 1, name, value, mBox))
+        if (modMetadata::fncUpdateAttribute(path, exif ? 0 : 1, name, value, mBox)) {
             list.SetRowValue(row, shown);
-        else
+            subFileWritten(path);
+        } else
             subChangeFailed(QStringLiteral("The attribute %1 could not be changed.").arg(name),
                             path);
     }
@@ -360,6 +382,7 @@ bool MetadataPanel::subUpdateIPTC_Category(const QStringList& lstSupCats, const 
         return false;
     }
     subSetIptcRow(kCategories, *joined);
+    subFileWritten(path);
     return true;
 }
 
@@ -373,5 +396,6 @@ bool MetadataPanel::subUpdateIPTC_Keywords(const QStringList& lstKeywords) {
         return false;
     }
     subSetIptcRow(kKeywords, *joined);
+    subFileWritten(path);
     return true;
 }

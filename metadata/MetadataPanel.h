@@ -35,6 +35,8 @@ class MetadataPanelDialogs {
         std::function<bool(const QStringList& categories, const QString& urgency)>;
     virtual void subShowKeywords(const ImageBox& box, const KeywordsAccept& accept) = 0;
     virtual void subShowCategories(const ImageBox& box, const CategoriesAccept& accept) = 0;
+    // The panel has just written into the file at `path`: the window shows its new size.
+    virtual void subFileWritten(const QString& path) { Q_UNUSED(path); }
 };
 
 class MetadataPanel {
@@ -66,6 +68,10 @@ class MetadataPanel {
     void subChangeFailed(const QString& what, const QString& path);
     void subSetIptcRow(const QString& caption, const QString& value);
     void subRefillExifList(const QString& path);
+    // After a change was written into the shown file: the EXIF list is read again from the file
+    // (the Software stamp and every row the write touched), the selection stays on its
+    // attribute, and the window follows.
+    void subFileWritten(const QString& path);
 
     MetadataList& mExif;
     MetadataList& mIptc;

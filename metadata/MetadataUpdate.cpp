@@ -88,6 +88,16 @@ bool fncUpdateAttribute(const QString& path, std::uint8_t kind, const QString& n
     if (kind != std::uint8_t(MetadataKind::Exif)) {
         // Keywords, supplemental categories and unknown captions change nothing here.
         if (const iptcfields::FieldRow* row = iptcfields::fncFindField(name)) {
+            // IIM gives the category three characters; a longer one would be cut by readers.
+            constexpr int kMaxCategoryCode = 3;
+            if (row->access == iptcfields::Access::Text && row->field == IptcField::Category &&
+                value.toString().trimmed().toUtf8().size() > kMaxCategoryCode) {
+                report(QStringLiteral("The category \"%1\" is longer than the three characters "
+                                      "IPTC allows; nothing was changed.")
+                           .arg(value.toString().trimmed()),
+                       long(ImageBoxErrorCode::InvalidArgument), kUpdateRoutine);
+                return false;
+            }
             if (!iptcfields::fncWriteValue(box, *row, value)) {
                 report(QStringLiteral("\"%1\" is no valid date or time for %2.")
                            .arg(value.toString(), name),

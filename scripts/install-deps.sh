@@ -11,7 +11,7 @@ packages=(
   libsane-dev libsane1 sane-utils libsdl2-dev libxcb1-dev libzstd-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core fontconfig
-  exiv2 file poppler-utils qpdf tzdata imagemagick chromium
+  exiv2 libimage-exiftool-perl file poppler-utils qpdf tzdata imagemagick chromium
   libtiff-tools x11-xserver-utils
 )
 packages+=("$@")

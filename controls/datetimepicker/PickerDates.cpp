@@ -96,6 +96,14 @@ std::array<QString, 7> fncDayNames(int firstDayOfWeek, bool shortNames, const QL
     return names;
 }
 
+QString fncFittingDayName(const QString& name, int width,
+                          const std::function<int(const QString&)>& advance) {
+    QString shown = name;
+    while (shown.size() > 1 && advance(shown) > width - 2)
+        shown = shown.left(shown.size() > 2 ? 2 : 1);
+    return shown;
+}
+
 std::optional<DayGrid> fncFillDayGrid(int month, int year, int firstDayOfWeek,
                                       bool showNonMonthDays, const QLocale& locale) {
     if (month < 1 || month > 12)

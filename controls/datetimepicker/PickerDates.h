@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QString>
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace PickerDates {
@@ -53,6 +54,12 @@ std::optional<QDate> fncKeyStep(int key, const QDate& highlighted);
 // The seven captions of the day-name strip, from the first day of the week on.
 std::array<QString, 7> fncDayNames(int firstDayOfWeek, bool shortNames,
                                    const QLocale& locale = QLocale());
+
+// A day name as far as it fits a cell of `width` pixels with a pixel of room on each side, so
+// that neighbouring names never run together: the whole name, else its first two letters, else
+// its first. `advance` measures a text in the strip's font.
+QString fncFittingDayName(const QString& name, int width,
+                          const std::function<int(const QString&)>& advance);
 
 // One cell of the month grid. A blank cell has no caption and a null date.
 struct DayCell {

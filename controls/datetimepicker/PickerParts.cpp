@@ -217,8 +217,14 @@ void CalendarCanvas::paintEvent(QPaintEvent*) {
     painter.fillRect(l.daysHeader, theme);
     const auto names = PickerDates::fncDayNames(state.FirstDayOfWeek(), state.ShortDayNames());
     painter.setPen(PickerTheme::fncDayNameTextColour(m_picker->CurrentTheme()));
-    for (size_t i = 0; i < names.size(); ++i)
-        drawLabel(painter, l.dayNames[i].translated(l.daysHeader.topLeft()), names[i]);
+    const QFontMetrics metrics = painter.fontMetrics();
+    const auto advance = [&metrics](const QString& text) {
+        return metrics.horizontalAdvance(text);
+    };
+    for (size_t i = 0; i < names.size(); ++i) {
+        const QRect cell = l.dayNames[i].translated(l.daysHeader.topLeft());
+        drawLabel(painter, cell, PickerDates::fncFittingDayName(names[i], cell.width(), advance));
+    }
 
     // The grid with today's and the highlighted day's marks.
     const PickerDates::DayGrid grid = m_picker->fncCurrentGrid();

@@ -74,6 +74,10 @@ void subShowWrittenFiles(frmMain& window, const BatchSummary& summary) {
     }
     if (intoListedFolder && !browse->fncListing())
         browse->subShowFilesInFolder(browse->fncCurrentFolder());
+    // With the rows up to date, the preview and its panels follow a file written over.
+    for (const BatchItemResult& item : summary.items)
+        if (item.outcome == BatchItemResult::Outcome::Saved)
+            browse->subReshowWrittenFile(item.output);
 }
 
 // The basket rows and the preview box, as the batch print reads them.

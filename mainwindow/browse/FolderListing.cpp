@@ -2,6 +2,7 @@
 
 #include "FolderFilePatterns.h"
 #include "ImageBox.h"
+#include "ImageOrientation.h"
 #include "clsImageHeaderInfo.h"
 #include "modKindrel.h"
 
@@ -78,11 +79,14 @@ FileFacts fncReadFacts(const QString& path, ViewMode mode, QSize thumbSize) {
         header.ReadGIF_BMP_Header(path);
     else
         return facts;
-    facts.width = header.Width();
-    facts.height = header.Height();
+    // The size of the picture as every view shows it: upright.
+    const QSize size = imageorientation::uprightSize(QSize(header.Width(), header.Height()),
+                                                     imageorientation::readFile(path));
+    facts.width = size.width();
+    facts.height = size.height();
     facts.resolution = QStringLiteral("%1 X %2 X %3")
-                           .arg(header.Width())
-                           .arg(header.Height())
+                           .arg(size.width())
+                           .arg(size.height())
                            .arg(int(header.BitsPerPixel()));
     return facts;
 }

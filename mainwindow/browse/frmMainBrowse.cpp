@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -24,6 +25,11 @@
 #include <QTreeView>
 
 using modGlobalErrorHandling::gCurrentActivity;
+
+namespace {
+// A listing quicker than this shows no progress bar.
+constexpr qint64 kQuietListingMs = 500;
+} // namespace
 
 frmMainBrowse::frmMainBrowse(frmMain& window)
     : QObject(&window), w(window), mBasket(w.lvPagesModel) {
@@ -95,9 +101,9 @@ void frmMainBrowse::subShowFilesInFolder(const QString& folder) {
     const QString temp = modAppPaths::fncTempFolder();
     if (!modFileSystem::fncPathExists(temp, true))
         modFileSystem::subCreateFolder(temp);
-    w.sbPanel(QStringLiteral("folder"))->setText(QStringLiteral("Current Folder - ") + folder);
-    w.lvFolderModel.removeRows(0, w.lvFolderModel.rowCount());
     mCurrentFolder = folder;
+    subShowCurrentFolder();
+    w.lvFolderModel.removeRows(0, w.lvFolderModel.rowCount());
     mListing = true;
     QApplication::processEvents();
 
@@ -117,7 +123,10 @@ void frmMainBrowse::subShowFilesInFolder(const QString& folder) {
                                 : generic.size());
     w.pbQueue->setMaximum(int(names.size()));
     w.pbQueue->setValue(0);
-    w.pbQueue->show();
+    // The bar covers the basket's title: it shows only once a listing takes long enough to be
+    // followed, so a quick one does not flash it there.
+    QElapsedTimer listingTime;
+    listingTime.start();
     FolderListingRun run(folder, names, mode, QSize(w.gFolderThumbWidth, w.gFolderThumbHeight));
     for (int i = 0; i < run.count(); ++i) {
         gCurrentActivity = QStringLiteral("Displaying files from selected folder - '%1'  - %2")
@@ -141,11 +150,18 @@ void frmMainBrowse::subShowFilesInFolder(const QString& folder) {
             w.lvFolderModel.appendRow(
                 FolderRows::fncMakeRow(run.path(i), facts, mode, sizeStyle, generic));
         w.pbQueue->setValue(i + 1);
+        if (w.pbQueue->isHidden() && listingTime.elapsed() > kQuietListingMs)
+            w.pbQueue->show();
     }
     modListViewDrapDrop::subKeepSorted(w.lvFolderModel, mFolderSort);
     w.pbQueue->hide();
     modMain::gCancel = false;
     mListing = false;
+}
+
+void frmMainBrowse::subShowCurrentFolder() {
+    w.sbPanel(QStringLiteral("folder"))
+        ->setText(QStringLiteral("Current Folder - ") + mCurrentFolder);
 }
 
 // ---- View modes ------------------------------------------------------------------------------

@@ -51,6 +51,13 @@ class frmMainBrowse : public QObject {
     // --- preview ----------------------------------------------------------------------------
     // Shows row `row` of `list` (the folder view's or the basket's model).
     void subShowFileInfo(QStandardItemModel& list, int row);
+    // The program has just written `written`: when the preview shows that file, it is shown
+    // again from its row, so the preview, the status bar and the metadata panel describe the
+    // file as it is now.
+    void subReshowWrittenFile(const QString& written);
+    // The metadata of `path` was just written into it in place: its rows and the status bar
+    // show its new size.
+    void subMetadataWritten(const QString& path);
     bool fncReadFile(const QString& path);
     void subFixedSizeTiff();
     void subPreviousFile(QTreeView* list);
@@ -100,6 +107,12 @@ class frmMainBrowse : public QObject {
     QList<int> fncSelectedRows(QTreeView* list) const;
     void subPopupBelow(QWidget* button, class QMenu* menu);
     void subShowMetadata(const QString& path);
+    // The status bar's folder panel names the listed folder.
+    void subShowCurrentFolder();
+    // The pages and resolution panels of the status bar, from the shown row.
+    void subShowRowPanels(QStandardItemModel& list, int row);
+    // The row that shows the previewed file, in the active list first; -1 when none does.
+    int fncShownRow(QStandardItemModel** list) const;
     void subStepFile(QTreeView* list, int step);
     QWidget* fncDropPlace();
 

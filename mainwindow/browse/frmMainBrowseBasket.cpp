@@ -79,7 +79,7 @@ void frmMainBrowse::cmdAddToQueue_Click() {
             w.pbQueue->setMaximum(folder.rowCount());
             w.pbQueue->setValue(index.isValid() ? index.row() + 1 : 0);
         }
-        w.sbPanel(QStringLiteral("folder"))->setText(mCurrentFolder);
+        subShowCurrentFolder();
         w.pbQueue->hide();
         modListViewDrapDrop::subKeepSorted(w.lvPagesModel, mBasketSort);
         subSetQueuePanel();
@@ -132,7 +132,8 @@ void frmMainBrowse::fncAddFilesToBasket() {
         w.pbQueue->setMaximum(int(chosen.size()));
         w.pbQueue->setValue(i + 1);
     }
-    w.sbPanel(QStringLiteral("folder"))->setText(QString());
+    // The progress texts give way to the folder again, as after the add command.
+    subShowCurrentFolder();
     w.pbQueue->hide();
     modListViewDrapDrop::subKeepSorted(w.lvPagesModel, mBasketSort);
     mAdding = false;

@@ -9,6 +9,7 @@
 #include "frmMainBrowse.h"
 #include "frmMainTasks.h"
 #include "modGlobalErrorHandling.h"
+#include "modINI.h"
 #include "modListViewDrapDrop.h"
 #include "modMetadata.h"
 #include "modProcessTasks.h"
@@ -52,16 +53,72 @@ void frmMainBrowse::subShowFileInfo(QStandardItemModel& list, int row) {
                                                       .arg(w.ibMainBox.ImageWidth())
                                                       .arg(w.ibMainBox.ImageHeight())
                                                       .arg(w.ibMainBox.BitsPerPixel()));
+    subShowRowPanels(list, row);
+    subShowMetadata(path);
+}
+
+void frmMainBrowse::subShowRowPanels(QStandardItemModel& list, int row) {
     // The pages and resolution panels describe the shown row itself; a basket row stands for one
     // page.
+    const bool folderRow = &list == &w.lvFolderModel;
+    const int resolutionColumn =
+        folderRow ? int(FolderItem::Resolution) : int(BasketItem::Resolution);
     const QString pages =
         folderRow ? list.item(row, FolderItem::Pages)->text() : QStringLiteral("1");
     const int sizeColumn = folderRow ? int(FolderItem::Size) : int(BasketItem::Size);
     w.sbPanel(QStringLiteral("pages"))->setText(pages + QStringLiteral(" page(s)"));
     w.sbPanel(QStringLiteral("resolution"))
-        ->setText(resolution->text() + QStringLiteral("     ") +
+        ->setText(list.item(row, resolutionColumn)->text() + QStringLiteral("     ") +
                   list.item(row, sizeColumn)->text());
-    subShowMetadata(path);
+}
+
+int frmMainBrowse::fncShownRow(QStandardItemModel** list) const {
+    const bool basketFirst = mActiveList == QLatin1String("lvPages");
+    for (QStandardItemModel* model : {basketFirst ? &w.lvPagesModel : &w.lvFolderModel,
+                                      basketFirst ? &w.lvFolderModel : &w.lvPagesModel}) {
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->index(row, 0).data(kTagRole).toString() == mShownFile) {
+                *list = model;
+                return row;
+            }
+        }
+    }
+    return -1;
+}
+
+void frmMainBrowse::subReshowWrittenFile(const QString& written) {
+    const QString shown = QFileInfo(mShownFile).canonicalFilePath();
+    if (shown.isEmpty() || shown != QFileInfo(written).canonicalFilePath())
+        return;
+    QStandardItemModel* list = nullptr;
+    const int row = fncShownRow(&list);
+    if (row < 0)
+        return;
+    mShownFile.clear();
+    subShowFileInfo(*list, row);
+}
+
+void frmMainBrowse::subMetadataWritten(const QString& path) {
+    // Only the file's size changed: the rows and the panels follow it; the picture stays.
+    mBasket.fncRefreshFile(path);
+    const QString written = QFileInfo(path).canonicalFilePath();
+    clsFileInfo& info = modMain::gFileInfo();
+    info.setFilePath(path);
+    const quint8 sizeStyle = quint8(modINI::gSetup.FolderViewSettings.FileSizeStyle);
+    for (int row = 0; row < w.lvFolderModel.rowCount(); ++row) {
+        if (QFileInfo(w.lvFolderModel.index(row, 0).data(kTagRole).toString())
+                .canonicalFilePath() != written)
+            continue;
+        QStandardItem* size = w.lvFolderModel.item(row, FolderItem::Size);
+        size->setText(info.fSizeFormated(sizeStyle));
+        size->setData(info.fSize(), kSortKeyRole);
+    }
+    if (QFileInfo(mShownFile).canonicalFilePath() != written)
+        return;
+    QStandardItemModel* list = nullptr;
+    const int row = fncShownRow(&list);
+    if (row >= 0)
+        subShowRowPanels(*list, row);
 }
 
 void frmMainBrowse::subShowMetadata(const QString& path) {

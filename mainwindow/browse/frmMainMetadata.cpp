@@ -61,6 +61,9 @@ frmMainMetadata::frmMainMetadata(frmMain& window)
         list->setItemDelegate(marks);
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         list->setSelectionBehavior(QAbstractItemView::SelectRows);
+        // Names that share their start ("Date/Time Original", "Date/Time Digitized") stay
+        // told apart in a narrow column.
+        list->setTextElideMode(Qt::ElideMiddle);
         list->header()->setSectionsClickable(true);
     }
     connect(w.lvExif->header(), &QHeaderView::sectionClicked, this,
@@ -126,4 +129,9 @@ frmMainMetadata* subPlugMetadataPanel(frmMain& window) {
     if (!window.browse())
         return nullptr;
     return new frmMainMetadata(window);
+}
+
+void frmMainMetadata::subFileWritten(const QString& path) {
+    if (frmMainBrowse* browse = w.browse())
+        browse->subMetadataWritten(path);
 }

@@ -27,6 +27,7 @@ class frmMainMetadata : public QObject, public MetadataPanelDialogs {
     void subShowNewAttribute(const MetadataList& exifList) override;
     void subShowKeywords(const ImageBox& box, const KeywordsAccept& accept) override;
     void subShowCategories(const ImageBox& box, const CategoriesAccept& accept) override;
+    void subFileWritten(const QString& path) override;
 
   private:
     frmMain& w;

@@ -28,6 +28,7 @@ void TaskBasket::subAppend(const TaskRecord& record) {
     subAppendTaskNameRow(mEdit, record, false);
     subAppendTaskNameRow(mEditPreview, record, false);
     subAppendTaskRecord(mBatch, record);
+    mChangedSinceSave = true;
 }
 
 void TaskBasket::subClearSelections() {
@@ -40,6 +41,7 @@ void TaskBasket::subNew() {
     mEdit.removeRows(0, mEdit.rowCount());
     mEditPreview.removeRows(0, mEditPreview.rowCount());
     mBatch.removeRows(0, mBatch.rowCount());
+    mChangedSinceSave = false;
     if (!mPreview.HasImage())
         return;
     subShowOriginal();
@@ -49,13 +51,21 @@ void TaskBasket::subNew() {
 bool TaskBasket::fncOpen(const QString& path) {
     if (!modSaveOpenImageList::fncOpenTaskBasket(path, mEdit, mEditPreview, mBatch, false))
         return false;
+    mChangedSinceSave = false;
     if (mPreview.HasImage())
         subReplayAllAndConfirm();
     return true;
 }
 
-bool TaskBasket::fncSave(QString& path) const {
-    return modSaveOpenImageList::fncSaveTaskBasket(path, mBatch);
+bool TaskBasket::fncSave(QString& path) {
+    if (!modSaveOpenImageList::fncSaveTaskBasket(path, mBatch))
+        return false;
+    mChangedSinceSave = false;
+    return true;
+}
+
+bool TaskBasket::fncHasUnsavedRows() const {
+    return mChangedSinceSave && mBatch.rowCount() > 0;
 }
 
 bool TaskBasket::fncRemove(int row) {
@@ -64,6 +74,7 @@ bool TaskBasket::fncRemove(int row) {
     mBatch.removeRow(row);
     mEditPreview.removeRow(row);
     mEdit.removeRow(row);
+    mChangedSinceSave = true;
     if (mPreview.HasImage())
         subReplayAllAndConfirm();
     return true;

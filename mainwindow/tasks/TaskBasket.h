@@ -33,9 +33,12 @@ class TaskBasket {
     // With an image the whole list is replayed and becomes the confirmed image.
     bool fncOpen(const QString& path);
     // Writes the list; the path gets ".tbf" when it lacks it. False when empty or not written.
-    bool fncSave(QString& path) const;
+    bool fncSave(QString& path);
     // Removes row `row` from the three lists; with an image the rest is replayed and confirmed.
     bool fncRemove(int row);
+    // True when rows were confirmed or removed since the list was last opened, saved or emptied:
+    // work the user would lose.
+    bool fncHasUnsavedRows() const;
     // The original with the rows up to the selected one of the list that governs (all rows when
     // none is selected); false when a task failed (the engine reported it).
     bool fncReplay();
@@ -58,4 +61,5 @@ class TaskBasket {
     ImageBox& mPreview;
     QItemSelectionModel* mEditSelection = nullptr;
     QItemSelectionModel* mEditPreviewSelection = nullptr;
+    bool mChangedSinceSave = false;
 };

@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -125,6 +126,8 @@ void frmMainTasks::subDetach() {
     for (QPushButton* toggle : fncEyedropperToggles())
         disconnect(toggle, nullptr, this, nullptr);
     w.picDialog->removeEventFilter(this);
+    w.lvEdit->removeEventFilter(this);
+    w.lvEditPreview->removeEventFilter(this);
     for (TaskPanel* panel : mPanels->panels)
         panel->removeEventFilter(this);
 }
@@ -143,6 +146,8 @@ void frmMainTasks::subConnect() {
     for (TaskPanel* panel : mPanels->panels)
         subConnectPanel(panel);
     w.picDialog->installEventFilter(this);
+    w.lvEdit->installEventFilter(this);
+    w.lvEditPreview->installEventFilter(this);
 }
 
 void frmMainTasks::subConnectPanel(TaskPanel* panel) {
@@ -158,6 +163,13 @@ void frmMainTasks::subConnectPanel(TaskPanel* panel) {
 }
 
 bool frmMainTasks::eventFilter(QObject* watched, QEvent* event) {
+    // The Delete key removes the selected row of either task list, as its toolbar button does.
+    if ((watched == w.lvEdit || watched == w.lvEditPreview) && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        if (fncRemoveSelectedTask(static_cast<QTreeView*>(watched)))
+            w.cmdOriginalImage->setEnabled(mBasket.fncCount() > 0);
+        return true;
+    }
     // The option area follows the width it is given and the shown panel's contents (an option
     // that shows another frame of the panel).
     if ((watched == w.picDialog && event->type() == QEvent::Resize) ||

@@ -21,6 +21,7 @@
 #include <QString>
 
 class frmMain;
+class QTreeView;
 
 class frmMainTasks : public QObject {
     Q_OBJECT
@@ -53,6 +54,10 @@ class frmMainTasks : public QObject {
     void cmdOK_Click();
     void cmdEditBar_Click(int Index);
     void cmdOriginalImage_Click();
+    // Before the window closes: a list with unsaved rows asks whether to save it (Yes saves
+    // through the list's Save, No drops it); false when the user stays (Cancel, or the save was
+    // not made).
+    bool fncMayClose();
     void cmdReset_Click();
     void subResetTask(bool skipReload);
     void lvEdit_ItemClick();
@@ -114,6 +119,10 @@ class frmMainTasks : public QObject {
     TaskPanel* fncCurrentPanel() const;
     // Asks what to do with an unconfirmed preview; false when the user cancelled.
     bool fncSettlePendingPreview();
+    // Empties the list, showing the original image again.
+    void subNewBasket();
+    // Removes the row selected in `list` (either task list); false when none is selected.
+    bool fncRemoveSelectedTask(const QTreeView* list);
 
     frmMain& w;
     TaskPanelSet* mPanels;

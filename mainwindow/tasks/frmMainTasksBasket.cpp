@@ -70,11 +70,16 @@ void frmMainTasks::cmdEditBar_Click(int Index) {
     case 0: // new
         if (mBasket.fncCount() == 0)
             return;
-        mBasket.subNew();
-        if (hasImage) {
-            w.subResize();
-            subPreviewDropped();
-        }
+        // Rows composed since the last save are the user's work: as "Original image" does, the
+        // list is only wiped after a question.
+        if (mBasket.fncHasUnsavedRows() &&
+            shell::fncMsgBox(QStringLiteral("Creating a new task basket will erase all editing "
+                                            "functions from the batch list!\r\n Do you want to "
+                                            "continue?"),
+                             shell::MsgButtons::YesNo, shell::MsgIcon::Information, {},
+                             &w) != shell::MsgAnswer::Yes)
+            return;
+        subNewBasket();
         break;
     case 1: { // open
         prepareDialog(QStringLiteral("Open task basket"), &w);
@@ -105,25 +110,29 @@ void frmMainTasks::cmdEditBar_Click(int Index) {
             message(QStringLiteral("Error saving task basket!\r\nPlease try again!"));
         break;
     }
-    case 3: { // remove the selected task
-        if (mBasket.fncCount() == 0)
+    case 3: // remove the selected task
+        if (!fncRemoveSelectedTask(gPreviewListMode == 1 ? w.lvEditPreview : w.lvEdit))
             return;
-        const QTreeView* list = gPreviewListMode == 1 ? w.lvEditPreview : w.lvEdit;
-        const QModelIndexList selected = list->selectionModel()->selectedRows();
-        if (selected.isEmpty())
-            return;
-        mBasket.fncRemove(selected.first().row());
-        if (hasImage) {
-            subPreviewDropped();
-            w.subResize();
-        }
         break;
-    }
     default:
         return;
     }
     w.cmdOriginalImage->setEnabled(mBasket.fncCount() > 0);
     subShowImageSize();
+}
+
+bool frmMainTasks::fncRemoveSelectedTask(const QTreeView* list) {
+    if (mBasket.fncCount() == 0)
+        return false;
+    const QModelIndexList selected = list->selectionModel()->selectedRows();
+    if (selected.isEmpty())
+        return false;
+    mBasket.fncRemove(selected.first().row());
+    if (w.ibMainBox.HasImage()) {
+        subPreviewDropped();
+        w.subResize();
+    }
+    return true;
 }
 
 void frmMainTasks::cmdOriginalImage_Click() {
@@ -136,8 +145,32 @@ void frmMainTasks::cmdOriginalImage_Click() {
         shell::MsgButtons::YesNo, shell::MsgIcon::Information, {}, &w);
     if (answer != shell::MsgAnswer::Yes)
         return;
-    cmdEditBar_Click(0);
+    subNewBasket();
+    w.cmdOriginalImage->setEnabled(false);
     subShowTaskOptions();
+}
+
+void frmMainTasks::subNewBasket() {
+    mBasket.subNew();
+    if (w.ibMainBox.HasImage()) {
+        w.subResize();
+        subPreviewDropped();
+    }
+}
+
+bool frmMainTasks::fncMayClose() {
+    if (!mBasket.fncHasUnsavedRows())
+        return true;
+    const shell::MsgAnswer answer = shell::fncMsgBox(
+        QStringLiteral("The task basket holds tasks that were not saved.\r\nDo you want to save "
+                       "them before closing?"),
+        shell::MsgButtons::YesNoCancel, shell::MsgIcon::Question, {}, &w);
+    if (answer == shell::MsgAnswer::No)
+        return true;
+    if (answer != shell::MsgAnswer::Yes)
+        return false;
+    cmdEditBar_Click(2);
+    return !mBasket.fncHasUnsavedRows();
 }
 
 void frmMainTasks::cmdReset_Click() {

@@ -159,13 +159,15 @@ class ImageBox : public QObject {
 
     // ---- Load --------------------------------------------------------------------------------
     // Loads the file as the image, its format found from its content (JPEG through libjpeg-turbo,
-    // TIFF pages through libtiff, every other format through FreeImage), with its EXIF, IPTC and
-    // XMP kept for the next save. For a multi-page TIFF the page is PageIndex (1 = first). On
+    // TIFF pages through libtiff, every other format through FreeImage), turned upright by the
+    // file's orientation tag, with its EXIF, IPTC and XMP kept (the tag as stored) for the next
+    // save. For a multi-page TIFF the page is PageIndex (1 = first). On
     // failure the box holds no image, LoadFailed is true and the result is false.
     bool LoadFile(const QString& path);
     // Loads an image decoded elsewhere (at its full size or a reduced scale) as the image of the
-    // file `path`, whose whole content is fileBytes: its metadata is read from those bytes and kept
-    // as LoadFile keeps it. A null or oversized image fails as a failed LoadFile does.
+    // file `path`, whose whole content is fileBytes: the pixels are as the file stores them and
+    // are turned upright here; its metadata is read from those bytes and kept as LoadFile keeps it.
+    // A null or oversized image fails as a failed LoadFile does.
     bool LoadDecoded(const QString& path, const QByteArray& fileBytes, QImage pixels);
     // Number of pages of a TIFF file (1 for any other file, 0 when it cannot be read).
     int PageCount(const QString& path);
@@ -533,10 +535,11 @@ class ImageBox : public QObject {
 
     bool fail(ImageBoxErrorCode code, const QString& description);
     // The steps every load shares: empty the box first, then either fail (the box stays empty)
-    // or take the image with the metadata read from the file's bytes.
+    // or take the image, turned upright by the orientation of the file's page, with the metadata
+    // read from the file's bytes.
     void beginLoad();
     bool failLoad(ImageBoxErrorCode code, const QString& description);
-    bool finishLoad(QImage image, int bitsPerPixel, const QByteArray& fileBytes);
+    bool finishLoad(QImage image, int bitsPerPixel, const QByteArray& fileBytes, int page);
     void clearError() {
         m_lastError = {};
     }

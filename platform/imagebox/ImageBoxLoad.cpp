@@ -3,6 +3,7 @@
 #include "ImageBox.h"
 #include "ImageClaim.h"
 #include "ImageMetadata.h"
+#include "ImageOrientation.h"
 #include "ImageResult.h"
 #include "JpegCodec.h"
 #include "RegularFile.h"
@@ -43,8 +44,10 @@ bool ImageBox::failLoad(ImageBoxErrorCode code, const QString& description) {
     return fail(code, description);
 }
 
-bool ImageBox::finishLoad(QImage image, int bitsPerPixel, const QByteArray& fileBytes) {
-    m_image = std::move(image);
+bool ImageBox::finishLoad(QImage image, int bitsPerPixel, const QByteArray& fileBytes, int page) {
+    // The box always holds the picture upright; its metadata keeps the tag as the file stores it,
+    // and an encode from these pixels says it stands upright.
+    m_image = imageorientation::upright(std::move(image), imageorientation::read(fileBytes, page));
     m_bitsPerPixel = bitsPerPixel;
     imagemetadata::read(fileBytes, *m_meta);
     m_loadFailed = false;
@@ -81,7 +84,8 @@ bool ImageBox::LoadFile(const QString& path) {
                                   ? decoded.error
                                   : tr("%1: %2").arg(path, decoded.error));
     }
-    return finishLoad(std::move(decoded.image), decoded.bitsPerPixel, bytes);
+    return finishLoad(std::move(decoded.image), decoded.bitsPerPixel, bytes,
+                      std::max(1, PageIndex));
 }
 
 bool ImageBox::LoadDecoded(const QString& path, const QByteArray& fileBytes, QImage pixels) {
@@ -95,7 +99,7 @@ bool ImageBox::LoadDecoded(const QString& path, const QByteArray& fileBytes, QIm
     int bits = jpegcodec::looksLikeJpeg(fileBytes) ? jpegcodec::bitsPerPixel(fileBytes) : 0;
     if (bits == 0)
         bits = pixels.hasAlphaChannel() ? 32 : pixels.isGrayscale() ? 8 : 24;
-    return finishLoad(imageops::toWorkingFormat(std::move(pixels)), bits, fileBytes);
+    return finishLoad(imageops::toWorkingFormat(std::move(pixels)), bits, fileBytes, 1);
 }
 
 int ImageBox::PageCount(const QString& path) {

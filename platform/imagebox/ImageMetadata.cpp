@@ -48,6 +48,39 @@ bool isImageStructureTag(const Exiv2::Exifdatum& datum) {
     return datum.groupName() == "Image" && structure.count(datum.tagName()) > 0;
 }
 
+// Says the pixels stand upright, where the metadata says anything about it.
+void markUpright(Exiv2::ExifData& exif, Exiv2::XmpData& xmp) {
+    if (exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation")) != exif.end())
+        exif["Exif.Image.Orientation"] = std::uint16_t(1);
+    if (xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation")) != xmp.end())
+        xmp["Xmp.tiff.Orientation"] = "1";
+}
+
+// The thumbnail's directory must say its resolution: the picture's own, else 72 dots per inch.
+struct ThumbnailResolution {
+    Exiv2::URational x{72, 1};
+    Exiv2::URational y{72, 1};
+    std::uint16_t unit = 2; // inches
+};
+
+ThumbnailResolution thumbnailResolution(const Exiv2::ExifData& exif) {
+    ThumbnailResolution resolution;
+    const auto rational = [&exif](const char* key, Exiv2::URational& into) {
+        const auto datum = exif.findKey(Exiv2::ExifKey(key));
+        if (datum == exif.end() || datum->count() < 1)
+            return;
+        const Exiv2::Rational value = datum->toRational();
+        if (value.first > 0 && value.second > 0)
+            into = {std::uint32_t(value.first), std::uint32_t(value.second)};
+    };
+    rational("Exif.Image.XResolution", resolution.x);
+    rational("Exif.Image.YResolution", resolution.y);
+    const auto unit = exif.findKey(Exiv2::ExifKey("Exif.Image.ResolutionUnit"));
+    if (unit != exif.end() && unit->count() > 0 && unit->toLong() >= 1 && unit->toLong() <= 3)
+        resolution.unit = std::uint16_t(unit->toLong());
+    return resolution;
+}
+
 std::unique_ptr<Exiv2::Image> openMemory(const QByteArray& file) {
     auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(file.constData()),
                                            long(file.size()));
@@ -150,6 +183,7 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
                     exif.add(datum);
         }
         const bool jpeg = image->imageType() == Exiv2::ImageType::jpeg;
+        Exiv2::XmpData xmp = metadata.xmp;
         if (fresh) {
             const QSize pixelSize = fresh->pixelSize;
             const auto x = exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelXDimension"));
@@ -158,13 +192,17 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
             const auto y = exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelYDimension"));
             if (y != exif.end())
                 exif["Exif.Photo.PixelYDimension"] = std::uint32_t(pixelSize.height());
+            // The box's pixels stand upright whatever the source said.
+            markUpright(exif, xmp);
             // The old thumbnail shows the old picture: it is made anew from the pixels or goes.
             Exiv2::ExifThumb thumb(exif);
             thumb.erase();
-            if (!tiff && !fresh->thumbnailJpeg.isEmpty())
+            if (!tiff && !fresh->thumbnailJpeg.isEmpty()) {
+                const ThumbnailResolution resolution = thumbnailResolution(exif);
                 thumb.setJpegThumbnail(
                     reinterpret_cast<const Exiv2::byte*>(fresh->thumbnailJpeg.constData()),
-                    long(fresh->thumbnailJpeg.size()));
+                    long(fresh->thumbnailJpeg.size()), resolution.x, resolution.y, resolution.unit);
+            }
             if (!metadata.iccProfile.isEmpty() && !tiff) {
                 Exiv2::DataBuf icc(
                     reinterpret_cast<const Exiv2::byte*>(metadata.iccProfile.constData()),
@@ -174,7 +212,7 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
         }
         image->setExifData(exif);
         image->setIptcData(metadata.iptc);
-        image->setXmpData(metadata.xmp);
+        image->setXmpData(xmp);
         // The library refuses to write a packet it cannot parse: it goes in as it was, below.
         const QByteArray unparsedXmp = jpeg && metadata.xmp.empty()
                                            ? QByteArray::fromStdString(metadata.unparsedXmp)

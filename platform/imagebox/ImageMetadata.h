@@ -54,9 +54,10 @@ void read(const QByteArray& file, MetadataStore& into);
 // Writes the metadata into file data of a format that holds it (JPEG, TIFF, PNG, PSD) and
 // returns the new data; the pixels are not touched. With `fresh` (the file was just encoded from
 // the box's pixels) the colour profile and the comments of the store go along, and the EXIF
-// thumbnail and pixel dimensions are made to describe the new pixels; without it (metadata
-// written back into an existing file) the file keeps its own profile and comments. Empty with
-// *error on failure.
+// thumbnail (with its resolution), pixel dimensions and orientation (upright) are made to describe
+// the new pixels; without it (metadata written back into an existing file) the file keeps its own
+// profile and comments, and the orientation stays as the metadata says. Empty with *error on
+// failure.
 QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const FreshEncode* fresh,
                  QString* error);
 

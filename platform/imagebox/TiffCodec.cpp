@@ -361,9 +361,18 @@ DecodedImage decodePage(const QByteArray& bytes, int page) {
         return DecodedImage::failure(
             tr("There is not enough memory for a %1 x %2 image.").arg(width).arg(height));
     static_assert(sizeof(std::uint32_t) == 4);
-    if (!TIFFReadRGBAImageOriented(tif.get(), width, height,
-                                   reinterpret_cast<std::uint32_t*>(raster.bits()),
-                                   ORIENTATION_TOPLEFT, 0))
+    // The rows come as stored, first row on top: the library would turn only some orientations
+    // (and some wrongly), while the image box turns every one of them upright itself.
+    TIFFRGBAImage rgba{};
+    bool read = TIFFRGBAImageBegin(&rgba, tif.get(), 0, why) != 0;
+    if (read) {
+        rgba.orientation = ORIENTATION_TOPLEFT;
+        rgba.req_orientation = ORIENTATION_TOPLEFT;
+        read = TIFFRGBAImageGet(&rgba, reinterpret_cast<std::uint32_t*>(raster.bits()), width,
+                                height) != 0;
+        TIFFRGBAImageEnd(&rgba);
+    }
+    if (!read)
         return DecodedImage::failure(
             tr("Page %1 of the TIFF file is damaged: %2").arg(page).arg(t_lastMessage));
 

@@ -123,7 +123,7 @@ TEST(TaskListFile, BadRowsAreReportedByLineAndTheGoodRowsStillLoadInStep) {
     TaskLists lists;
     RecordedReports recorded;
     ASSERT_TRUE(lists.open(file, true));
-    EXPECT_EQ(lists.names(), (QStringList{"Orientation", "Negative"}));
+    EXPECT_EQ(lists.names(), (QStringList{"Flip", "Invert"}));
     EXPECT_EQ(lists.lvEditPreview.rowCount(), 2);
     EXPECT_EQ(lists.lvEditBatch.rowCount(), 2);
     EXPECT_EQ(lists.lvEditPreview.index(1, 0).data(kIconKeyRole).toString(), "generic");

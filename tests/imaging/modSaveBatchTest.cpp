@@ -118,6 +118,33 @@ TEST_F(NamingTest, ImagesWithoutMetadataFallBackAsTheTokensSay) {
     EXPECT_TRUE(recorder.reports.empty());
 }
 
+// The date a photo was taken names it, wherever the file keeps its last-edit date; a blank
+// original date gives way to the next one.
+TEST_F(NamingTest, ExifDateIsWhenThePhotoWasTaken) {
+    struct Case {
+        const char *original, *digitized, *changed, *expected;
+    };
+    const Case cases[] = {
+        {"2008:01:22 10:00:00", "2008:01:23 11:00:00", "2008:05:05 12:00:00", "1.22.2008"},
+        {nullptr, "2008:01:23 11:00:00", "2008:05:05 12:00:00", "1.23.2008"},
+        {nullptr, nullptr, "2008:05:05 12:00:00", "5.5.2008"},
+        {"0000:00:00 00:00:00", "2008:01:23 11:00:00", "2008:05:05 12:00:00", "1.23.2008"},
+    };
+    for (const Case& c : cases) {
+        ImageBox edited;
+        taskfixtures::fill(edited, 10, 10);
+        // The last-edit date first in the file, as editing programs leave it.
+        const std::pair<const char*, const char*> dates[] = {{"DateTime", c.changed},
+                                                             {"DateTimeOriginal", c.original},
+                                                             {"DateTimeDigitized", c.digitized}};
+        for (const auto& [name, value] : dates)
+            if (value)
+                ASSERT_TRUE(edited.ExifSetTag(QLatin1String(name), QLatin1String(value)));
+        EXPECT_EQ(expand(edited, QStringLiteral("[EXIF Date]")), QLatin1String(c.expected))
+            << c.original;
+    }
+}
+
 TEST_F(NamingTest, AFieldThatIsNoDateGivesEmptyTextAndAReport) {
     taskfixtures::ReportRecorder recorder;
     ASSERT_TRUE(box.ExifDeleteTag(QStringLiteral("DateTimeOriginal")));

@@ -141,9 +141,10 @@ TEST_F(BatchSaveTest, EachNamingModeNamesEveryPhoto) {
          "[No Prefix]",
          "",
          "",
-         {"p1-.jpg", "p2-.jpg", "p3-.jpg"}},
-        // An empty prefix leaves no separator in front of the name.
-        {1, "[No Prefix]", ".", "_", "[No Prefix]", "", "", {"p1_.jpg", "p2_.jpg", "p3_.jpg"}},
+         {"p1.jpg", "p2.jpg", "p3.jpg"}},
+        // An empty token leaves no separator beside the name, on either side.
+        {1, "[No Prefix]", ".", "_", "[No Prefix]", "", "", {"p1.jpg", "p2.jpg", "p3.jpg"}},
+        {1, "[EXIF Artist]", "_", "_", "[IPTC Caption]", "", "", {"p1.jpg", "p2.jpg", "p3.jpg"}},
         {1, "[EXIF Artist]", "-", "_", "x", "", "", {"p1_x.jpg", "p2_x.jpg", "p3_x.jpg"}},
         {2,
          "",

@@ -321,3 +321,34 @@ TEST_F(BrowseWindowTest, MetadataPanelFollowsTheShownFile) {
     EXPECT_EQ(b->lvExifList.rowCount(), 0);
     EXPECT_EQ(b->lvIPTCList.rowCount(), 0);
 }
+
+// Photos dragged from the folder view into the basket: the folder panel names the folder again
+// once the progress texts are done.
+TEST_F(BrowseWindowTest, DroppingIntoTheBasketKeepsTheFolderPanel) {
+    startAndList(photos.dir.path());
+    selectFolderRows({"beach.jpg"});
+    b->lvPages_OLEDragDrop(w->lvFolder, QPoint(5, 5));
+    EXPECT_EQ(w->lvPagesModel.rowCount(), 1);
+    EXPECT_EQ(panel("folder"), "Current Folder - " + photos.dir.path());
+}
+
+// The listing's progress bar lies over the basket's title: a quick listing never shows it.
+TEST_F(BrowseWindowTest, AQuickListingLeavesTheBasketTitleAlone) {
+    QTemporaryDir quick;
+    QImage tiny(16, 16, QImage::Format_RGB32);
+    tiny.fill(Qt::darkGreen);
+    ASSERT_TRUE(tiny.save(quick.filePath(QStringLiteral("tiny.png"))));
+    startAndList(photos.dir.path());
+    struct ShowCounter : QObject {
+        int shown = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            shown += event->type() == QEvent::Show;
+            return false;
+        }
+    } counter;
+    w->pbQueue->installEventFilter(&counter);
+    list(quick.path());
+    EXPECT_EQ(w->lvFolderModel.rowCount(), 1);
+    EXPECT_EQ(counter.shown, 0);
+    w->pbQueue->removeEventFilter(&counter);
+}

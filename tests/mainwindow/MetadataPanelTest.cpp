@@ -1,6 +1,8 @@
 // The metadata panel in the running main window: its bars, lists and dialogs on fixture photos,
 // with every change read back from the file by the exiv2 command.
 #include "AttributeExchange.h"
+#include "FolderRows.h"
+#include "MainWindowWidgets.h"
 #include "MetadataPanelFixture.h"
 #include "frmExifEditAttribute.h"
 #include "frmExifNewAttribute.h"
@@ -12,6 +14,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -398,4 +401,30 @@ TEST_F(MetadataPanelTest, AddDialogOffersOnlyMissingAttributesAndEnablesOkWhenRe
     EXPECT_EQ(full.cmbAttribute->currentText(), "No editable attribute to add!");
     EXPECT_FALSE(full.cmbAttribute->isEnabled());
     EXPECT_FALSE(full.cmdOK->isEnabled());
+}
+
+// After a change the panel and the status bar show the file as it was written: the Software
+// stamp every change sets, and the file's new size.
+TEST_F(MetadataPanelTest, AChangeShowsTheFileAsWritten) {
+    ASSERT_TRUE(metadatatest::copyCameraJpeg(path("camera.jpg")));
+    const QString file = path("camera.jpg");
+    startWithPhotos();
+    showFile("camera.jpg");
+    ASSERT_EQ(exifRow("Software"), -1);
+
+    addAttribute("Artist", "Ann");
+    click(w->cmdEXIFBar[1]);
+    ASSERT_GE(exifRow("Software"), 0);
+    EXPECT_EQ(b->lvExifList.RowValue(exifRow("Software")), modMetadata::gSoftwareName);
+
+    int row = -1;
+    for (int r = 0; r < w->lvFolderModel.rowCount(); ++r)
+        if (w->lvFolderModel.item(r)->data(kTagRole).toString() == file)
+            row = r;
+    ASSERT_GE(row, 0);
+    QStandardItem* size = w->lvFolderModel.item(row, FolderItem::Size);
+    EXPECT_EQ(size->data(kSortKeyRole).toLongLong(), QFileInfo(file).size());
+    EXPECT_TRUE(w->sbPanel("resolution")->text().endsWith(size->text()))
+        << w->sbPanel("resolution")->text().toStdString();
+    EXPECT_TRUE(reports.isEmpty()) << reports.join(", ").toStdString();
 }

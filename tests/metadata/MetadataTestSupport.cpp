@@ -52,13 +52,15 @@ bool copyCameraJpeg(const QString& path) {
 }
 
 bool makePhotoFile(const QString& path, const QList<QPair<QString, QString>>& exif) {
+    // The tags go in after the encode, as a camera or another program wrote them: an encode of
+    // the box's pixels says they stand upright, whatever orientation the box was given.
     ImageBox box;
-    if (!box.setBitmapHandle(testsupport::makePhoto(64, 48)))
+    if (!box.setBitmapHandle(testsupport::makePhoto(64, 48)) || !box.SaveFile(path))
         return false;
     for (const auto& [name, value] : exif)
         if (!box.ExifSetTag(name, value))
             return false;
-    return box.SaveFile(path);
+    return exif.isEmpty() || box.WriteMetadata(path);
 }
 
 } // namespace metadatatest

@@ -97,6 +97,19 @@ TEST_F(WriteTest, RefusedAttributesAndFormatsStoreNothingAndSaySo) {
     EXPECT_EQ(reports.size(), 2);
 }
 
+// IIM gives the category three characters: a longer code is refused and the file stays.
+TEST_F(WriteTest, IptcCategoryTakesAtMostThreeCharacters) {
+    const QString path = photo("category.jpg");
+    EXPECT_TRUE(fncUpdateAttribute(path, 1, "Category", "SPO", box));
+    EXPECT_EQ(exiv2Value(path, "Iptc.Application2.Category"), "SPO");
+    const QByteArray stored = readAll(path);
+    EXPECT_FALSE(fncUpdateAttribute(path, 1, "Category", "SPORTS", box));
+    EXPECT_EQ(readAll(path), stored);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].contains(QStringLiteral("three characters")))
+        << reports[0].toStdString();
+}
+
 TEST_F(WriteTest, IptcFieldsByCaptionIncludingTimesAndOurOwnFields) {
     const QString path = photo("iptc.jpg");
     struct Case {

@@ -1,5 +1,8 @@
 #include "JpegFixtures.h"
 
+#include <QBuffer>
+#include <QtEndian>
+
 namespace testsupport {
 
 namespace {
@@ -15,7 +18,113 @@ QByteArray segment(char marker, const QByteArray& payload) {
     return bytes;
 }
 
+// A big-endian EXIF block with the make and the orientation in its first directory, written by
+// hand so that no reader under test has a part in making it.
+QByteArray exifWithOrientation(int orientation) {
+    QByteArray tiff("MM\0\x2A\0\0\0\x08", 8);
+    const auto u16 = [&tiff](quint16 v) {
+        char b[2];
+        qToBigEndian(v, b);
+        tiff.append(b, 2);
+    };
+    const auto u32 = [&tiff](quint32 v) {
+        char b[4];
+        qToBigEndian(v, b);
+        tiff.append(b, 4);
+    };
+    u16(2);
+    u16(0x010F); // Make, ASCII, 6 bytes after the directory
+    u16(2);
+    u32(6);
+    u32(8 + 2 + 2 * 12 + 4);
+    u16(0x0112); // Orientation, SHORT, in place
+    u16(3);
+    u32(1);
+    u16(quint16(orientation));
+    u16(0);
+    u32(0);
+    tiff.append("Canon\0", 6);
+    return QByteArray("Exif\0\0", 6) + tiff;
+}
+
+// Where each corner of the upright picture lies in the stored one follows from what EXIF says of
+// each orientation: which side of the picture the stored first row and first column show.
+QImage storedPixels(const QImage& upright, int orientation) {
+    const int w = upright.width(), h = upright.height();
+    const bool swaps = orientation >= 5;
+    QImage stored(swaps ? QSize(h, w) : QSize(w, h), QImage::Format_RGB32);
+    // First row shows: top (1, 2), bottom (3, 4), left (5, 8), right (6, 7).
+    // First column shows: left (1, 4), right (2, 3), top (5, 6), bottom (7, 8).
+    const bool rowFromEnd =
+        orientation == 3 || orientation == 4 || orientation == 6 || orientation == 7;
+    const bool columnFromEnd =
+        orientation == 2 || orientation == 3 || orientation == 7 || orientation == 8;
+    for (int sy = 0; sy < stored.height(); ++sy) {
+        for (int sx = 0; sx < stored.width(); ++sx) {
+            int ux = 0, uy = 0;
+            if (!swaps) {
+                ux = columnFromEnd ? w - 1 - sx : sx;
+                uy = rowFromEnd ? h - 1 - sy : sy;
+            } else {
+                ux = rowFromEnd ? w - 1 - sy : sy;
+                uy = columnFromEnd ? h - 1 - sx : sx;
+            }
+            stored.setPixel(sx, sy, upright.pixel(ux, uy));
+        }
+    }
+    return stored;
+}
+
+struct Quarter {
+    const char* name;
+    QRgb colour;
+};
+constexpr Quarter kQuarters[4] = {{"top left red", 0xFFFF0000},
+                                  {"top right green", 0xFF00FF00},
+                                  {"bottom left blue", 0xFF0000FF},
+                                  {"bottom right white", 0xFFFFFFFF}};
+
 } // namespace
+
+QImage quarteredPicture(QSize size) {
+    QImage picture(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            picture.setPixel(
+                x, y,
+                kQuarters[(y * 2 >= size.height() ? 2 : 0) + (x * 2 >= size.width() ? 1 : 0)]
+                    .colour);
+    return picture;
+}
+
+QString quartersWrong(const QImage& picture) {
+    if (picture.isNull())
+        return QStringLiteral("no picture");
+    QString wrong;
+    for (int q = 0; q < 4; ++q) {
+        const QPoint at((q % 2 ? 3 : 1) * picture.width() / 4,
+                        (q / 2 ? 3 : 1) * picture.height() / 4);
+        const QRgb got = picture.pixel(at);
+        const QRgb want = kQuarters[q].colour;
+        const bool near = std::abs(qRed(got) - qRed(want)) < 60 &&
+                          std::abs(qGreen(got) - qGreen(want)) < 60 &&
+                          std::abs(qBlue(got) - qBlue(want)) < 60;
+        if (!near)
+            wrong += QStringLiteral("%1 is #%2; ")
+                         .arg(QString::fromLatin1(kQuarters[q].name),
+                              QString::number(got & 0xFFFFFF, 16).rightJustified(6, u'0'));
+    }
+    return wrong;
+}
+
+QByteArray orientedJpeg(const QImage& upright, int orientation) {
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    storedPixels(upright, orientation).save(&buffer, "JPEG", 95);
+    jpeg.insert(2, segment(char(0xE1), exifWithOrientation(orientation)));
+    return jpeg;
+}
 
 QByteArray withJpegExtras(const QByteArray& jpeg, const JpegExtras& extras) {
     QByteArray head;

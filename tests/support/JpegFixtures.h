@@ -2,7 +2,9 @@
 // JPEG files carrying what photos from other programs carry beside EXIF: an XMP packet, an ICC
 // colour profile and comment segments, put in front of the image's own segments.
 #include <QByteArray>
+#include <QImage>
 #include <QList>
+#include <QString>
 
 namespace testsupport {
 
@@ -19,5 +21,18 @@ QByteArray withJpegExtras(const QByteArray& jpeg, const JpegExtras& extras);
 // stars. With ratingTwice the rating is given twice, as some programs write it: strict parsers
 // then refuse the whole packet.
 QByteArray keywordsXmpPacket(bool ratingTwice);
+
+// A picture whose four quarters have their own colours (red top left, green top right, blue
+// bottom left, white bottom right), for telling which way a picture stands.
+QImage quarteredPicture(QSize size);
+
+// Empty when the picture shows the four quarters as quarteredPicture draws them (compared
+// loosely, for codecs and scaling); otherwise which quarter holds which colour.
+QString quartersWrong(const QImage& picture);
+
+// The JPEG a camera writes of `upright` when held the way `orientation` (1 to 8, as EXIF counts)
+// says: the pixels as the sensor stores them, and an EXIF segment with the camera make "Canon"
+// and the orientation tag.
+QByteArray orientedJpeg(const QImage& upright, int orientation);
 
 } // namespace testsupport

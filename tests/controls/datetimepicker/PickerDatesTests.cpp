@@ -91,6 +91,17 @@ TEST(DayNames, StartOnTheFirstDayAndCutToTwo) {
     EXPECT_EQ(shortNames[6], "Sa");
 }
 
+// Neighbouring names never touch: a name that fills its cell is shortened.
+TEST(DayNames, ShortenToFitTheirCells) {
+    const auto sevenPixelsALetter = [](const QString& text) { return int(text.size()) * 7; };
+    const std::pair<int, const char*> cases[] = {{30, "Wed"}, {23, "Wed"}, {22, "We"},
+                                                 {16, "We"},  {15, "W"},   {3, "W"}};
+    for (const auto& [width, shown] : cases)
+        EXPECT_EQ(fncFittingDayName(QStringLiteral("Wed"), width, sevenPixelsALetter),
+                  QLatin1String(shown))
+            << width;
+}
+
 TEST(CalendarKeys, MoveTheHighlightedDate) {
     struct Case {
         int key;

@@ -8,6 +8,7 @@
 #include "JpegFixtures.h"
 #include "ListRoles.h"
 #include "MainWindowOutputs.h"
+#include "MainWindowWidgets.h"
 #include "RoadSupport.h"
 #include "ScriptedDialogService.h"
 #include "TestSupport.h"
@@ -17,6 +18,8 @@
 #include "frmSaveSinglePage.h"
 #include "modGlobalErrorHandling.h"
 #include "modINI.h"
+#include "modMetadata.h"
+#include "modProcessTasks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -236,4 +239,44 @@ TEST_F(FirstBatchTest, AMissingDestinationFolderIsMade) {
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("Saved 3,")));
     EXPECT_EQ(QDir(dir.filePath(QStringLiteral("new/out"))).entryList(QDir::Files).size(), 3);
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+}
+
+// A batch that writes over the photo on the preview: the preview, the status bar and the
+// metadata panel show the new file at once, without a second click.
+TEST_F(FirstBatchTest, TheShownPhotoIsReadAgainWhenTheBatchReplacesIt) {
+    fillBasket();
+    const QString camera = photo("camera.jpg");
+    int row = -1;
+    for (int r = 0; r < window->lvPagesModel.rowCount(); ++r)
+        if (window->lvPagesModel.index(r, 0).data(kTagRole).toString() == camera)
+            row = r;
+    ASSERT_GE(row, 0);
+    const QModelIndex index = window->lvPagesModel.index(row, 0);
+    QTest::mouseClick(window->lvPages->viewport(), Qt::LeftButton, {},
+                      window->lvPages->visualRect(index).center());
+    frmMainBrowse* browse = window->browse();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browse->fncShownFile() == camera; }));
+    ASSERT_EQ(window->ibMainBox.ImageWidth(), 160);
+    const auto softwareShown = [&] {
+        for (int r = 0; r < browse->lvExifList.rowCount(); ++r)
+            if (browse->lvExifList.RowTag(r) == QLatin1String("Software"))
+                return browse->lvExifList.RowValue(r);
+        return QString();
+    };
+    ASSERT_EQ(softwareShown(), QString());
+
+    roadsupport::openHalvingTaskList(*window, dir.filePath(QStringLiteral("half.tbf")));
+    modINI::gSetup.BatchSaveSettings.ProcessTasks = 1;
+    dialogs.answerMessage(shell::MsgAnswer::Yes);
+    dialogs.answerMessage(shell::MsgAnswer::OK);
+    runBatch();
+
+    EXPECT_EQ(browse->fncShownFile(), camera);
+    // The preview starts from the new file (and shows it with the task list applied).
+    EXPECT_EQ(modProcessTasks::gOriginalImage.width(), 80);
+    EXPECT_TRUE(window->sbPanel(QStringLiteral("resolution"))->text().startsWith("80 X 60"))
+        << window->sbPanel(QStringLiteral("resolution"))->text().toStdString();
+    EXPECT_EQ(softwareShown(), modMetadata::gSoftwareName);
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+    EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
 }

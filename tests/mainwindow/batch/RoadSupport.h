@@ -2,13 +2,16 @@
 // Helpers of the tests that walk the main road through the program's window: other programs run
 // as second readers, answers to modal windows, and a folder listed and added to the basket.
 #include "MainWindowOutputs.h"
+#include "TaskListRows.h"
 #include "TestSupport.h"
 #include "frmMain.h"
 #include "frmMainBrowse.h"
+#include "modSaveOpenImageList.h"
 
 #include <QApplication>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -61,6 +64,16 @@ inline void listAndAddAll(frmMain& window, const QString& folder, int files) {
     window.lvFolder->selectAll();
     QTest::mouseClick(window.cmdAddToQueue, Qt::LeftButton);
     ASSERT_EQ(window.lvPagesModel.rowCount(), files);
+}
+
+// Writes a task-list file of one resize to half the size and opens it into the window's lists,
+// as "Open task basket" does.
+inline void openHalvingTaskList(frmMain& window, QString file) {
+    QStandardItemModel list;
+    subAppendTaskRecord(list, testsupport::fncTask(TaskType::Resize, {"False", "50"}));
+    ASSERT_TRUE(modSaveOpenImageList::fncSaveTaskBasket(file, list));
+    ASSERT_TRUE(modSaveOpenImageList::fncOpenTaskBasket(
+        file, window.lvEditModel, window.lvEditPreviewModel, window.lvEditBatch, false));
 }
 
 } // namespace roadsupport

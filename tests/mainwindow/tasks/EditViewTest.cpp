@@ -275,7 +275,7 @@ TEST_F(EditViewTest, ConfirmPreviewsFirstAndPendingPreviewsAreAskedAbout) {
     click(w.cmdApply);
     dialogs.answerMessage(shell::MsgAnswer::Yes);
     chooseTask(QStringLiteral("Sharpen"));
-    EXPECT_EQ(names(w.lvEditModel), (QStringList{"Orientation", "Blur"}));
+    EXPECT_EQ(names(w.lvEditModel), (QStringList{"Flip", "Blur"}));
     EXPECT_TRUE(panels().picSharpen->isVisible());
     EXPECT_EQ(dialogs.messageTexts().size(), 3);
     EXPECT_TRUE(dialogs.messageTexts().first().startsWith("The image has been modified!"));
@@ -288,7 +288,7 @@ TEST_F(EditViewTest, ConfirmPreviewsFirstAndPendingPreviewsAreAskedAbout) {
     dialogs.answerMessage(shell::MsgAnswer::Yes);
     click(w.CmdPreviewEdit);
     EXPECT_EQ(w.fncViewState(), frmMain::ViewState::Explorer);
-    EXPECT_EQ(names(w.lvEditModel), (QStringList{"Orientation", "Blur", "Sharpen"}));
+    EXPECT_EQ(names(w.lvEditModel), (QStringList{"Flip", "Blur", "Sharpen"}));
     EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
 }
 
@@ -332,8 +332,8 @@ TEST_F(EditViewTest, BasketRemoveRowClickOriginalImageAndTheFileQuestions) {
     // Removing the middle row keeps the others in order and replays all of them.
     w.lvEditPreview->setCurrentIndex(w.lvEditPreviewModel.index(1, 0));
     click(w.cmdEditPreview[3]);
-    EXPECT_EQ(names(w.lvEditPreviewModel), (QStringList{"Orientation", "Canvas"}));
-    EXPECT_EQ(names(w.lvEditModel), (QStringList{"Orientation", "Canvas"}));
+    EXPECT_EQ(names(w.lvEditPreviewModel), (QStringList{"Flip", "Canvas"}));
+    EXPECT_EQ(names(w.lvEditModel), (QStringList{"Flip", "Canvas"}));
     EXPECT_EQ(fncTaskRecordAt(w.lvEditBatch, 1).taskKey, "canvas");
     EXPECT_TRUE(w.ibMainBox.Picture() == engineReplay(w));
     EXPECT_TRUE(modProcessTasks::gConfirmedImage == w.ibMainBox.Picture());

@@ -69,7 +69,8 @@ class PlacementParityTest : public EditViewTest {
         const QStringList written = QDir(out).entryList(QDir::Files);
         EXPECT_EQ(written.size(), 1) << dialogs.messageTexts().join("; ").toStdString();
         click(w.CmdPreviewEdit);
-        click(w.cmdEditPreview[0]); // a new, empty list
+        dialogs.answerMessage(shell::MsgAnswer::Yes); // the unsaved list may go
+        click(w.cmdEditPreview[0]);                   // a new, empty list
         return written.isEmpty() ? QImage() : QImage(out + QLatin1Char('/') + written.first());
     }
 
@@ -196,6 +197,8 @@ TEST_F(PlacementParityTest, WatermarkPlacedByAClickLandsAlikeInPreviewAndBatch) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (window) {
+            if (window->tasks()->basket().fncHasUnsavedRows())
+                dialogs.answerMessage(shell::MsgAnswer::No); // closing drops the list
             window->close();
             window.reset();
         }

@@ -1,0 +1,92 @@
+// A composed task list is the user's work: the edit view's "new" and closing the program ask
+// before they drop rows that were never saved, and nothing is asked about a list that is safe in
+// its file. The task lists name rows as the chooser does, and the Delete key removes a row.
+#include "EditViewFixture.h"
+
+#include <QFile>
+#include <QStandardItemModel>
+
+namespace {
+
+QStringList names(const QStandardItemModel& list) {
+    QStringList result;
+    for (int row = 0; row < list.rowCount(); ++row)
+        result << list.index(row, 0).data().toString();
+    return result;
+}
+
+} // namespace
+
+TEST_F(EditViewTest, UnsavedTasksAreOnlyDroppedAfterAQuestion) {
+    writePhoto(QStringLiteral("a.jpg"), 120, 80);
+    frmMain& w = start();
+    click(w.CmdPreviewEdit);
+    for (const char* task : {"Flip", "Invert", "Rotate"}) {
+        chooseTask(QLatin1String(task));
+        click(w.cmdOK);
+    }
+    EXPECT_EQ(names(w.lvEditPreviewModel), (QStringList{"Flip", "Invert", "Rotate"}));
+    EXPECT_EQ(names(w.lvEditModel), (QStringList{"Flip", "Invert", "Rotate"}));
+
+    // Delete removes the selected row, as the toolbar's remove button does.
+    w.lvEditPreview->setFocus();
+    w.lvEditPreview->setCurrentIndex(w.lvEditPreviewModel.index(2, 0));
+    QTest::keyClick(w.lvEditPreview, Qt::Key_Delete);
+    EXPECT_EQ(names(w.lvEditPreviewModel), (QStringList{"Flip", "Invert"}));
+    EXPECT_EQ(w.lvEditBatch.rowCount(), 2);
+
+    // New: No keeps the list, Yes empties it.
+    dialogs.answerMessage(shell::MsgAnswer::No);
+    click(w.cmdEditPreview[0]);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].buttons, shell::MsgButtons::YesNo);
+    EXPECT_EQ(w.lvEditBatch.rowCount(), 2);
+    dialogs.answerMessage(shell::MsgAnswer::Yes);
+    click(w.cmdEditPreview[0]);
+    EXPECT_EQ(w.lvEditBatch.rowCount(), 0);
+
+    // A saved list goes without a question.
+    chooseTask(QStringLiteral("Flip"));
+    click(w.cmdOK);
+    dialogs.answerSave(dir.filePath(QStringLiteral("flip.tbf")));
+    click(w.cmdEditPreview[2]);
+    const qsizetype asked = dialogs.messages.size();
+    click(w.cmdEditPreview[0]);
+    EXPECT_EQ(w.lvEditBatch.rowCount(), 0);
+    EXPECT_EQ(dialogs.messages.size(), asked);
+
+    // Closing with unsaved rows: Cancel stays, Yes with the save dialog cancelled stays too,
+    // Yes with a file saves the list and closes.
+    chooseTask(QStringLiteral("Invert"));
+    click(w.cmdOK);
+    dialogs.answerMessage(shell::MsgAnswer::Cancel);
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(dialogs.messages.last().buttons, shell::MsgButtons::YesNoCancel);
+    dialogs.answerMessage(shell::MsgAnswer::Yes);
+    dialogs.cancelSave();
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(w.lvEditBatch.rowCount(), 1);
+    const QString kept = dir.filePath(QStringLiteral("kept.tbf"));
+    dialogs.answerMessage(shell::MsgAnswer::Yes);
+    dialogs.answerSave(kept);
+    EXPECT_TRUE(w.close());
+    QFile file(kept);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("\"11\",\"invert\""));
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+    EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
+}
+
+// No answers the closing question by dropping the list: the program ends.
+TEST_F(EditViewTest, ClosingWithNoDropsTheUnsavedTasks) {
+    writePhoto(QStringLiteral("a.jpg"), 120, 80);
+    frmMain& w = start();
+    click(w.CmdPreviewEdit);
+    chooseTask(QStringLiteral("Flip"));
+    click(w.cmdOK);
+    dialogs.answerMessage(shell::MsgAnswer::No);
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
+}

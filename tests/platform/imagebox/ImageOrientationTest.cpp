@@ -1,0 +1,127 @@
+// Photos held sideways by the camera: the box holds them upright, keeps the stored tag for the
+// metadata, and what it encodes says Orientation 1 with a thumbnail of the upright picture.
+#include "ImageOrientation.h"
+
+#include "ImageBox.h"
+#include "ImageBoxTestSupport.h"
+#include "JpegFixtures.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using imageboxtest::exiv2Value;
+using imageboxtest::readAll;
+using imageboxtest::run;
+using imageboxtest::writeAll;
+
+namespace {
+
+const QSize kUpright(96, 64);
+
+// The pixels as the file stores them, whatever its tag says.
+QImage storedPixels(const QString& path) {
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    return reader.read();
+}
+
+} // namespace
+
+TEST(ImageOrientationTest, EveryOrientationLoadsUprightAndSavesUpright) {
+    QTemporaryDir dir;
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        const QString source = dir.filePath(QStringLiteral("o%1.jpg").arg(orientation));
+        ASSERT_TRUE(writeAll(source, testsupport::orientedJpeg(
+                                         testsupport::quarteredPicture(kUpright), orientation)));
+        EXPECT_EQ(imageorientation::readFile(source), orientation);
+
+        ImageBox box;
+        ASSERT_TRUE(box.LoadFile(source)) << box.LastError().description.toStdString();
+        EXPECT_EQ(box.Picture().size(), kUpright);
+        EXPECT_EQ(testsupport::quartersWrong(box.Picture()).toStdString(), "");
+        // The metadata shows the tag the file stores.
+        EXPECT_EQ(box.ExifValueByName(QStringLiteral("Orientation")).toInt(), orientation);
+
+        const QString saved = dir.filePath(QStringLiteral("saved%1.jpg").arg(orientation));
+        ASSERT_TRUE(box.SaveFile(saved)) << box.LastError().description.toStdString();
+        EXPECT_EQ(exiv2Value(saved, QStringLiteral("Exif.Image.Orientation")), "1");
+        EXPECT_EQ(exiv2Value(saved, QStringLiteral("Exif.Image.Make")), "Canon");
+        EXPECT_EQ(testsupport::quartersWrong(storedPixels(saved)).toStdString(), "");
+    }
+}
+
+// A TIFF says its orientation in its own directory; the decoder leaves the rows as stored so that
+// every orientation is turned once, by the box.
+TEST(ImageOrientationTest, TiffOrientationIsTurnedOnce) {
+    QTemporaryDir dir;
+    for (int orientation : {3, 6, 7}) {
+        SCOPED_TRACE(orientation);
+        const QString jpeg = dir.filePath(QStringLiteral("o.jpg"));
+        ASSERT_TRUE(writeAll(
+            jpeg, testsupport::orientedJpeg(testsupport::quarteredPicture(kUpright), orientation)));
+        const QString tiff = dir.filePath(QStringLiteral("o%1.tif").arg(orientation));
+        ImageBox writer;
+        ASSERT_TRUE(writer.setBitmapHandle(storedPixels(jpeg)));
+        ASSERT_TRUE(writer.SaveFile(tiff)) << writer.LastError().description.toStdString();
+        run(QStringLiteral("tiffset"),
+            {QStringLiteral("-s"), QStringLiteral("274"), QString::number(orientation), tiff});
+        ASSERT_EQ(imageorientation::readFile(tiff), orientation);
+
+        ImageBox box;
+        ASSERT_TRUE(box.LoadFile(tiff)) << box.LastError().description.toStdString();
+        EXPECT_EQ(testsupport::quartersWrong(box.Picture()).toStdString(), "");
+    }
+}
+
+// Metadata written back into the file leaves its pixels as stored, so the tag stays; a new encode
+// of a camera photo gets a thumbnail directory that says its resolution, as EXIF requires.
+TEST(ImageOrientationTest, TagStaysInPlaceAndThumbnailDirectoryIsComplete) {
+    QTemporaryDir dir;
+    const QString sideways = dir.filePath(QStringLiteral("sideways.jpg"));
+    ASSERT_TRUE(
+        writeAll(sideways, testsupport::orientedJpeg(testsupport::quarteredPicture(kUpright), 6)));
+    ImageBox box;
+    ASSERT_TRUE(box.LoadFile(sideways));
+    ASSERT_TRUE(box.ExifSetTag(QStringLiteral("Artist"), QStringLiteral("Ann Example")));
+    ASSERT_TRUE(box.WriteMetadata(sideways)) << box.LastError().description.toStdString();
+    EXPECT_EQ(exiv2Value(sideways, QStringLiteral("Exif.Image.Orientation")), "6");
+
+    const QString camera = dir.filePath(QStringLiteral("camera.jpg"));
+    ASSERT_TRUE(
+        writeAll(camera, readAll(testsupport::dataPath(QStringLiteral("camera-canon-a80.jpg")))));
+    ASSERT_TRUE(box.LoadFile(camera));
+    ASSERT_TRUE(box.ResizeTo(400, 300));
+    const QString saved = dir.filePath(QStringLiteral("saved.jpg"));
+    ASSERT_TRUE(box.SaveFile(saved)) << box.LastError().description.toStdString();
+    EXPECT_EQ(exiv2Value(saved, QStringLiteral("Exif.Thumbnail.XResolution")), "180/1");
+    EXPECT_EQ(exiv2Value(saved, QStringLiteral("Exif.Thumbnail.ResolutionUnit")), "2");
+    const QString validation =
+        run(QStringLiteral("exiftool"),
+            {QStringLiteral("-validate"), QStringLiteral("-warning"), QStringLiteral("-a"), saved})
+            .trimmed();
+    EXPECT_EQ(validation, QStringLiteral("Validate                        : OK"))
+        << validation.toStdString();
+}
+
+// A damaged EXIF block, cut anywhere or pointing anywhere, gives "upright" and nothing worse.
+TEST(ImageOrientationTest, DamagedTagsReadAsUpright) {
+    const QByteArray jpeg =
+        testsupport::orientedJpeg(testsupport::quarteredPicture(QSize(16, 16)), 6);
+    ASSERT_EQ(imageorientation::read(jpeg), 6);
+    for (int cut = 0; cut < 80; ++cut) {
+        const int got = imageorientation::read(jpeg.left(cut));
+        EXPECT_TRUE(got == 1 || got == 6) << cut;
+    }
+    const qsizetype tiffStart = jpeg.indexOf("MM");
+    QByteArray wild = jpeg;
+    wild[tiffStart + 7] = char(0xF0); // the first directory far beyond the segment
+    EXPECT_EQ(imageorientation::read(wild), 1);
+    QByteArray nine = jpeg;
+    const qsizetype value = nine.indexOf(QByteArray::fromHex("0112000300000001")) + 8;
+    nine[value + 1] = 9;
+    EXPECT_EQ(imageorientation::read(nine), 1);
+}
