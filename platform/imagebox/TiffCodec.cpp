@@ -150,8 +150,8 @@ bool writePage(TIFF* tif, const colorreduction::ReducedImage& image, Compression
     TIFFSetField(tif, TIFFTAG_COMPRESSION, std::uint16_t(tiffCompression));
     TIFFSetField(tif, TIFFTAG_ORIENTATION, std::uint16_t(ORIENTATION_TOPLEFT));
     TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, std::uint16_t(RESUNIT_INCH));
-    TIFFSetField(tif, TIFFTAG_XRESOLUTION, 96.0F);
-    TIFFSetField(tif, TIFFTAG_YRESOLUTION, 96.0F);
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(image.dotsPerInchX));
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(image.dotsPerInchY));
     if (image.kind == Kind::Rgba32) {
         const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
         TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, std::uint16_t(1), extra);
