@@ -99,25 +99,26 @@ RectSelection::Pointer RectSelection::fncHoverPointer(int x, int y) {
         if (h.on && std::abs(h.y - y) < kHitDistance && std::abs(h.x - x) < kHitDistance)
             mHovered = i + 1; // a later handle wins where handles overlap
     }
+    if (mHovered != 0)
+        return fncHandlePointer();
+    // The start corner's edges belong to the inside and the end corner's do not, whichever way
+    // the rectangle was drawn.
+    const auto between = [](int value, int start, int end) {
+        return start <= end ? start <= value && value < end : end < value && value <= start;
+    };
+    if (between(x, x1, x2) && between(y, y1, y2)) {
+        mHovered = kInside;
+        return Pointer::SizeAll;
+    }
+    return Pointer::Default;
+}
+
+RectSelection::Pointer RectSelection::fncHandlePointer() const {
     // The corner pointers follow where the corner lies: a handle at the top left or bottom right
     // of the rectangle as it stands shows the north-west/south-east arrows, whichever way it
     // was drawn.
     const bool sameDirection = (x2 > x1) == (y2 > y1);
     switch (mHovered) {
-    case 0: {
-        // The start corner's edges belong to the inside and the end corner's do not, whichever
-        // way the rectangle was drawn.
-        const auto between = [](int value, int start, int end) {
-            return start <= end ? start <= value && value < end : end < value && value <= start;
-        };
-        const bool inX = between(x, x1, x2);
-        const bool inY = between(y, y1, y2);
-        if (inX && inY) {
-            mHovered = kInside;
-            return Pointer::SizeAll;
-        }
-        return Pointer::Default;
-    }
     case 1:
     case 4:
         return sameDirection ? Pointer::SizeNWSE : Pointer::SizeNESW;
@@ -179,7 +180,7 @@ RectSelection::Pointer RectSelection::fncMouseMove(int x, int y) {
             break;
         }
         subDrawFrame();
-        return Pointer::Default;
+        return fncHandlePointer(); // the handle's arrows stay while it is dragged
     case State::Moving: {
         subDrawFrame();
         const int w = x2 - x1;

@@ -69,6 +69,8 @@ class RectSelection {
     void subDrawSelectionHandles();
     void subDrawFrame();
     Pointer fncHoverPointer(int x, int y);
+    // The arrows of the handle mHovered names (1 to 8).
+    Pointer fncHandlePointer() const;
 
     ImageBox& mBox;
     State mState = State::Idle;
