@@ -70,7 +70,14 @@ void clsFile::subSkipBlankLines() {
 }
 
 bool clsFile::read_ImageBasket(QString& strFilePath, QString& strDescription) {
-    const QStringList values = fncSplitFields(readLine(), 1);
+    const int first = mLine;
+    bool unclosed = false;
+    QStringList values = readEscapedFields(2, &unclosed);
+    if (unclosed || values.isEmpty() || values.size() > 2) {
+        // Written raw by an earlier version: the description runs to the line's last quote.
+        mLine = first;
+        values = fncSplitFields(readLine(), 1);
+    }
     if (values.isEmpty() || values.size() > 2)
         return false;
     strFilePath = values[0];
@@ -107,18 +114,22 @@ void clsFile::writeline(const QString& text) {
     writeFields({text});
 }
 
-void clsFile::write_EditingList(const std::array<QString, 19>& fields) {
+void clsFile::writeEscapedFields(const QStringList& fields) {
     if (!mOpen || !mWriter)
         return;
-    const QByteArray line = fncFormatTaskLine(QStringList(fields.begin(), fields.end()));
+    const QByteArray line = fncFormatEscapedLine(fields);
     if (mWriter->write(line) != line.size()) {
         mError = true;
         mLastError = mWriter->errorString();
     }
 }
 
+void clsFile::write_EditingList(const std::array<QString, 19>& fields) {
+    writeEscapedFields(QStringList(fields.begin(), fields.end()));
+}
+
 void clsFile::write_ImageBasket(const QString& strFilePath, const QString& strDescription) {
-    writeFields({strFilePath, strDescription});
+    writeEscapedFields({strFilePath, strDescription});
 }
 
 bool clsFile::closefile() {
@@ -217,20 +228,20 @@ QStringList clsFile::fncSplitFields(const QString& line, int lastField, bool dou
     return fields;
 }
 
-QStringList clsFile::readTaskFields() {
+QStringList clsFile::readEscapedFields(int fieldCount, bool* unclosed) {
     QString line = readLine();
-    bool unclosed = false;
-    QStringList values = fncSplitFields(line, -1, true, &unclosed);
+    QStringList values = fncSplitFields(line, -1, true, unclosed);
     // A value with a line break runs on over the following lines until its closing quote.
-    while (unclosed && values.size() < 19 && !fEof()) {
+    while (*unclosed && values.size() <= fieldCount && !fEof()) {
         line += QLatin1Char('\n') + readLine();
-        values = fncSplitFields(line, -1, true, &unclosed);
+        values = fncSplitFields(line, -1, true, unclosed);
     }
     return values;
 }
 
 bool clsFile::read_EditingList(std::array<QString, 19>& fields) {
-    const QStringList values = readTaskFields();
+    bool unclosed = false;
+    const QStringList values = readEscapedFields(19, &unclosed);
     if (values.size() != 19)
         return false;
     for (std::size_t i = 0; i < 19; ++i)
@@ -238,7 +249,7 @@ bool clsFile::read_EditingList(std::array<QString, 19>& fields) {
     return true;
 }
 
-QByteArray clsFile::fncFormatTaskLine(const QStringList& fields) {
+QByteArray clsFile::fncFormatEscapedLine(const QStringList& fields) {
     QStringList escaped;
     for (QString value : fields) {
         value.replace(QLatin1String("\r\n"), QLatin1String("\n"));

@@ -2,7 +2,8 @@
 // The small text-file object behind the list files (.ibf, .ibd, .tbf, .mbf).
 //
 // Line form: every field is a double quote, the value, a double quote; fields are separated by
-// one comma; every line ends with CR LF. Values are written as they are, without escapes.
+// one comma; every line ends with CR LF. Values are written as they are, without escapes, except
+// in task lists and basket descriptions (see fncFormatEscapedLine).
 // Reading is done line by line: a line is one record, LF and CR LF both end a line, the last line
 // may lack its line end, and a UTF-8 byte-order mark is skipped. A quoted field ends at a quote
 // that is followed by the next comma or the line end, so commas and quotes inside values survive;
@@ -48,6 +49,8 @@ class clsFile {
     // before.
     bool read_EditingList(std::array<QString, 19>& fields);
     // Reads a path and a description; a line holding only the path gives an empty description.
+    // Quotes and line breaks come back as the task-list line has them; a line of an earlier
+    // version, whose description runs raw to the line's last quote, reads as before.
     bool read_ImageBasket(QString& strFilePath, QString& strDescription);
 
     // Opens a temporary file that closefile puts in place of `fileName`.
@@ -70,14 +73,17 @@ class clsFile {
     // tells whether the last quoted value had no closing quote on the line.
     static QStringList fncSplitFields(const QString& line, int lastField, bool doubledQuotes,
                                       bool* unclosed);
-    // One task-list line: quotes doubled, line breaks as CR LF inside the quoted value.
-    static QByteArray fncFormatTaskLine(const QStringList& fields);
+    // One task-list or basket line: quotes doubled, line breaks as CR LF inside the quoted value.
+    static QByteArray fncFormatEscapedLine(const QStringList& fields);
     // One line of the list form for these values, with its CR LF.
     static QByteArray fncFormatLine(const QStringList& fields);
 
   private:
     bool fail(const QString& text);
-    QStringList readTaskFields();
+    // The fields of the next record of an escaped file; `unclosed` tells whether its last value
+    // still had no closing quote when the lines or the fields ran out.
+    QStringList readEscapedFields(int fieldCount, bool* unclosed);
+    void writeEscapedFields(const QStringList& fields);
 
     bool mOpen = false;
     bool mError = false;

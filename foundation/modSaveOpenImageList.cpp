@@ -24,13 +24,19 @@ void report(const clsFile& file, int line, const char* name) {
                                            routine(name));
 }
 
-// Writes the lines, or reports and gives False.
-bool writeLines(const QString& fileName, const QList<QStringList>& lines, const char* name) {
+// Writes the lines, or reports and gives False. Basket lines with descriptions are escaped:
+// a description may hold quotes and line breaks.
+bool writeLines(const QString& fileName, const QList<QStringList>& lines, const char* name,
+                bool basketDescriptions = false) {
     clsFile file;
     if (!file.OpenForWrite(fileName))
         return false;
-    for (const QStringList& fields : lines)
-        file.writeFields(fields);
+    for (const QStringList& fields : lines) {
+        if (basketDescriptions)
+            file.write_ImageBasket(fields[0], fields[1]);
+        else
+            file.writeFields(fields);
+    }
     if (!file.closefile()) {
         report(file, __LINE__, name);
         return false;
@@ -88,7 +94,8 @@ bool fncSaveImageBasket(int format, QString& fileName, const QAbstractItemModel&
         else
             lines << QStringList{distinct[i], descriptions[i]};
     }
-    return writeLines(fileName, lines, "fncSaveImageBasket");
+    return writeLines(fileName, lines, "fncSaveImageBasket",
+                      format != int(BasketFormat::ImageList));
 }
 
 std::optional<QList<BasketEntry>> fncReadImageBasket(const QString& fileName) {
@@ -193,9 +200,7 @@ bool fncOpenTaskBasket(const QString& fileName, QStandardItemModel& lvEdit,
             problems << QStringLiteral("and %1 more").arg(badLines - kMaxListedProblems);
         modGlobalErrorHandling::subReportError(
             QStringLiteral("%1: %2 of its tasks were skipped.\n%3")
-                .arg(fileName)
-                .arg(badLines)
-                .arg(problems.join(QLatin1Char('\n'))),
+                .arg(fileName, QString::number(badLines), problems.join(QLatin1Char('\n'))),
             kBadRecordError, __LINE__, routine("fncOpenTaskBasket"));
     }
     return true;

@@ -38,7 +38,8 @@ class BatchObserver {
     virtual ~BatchObserver() = default;
     virtual void setMaximum(int /*maximum*/) {}
     virtual void setValue(int /*value*/) {}
-    virtual void setVisible(bool /*visible*/) {}
+    // Shows or hides the progress bar (not the window around it).
+    virtual void setProgressBarVisible(bool /*visible*/) {}
     // Lets the user act between images (the Cancel button sets modMain::gCancel).
     virtual void pumpEvents();
     virtual void itemFinished(const BatchItemResult& /*item*/) {}

@@ -376,9 +376,8 @@ bool applyRecord(const TaskRecord& record, ImageBox& box, RunState& run, int row
     } catch (const TaskFailure& error) {
         const QString where =
             QStringLiteral("Task %1 (%2, row %3): %4")
-                .arg(record.functionID, fncTaskName(record.functionID.trimmed().toInt()))
-                .arg(row + 1)
-                .arg(error.description);
+                .arg(record.functionID, fncTaskName(record.functionID.trimmed().toInt()),
+                     QString::number(row + 1), error.description);
         if (failure)
             *failure = where;
         else

@@ -470,7 +470,7 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
     }
     watch.setMaximum(count);
     watch.setValue(0);
-    watch.setVisible(true);
+    watch.setProgressBarVisible(true);
 
     // Shared facilities prepared here, before any worker needs them.
     imagemetadata::initialise();
@@ -587,7 +587,7 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
         box.Tag = last.tag;
     }
 
-    watch.setVisible(false);
+    watch.setProgressBarVisible(false);
     if (summaryOut)
         *summaryOut = summary;
     return summary.failed == 0;

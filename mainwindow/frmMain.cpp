@@ -77,9 +77,11 @@ void frmMain::Form_Load() {
             mInstance.reset();
             mRefused = true;
             const QString title = shell::fncVersionInfo().title;
+            // Message boxes carry the program's full name, set up here ahead of the rest.
+            modGlobalErrorHandling::subInitErrorHandling();
             shell::fncMsgBox(QStringLiteral("There is already an instance of ") + title +
                                  QStringLiteral(" running!\r\nMultiple instance is unsupported."),
-                             shell::MsgButtons::OK, shell::MsgIcon::Critical, title);
+                             shell::MsgButtons::OK, shell::MsgIcon::Critical);
             return;
         }
         gInstance = this;

@@ -105,7 +105,7 @@ class frmMain : public QMainWindow {
     void lblQueue_Click();
     // The address of the online tutorials: the home page with action=tutorial in its query.
     static QString fncTutorialAddress(const QString& homePage);
-    // The help file: Help.chm in the program's folder.
+    // The help manual's first page, installed beside the program's executable.
     QString fncHelpFile() const;
 
     // The commands other parts of the program plug in; call subRefreshCommands after changing.

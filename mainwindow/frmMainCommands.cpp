@@ -7,6 +7,7 @@
 #include "ShellOpen.h"
 #include "Splitter.h"
 #include "VersionInfo.h"
+#include "WebPages.h"
 #include "frmAbout.h"
 #include "frmHolders.h"
 #include "frmMain.h"
@@ -235,7 +236,7 @@ void frmMain::subGenerateDocument(int Index) {
     const int needed = batchcommands::fncMinimumImages(Index);
     if (lvPagesModel.rowCount() < needed) {
         shell::fncMsgBox(imagesNeededText(needed), shell::MsgButtons::OK,
-                         shell::MsgIcon::Information, shell::fncVersionInfo().title, this);
+                         shell::MsgIcon::Information, {}, this);
         return;
     }
     const MainWindowCommands::Command* action = nullptr;
@@ -345,10 +346,12 @@ void frmMain::mnuAbout_Click(int Index) {
     };
     switch (Index) {
     case 0:
-        openPage(fncTutorialAddress(shell::fncWebAddress()));
+        if (shell::fncWebAddressSetUp(this))
+            openPage(fncTutorialAddress(shell::fncWebAddress()));
         break;
     case 1:
-        openPage(shell::fncWebAddress());
+        if (shell::fncWebAddressSetUp(this))
+            openPage(shell::fncWebAddress());
         break;
     case 3:
         if (!QFileInfo(fncHelpFile()).isFile())

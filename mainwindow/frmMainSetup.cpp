@@ -15,6 +15,7 @@
 #include "modMetadata.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <exception>
@@ -148,7 +149,7 @@ void frmMain::subClearSelection() {
 }
 
 QString frmMain::fncHelpFile() const {
-    return modAppPaths::fncAppPath() + QStringLiteral("Help.chm");
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/manual/index.html");
 }
 
 void frmMain::subSetButtonPictures() {

@@ -62,8 +62,7 @@ std::optional<QString> replaceIptcList(const QString& path, const QStringList& i
             modUserMessage::subShowMessage(
                 QStringLiteral("The %1 \"%2\" is longer than the %3 bytes IPTC allows; "
                                "nothing was changed.")
-                    .arg(what, item)
-                    .arg(maxBytes),
+                    .arg(what, item, QString::number(maxBytes)),
                 modUserMessage::MessageIcon::Exclamation);
             return std::nullopt;
         }

@@ -177,14 +177,21 @@ bool fncLoadMetadataSource(const QString& path, ImageBox& ib) {
     constexpr qint64 kMaxBytes = qint64(1) << 30;
     QFile file(path);
     QString problem;
+    uchar* mapped = nullptr;
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         problem = QStringLiteral("The file %1 cannot be opened.").arg(path);
     else if (file.size() > kMaxBytes)
         problem = QStringLiteral("The file %1 is too large to read.").arg(path);
+    else if (file.size() > 0 && !(mapped = file.map(0, file.size())))
+        problem = QStringLiteral("The file %1 cannot be read: %2").arg(path, file.errorString());
     if (problem.isEmpty()) {
+        // The photo itself is decoded by the album: mapped, the file is read only where its
+        // metadata lies, not whole.
+        const QByteArray bytes =
+            QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), file.size());
         QImage standIn(1, 1, QImage::Format_RGB32);
         standIn.fill(Qt::white);
-        if (ib.LoadDecoded(path, file.readAll(), standIn))
+        if (ib.LoadDecoded(path, bytes, standIn))
             return true;
         problem = ib.LastError().description;
     }

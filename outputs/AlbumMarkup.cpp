@@ -85,11 +85,22 @@ QString navigationCell(const PageStyle& style, const QString& align, const QStri
            QStringLiteral("</b></font></td>");
 }
 
+// Escaped text whose line breaks stay breaks on the page (a browser joins the lines otherwise).
+QString escapedLines(const QString& text) {
+    QString lines = text;
+    lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return fncHtmlEscape(lines).replace(QLatin1Char('\n'), QLatin1String("<br>"));
+}
+
 void writeMetadata(PageText& page, const PageStyle& style, const AlbumPage& photo) {
     const QString font = fncHtmlEscape(style.font);
-    const QString row = QStringLiteral("<tr><td width=100%><p align=left><font size=%1 color=") +
-                        style.metadataColor + QStringLiteral(" face='") + font +
-                        QStringLiteral("'>");
+    // Joined, not formatted: the font name is the user's and may hold a %1 of its own.
+    const auto row = [&](int size) {
+        return QStringLiteral("<tr><td width=100%><p align=left><font size=") +
+               QString::number(size) + QStringLiteral(" color=") + style.metadataColor +
+               QStringLiteral(" face='") + font + QStringLiteral("'>");
+    };
     bool exifHeading = false;
     bool iptcHeading = false;
     for (const MetadataRow& entry : photo.metadata) {
@@ -98,14 +109,14 @@ void writeMetadata(PageText& page, const PageStyle& style, const AlbumPage& phot
             continue;
         if (entry.caption.startsWith(QLatin1String("EXIF"))) {
             if (!exifHeading)
-                page << row.arg(3) + QStringLiteral("<br><b>EXIF Metadata</b></font></td></tr>");
+                page << row(3) + QStringLiteral("<br><b>EXIF Metadata</b></font></td></tr>");
             exifHeading = true;
         } else if (entry.caption.startsWith(QLatin1String("IPTC"))) {
             if (!iptcHeading)
-                page << row.arg(3) + QStringLiteral("<br><b>IPTC Metadata</font></td></tr>");
+                page << row(3) + QStringLiteral("<br><b>IPTC Metadata</font></td></tr>");
             iptcHeading = true;
         }
-        page << row.arg(2) + QStringLiteral("<b>") + fncHtmlEscape(entry.caption.mid(7)) +
+        page << row(2) + QStringLiteral("<b>") + fncHtmlEscape(entry.caption.mid(7)) +
                     QStringLiteral("</b> - ") + fncHtmlEscape(value) +
                     QStringLiteral("</font></td></tr>");
     }
@@ -240,7 +251,7 @@ QString fncImagePage(const PageStyle& style, const std::vector<AlbumPage>& pages
     if (!photo.description.trimmed().isEmpty())
         page << QStringLiteral("<tr><td width=100%><p align=justify><font size=2 color=") +
                     style.fontColor + QStringLiteral(" face='") + font + QStringLiteral("'>") +
-                    fncHtmlEscape(photo.description) + QStringLiteral("</font></td></tr>");
+                    escapedLines(photo.description) + QStringLiteral("</font></td></tr>");
     writeMetadata(page, style, photo);
     page << QStringLiteral("</table></center></div></td></tr></table></center></div></font>")
          << QStringLiteral("</body></html>");

@@ -118,6 +118,9 @@ ConvertedPhoto fncGenerateJPGsForAlbum(LoadedSource& source, const QString& path
     box.JpegQuality = settings.quality;
     box.ColorFormat = int(ColorFormatCode::TrueColor24);
     box.ExifSetTag(QStringLiteral("Software"), modMetadata::gSoftwareName);
+    // Album files are made for the web: the picture keeps what its captions can show, the
+    // thumbnail only what displays it right.
+    box.KeepMetadataForWeb(ImageBox::WebMetadata::Attributes);
     const QString picture = folder + stem + QStringLiteral(".jpg");
     const QString thumbnail = folder + stem + QStringLiteral("_thumb.jpg");
     if (!box.SaveFile(picture)) {
@@ -126,6 +129,7 @@ ConvertedPhoto fncGenerateJPGsForAlbum(LoadedSource& source, const QString& path
     }
     result.thumbnailSize = fncFitInside(result.size, settings.thumbnailBox);
     box.Resample = settings.resample;
+    box.KeepMetadataForWeb(ImageBox::WebMetadata::ColourProfile);
     if ((result.thumbnailSize != result.size &&
          !box.ResizeResampled(result.thumbnailSize.width(), result.thumbnailSize.height())) ||
         !box.SaveFile(thumbnail)) {

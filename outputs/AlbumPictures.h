@@ -47,9 +47,11 @@ struct ConvertedPhoto {
 QSize fncFitInside(QSize image, QSize box);
 
 // Turns one photo into `folder` + stem + ".jpg" (the photo after the tasks, at its own size) and
-// `folder` + stem + "_thumb.jpg" (fitted inside the thumbnail box), both with the quality,
-// progressive choice and the program's name as EXIF Software. The photo is read from `source`
-// into the working box. On any failure neither file stays.
+// `folder` + stem + "_thumb.jpg" (fitted inside the thumbnail box), both with the quality and
+// progressive choice. The picture keeps the photo's colour profile, IPTC and EXIF (the
+// program's name as Software) without maker note and EXIF thumbnail; the thumbnail keeps the
+// colour profile alone. The photo is read from `source` into the working box. On any failure
+// neither file stays.
 ConvertedPhoto fncGenerateJPGsForAlbum(LoadedSource& source, const QString& path,
                                        const QString& folder, const QString& stem,
                                        const QAbstractItemModel& lvEditBatch, ImageBox& box,

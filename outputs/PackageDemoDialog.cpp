@@ -2,10 +2,10 @@
 
 #include "DialogService.h"
 #include "FileFilters.h"
+#include "NumberSpinBox.h"
 #include "PackageSettings.h"
-#include "ShellOpen.h"
 #include "VersionInfo.h"
-#include "modTextBoxWidgets.h"
+#include "WebPages.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -48,26 +48,16 @@ void PackageDemoDialog::subBuildLayout(const QString& samplesPage) {
     sldQuality->setRange(kQualityMinimum, kQualityMaximum);
     sldQuality->setSingleStep(1);
     sldQuality->setPageStep(5);
-    tTransition = new QLineEdit(fMultipages);
-    tTransition->setObjectName(QStringLiteral("tTransition"));
-    tTransition->setMaxLength(3);
-    tTransition->setFixedWidth(40);
-    // A vertical bar runs from its minimum at the top, so its upper arrow lowers the value.
-    tTransitionD = new QScrollBar(Qt::Vertical, fMultipages);
-    tTransitionD->setObjectName(QStringLiteral("tTransitionD"));
-    tTransitionD->setRange(kQualityMinimum, kQualityMaximum);
-    tTransitionD->setSingleStep(1);
-    tTransitionD->setPageStep(1);
-    tTransitionD->setFixedHeight(tTransition->sizeHint().height());
+    auto* quality = new NumberSpinBox(
+        {"tTransition", "tTransitionD", kQualityMinimum, kQualityMaximum, kQualityWhenEmpty, {}, 3},
+        fMultipages);
+    tTransition = quality->box();
+    tTransitionD = quality->spin();
     auto* options = new QGridLayout(fMultipages);
     options->addWidget(chkProcessTaskBasket, 0, 0, 1, 3);
     options->addWidget(new QLabel(QStringLiteral("Image Quality :"), fMultipages), 1, 0);
     options->addWidget(sldQuality, 1, 1);
-    auto* box = new QHBoxLayout;
-    box->setSpacing(0);
-    box->addWidget(tTransition);
-    box->addWidget(tTransitionD);
-    options->addLayout(box, 1, 2);
+    options->addWidget(quality, 1, 2);
 
     const QString page = shell::fncWebAddress() + samplesPage;
     lblKessrel = new QLabel(
@@ -78,7 +68,7 @@ void PackageDemoDialog::subBuildLayout(const QString& samplesPage) {
     lblKessrel->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     lblKessrel->setCursor(Qt::PointingHandCursor);
     connect(lblKessrel, &QLabel::linkActivated, this,
-            [](const QString& address) { shell::subShellOpen(address); });
+            [this, samplesPage] { shell::subOpenWebPage(samplesPage, this); });
     auto* note = new QLabel(QStringLiteral("Each package is a program of its own: copy it to any "
                                            "computer with the same system and run it there."),
                             this);
@@ -105,24 +95,10 @@ void PackageDemoDialog::subBuildLayout(const QString& samplesPage) {
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    // One value in three controls: the slider and the spin write the others; the box moves them
-    // whenever it holds a value of the range (what is typed, and what leaving it clamps to).
-    connect(sldQuality, &QSlider::valueChanged, this, [this](int value) {
-        tTransitionD->setValue(value);
-        tTransition->setText(QString::number(value));
-    });
-    connect(tTransitionD, &QScrollBar::valueChanged, this, [this](int value) {
-        tTransition->setText(QString::number(value));
-        sldQuality->setValue(value);
-    });
-    connect(tTransition, &QLineEdit::textChanged, this, [this](const QString& text) {
-        bool ok = false;
-        const int value = text.toInt(&ok);
-        if (ok && value >= kQualityMinimum && value <= kQualityMaximum)
-            tTransitionD->setValue(value);
-    });
-    modGenericFunctions::subMakeNumericField(tTransition, kQualityWhenEmpty, kQualityMinimum,
-                                             kQualityMaximum);
+    // One value in three controls: the slider moves the number box's spin, which writes the box
+    // and moves the slider back.
+    connect(sldQuality, &QSlider::valueChanged, tTransitionD, &QScrollBar::setValue);
+    connect(tTransitionD, &QScrollBar::valueChanged, sldQuality, &QSlider::setValue);
     connect(cmdGenerate, &QPushButton::clicked, this, [this] { cmdGenerate_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, &PackageDemoDialog::cmdCancel_Click);
 }
@@ -161,8 +137,7 @@ QString PackageDemoDialog::fncExtractTemplate(modScreensaver::PluginTemplate whi
         modScreensaver::fncGetExtractPluginPath(modScreensaver::fncTemplateName(which));
     if (path.isEmpty())
         shell::fncMsgBox(QStringLiteral("There was an error!\r\nPlease try again."),
-                         shell::MsgButtons::OK, shell::MsgIcon::Information,
-                         shell::fncVersionInfo().title, parentWidget());
+                         shell::MsgButtons::OK, shell::MsgIcon::Information, {}, parentWidget());
     return path;
 }
 

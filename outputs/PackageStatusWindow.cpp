@@ -33,6 +33,6 @@ void PackageStatusWindow::setValue(int value) {
     mWindow->pbQueue->setValue(value);
 }
 
-void PackageStatusWindow::setVisible(bool visible) {
+void PackageStatusWindow::setProgressBarVisible(bool visible) {
     mWindow->pbQueue->setVisible(visible);
 }

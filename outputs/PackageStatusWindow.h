@@ -18,7 +18,7 @@ class PackageStatusWindow : public PackageObserver {
     void setMessage(const QString& text) override;
     void setMaximum(int maximum) override;
     void setValue(int value) override;
-    void setVisible(bool visible) override;
+    void setProgressBarVisible(bool visible) override;
 
     frmStatus* window() const { return mWindow.get(); }
 

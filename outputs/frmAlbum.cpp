@@ -2,7 +2,6 @@
 
 #include "AlbumGenerator.h"
 #include "AlbumPictures.h"
-#include "BoxEventFilters.h"
 #include "DialogService.h"
 #include "ShellOpen.h"
 #include "frmInsertMetadata.h"
@@ -16,7 +15,6 @@
 #include "modINI.h"
 #include "modResize.h"
 #include "modSaveOpenImageList.h"
-#include "modTextBoxWidgets.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -34,15 +32,6 @@ namespace {
 
 const char* const kFaceColor = "faceColor";
 const QString kMetadataFilter = QStringLiteral("Metadata basket file (*.mbf)|*.mbf");
-
-// A number box of the dialog with its spin, its text when emptied and its range.
-struct NumberField {
-    QLineEdit* box;
-    QScrollBar* spin;
-    const char* whenEmpty;
-    int minimum;
-    int maximum;
-};
 
 // The album's progress in the status window, which lives only while photos are worked on.
 class StatusWindow : public albumgenerator::AlbumObserver {
@@ -112,21 +101,6 @@ void frmAlbum::subSetFaceColor(QPushButton* button, modConvert::OleColor color) 
 }
 
 void frmAlbum::subConnect() {
-    const NumberField fields[] = {{TableBorderSize, TableBorderSizeD, "8", 0, 8},
-                                  {TBorderSize, TBorderSizeD, "8", 0, 8},
-                                  {TPicturesPerRow, TPicturesPerRowD, "8", 2, 8},
-                                  {TthumbnailHeight, TthumbnailHeightD, "80", 30, 300},
-                                  {TThumbnailWidth, TThumbnailWidthD, "80", 30, 300}};
-    for (const NumberField& f : fields) {
-        QLineEdit* box = f.box;
-        QScrollBar* spin = f.spin;
-        connect(spin, &QScrollBar::valueChanged, box,
-                [box](int value) { box->setText(QString::number(value)); });
-        // Installed before the number rules, so it runs after them and reads the clamped text.
-        new FocusOutHook(box, [box, spin] { spin->setValue(box->text().toInt()); });
-        modGenericFunctions::subMakeNumericField(box, QString::fromLatin1(f.whenEmpty), f.minimum,
-                                                 f.maximum);
-    }
     connect(sldQuality, &QSlider::valueChanged, this,
             [this](int value) { lblJPGQuality->setText(QString::number(value)); });
     for (int i = 0; i < 2; ++i)

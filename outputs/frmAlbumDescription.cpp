@@ -1,7 +1,6 @@
 #include "frmAlbumDescription.h"
 
 #include "BasketItem.h"
-#include "BoxEventFilters.h"
 
 #include <QAbstractItemModel>
 #include <QHBoxLayout>
@@ -21,15 +20,6 @@ frmAlbumDescription::frmAlbumDescription(QAbstractItemModel& lvPages, int row, Q
     txtDescription = new QPlainTextEdit(this);
     txtDescription->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtDescription->setPlainText(lvPages.index(row, BasketItem::Description).data().toString());
-    new KeyCodeFilter(txtDescription, [](int& code) {
-        if (code == '"')
-            code = 0;
-    });
-    lblNote = new QLabel(QStringLiteral("Note: Don't use double quote (\") in the description if "
-                                        "you plan to save the image basket"),
-                         this);
-    lblNote->setTextFormat(Qt::PlainText);
-    lblNote->setWordWrap(true);
     cmdAdd = new QPushButton(QStringLiteral("Add"), this);
     cmdAdd->setDefault(true);
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -37,7 +27,7 @@ frmAlbumDescription::frmAlbumDescription(QAbstractItemModel& lvPages, int row, Q
     connect(cmdCancel, &QPushButton::clicked, this, &frmAlbumDescription::cmdCancel_Click);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(lblNote, 1);
+    buttons->addStretch(1);
     buttons->addWidget(cmdAdd);
     buttons->addWidget(cmdCancel);
     auto* layout = new QVBoxLayout(this);
@@ -54,17 +44,9 @@ void frmAlbumDescription::subEditDescription(QAbstractItemModel& lvPages, int ro
     dialog.exec();
 }
 
-QString frmAlbumDescription::fncCleanDescription(const QString& text) {
-    QString clean = text;
-    clean.remove(QLatin1Char('"'));
-    clean.remove(QLatin1Char('&'));
-    return clean;
-}
-
 void frmAlbumDescription::cmdAdd_Click() {
     hide();
-    mBasket.setData(mBasket.index(mRow, BasketItem::Description),
-                    fncCleanDescription(txtDescription->toPlainText()));
+    mBasket.setData(mBasket.index(mRow, BasketItem::Description), txtDescription->toPlainText());
     accept();
 }
 

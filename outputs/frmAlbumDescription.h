@@ -1,8 +1,8 @@
 #pragma once
 // "Add description": edits the "Description" column of one basket row, the text the web album
-// prints on the photo's page and a basket file with descriptions keeps. Double quotes cannot be
-// typed, and Add drops every double quote and "&" (the basket file stores the text between
-// double quotes); Cancel leaves the row as it was.
+// prints on the photo's page and a basket file with descriptions keeps. Add stores the text as
+// typed (the page escapes it, the basket file escapes its quotes and line breaks); Cancel leaves
+// the row as it was.
 #include <QDialog>
 
 class QAbstractItemModel;
@@ -20,15 +20,11 @@ class frmAlbumDescription : public QDialog {
     // "Add album description"); nothing happens for a row that is not in the basket.
     static void subEditDescription(QAbstractItemModel& lvPages, int row, QWidget* owner);
 
-    // The description as Add stores it: the text without double quotes and "&".
-    static QString fncCleanDescription(const QString& text);
-
     void cmdAdd_Click();
     void cmdCancel_Click();
 
     QLabel* lblFile = nullptr;
     QPlainTextEdit* txtDescription = nullptr;
-    QLabel* lblNote = nullptr;
     QPushButton* cmdAdd = nullptr;
     QPushButton* cmdCancel = nullptr;
 

@@ -1,5 +1,6 @@
 // frmAlbum: the controls and their placement.
 #include "AlbumPictures.h"
+#include "NumberSpinBox.h"
 #include "frmAlbum.h"
 
 #include <QCheckBox>
@@ -13,7 +14,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QSlider>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -81,22 +81,14 @@ QPushButton* colourButton(const QString& caption, QWidget* parent) {
     return button;
 }
 
-// A number box with its spin: a vertical bar whose upper arrow lowers the value.
-QHBoxLayout* numberBox(QWidget* parent, QLineEdit*& box, QScrollBar*& spin, int minimum,
-                       int maximum, int maxLength) {
-    box = new QLineEdit(parent);
-    if (maxLength > 0)
-        box->setMaxLength(maxLength);
-    box->setFixedWidth(44);
-    spin = new QScrollBar(Qt::Vertical, parent);
-    spin->setRange(minimum, maximum);
-    spin->setSingleStep(1);
-    spin->setPageStep(1);
-    spin->setFixedHeight(box->sizeHint().height());
+// A number box with its spin at the left of its row.
+QHBoxLayout* numberBox(QWidget* parent, QLineEdit*& box, QScrollBar*& spin, NumberSpinRule rule) {
+    rule.boxWidth = 44;
+    auto* number = new NumberSpinBox(rule, parent);
+    box = number->box();
+    spin = number->spin();
     auto* row = new QHBoxLayout;
-    row->setSpacing(0);
-    row->addWidget(box);
-    row->addWidget(spin);
+    row->addWidget(number);
     row->addStretch(1);
     return row;
 }
@@ -118,20 +110,26 @@ void frmAlbum::subBuildLayout() {
     thumbGrid->addWidget(CShowFileName, 1, 0, 1, 2);
     thumbGrid->addWidget(CShowImageResolution, 2, 0, 1, 2);
     thumbGrid->addWidget(new QLabel(QStringLiteral("Width"), thumbnails), 3, 0);
-    thumbGrid->addLayout(numberBox(thumbnails, TThumbnailWidth, TThumbnailWidthD, 30, 300, 0), 3,
-                         1);
+    thumbGrid->addLayout(numberBox(thumbnails, TThumbnailWidth, TThumbnailWidthD,
+                                   {"TThumbnailWidth", "TThumbnailWidthD", 30, 300, "80"}),
+                         3, 1);
     thumbGrid->addWidget(new QLabel(QStringLiteral("Height"), thumbnails), 4, 0);
-    thumbGrid->addLayout(numberBox(thumbnails, TthumbnailHeight, TthumbnailHeightD, 30, 300, 0), 4,
-                         1);
+    thumbGrid->addLayout(numberBox(thumbnails, TthumbnailHeight, TthumbnailHeightD,
+                                   {"TthumbnailHeight", "TthumbnailHeightD", 30, 300, "80"}),
+                         4, 1);
     thumbGrid->addWidget(new QLabel(QStringLiteral("Thumbnails Per Row:"), thumbnails), 5, 0);
-    thumbGrid->addLayout(numberBox(thumbnails, TPicturesPerRow, TPicturesPerRowD, 2, 8, 1), 5, 1);
+    thumbGrid->addLayout(numberBox(thumbnails, TPicturesPerRow, TPicturesPerRowD,
+                                   {"TPicturesPerRow", "TPicturesPerRowD", 2, 8, "8", {}, 1}),
+                         5, 1);
 
     auto* border = new QGroupBox(QStringLiteral("Border"), this);
     auto* borderGrid = new QGridLayout(border);
     BorderColor = colourButton(QStringLiteral("Border Color"), border);
     borderGrid->addWidget(BorderColor, 0, 0, 1, 2);
     borderGrid->addWidget(new QLabel(QStringLiteral("Size"), border), 1, 0);
-    borderGrid->addLayout(numberBox(border, TBorderSize, TBorderSizeD, 0, 8, 1), 1, 1);
+    borderGrid->addLayout(numberBox(border, TBorderSize, TBorderSizeD,
+                                    {"TBorderSize", "TBorderSizeD", 0, 8, "8", {}, 1}),
+                          1, 1);
 
     auto* page = new QGroupBox(QStringLiteral("Page Background"), this);
     auto* pageLayout = new QVBoxLayout(page);
@@ -187,7 +185,8 @@ void frmAlbum::subBuildLayout() {
     auto* cellBorder = new QGroupBox(QStringLiteral("Container Border"), this);
     auto* cellBorderRow = new QHBoxLayout(cellBorder);
     cellBorderRow->addWidget(new QLabel(QStringLiteral("Size"), cellBorder));
-    cellBorderRow->addLayout(numberBox(cellBorder, TableBorderSize, TableBorderSizeD, 0, 8, 1));
+    cellBorderRow->addLayout(numberBox(cellBorder, TableBorderSize, TableBorderSizeD,
+                                       {"TableBorderSize", "TableBorderSizeD", 0, 8, "8", {}, 1}));
     CellBorderColor = colourButton(QStringLiteral("color"), cellBorder);
     cellBorderRow->addWidget(CellBorderColor);
 

@@ -2,6 +2,7 @@
 
 #include "DialogService.h"
 #include "FileFilters.h"
+#include "NumberSpinBox.h"
 #include "SaveAdvancedEncoding.h"
 #include "SaveAdvancedModel.h"
 #include "SaveAdvancedPictures.h"
@@ -146,16 +147,20 @@ void frmSaveAdvanced::subBuildOptions() {
     optJPGEncoding[1] =
         makeOption(picFrameJPG, "optJPGEncodingProgressive", "Progressive", {160, 2});
     makeLabel(picFrameJPG, "Quality", {0, 36});
-    txtJPGQuality = new QLineEdit(picFrameJPG);
-    txtJPGQuality->setObjectName(QStringLiteral("txtJPGQuality"));
-    txtJPGQuality->setMaxLength(2);
-    txtJPGQuality->setGeometry(70, 32, 40, 24);
-    txtJPGQualityD = new QScrollBar(Qt::Vertical, picFrameJPG);
-    txtJPGQualityD->setObjectName(QStringLiteral("txtJPGQualityD"));
-    txtJPGQualityD->setRange(kQualityMin, kQualityMax);
-    txtJPGQualityD->setSingleStep(1);
-    txtJPGQualityD->setPageStep(5);
-    txtJPGQualityD->setGeometry(110, 32, 16, 24);
+    // An emptied box shows the stored quality as it stands now, selected.
+    auto* quality = new NumberSpinBox(
+        {.boxName = "txtJPGQuality",
+         .spinName = "txtJPGQualityD",
+         .minimum = kQualityMin,
+         .maximum = kQualityMax,
+         .emptyText = QString::number(kQualityMax),
+         .emptyTextNow = [this] { return QString::number(settings().JPG.Quality); },
+         .maxLength = 2,
+         .pageStep = 5},
+        picFrameJPG);
+    quality->setGeometry(70, 32, 56, 24);
+    txtJPGQuality = quality->box();
+    txtJPGQualityD = quality->spin();
     sldJPGQuality = new QSlider(Qt::Horizontal, picFrameJPG);
     sldJPGQuality->setObjectName(QStringLiteral("sldJPGQuality"));
     sldJPGQuality->setRange(kQualityMin, kQualityMax);
@@ -200,23 +205,10 @@ void frmSaveAdvanced::subBuildOptions() {
 
     // Quality: every path ends at the slider's change, which alone computes.
     connect(sldJPGQuality, &QSlider::valueChanged, this, [this](int value) {
-        txtJPGQuality->setText(QString::number(value));
         txtJPGQualityD->setValue(value);
         subOptimizePreview("jpg");
     });
-    connect(txtJPGQualityD, &QScrollBar::valueChanged, this, [this](int value) {
-        txtJPGQuality->setText(QString::number(value));
-        sldJPGQuality->setValue(value);
-    });
-    // An emptied box shows the stored quality (as it stands now), selected. Connected before the
-    // numeric field's own rules so that the stored value wins.
-    connect(txtJPGQuality, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (text.isEmpty())
-            modGenericFunctions::subDefaultIfEmpty(txtJPGQuality,
-                                                   QString::number(settings().JPG.Quality));
-    });
-    modGenericFunctions::subMakeNumericField(txtJPGQuality, QString::number(kQualityMax),
-                                             kQualityMin, kQualityMax);
+    connect(txtJPGQualityD, &QScrollBar::valueChanged, sldJPGQuality, &QSlider::setValue);
     connect(txtJPGQuality, &QLineEdit::editingFinished, this, [this] {
         modGenericFunctions::subClampValue(txtJPGQuality, kQualityMin, kQualityMax);
         const int value = txtJPGQuality->text().toInt();

@@ -3,6 +3,7 @@
 #include "BatchSaveOptions.h"
 #include "BoxEventFilters.h"
 #include "DialogService.h"
+#include "NumberSpinBox.h"
 #include "modBrowseForFolder.h"
 #include "modCommonDialog.h"
 #include "modFileSystem.h"
@@ -74,25 +75,17 @@ void frmSaveSinglePage::subBuildLayout() {
     sldJPGQuality->setRange(kQualityMinimum, kQualityMaximum);
     sldJPGQuality->setSingleStep(1);
     sldJPGQuality->setPageStep(5);
-    tJPGQuality = new QLineEdit(jpegFrame);
-    tJPGQuality->setMaxLength(3);
-    tJPGQuality->setFixedWidth(40);
-    // A vertical bar runs from its minimum at the top, so its upper arrow lowers the value.
-    tJPGQualityD = new QScrollBar(Qt::Vertical, jpegFrame);
-    tJPGQualityD->setRange(kQualityMinimum, kQualityMaximum);
-    tJPGQualityD->setSingleStep(1);
-    tJPGQualityD->setPageStep(1);
-    tJPGQualityD->setFixedHeight(tJPGQuality->sizeHint().height());
+    auto* quality = new NumberSpinBox(
+        {"tJPGQuality", "tJPGQualityD", kQualityMinimum, kQualityMaximum, kQualityWhenEmpty, {}, 3},
+        jpegFrame);
+    tJPGQuality = quality->box();
+    tJPGQualityD = quality->spin();
     chkJPGProgressive = new QCheckBox(QStringLiteral("Progressive"), jpegFrame);
     jpegLayout->addWidget(new QLabel(QStringLiteral("Quality"), jpegFrame), 0, 0);
     jpegLayout->addWidget(new QLabel(QStringLiteral("0"), jpegFrame), 0, 1);
     jpegLayout->addWidget(sldJPGQuality, 0, 2);
     jpegLayout->addWidget(new QLabel(QStringLiteral("100"), jpegFrame), 0, 3);
-    auto* qualityBox = new QHBoxLayout;
-    qualityBox->setSpacing(0);
-    qualityBox->addWidget(tJPGQuality);
-    qualityBox->addWidget(tJPGQualityD);
-    jpegLayout->addLayout(qualityBox, 0, 4);
+    jpegLayout->addWidget(quality, 0, 4);
     jpegLayout->addWidget(chkJPGProgressive, 1, 0, 1, 5);
 
     auto* importFrame =
@@ -210,20 +203,9 @@ void frmSaveSinglePage::subConnect() {
         cmdImportIPTC->setVisible(on);
     });
 
-    // Quality: slider, text and spin bar show one value; only the slider's is stored. The hook
-    // that copies the left box into the others is installed before the numeric-field rules, so
-    // it runs after them and sees the clamped text.
-    connect(sldJPGQuality, &QSlider::valueChanged, this, [this](int value) {
-        tJPGQualityD->setValue(value);
-        tJPGQuality->setText(QString::number(value));
-    });
-    connect(tJPGQualityD, &QScrollBar::valueChanged, this, [this](int value) {
-        tJPGQuality->setText(QString::number(value));
-        sldJPGQuality->setValue(value);
-    });
-    new FocusOutHook(tJPGQuality, [this] { tJPGQualityD->setValue(tJPGQuality->text().toInt()); });
-    modGenericFunctions::subMakeNumericField(tJPGQuality, kQualityWhenEmpty, kQualityMinimum,
-                                             kQualityMaximum);
+    // Quality: slider, text and spin bar show one value; only the slider's is stored.
+    connect(sldJPGQuality, &QSlider::valueChanged, tJPGQualityD, &QScrollBar::setValue);
+    connect(tJPGQualityD, &QScrollBar::valueChanged, sldJPGQuality, &QSlider::setValue);
 
     for (QComboBox* combo : {cboRenamePrefix, cboRenameSuffix, cboSeparator1, cboSeparator2})
         fileNameBox(combo);

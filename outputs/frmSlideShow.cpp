@@ -1,10 +1,10 @@
 #include "frmSlideShow.h"
 
+#include "NumberSpinBox.h"
 #include "PackageSettings.h"
 #include "PackageStatusWindow.h"
 #include "modCommonDialogAPI.h"
 #include "modINI.h"
-#include "modTextBoxWidgets.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -34,17 +34,17 @@ void frmSlideShow::subBuildLayout() {
     cmdPageBackgroundColor->setAutoFillBackground(true);
     cmdPageBackgroundColor->setFlat(true);
 
-    txtInterval = new QLineEdit(this);
-    txtInterval->setObjectName(QStringLiteral("txtInterval"));
-    txtInterval->setMaxLength(1);
-    txtInterval->setFixedWidth(32);
-    // A vertical bar runs from its minimum at the top, so its upper arrow lowers the value.
-    vsInterval = new QScrollBar(Qt::Vertical, this);
-    vsInterval->setObjectName(QStringLiteral("vsInterval"));
-    vsInterval->setRange(kIntervalMinimum, kIntervalMaximum);
-    vsInterval->setSingleStep(1);
-    vsInterval->setPageStep(1);
-    vsInterval->setFixedHeight(txtInterval->sizeHint().height());
+    auto* intervalBox = new NumberSpinBox({"txtInterval",
+                                           "vsInterval",
+                                           kIntervalMinimum,
+                                           kIntervalMaximum,
+                                           kIntervalWhenEmpty,
+                                           {},
+                                           1,
+                                           32},
+                                          this);
+    txtInterval = intervalBox->box();
+    vsInterval = intervalBox->spin();
 
     sldQuality = new QSlider(Qt::Horizontal, this);
     sldQuality->setObjectName(QStringLiteral("sldQuality"));
@@ -67,12 +67,7 @@ void frmSlideShow::subBuildLayout() {
     grid->addWidget(new QLabel(QStringLiteral("Background Color :"), this), 0, 0);
     grid->addWidget(cmdPageBackgroundColor, 0, 1, Qt::AlignLeft);
     grid->addWidget(new QLabel(QStringLiteral("Interval ( in secs) :"), this), 1, 0);
-    auto* interval = new QHBoxLayout;
-    interval->setSpacing(0);
-    interval->addWidget(txtInterval);
-    interval->addWidget(vsInterval);
-    interval->addStretch();
-    grid->addLayout(interval, 1, 1);
+    grid->addWidget(intervalBox, 1, 1, Qt::AlignLeft);
     grid->addWidget(new QLabel(QStringLiteral("Image Quality :"), this), 2, 0);
     auto* quality = new QHBoxLayout;
     quality->addWidget(sldQuality, 1);
@@ -97,18 +92,6 @@ void frmSlideShow::subBuildLayout() {
             &frmSlideShow::cmdPageBackgroundColor_Click);
     connect(sldQuality, &QSlider::valueChanged, this,
             [this](int value) { lblQuality->setText(QString::number(value)); });
-    connect(vsInterval, &QScrollBar::valueChanged, this,
-            [this](int value) { txtInterval->setText(QString::number(value)); });
-    // The spin follows every value the box holds within its range: what is typed, and the
-    // clamped value that leaving the box writes back.
-    connect(txtInterval, &QLineEdit::textChanged, this, [this](const QString& text) {
-        bool ok = false;
-        const int value = text.toInt(&ok);
-        if (ok && value >= kIntervalMinimum && value <= kIntervalMaximum)
-            vsInterval->setValue(value);
-    });
-    modGenericFunctions::subMakeNumericField(txtInterval, kIntervalWhenEmpty, kIntervalMinimum,
-                                             kIntervalMaximum);
     connect(cmdCreate, &QPushButton::clicked, this, &frmSlideShow::cmdCreate_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmSlideShow::cmdCancel_Click);
 }

@@ -5,7 +5,7 @@
 #include "ImageBox.h"
 #include "ListRoles.h"
 #include "PackageSettings.h"
-#include "VersionInfo.h"
+#include "PackageTemplate.h"
 #include "modAppPaths.h"
 #include "modFileSystem.h"
 #include "modGlobalErrorHandling.h"
@@ -43,13 +43,9 @@ struct PackageRow {
     QString label;
 };
 
-QString programTitle() {
-    return shell::fncVersionInfo().title;
-}
-
 shell::MsgAnswer ask(const PackageJob& job, const QString& text, shell::MsgButtons buttons,
                      shell::MsgIcon icon) {
-    return shell::fncMsgBox(text, buttons, icon, programTitle(), job.owner);
+    return shell::fncMsgBox(text, buttons, icon, {}, job.owner);
 }
 
 // A new empty file of a unique name in the program's Temp folder; empty when none can be made.
@@ -149,7 +145,7 @@ BuildOutcome build(const PackageJob& job, const BuildRequest& request) {
     PackageObserver quiet;
     PackageObserver& watch = job.observer ? *job.observer : quiet;
     watch.setStatus(request.loadingText);
-    watch.setVisible(false);
+    watch.setProgressBarVisible(false);
 
     QSaveFile file(request.output);
     auto fail = [&](const QString& error) {
@@ -167,7 +163,7 @@ BuildOutcome build(const PackageJob& job, const BuildRequest& request) {
     const int count = int(request.rows.size());
     watch.setMaximum(count);
     watch.setValue(0);
-    watch.setVisible(true);
+    watch.setProgressBarVisible(true);
     QString writeError = writer.errorString();
     for (int i = 0; i < count && writeError.isEmpty(); ++i) {
         const PackageRow& row = request.rows.at(i);
@@ -200,7 +196,7 @@ BuildOutcome build(const PackageJob& job, const BuildRequest& request) {
     }
 
     watch.setStatus(QStringLiteral("Saving Options..."));
-    watch.setVisible(false);
+    watch.setProgressBarVisible(false);
     if (request.options)
         writer.writeOptions(*request.options);
     writer.finish();
@@ -209,14 +205,17 @@ BuildOutcome build(const PackageJob& job, const BuildRequest& request) {
     if (!file.setPermissions(package::fncPackagePermissions()) || !file.commit())
         return fail(QStringLiteral("Cannot save %1: %2").arg(request.output, file.errorString()));
     outcome.status = BuildStatus::Written;
-    if (!outcome.skipped.isEmpty())
-        ask(job,
-            QStringLiteral("%1 was written with %2 of %3 images. Left out:\n%4")
-                .arg(request.output)
-                .arg(outcome.images)
-                .arg(count)
-                .arg(outcome.skipped.join(QLatin1Char('\n'))),
-            shell::MsgButtons::OK, shell::MsgIcon::Information);
+    if (outcome.cancelled || !outcome.skipped.isEmpty()) {
+        // A package short of images is never passed off as the whole basket.
+        QString told = outcome.cancelled
+                           ? QStringLiteral("%1 holds %2 of the %3 images because the build "
+                                            "was cancelled.")
+                           : QStringLiteral("%1 was written with %2 of %3 images.");
+        told = told.arg(request.output, QString::number(outcome.images), QString::number(count));
+        if (!outcome.skipped.isEmpty())
+            told += QStringLiteral(" Left out:\n") + outcome.skipped.join(QLatin1Char('\n'));
+        ask(job, told, shell::MsgButtons::OK, shell::MsgIcon::Information);
+    }
     return outcome;
 }
 
@@ -293,10 +292,10 @@ QString fncGetExtractPluginPath(const QString& name) {
     gCurrentActivity = QStringLiteral("Extracting plugin '%1' from resource file").arg(name);
     QString path;
     try {
-        QFile resource(QStringLiteral(":/PLUGINS/") + name);
-        if (!resource.open(QIODevice::ReadOnly))
+        const std::optional<QByteArray> assembled = package::fncTemplateProgram(name);
+        if (!assembled)
             throw std::runtime_error("The template program is not part of this program.");
-        const QByteArray program = resource.readAll();
+        const QByteArray& program = *assembled;
         path = newTempFile(QStringLiteral("plugin-XXXXXX.tmp"));
         QFile file(path);
         if (path.isEmpty() || !file.open(QIODevice::WriteOnly) ||
@@ -369,11 +368,12 @@ BuildOutcome MkSlideShow(const PackageJob& job, int quality, int processTasks) {
         request.output = askSlideShowFile(job);
         if (request.output.isEmpty())
             return {};
-        QFile resource(QStringLiteral(":/PLUGINS/") + fncTemplateName(PluginTemplate::SlideShow));
-        if (!resource.open(QIODevice::ReadOnly))
+        const std::optional<QByteArray> program =
+            package::fncTemplateProgram(fncTemplateName(PluginTemplate::SlideShow));
+        if (!program)
             return failedOutcome(request.output, kSlideRoutine,
                                  "The slideshow template is not part of this program.");
-        request.program = resource.readAll();
+        request.program = *program;
         request.rows = basketRows(job);
         request.quality = quality;
         request.processTasks = processTasks;

@@ -1,10 +1,4 @@
 #pragma once
-// The three template programs carried in the main program's resources, for the package builders:
-// read them with QFile from these paths. Linking q_plugin_resources registers them.
-namespace pluginresources {
-
-inline constexpr char kSlideShow[] = ":/PLUGINS/SLIDESHOW";
-inline constexpr char kGreeting[] = ":/PLUGINS/GREETING";
-inline constexpr char kScreensaver[] = ":/PLUGINS/SCREENSAVER";
-
-} // namespace pluginresources
+// Linking q_plugin_resources registers the pieces packages are made of (the launcher, the
+// libraries and the three players) in the main program's resources; package::fncTemplateProgram
+// puts a template together from them.

@@ -121,10 +121,9 @@ int main(int argc, char** argv) {
         if (decoded.error.contains(QLatin1String("decoder stopped"))) {
             ++helperDeaths;
             if (!crashFolder.isEmpty())
-                QFile::copy(path, QStringLiteral("%1/crash%2.%3")
-                                      .arg(crashFolder)
-                                      .arg(helperDeaths)
-                                      .arg(formats[which]));
+                QFile::copy(path,
+                            QStringLiteral("%1/crash%2.%3")
+                                .arg(crashFolder, QString::number(helperDeaths), formats[which]));
         }
         int w = 0, h = 0;
         const QImage thumb = modKindrel::LoadPic(path, LoadMode::Box, 40, 40, 0xFFFFFF, w, h);

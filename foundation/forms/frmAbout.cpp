@@ -1,7 +1,7 @@
 #include "frmAbout.h"
 
-#include "ShellOpen.h"
 #include "VersionInfo.h"
+#include "WebPages.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -105,7 +105,9 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner) {
     lblKessrel = new QLabel(this);
     lblKessrel->setObjectName(QStringLiteral("lblKessrel"));
     lblKessrel->setTextFormat(Qt::PlainText);
-    lblKessrel->setText(shell::fncWebAddress());
+    // Without an address set up the link still shows: clicking it says how to set one.
+    const QString site = shell::fncWebAddress();
+    lblKessrel->setText(site.isEmpty() ? QStringLiteral("Web site") : site);
     QFont link = lblKessrel->font();
     link.setUnderline(true);
     lblKessrel->setFont(link);
@@ -155,7 +157,7 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner) {
 }
 
 void frmAbout::lblKessrel_Click() {
-    shell::subShellOpen(shell::fncWebAddress());
+    shell::subOpenWebPage({}, this);
 }
 
 bool frmAbout::eventFilter(QObject* watched, QEvent* event) {

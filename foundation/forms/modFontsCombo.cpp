@@ -1,7 +1,6 @@
 #include "modFontsCombo.h"
 
 #include "DialogService.h"
-#include "VersionInfo.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -15,7 +14,7 @@ bool fncFillFontsCombo(QComboBox* combo, bool /*useFamilies*/) {
     combo->clear();
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         shell::fncMsgBox(QStringLiteral("Failed to get font info"), shell::MsgButtons::OK,
-                         shell::MsgIcon::None, shell::fncVersionInfo().title);
+                         shell::MsgIcon::None);
         return false;
     }
     // Qt lists each family once, whatever styles it has, which is what both callers show.

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QTreeView>
+#include <algorithm>
 
 namespace modListViewFunctions {
 
@@ -27,6 +28,24 @@ void subFitNameColumn(QTreeView* listView) {
     QHeaderView* header = listView->header();
     if (header->sectionSize(0) < needed)
         header->resizeSection(0, needed);
+}
+
+void subKeepColumnFitted(QTreeView* listView, int column) {
+    QAbstractItemModel* model = listView->model();
+    // Only the rows that arrive are measured: a list filled row by row stays cheap.
+    QObject::connect(
+        model, &QAbstractItemModel::rowsInserted, listView,
+        [listView, model, column](const QModelIndex& parent, int first, int last) {
+            int needed = 0;
+            for (int row = first; row <= last; ++row)
+                needed = std::max(
+                    needed, listView->sizeHintForIndex(model->index(row, column, parent)).width());
+            if (column == 0 && listView->rootIsDecorated())
+                needed += listView->indentation();
+            QHeaderView* header = listView->header();
+            if (header->sectionSize(column) < needed)
+                header->resizeSection(column, needed);
+        });
 }
 
 } // namespace modListViewFunctions

@@ -13,4 +13,8 @@ bool fncListViewFullRowSelect(QAbstractItemView* listView, bool enable);
 // usual file name fits beside a picture of the list's icon size. A wider column stays as it is.
 void subFitNameColumn(QTreeView* listView);
 
+// From now on widens the column whenever rows come into the view's model until their texts fit
+// whole. A wider column stays as it is.
+void subKeepColumnFitted(QTreeView* listView, int column);
+
 } // namespace modListViewFunctions

@@ -2,10 +2,9 @@
 
 #include "BatchObserver.h"
 #include "DialogService.h"
-#include "MainWindowBasketMenu.h"
 #include "ListRoles.h"
+#include "MainWindowBasketMenu.h"
 #include "MainWindowPackages.h"
-#include "VersionInfo.h"
 #include "frmAlbum.h"
 #include "frmMain.h"
 #include "frmMainBrowse.h"
@@ -33,7 +32,7 @@ class StatusObserver : public BatchObserver {
         if (mStatus)
             mStatus->pbQueue->setValue(value);
     }
-    void setVisible(bool visible) override {
+    void setProgressBarVisible(bool visible) override {
         if (mStatus)
             mStatus->pbQueue->setVisible(visible);
     }
@@ -50,8 +49,8 @@ class StatusObserver : public BatchObserver {
                                  "cannot be undone.\n\nReplace the originals?")
                       .arg(count);
         // No is the default: Enter must not cost the originals.
-        return shell::fncMsgBox(text, shell::MsgButtons::YesNo, shell::MsgIcon::Exclamation,
-                                shell::fncVersionInfo().title, mOwner, 1) == shell::MsgAnswer::Yes;
+        return shell::fncMsgBox(text, shell::MsgButtons::YesNo, shell::MsgIcon::Exclamation, {},
+                                mOwner, 1) == shell::MsgAnswer::Yes;
     }
 
   private:
@@ -122,8 +121,8 @@ void subPlugOutputCommands(frmMain& window) {
         // Every batch ends with its summary; the error report is for faults of the program.
         const bool troubled = summary.failed > 0 || !summary.notStarted.isEmpty();
         shell::fncMsgBox(summary.text(), shell::MsgButtons::OK,
-                         troubled ? shell::MsgIcon::Exclamation : shell::MsgIcon::Information,
-                         shell::fncVersionInfo().title, &window);
+                         troubled ? shell::MsgIcon::Exclamation : shell::MsgIcon::Information, {},
+                         &window);
     };
     window.Commands.webAlbum = [&window] {
         // Modeless, owned by the window, gone when closed; the album keeps other jobs waiting.

@@ -1,7 +1,6 @@
 #include "MainWindowPackages.h"
 
 #include "DialogService.h"
-#include "VersionInfo.h"
 #include "frmGreetingDemo.h"
 #include "frmMain.h"
 #include "frmScreensaverDemo.h"
@@ -46,7 +45,7 @@ void subSaveAsGreeting(frmMain& window) {
     if (window.ibMainBox.ImageWidth() > modScreensaver::kGreetingLimit.width() ||
         window.ibMainBox.ImageHeight() > modScreensaver::kGreetingLimit.height()) {
         shell::fncMsgBox(modScreensaver::fncGreetingLimitMessage(), shell::MsgButtons::OK,
-                         shell::MsgIcon::Information, shell::fncVersionInfo().title, &window);
+                         shell::MsgIcon::Information, {}, &window);
         return;
     }
     frmGreetingDemo dialog(packageJob(window), &window);

@@ -125,8 +125,9 @@ int ImageBasket::fncSplit(const QString& source, const QString& fileName, int pa
         clsFileInfo& info = modMain::gFileInfo();
         info.setFilePath(pageFile);
         RowFacts facts;
-        facts.title = road == Road::Drag ? QStringLiteral("%1(%2)").arg(display).arg(page)
-                                         : display + QString::number(page);
+        facts.title = road == Road::Drag
+                          ? QStringLiteral("%1(%2)").arg(display, QString::number(page))
+                          : display + QString::number(page);
         facts.tag = pageFile;
         facts.resolution = sizeText(mScratch.ImageWidth(), mScratch.ImageHeight());
         facts.size = info.fSizeFormated(0);
@@ -227,8 +228,9 @@ int ImageBasket::fncRefreshFile(const QString& path) {
         clsFileInfo& info = modMain::gFileInfo();
         info.setFilePath(path);
         name->setData(thumbnail, Qt::DecorationRole);
-        modListViewDrapDrop::subSetResolutionText(*mRows.item(r, BasketItem::Resolution),
-                                                  sizeText(std::max(width, 0), std::max(height, 0)));
+        modListViewDrapDrop::subSetResolutionText(
+            *mRows.item(r, BasketItem::Resolution),
+            sizeText(std::max(width, 0), std::max(height, 0)));
         // The sort keys follow the texts, or sorting by size or resolution would go stale.
         mRows.item(r, BasketItem::Size)->setText(info.fSizeFormated(0));
         mRows.item(r, BasketItem::Size)->setData(info.fSize(), kSortKeyRole);

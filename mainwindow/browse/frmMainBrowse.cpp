@@ -297,6 +297,8 @@ void frmMainBrowse::subConnect() {
         w.lvExif->header()->resizeSection(i, metadataView.ExifColumns[i]);
     for (int i = 0; i < int(metadataView.IptcColumns.size()); ++i)
         w.lvIPTC->header()->resizeSection(i, metadataView.IptcColumns[i]);
+    modListViewFunctions::subKeepColumnFitted(w.lvExif, MetadataList::Attribute);
+    modListViewFunctions::subKeepColumnFitted(w.lvIPTC, MetadataList::Attribute);
 }
 
 void frmMainBrowse::subPopupBelow(QWidget* button, QMenu* menu) {

@@ -65,19 +65,17 @@ void frmMainBrowse::cmdAddToQueue_Click() {
             const QString name = folder.item(row)->text();
             w.sbPanel(QStringLiteral("folder"))
                 ->setText(QStringLiteral("Adding file to basket - '%1'").arg(name));
-            mBasket.fncAddFolderRow(folder, row, ImageBasket::Road::AddCommand,
-                                    [&](int page, int pages) {
-                                        QApplication::processEvents();
-                                        w.sbPanel(QStringLiteral("folder"))
-                                            ->setText(QStringLiteral("Please wait... extracting "
-                                                                     "multipage file - '%1' Pages "
-                                                                     "%2 of %3")
-                                                          .arg(name)
-                                                          .arg(page)
-                                                          .arg(pages));
-                                        w.pbQueue->setMaximum(pages);
-                                        w.pbQueue->setValue(page);
-                                    });
+            mBasket.fncAddFolderRow(
+                folder, row, ImageBasket::Road::AddCommand, [&](int page, int pages) {
+                    QApplication::processEvents();
+                    w.sbPanel(QStringLiteral("folder"))
+                        ->setText(QStringLiteral("Please wait... extracting "
+                                                 "multipage file - '%1' Pages "
+                                                 "%2 of %3")
+                                      .arg(name, QString::number(page), QString::number(pages)));
+                    w.pbQueue->setMaximum(pages);
+                    w.pbQueue->setValue(page);
+                });
             w.pbQueue->setMaximum(folder.rowCount());
             w.pbQueue->setValue(index.isValid() ? index.row() + 1 : 0);
         }
@@ -121,9 +119,7 @@ void frmMainBrowse::fncAddFilesToBasket() {
                 w.sbPanel(QStringLiteral("folder"))
                     ->setText(QStringLiteral("Please wait... extracting multipage document - "
                                              "'%1' Pages %2 of %3")
-                                  .arg(name)
-                                  .arg(page)
-                                  .arg(pages));
+                                  .arg(name, QString::number(page), QString::number(pages)));
                 w.pbQueue->setMaximum(pages);
                 w.pbQueue->setValue(page);
             });

@@ -3,7 +3,6 @@
 
 #include "DialogService.h"
 #include "ImageBoxView.h"
-#include "VersionInfo.h"
 #include "frmMain.h"
 #include "isExplorerBar.h"
 #include "modINI.h"
@@ -193,8 +192,7 @@ bool frmMainTasks::fncSettlePendingPreview() {
     const shell::MsgAnswer answer = shell::fncMsgBox(
         QStringLiteral("The image has been modified!\r\nDo you want to confirm the changes made "
                        "to the image?"),
-        shell::MsgButtons::YesNoCancel, shell::MsgIcon::Information, shell::fncVersionInfo().title,
-        &w);
+        shell::MsgButtons::YesNoCancel, shell::MsgIcon::Information, {}, &w);
     switch (answer) {
     case shell::MsgAnswer::Yes:
         cmdOK_Click();
@@ -384,8 +382,7 @@ bool frmMainTasks::fncMergeImageReadable() {
     const QString path = mPanels->picWatermark->mMergeImagePath;
     if (path.isEmpty()) {
         shell::fncMsgBox(QStringLiteral("Please select an image/logo for watermarking the image."),
-                         shell::MsgButtons::OK, shell::MsgIcon::Information,
-                         shell::fncVersionInfo().title, &w);
+                         shell::MsgButtons::OK, shell::MsgIcon::Information, {}, &w);
         return false;
     }
     const QFileInfo file(path);
@@ -393,8 +390,7 @@ bool frmMainTasks::fncMergeImageReadable() {
         shell::fncMsgBox(QStringLiteral("The last watermark image/logo file has either moved, "
                                         "renamed or deleted.\r\nPlease select an image/logo from "
                                         "disk."),
-                         shell::MsgButtons::OK, shell::MsgIcon::Information,
-                         shell::fncVersionInfo().title, &w);
+                         shell::MsgButtons::OK, shell::MsgIcon::Information, {}, &w);
         return false;
     }
     return true;

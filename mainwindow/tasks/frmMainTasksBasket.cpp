@@ -1,7 +1,6 @@
 // frmMainTasks: Confirm, the task basket's tool bars, reset, the original image and row clicks.
 #include "DialogService.h"
 #include "ImageBoxView.h"
-#include "VersionInfo.h"
 #include "frmMain.h"
 #include "frmMainTasks.h"
 #include "modCommonDialog.h"
@@ -21,7 +20,7 @@ namespace {
 const QString kTaskListFilter = QStringLiteral("Task basket file (*.tbf)|*.tbf");
 
 void message(const QString& text, shell::MsgButtons buttons = shell::MsgButtons::OK) {
-    shell::fncMsgBox(text, buttons, shell::MsgIcon::Information, shell::fncVersionInfo().title);
+    shell::fncMsgBox(text, buttons, shell::MsgIcon::Information, {});
 }
 
 // Prepares the module's file dialog as the task basket's questions use it.
@@ -136,7 +135,7 @@ void frmMainTasks::cmdOriginalImage_Click() {
     const shell::MsgAnswer answer = shell::fncMsgBox(
         QStringLiteral("Resetting to original image will erase all editing functions from the "
                        "batch list!\r\n Do you want to continue?"),
-        shell::MsgButtons::YesNo, shell::MsgIcon::Information, shell::fncVersionInfo().title, &w);
+        shell::MsgButtons::YesNo, shell::MsgIcon::Information, {}, &w);
     if (answer != shell::MsgAnswer::Yes)
         return;
     cmdEditBar_Click(0);

@@ -4,6 +4,7 @@
 
 #include <QBoxLayout>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -11,6 +12,34 @@
 #include <QPushButton>
 
 namespace metadatadialogs {
+
+namespace {
+
+// Takes Enter in the box as the Add button: the dialog would otherwise see the key, press its
+// default button and close with the word still in the box.
+class EnterAdds : public QObject {
+  public:
+    EnterAdds(QLineEdit* box, QPushButton* add) : QObject(box), mAdd(add) {
+        box->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                mAdd->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    QPushButton* mAdd;
+};
+
+} // namespace
 
 void subAddFromBox(QLineEdit* box, QListWidget* list) {
     if (box->text().isEmpty())
@@ -24,6 +53,10 @@ void subDeleteSelected(QListWidget* list) {
     if (selected.isEmpty())
         return;
     delete list->takeItem(list->row(selected.first()));
+}
+
+void subAddOnEnter(QLineEdit* box, QPushButton* add) {
+    new EnterAdds(box, add);
 }
 
 QStringList fncItems(const QListWidget* list) {
@@ -59,7 +92,8 @@ ValueControls fncBuildAttributeForm(QDialog* dialog, QLabel* label, QWidget* att
     c.ucDateTime->setDescriptionFormat(QStringLiteral("d mmm yyyy"));
     c.ucDateTime->setFont(QFont(QStringLiteral("Tahoma")));
     c.ucDateTime->setFixedHeight(22);
-    c.Label1 = new QLabel(QStringLiteral("mm/dd/yyyy"), dialog);
+    // The hint spells the form the picker shows its date in.
+    c.Label1 = new QLabel(c.ucDateTime->DescriptionFormat(), dialog);
     grid->addWidget(label, 0, 0);
     grid->addWidget(attribute, 0, 1, 1, 2);
     grid->addWidget(c.lblValue, 1, 0, Qt::AlignTop);
@@ -71,6 +105,19 @@ ValueControls fncBuildAttributeForm(QDialog* dialog, QLabel* label, QWidget* att
     layout->addLayout(grid, 1);
     subAddButtonRow(dialog, layout, c.cmdOK, c.cmdCancel);
     return c;
+}
+
+void subShowValueControl(QDialog* dialog, const ValueControls& c, bool date) {
+    c.txtValue->setVisible(!date);
+    c.ucDateTime->setVisible(date);
+    c.Label1->setVisible(date);
+    if (date) {
+        // Without the text box the dialog shrinks to the picker's row, leaving no empty area.
+        dialog->setFixedHeight(dialog->sizeHint().height());
+    } else {
+        dialog->setMinimumHeight(0);
+        dialog->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
 }
 
 } // namespace metadatadialogs

@@ -19,6 +19,8 @@ namespace metadatadialogs {
 // Appends the box's text unchanged (blanks included, duplicates allowed) and empties the box;
 // an empty box adds nothing.
 void subAddFromBox(QLineEdit* box, QListWidget* list);
+// Enter in the box presses Add instead of the dialog's default button.
+void subAddOnEnter(QLineEdit* box, QPushButton* add);
 // Removes the selected item; nothing without a selection.
 void subDeleteSelected(QListWidget* list);
 // The items in list order.
@@ -38,5 +40,7 @@ struct ValueControls {
 };
 // Lays the dialog out: the attribute's label and control on the first row, the value below.
 ValueControls fncBuildAttributeForm(QDialog* dialog, QLabel* label, QWidget* attribute);
+// Shows the date picker with its hint (the dialog then only as tall as it needs) or the text box.
+void subShowValueControl(QDialog* dialog, const ValueControls& c, bool date);
 
 } // namespace metadatadialogs

@@ -36,15 +36,13 @@ void frmExifEditAttribute::subSetupEditAttribute() {
     if (!mDateMode) {
         txtValue->setPlainText(gAttributeValue.toString());
         txtValue->moveCursor(QTextCursor::End);
-        ucDateTime->hide();
-        Label1->hide();
+        metadatadialogs::subShowValueControl(this, *this, false);
         return;
     }
     const QDateTime old = gAttributeValue.toDateTime();
     ucDateTime->setDateSelected(old.isValid() ? old.date().startOfDay()
                                               : QDateTime::currentDateTime());
-    txtValue->hide();
-    setFixedHeight(sizeHint().height());
+    metadatadialogs::subShowValueControl(this, *this, true);
 }
 
 void frmExifEditAttribute::cmdOK_Click() {

@@ -19,7 +19,7 @@ frmExifNewAttribute::frmExifNewAttribute(const MetadataList& exifList, QWidget* 
     cmbAttribute->setObjectName(QStringLiteral("cmbAttribute"));
     static_cast<metadatadialogs::ValueControls&>(*this) =
         metadatadialogs::fncBuildAttributeForm(this, lblAttribute, cmbAttribute);
-    resize(380, 190);
+    resize(380, kTextHeight);
     subSetupNewAttribute(exifList);
     connect(cmbAttribute, &QComboBox::currentIndexChanged, this,
             &frmExifNewAttribute::cmbAttribute_Click);
@@ -48,9 +48,10 @@ void frmExifNewAttribute::subSetupNewAttribute(const MetadataList& exifList) {
 
 void frmExifNewAttribute::subShowDateMode(bool date) {
     mDateMode = date;
-    txtValue->setVisible(!date);
-    ucDateTime->setVisible(date);
-    Label1->setVisible(date);
+    const bool wasDate = ucDateTime->isVisibleTo(this);
+    metadatadialogs::subShowValueControl(this, *this, date);
+    if (wasDate && !date)
+        resize(width(), kTextHeight);
 }
 
 void frmExifNewAttribute::cmbAttribute_Click() {

@@ -33,6 +33,8 @@ class frmExifNewAttribute : public QDialog, public metadatadialogs::ValueControl
     void subSetupNewAttribute(const MetadataList& exifList);
     void subShowDateMode(bool date);
 
+    // The height with the text box shown.
+    static constexpr int kTextHeight = 190;
     bool mDateMode = false;
     // The time of day at which the day was last picked.
     QTime mTimePart;

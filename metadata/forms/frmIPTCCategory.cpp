@@ -45,6 +45,7 @@ frmIPTCCategory::frmIPTCCategory(QWidget* owner) : QDialog(owner) {
     grid->addLayout(urgency, 4, 0, 1, 2);
     layout->addLayout(grid, 1);
     metadatadialogs::subAddButtonRow(this, layout, cmdOK, cmdCancel);
+    metadatadialogs::subAddOnEnter(txtSupCatAdd, cmdAddSupCat);
     connect(cmdAddSupCat, &QPushButton::clicked, this, &frmIPTCCategory::cmdAddSupCat_Click);
     connect(cmdDelSupCat, &QPushButton::clicked, this, &frmIPTCCategory::cmdDelSupCat_Click);
     connect(cmdOK, &QPushButton::clicked, this, &frmIPTCCategory::cmdOK_Click);

@@ -30,6 +30,7 @@ frmIPTCKeywords::frmIPTCKeywords(QWidget* owner) : QDialog(owner) {
     grid->addWidget(cmdDelKeyword, 1, 1, Qt::AlignTop);
     layout->addLayout(grid, 1);
     metadatadialogs::subAddButtonRow(this, layout, cmdOK, cmdCancel);
+    metadatadialogs::subAddOnEnter(txtKeywordAdd, cmdAddKeyword);
     connect(cmdAddKeyword, &QPushButton::clicked, this, &frmIPTCKeywords::cmdAddKeyword_Click);
     connect(cmdDelKeyword, &QPushButton::clicked, this, &frmIPTCKeywords::cmdDelKeyword_Click);
     connect(cmdOK, &QPushButton::clicked, this, &frmIPTCKeywords::cmdOK_Click);

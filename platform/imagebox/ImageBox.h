@@ -382,6 +382,14 @@ class ImageBox : public QObject {
     // Removes the attribute; false when the image did not hold it.
     bool ExifDeleteTag(const QString& name);
     void ExifClearAll();
+    // Trims the metadata the next save writes to what a picture made for the web needs.
+    enum class WebMetadata {
+        ColourProfile, // the colour profile alone
+        // the colour profile, the IPTC fields and the EXIF attributes, without the maker note,
+        // the EXIF thumbnail, the other XMP and the comments
+        Attributes,
+    };
+    void KeepMetadataForWeb(WebMetadata keep);
 
     // ---- IPTC --------------------------------------------------------------------------------
     // True when the image carries any IPTC field (IIM datasets or our XMP fields).

@@ -356,6 +356,23 @@ void ImageBox::ExifClearAll() {
     m_meta->exif.clear();
 }
 
+void ImageBox::KeepMetadataForWeb(WebMetadata keep) {
+    MetadataStore kept;
+    kept.iccProfile = m_meta->iccProfile;
+    if (keep == WebMetadata::Attributes) {
+        // The maker note's own directories and the thumbnail's (IFD1) are groups of their own;
+        // the tag that points at the maker note stands among the attributes.
+        for (const auto& datum : m_meta->exif)
+            if (isPrimaryGroup(datum.groupName()) && datum.tagName() != "MakerNote")
+                kept.exif.add(datum);
+        kept.iptc = m_meta->iptc;
+        for (const auto& datum : m_meta->xmp)
+            if (datum.key().rfind(imagemetadata::kXmpPrefix, 0) == 0)
+                kept.xmp.add(datum);
+    }
+    *m_meta = std::move(kept);
+}
+
 // ---- IPTC ------------------------------------------------------------------------------------
 
 bool ImageBox::HasIptc() const {

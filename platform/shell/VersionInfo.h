@@ -26,7 +26,7 @@ QString fncVersionText();
 QString fncShortVersion(const QString& fullVersion);
 
 // The maker's web page: the setting Links/WebAddress of the program's store when set, else the
-// compiled-in address.
+// compiled-in address (empty unless the build sets one).
 QString fncWebAddress();
 
 } // namespace shell

@@ -200,4 +200,11 @@ QPoint fncCenteredPosition(QSize window, QSize box) {
     return {left, top};
 }
 
+QImage fncFittedPicture(const QImage& picture, QSize screen) {
+    if (screen.isEmpty() ||
+        (picture.width() <= screen.width() && picture.height() <= screen.height()))
+        return picture;
+    return picture.scaled(screen, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
 } // namespace fireworks

@@ -92,6 +92,9 @@ void subPaintFireworks(QPainter& painter, QPoint canvasPosition, const QImage& c
 // Where a box goes to be centred in a window: half the spare room in each direction (nearest
 // whole pixel, halves to even), 0 where the box is as large as the window or larger.
 QPoint fncCenteredPosition(QSize window, QSize box);
+// The picture as a player shows it on a screen of the given size: whole, scaled down keeping its
+// proportions when it is larger than the screen, else as it is.
+QImage fncFittedPicture(const QImage& picture, QSize screen);
 
 // A colour 0x00BBGGRR as an opaque QRgb.
 constexpr QRgb fncRgbOf(std::int32_t colour) {

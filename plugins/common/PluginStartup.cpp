@@ -1,5 +1,6 @@
 #include "PluginStartup.h"
 
+#include "BundleFormat.h"
 #include "modConvert.h"
 
 #include <QCoreApplication>
@@ -53,7 +54,25 @@ std::int64_t fncPreviewHwnd(const QString& text) {
 }
 
 QString fncOwnFilePath() {
-    return QCoreApplication::applicationFilePath();
+    // Started by a package's launcher from the cache, the program's file is the package.
+    const QString package = qEnvironmentVariable(QL_PACKAGE_VARIABLE);
+    return package.isEmpty() ? QCoreApplication::applicationFilePath() : package;
+}
+
+void subLeaveCarriedLibrariesToThisProgram() {
+    if (qEnvironmentVariableIsEmpty(QL_PACKAGE_VARIABLE))
+        return;
+    QCoreApplication::libraryPaths(); // Qt reads QT_PLUGIN_PATH on first use
+    for (const char* name : {"LD_LIBRARY_PATH", "QT_PLUGIN_PATH"}) {
+        QStringList kept;
+        for (const QString& folder : qEnvironmentVariable(name).split(u':', Qt::SkipEmptyParts))
+            if (!folder.contains(QStringLiteral("/quillomar-packages")))
+                kept.append(folder);
+        if (kept.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, QFile::encodeName(kept.join(u':')));
+    }
 }
 
 QString fncProgramName() {

@@ -19,8 +19,15 @@ StartSwitch fncStartSwitch(const QString& commandLine);
 // to a whole number; 0 when there is none or it does not fit 32 bits.
 std::int64_t fncPreviewHwnd(const QString& text);
 
-// The running program's own file, whatever it was renamed to.
+// The running program's own file, whatever it was renamed to; for a player started by a
+// package's launcher, the package.
 QString fncOwnFilePath();
+// A player started by a package's launcher runs on the libraries the package carries, found
+// through LD_LIBRARY_PATH and QT_PLUGIN_PATH. Called once the application object exists (the
+// loader and Qt have read both by then), this takes the carried folders out of both again, so
+// that a program the player starts (a browser for a link) runs on the system's own libraries.
+void subLeaveCarriedLibrariesToThisProgram();
+
 // The program's name for its settings and locks: its file name without the extension.
 QString fncProgramName();
 

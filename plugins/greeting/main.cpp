@@ -11,6 +11,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    pluginstartup::subLeaveCarriedLibrariesToThisProgram();
     modGlobalErrorHandling::gAppName = QStringLiteral("Tarnwick Lumiquay - Fireworks");
 
     const QString ownFile = pluginstartup::fncOwnFilePath();

@@ -65,8 +65,7 @@ bool frmMain::Form_Load(QString* error) {
         }
         if (settings_.UseDesktop)
             subDesktopBackground();
-        Picture1_ = QImage(picMain_.size(), QImage::Format_RGB32);
-        Picture1_.fill(Qt::black);
+        subTakePicture(picMain_);
         Timer1.start();
         Timer2.start();
     }
@@ -90,6 +89,15 @@ void frmMain::subEnd() {
     Timer2.stop();
     timerSound.stop();
     close();
+}
+
+void frmMain::subTakePicture(const QImage& picture) {
+    const QScreen* shown = screen();
+    picMain_ = fireworks::fncFittedPicture(picture, shown ? shown->size() : QSize());
+    if (Picture1_.size() != picMain_.size()) {
+        Picture1_ = QImage(picMain_.size(), QImage::Format_RGB32);
+        Picture1_.fill(Qt::black);
+    }
 }
 
 void frmMain::Form_Resize() {
@@ -116,11 +124,13 @@ void frmMain::fncNextImage() {
         if (!picture.isNull()) {
             step = NextImageStep::Show;
             currentImage_ = next;
-            picMain_ = picture;
-            if (preview_)
+            if (preview_) {
+                picMain_ = picture;
                 subPaintPreview(previewSize_);
-            else
+            } else {
+                subTakePicture(picture);
                 Form_Resize();
+            }
             return;
         }
         problem = QStringLiteral("Image %1 of the package cannot be shown.").arg(next + 1);

@@ -54,6 +54,8 @@ class frmMain : public QWidget {
     void timerSound_Timer();
     void tmrShow_Timer();
     void subDesktopBackground();
+    // Takes a picture as the one shown: fitted into the screen, with the canvas at its size.
+    void subTakePicture(const QImage& picture);
 
     package::PackageReader& package_;
     pluginsettings::PluginSettings settings_;

@@ -1,13 +1,12 @@
 #include "frmSetting.h"
 
 #include "DialogService.h"
-#include "ShellOpen.h"
+#include "NumberSpinBox.h"
 #include "VersionInfo.h"
+#include "WebPages.h"
 #include "modConvert.h"
-#include "modTextBoxWidgets.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -50,29 +49,14 @@ QPixmap makerLogo() {
     return logo;
 }
 
-// Calls a function whenever a box loses the focus.
-class FocusLost : public QObject {
-  public:
-    FocusLost(QLineEdit* box, std::function<void()> lost) : QObject(box), lost_(std::move(lost)) {
-        box->installEventFilter(this);
-    }
-
-  protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::FocusOut)
-            lost_();
-        return false;
-    }
-
-  private:
-    std::function<void()> lost_;
-};
-
-QLabel* linkLabel(const QString& text, const QString& address, QWidget* parent) {
-    auto* label = new QLabel(
-        QStringLiteral("<a href=\"%1\">%2</a>").arg(address, text.toHtmlEscaped()), parent);
+// A link to a page of the maker's site (relative to its address).
+QLabel* linkLabel(const QString& text, const QString& page, QWidget* parent) {
+    auto* label =
+        new QLabel(QStringLiteral("<a href=\"%1\">%2</a>")
+                       .arg((shell::fncWebAddress() + page).toHtmlEscaped(), text.toHtmlEscaped()),
+                   parent);
     QObject::connect(label, &QLabel::linkActivated,
-                     [](const QString& link) { shell::subShellOpen(link); });
+                     [parent, page] { shell::subOpenWebPage(page, parent); });
     return label;
 }
 
@@ -91,7 +75,7 @@ frmSetting::frmSetting(QSettings& store, QWidget* parent) : QDialog(parent), sto
         const char* barName;
         const char* boxName;
         int maximum;
-        bool applyWhileTyping;
+        bool clampWhileTyping;
     } rows[] = {
         {"Launch Rate (milli-secs)", "1000 = 1 sec", &launchRate_, "VLaunchRate", "tLaunchRate",
          pluginsettings::kMaxLaunchRate, true},
@@ -104,10 +88,9 @@ frmSetting::frmSetting(QSettings& store, QWidget* parent) : QDialog(parent), sto
     };
     int row = 0;
     for (const auto& r : rows) {
-        *r.pair = subAddNumericPair(r.barName, r.boxName, r.maximum, r.applyWhileTyping);
+        *r.pair = subAddNumericPair(r.barName, r.boxName, r.maximum, r.clampWhileTyping);
         numbers->addWidget(new QLabel(QString::fromLatin1(r.label), this), row, 0);
-        numbers->addWidget(r.pair->box, row, 1);
-        numbers->addWidget(r.pair->bar, row, 2);
+        numbers->addWidget(r.pair->control, row, 1, 1, 2);
         numbers->addWidget(new QLabel(QString::fromLatin1(r.note), this), row, 3);
         ++row;
     }
@@ -146,12 +129,13 @@ frmSetting::frmSetting(QSettings& store, QWidget* parent) : QDialog(parent), sto
     iQUORVIX->setAutoRaise(true);
     iQUORVIX->setIcon(makerLogo());
     iQUORVIX->setIconSize(QSize(48, 48));
-    connect(iQUORVIX, &QToolButton::clicked, [site] { shell::subShellOpen(site); });
-    QLabel* lblQUORVIX = linkLabel(site, site, this);
+    connect(iQUORVIX, &QToolButton::clicked, [this] { shell::subOpenWebPage({}, this); });
+    QLabel* lblQUORVIX =
+        linkLabel(site.isEmpty() ? QStringLiteral("The maker's web site") : site, {}, this);
     lblQUORVIX->setObjectName(QStringLiteral("lblQUORVIX"));
     QLabel* lblSample =
         linkLabel(QStringLiteral("Learn more about other screensaver plugins available ..."),
-                  site + QStringLiteral("screensavers/"), this);
+                  QStringLiteral("screensavers/"), this);
     lblSample->setObjectName(QStringLiteral("lblSample"));
 
     auto* options = new QVBoxLayout;
@@ -178,32 +162,18 @@ frmSetting::frmSetting(QSettings& store, QWidget* parent) : QDialog(parent), sto
 }
 
 frmSetting::NumericPair frmSetting::subAddNumericPair(const char* barName, const char* boxName,
-                                                      int maximum, bool applyWhileTyping) {
-    NumericPair pair{new QScrollBar(Qt::Vertical, this), new QLineEdit(this)};
-    pair.bar->setObjectName(QString::fromLatin1(barName));
-    pair.box->setObjectName(QString::fromLatin1(boxName));
-    pair.bar->setRange(1, maximum);
-    pair.bar->setSingleStep(1);
-    pair.bar->setPageStep(1);
-    pair.bar->setFixedHeight(pair.box->sizeHint().height());
-    pair.box->setFixedWidth(60);
-    auto apply = [pair, maximum] {
-        modGenericFunctions::subClampValue(pair.box, 1, maximum);
-        pair.bar->setValue(pair.box->text().toInt());
-    };
-    connect(pair.bar, &QScrollBar::valueChanged,
-            [pair](int value) { pair.box->setText(QString::number(value)); });
-    // An emptied box shows the bar's value; connected before the numeric field's own default,
-    // which then finds the box filled.
-    connect(pair.box, &QLineEdit::textChanged, [pair, apply, applyWhileTyping] {
-        modGenericFunctions::subDefaultIfEmpty(pair.box, QString::number(pair.bar->value()));
-        if (applyWhileTyping)
-            apply();
-    });
-    // Installed before the numeric field's filter, so it runs after the field has clamped itself.
-    new FocusLost(pair.box, apply);
-    modGenericFunctions::subMakeNumericField(pair.box, QString::number(maximum), 1, maximum);
-    return pair;
+                                                      int maximum, bool clampWhileTyping) {
+    // An emptied box shows the bar's value.
+    auto* number = new NumberSpinBox({.boxName = boxName,
+                                      .spinName = barName,
+                                      .minimum = 1,
+                                      .maximum = maximum,
+                                      .emptyText = QString::number(maximum),
+                                      .boxWidth = 60,
+                                      .emptyShowsSpinValue = true,
+                                      .clampWhileTyping = clampWhileTyping},
+                                     this);
+    return {number, number->spin(), number->box()};
 }
 
 void frmSetting::Form_Load() {

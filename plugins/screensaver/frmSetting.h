@@ -26,6 +26,7 @@ class frmSetting : public QDialog {
 
   private:
     struct NumericPair {
+        QWidget* control; // the box and the bar, placed as one
         QScrollBar* bar;
         QLineEdit* box;
     };
@@ -35,7 +36,7 @@ class frmSetting : public QDialog {
     void cmdCancel_Click();
     void cmdbg_Click();
     NumericPair subAddNumericPair(const char* barName, const char* boxName, int maximum,
-                                  bool applyWhileTyping);
+                                  bool clampWhileTyping);
     void subShowBackColor();
 
     QSettings& store_;

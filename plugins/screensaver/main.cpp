@@ -49,13 +49,15 @@ int subRunShow(bool preview, qint64 previewWindow) {
     const pluginsettings::PluginSettings settings =
         pluginsettings::fncLoad(*store, pluginsettings::Reader::Screensaver);
 
+    // The host's stand-in outlives the preview's window: deleting it first would delete the
+    // preview's window under the form, which is its child.
+    std::unique_ptr<QWindow> host;
     screensaver::frmMain window(reader, settings, preview, fireworks::fncClockSeededRandom());
     QString error;
     if (!window.Form_Load(&error)) {
         shell::fncMsgBox(error, shell::MsgButtons::OK, shell::MsgIcon::Critical);
         return 1;
     }
-    std::unique_ptr<QWindow> host;
     if (preview) {
         const QSize size = modPreviewHost::fncClientSize(previewWindow);
         if (size.isEmpty())
@@ -100,7 +102,16 @@ int subRunSettings() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A preview is shown only inside an X server's window; without an X server there is nothing
+    // to show it in, which is no error.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (fncStartSwitch(fncCommandLine(arguments)) == StartSwitch::Preview &&
+        !modPreviewHost::fncHasXServer())
+        return 0;
     QApplication app(argc, argv);
+    subLeaveCarriedLibrariesToThisProgram();
     modGlobalErrorHandling::gAppName = kTitle;
 
     const QString ownFile = fncOwnFilePath();

@@ -24,4 +24,11 @@ bool fncWindowExists(qint64 window) {
     return !fncClientSize(window).isEmpty();
 }
 
+bool fncHasXServer() {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool connected = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return connected;
+}
+
 } // namespace modPreviewHost

@@ -72,10 +72,15 @@ bool frmMain::subShowImage(int number) {
         return false;
     }
     current_ = number;
-    picture_ = picture;
+    original_ = picture;
+    subFitPicture();
+    return true;
+}
+
+void frmMain::subFitPicture() {
+    picture_ = fireworks::fncFittedPicture(original_, size());
     pictureAt_ = fireworks::fncCenteredPosition(size(), picture_.size());
     update();
-    return true;
 }
 
 void frmMain::subPlacePanel() {
@@ -124,8 +129,11 @@ void frmMain::paintEvent(QPaintEvent*) {
 }
 
 void frmMain::resizeEvent(QResizeEvent*) {
-    if (!isMinimized())
-        subPlacePanel();
+    if (isMinimized())
+        return;
+    subPlacePanel();
+    if (!original_.isNull())
+        subFitPicture();
 }
 
 void frmMain::mouseDoubleClickEvent(QMouseEvent*) {

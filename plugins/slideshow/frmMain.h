@@ -27,6 +27,7 @@ class frmMain : public QWidget {
 
     int currentImage() const { return current_; }
     QPoint pictureOffset() const { return pictureAt_; }
+    QSize pictureSize() const { return picture_.size(); }
     bool showRuns() const { return tmrShow.isActive(); }
     int showInterval() const { return tmrShow.interval(); }
     QWidget* panel() const { return picControls_; }
@@ -45,9 +46,12 @@ class frmMain : public QWidget {
 
   private:
     void subPlacePanel();
+    // Fits the current picture into the window, centred.
+    void subFitPicture();
 
     package::PackageReader& package_;
-    QImage picture_;
+    QImage original_; // as decoded
+    QImage picture_;  // as shown
     QPoint pictureAt_;
     int current_ = 0;
     QColor background_ = Qt::black;

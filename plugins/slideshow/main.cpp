@@ -1,8 +1,10 @@
+#include "PluginStartup.h"
 #include "modGeneral.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    pluginstartup::subLeaveCarriedLibrariesToThisProgram();
     return slideshow::modGeneral::Main(QCoreApplication::arguments());
 }

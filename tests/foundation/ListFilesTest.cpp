@@ -106,7 +106,7 @@ TEST(TaskListFile, TwoTasksReadAndWrittenEqualTheFixtureByteForByte) {
 
 TEST(TaskListFile, BadRowsAreReportedByLineAndTheGoodRowsStillLoadInStep) {
     QTemporaryDir dir;
-    const QString file = dir.filePath("mixed.tbf");
+    const QString file = dir.filePath("mixed%2.tbf");
     const QByteArray empty15 = QByteArray(",\"\"").repeated(15);
     const QByteArray empty16 = QByteArray(",\"\"").repeated(16);
     const QByteArray lines[] = {
@@ -132,6 +132,8 @@ TEST(TaskListFile, BadRowsAreReportedByLineAndTheGoodRowsStillLoadInStep) {
     ASSERT_EQ(recorded.reports.size(), 1u);
     const QString description = recorded.reports[0].description;
     EXPECT_EQ(recorded.reports[0].routine, "modSaveOpenImageList.fncOpenTaskBasket");
+    EXPECT_TRUE(description.startsWith(file + ": 5 of its tasks were skipped.\n"))
+        << description.toStdString();
     for (const char* line : {"Line 2:", "Line 3:", "Line 4:", "Line 5:", "Line 7:"})
         EXPECT_TRUE(description.contains(line)) << line << " in " << description.toStdString();
     EXPECT_FALSE(description.contains("Line 1:") || description.contains("Line 8:"));
@@ -204,36 +206,57 @@ TEST(ListFiles, SaversAddTheirExtensionUnlessItIsThereInAnyCase) {
     }
 }
 
-TEST(BasketFile, DescriptionsWithCommasAndQuotesSurviveAndSourcesAreStoredOnce) {
+TEST(BasketFile, DescriptionsWithCommasQuotesAndLineBreaksSurviveAndSourcesAreStoredOnce) {
     QTemporaryDir dir;
     QStandardItemModel basket;
     const QString scan = dir.filePath("scan.tif");
     const QString photo = dir.filePath("photo, \"best\".jpg");
+    const QString harbour = dir.filePath("harbour.jpg");
     writeFile(scan, "II*");
     writeFile(photo, "jpeg");
+    writeFile(harbour, "jpeg");
     addBasketRow(basket, "scan.tif1", scan, "Page one, of \"three\"");
     addBasketRow(basket, "scan.tif2", scan, "second page");
     addBasketRow(basket, "photo", photo, "Sunset, \"Lisbon\", 2004");
+    addBasketRow(basket, "harbour", harbour, "First line\nsecond, \"quoted\"\n\nlast");
 
     QString name = dir.filePath("holiday");
     ASSERT_TRUE(fncSaveImageBasket(int(BasketFormat::WithDescriptions), name, basket));
     EXPECT_EQ(name, dir.filePath("holiday.ibd"));
-    EXPECT_EQ(readFile(name), ("\"" + scan + "\",\"Page one, of \"three\"\"\r\n\"" + photo +
-                               "\",\"Sunset, \"Lisbon\", 2004\"\r\n")
+    QString doubled = photo;
+    doubled.replace("\"", "\"\"");
+    EXPECT_EQ(readFile(name), ("\"" + scan + "\",\"Page one, of \"\"three\"\"\"\r\n\"" + doubled +
+                               "\",\"Sunset, \"\"Lisbon\"\", 2004\"\r\n\"" + harbour +
+                               "\",\"First line\r\nsecond, \"\"quoted\"\"\r\n\r\nlast\"\r\n")
                                   .toUtf8());
 
     FakeBasket reopened;
     reopened.rows.push_back({"old", ""});
     ASSERT_TRUE(fncOpenImageBasket(name, reopened));
     EXPECT_EQ(reopened.clears, 1);
-    EXPECT_EQ(reopened.rows, (std::vector<BasketEntry>{{scan, "Page one, of \"three\""},
-                                                       {photo, "Sunset, \"Lisbon\", 2004"}}));
-    EXPECT_EQ(reopened.progress, (std::vector<std::pair<int, int>>{{1, 2}, {1, 2}, {2, 2}}));
+    EXPECT_EQ(reopened.rows,
+              (std::vector<BasketEntry>{{scan, "Page one, of \"three\""},
+                                        {photo, "Sunset, \"Lisbon\", 2004"},
+                                        {harbour, "First line\nsecond, \"quoted\"\n\nlast"}}));
+    EXPECT_EQ(reopened.progress,
+              (std::vector<std::pair<int, int>>{{1, 3}, {1, 3}, {2, 3}, {3, 3}}));
     EXPECT_TRUE(reopened.progressHidden);
+
+    // A file of an earlier version holds its quotes raw; it reads as it always did.
+    writeFile(dir.filePath("earlier.ibd"),
+              ("\"" + scan + "\",\"Page one, of \"three\"\"\r\n\"" + photo +
+               "\",\"Sunset, \"Lisbon\", 2004\"\r\n\"" + harbour + "\",\"plain\"\r\n")
+                  .toUtf8());
+    FakeBasket earlier;
+    ASSERT_TRUE(fncOpenImageBasket(dir.filePath("earlier.ibd"), earlier));
+    EXPECT_EQ(earlier.rows, (std::vector<BasketEntry>{{scan, "Page one, of \"three\""},
+                                                      {photo, "Sunset, \"Lisbon\", 2004"},
+                                                      {harbour, "plain"}}));
 
     QString plain = dir.filePath("holiday");
     ASSERT_TRUE(fncSaveImageBasket(int(BasketFormat::ImageList), plain, basket));
-    EXPECT_EQ(readFile(plain), ("\"" + scan + "\"\r\n\"" + photo + "\"\r\n").toUtf8());
+    EXPECT_EQ(readFile(plain),
+              ("\"" + scan + "\"\r\n\"" + photo + "\"\r\n\"" + harbour + "\"\r\n").toUtf8());
 }
 
 TEST(BasketFile, HandWrittenListsLoadAndMissingFilesAreSkipped) {

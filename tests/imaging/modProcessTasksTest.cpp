@@ -105,7 +105,7 @@ TEST(TaskEngineTest, KindsOutsideTheRecordedOnesAreSkippedAndATextKindEndsTheRun
     EXPECT_EQ(box.ImageWidth(), 14);
     EXPECT_TRUE(recorder.reports.empty());
 
-    auto broken = taskList({grow, row("abc"), grow});
+    auto broken = taskList({grow, row("a%3bc"), grow});
     fill(box, 10, 10);
     EXPECT_FALSE(runBatch(*broken, box));
     EXPECT_EQ(box.ImageWidth(), 12) << "the rows before the failure stay applied";
@@ -116,7 +116,8 @@ TEST(TaskEngineTest, KindsOutsideTheRecordedOnesAreSkippedAndATextKindEndsTheRun
     QString failure;
     fill(box, 10, 10);
     EXPECT_FALSE(subProcessPages(nullptr, *broken, box, nullptr, true, &failure));
-    EXPECT_TRUE(failure.contains(QStringLiteral("row 2")));
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("Task a%3bc (")) && failure.contains("row 2"))
+        << failure.toStdString();
     EXPECT_EQ(recorder.reports.size(), 1u);
 }
 

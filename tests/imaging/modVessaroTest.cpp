@@ -54,7 +54,7 @@ QSize imageSize(const QString& path) {
 
 class Observer : public BatchObserver {
   public:
-    void setVisible(bool visible) override { visibility.push_back(visible); }
+    void setProgressBarVisible(bool visible) override { visibility.push_back(visible); }
     void setValue(int value) override { values.push_back(value); }
     void itemFinished(const BatchItemResult& item) override {
         items.push_back(item);

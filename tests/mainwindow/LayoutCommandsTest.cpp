@@ -3,9 +3,11 @@
 #include "ImageBoxView.h"
 #include "MainWindowFixture.h"
 #include "MainWindowWidgets.h"
+#include "SettingsStore.h"
 #include "ShellOpen.h"
 #include "Splitter.h"
 #include "TestSupport.h"
+#include "WebPages.h"
 #include "frmHolders.h"
 #include "isExplorerBar.h"
 #include "modGlobalErrorHandling.h"
@@ -317,29 +319,38 @@ TEST_F(MainWindowTest, HelpMenuAndProgressBar) {
     QTest::mouseClick(w.cmdBrowseAbout, Qt::LeftButton);
     EXPECT_EQ(w.mLastPopup.data(), w.mnuAboutParent);
     closePopups();
-    w.mnuAbout[3]->trigger(); // no help file: the user is told
-    EXPECT_TRUE(opened.isEmpty());
-    ASSERT_EQ(dialogs.messageTexts().size(), 1);
-    EXPECT_TRUE(dialogs.messageTexts()[0].contains(w.fncHelpFile()));
-    QFile help(w.fncHelpFile());
-    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
-    help.close();
+    // The manual installed beside the program opens at its first page.
+    EXPECT_EQ(QFileInfo(w.fncHelpFile()).absolutePath(),
+              QCoreApplication::applicationDirPath() + QStringLiteral("/manual"));
+    ASSERT_TRUE(QFileInfo(w.fncHelpFile()).isFile());
     w.mnuAbout[3]->trigger();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].isLocalFile());
+    EXPECT_TRUE(QFileInfo(opened[0].toLocalFile()).isFile());
+    EXPECT_TRUE(dialogs.messageTexts().isEmpty());
+    // With no web address set up, the web commands say how to set one and open nothing.
+    w.mnuAbout[0]->trigger();
+    w.mnuAbout[1]->trigger();
+    ASSERT_EQ(dialogs.messageTexts().size(), 2);
+    EXPECT_EQ(dialogs.messageTexts()[0], shell::fncNoWebAddressMessage());
+    EXPECT_EQ(dialogs.messageTexts()[1], shell::fncNoWebAddressMessage());
+    ASSERT_TRUE(shell::subSaveSetting("Quillomar", "Links", "WebAddress", "https://photos.test/"));
     w.mnuAbout[0]->trigger();
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened[0].toLocalFile(), w.fncHelpFile());
     EXPECT_EQ(QUrlQuery(opened[1]).queryItemValue("action"), QStringLiteral("tutorial"));
-    EXPECT_EQ(dialogs.messageTexts().size(), 1);
+    EXPECT_EQ(dialogs.messageTexts().size(), 2);
     // No browser and no viewer: each command says so.
     shell::subSetUrlOpener([](const QUrl&) { return false; });
     for (int item : {0, 1, 3})
         w.mnuAbout[item]->trigger();
-    const QStringList told = dialogs.messageTexts().mid(1);
+    const QStringList told = dialogs.messageTexts().mid(2);
     ASSERT_EQ(told.size(), 3);
     EXPECT_TRUE(told[0].contains(QStringLiteral("action=tutorial")));
     EXPECT_TRUE(told[1].contains(QStringLiteral("No web browser")));
     EXPECT_TRUE(told[2].contains(w.fncHelpFile()));
     shell::subSetUrlOpener(previous);
+    shell::subDeleteSetting("Quillomar", "Links");
 
     modMain::gCancel = false;
     w.pbQueue->show();

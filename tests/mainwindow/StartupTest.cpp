@@ -123,7 +123,7 @@ TEST_F(MainWindowTest, SecondCopyIsRefusedWithTheMessageAndLeavesTheSettingsAlon
         const shell::MessageRequest& box = dialogs.messages.first();
         EXPECT_EQ(box.text, QStringLiteral("There is already an instance of Quillomar running!\r\n"
                                            "Multiple instance is unsupported."));
-        EXPECT_EQ(box.caption, QStringLiteral("Quillomar"));
+        EXPECT_EQ(box.caption, QStringLiteral("Quillomar Photo Batch Processor"));
         EXPECT_EQ(box.icon, shell::MsgIcon::Critical);
         second.close();
     }

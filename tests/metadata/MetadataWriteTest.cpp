@@ -217,10 +217,13 @@ TEST_F(WriteTest, KeywordAndCategoryListsAreClearedReplacedOrRefused) {
     EXPECT_EQ(exiv2Value(path, "Iptc.Application2.Urgency"), "7");
 
     const QByteArray stored = readAll(path);
-    EXPECT_EQ(fncReplaceIptcKeywords(path, {"ok", QString(65, 'k')}, box), std::nullopt);
+    const QString tooLong = QStringLiteral("100%3") + QString(61, 'k');
+    EXPECT_EQ(fncReplaceIptcKeywords(path, {"ok", tooLong}, box), std::nullopt);
     EXPECT_EQ(fncReplaceIptcCategories(path, {QString(33, 'c')}, "1", box), std::nullopt);
     EXPECT_EQ(fncReplaceIptcCategories(path, {"x"}, "12", box), std::nullopt);
-    EXPECT_EQ(messages.size(), 3);
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_TRUE(messages[0].contains("\"" + tooLong + "\" is longer than the 64 bytes"))
+        << messages[0].toStdString();
     EXPECT_EQ(readAll(path), stored);
     EXPECT_EQ(box.IptcKeywordCount(), 3);
     // 64 bytes is allowed, counted in UTF-8 bytes.

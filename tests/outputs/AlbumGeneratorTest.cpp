@@ -6,10 +6,13 @@
 #include "TestSupport.h"
 #include "modMetadata.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <algorithm>
 
 using albumgenerator::AlbumSource;
 using albumtest::AlbumFixture;
@@ -69,7 +72,7 @@ TEST_F(AlbumFixture, DefaultAlbumWritesPicturesPagesAndTheIndex) {
     EXPECT_EQ(sizeOf(album + "/" + kImages + "a.jpg_thumb.jpg"), QSize(150, 113));
     EXPECT_EQ(sizeOf(album + "/" + kImages + "b.jpg_thumb.jpg"), QSize(113, 150));
     EXPECT_EQ(albumtest::run("exiv2", {"-q", "-K", "Exif.Image.Software", "-Pv",
-                                       album + "/" + kImages + "b.jpg_thumb.jpg"}),
+                                       album + "/" + kImages + "b.jpg.jpg"}),
               modMetadata::gSoftwareName);
     // The album's pictures are the program's own, copied whole.
     EXPECT_EQ(QImage(album + "/" + kImages + "first.gif").size(), QSize(40, 40));
@@ -227,4 +230,55 @@ TEST_F(AlbumFixture, MetadataRowsShowTheChosenValuesOfEachPhoto) {
         EXPECT_GE(at, 0) << part.toStdString() << "\n" << page.toStdString();
     }
     EXPECT_FALSE(read("My Album_plain.png.html").contains("Metadata"));
+}
+
+TEST_F(AlbumFixture, PicturesKeepWhatTheirCaptionsShowAndThumbnailsOnlyTheirColourProfile) {
+    // A camera photo: maker note, EXIF thumbnail, IPTC, XMP and a colour profile.
+    QImage pixels = testsupport::makePhoto(320, 240, 5);
+    pixels.setColorSpace(QColorSpace::SRgb);
+    const QString camera = photos + "/camera.jpg";
+    ASSERT_TRUE(pixels.save(camera, "JPEG", 90));
+    ASSERT_TRUE(QFile::copy(testsupport::dataPath("camera-canon-a80.jpg"), photos + "/canon.jpg"));
+    albumtest::run("exiv2", {"-q", "-ee", photos + "/canon.jpg"});
+    ASSERT_TRUE(QFile::rename(photos + "/canon.exv", photos + "/camera.exv"));
+    albumtest::run("exiv2", {"-q", "-ie", camera});
+    albumtest::run("exiv2", {"-q", "-M", "set Iptc.Application2.City Lyon", "-M",
+                             "set Xmp.dc.title lake", camera});
+    const auto keys = [](const QString& file) {
+        QStringList found;
+        for (const QString& line : albumtest::run("exiv2", {"-q", "-Pk", file}).split('\n'))
+            if (!line.trimmed().isEmpty())
+                found << line.trimmed();
+        return found;
+    };
+    const auto profile = [](const QString& file) {
+        return albumtest::run("exiv2", {"-q", "-pC", file});
+    };
+    const auto anyStartsWith = [](const QStringList& list, const char* prefix) {
+        return std::any_of(list.begin(), list.end(),
+                           [&](const QString& key) { return key.startsWith(prefix); });
+    };
+    const QStringList source = keys(camera);
+    ASSERT_TRUE(anyStartsWith(source, "Exif.Canon") && anyStartsWith(source, "Exif.Thumbnail") &&
+                source.contains("Iptc.Application2.City") && source.contains("Xmp.dc.title"))
+        << source.join(' ').toStdString();
+    ASSERT_FALSE(profile(camera).isEmpty());
+
+    const auto outcome = generate({{"camera.jpg", camera, ""}}, {"EXIF - Make", "IPTC - City"});
+    ASSERT_TRUE(outcome.indexWritten);
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+    const QString picture = album + "/" + kImages + "camera.jpg.jpg";
+    const QStringList kept = keys(picture);
+    for (const char* key : {"Exif.Image.Make", "Exif.Image.Software", "Exif.Photo.DateTimeOriginal",
+                            "Iptc.Application2.City"})
+        EXPECT_TRUE(kept.contains(key)) << key;
+    for (const char* gone :
+         {"Exif.Canon", "Exif.MakerNote", "Exif.Photo.MakerNote", "Exif.Thumbnail", "Xmp."})
+        EXPECT_FALSE(anyStartsWith(kept, gone)) << gone << " in " << kept.join(' ').toStdString();
+    EXPECT_EQ(profile(picture), profile(camera));
+
+    const QString thumbnail = album + "/" + kImages + "camera.jpg_thumb.jpg";
+    EXPECT_TRUE(keys(thumbnail).isEmpty()) << keys(thumbnail).join(' ').toStdString();
+    EXPECT_EQ(profile(thumbnail), profile(camera));
+    EXPECT_LT(QFileInfo(thumbnail).size(), 12 * 1024);
 }

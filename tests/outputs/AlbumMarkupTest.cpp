@@ -136,22 +136,28 @@ TEST(AlbumMarkup, CaptionDescriptionAndMetadataRows) {
     EXPECT_TRUE(blank[24].contains("Picture Description:"));
     EXPECT_EQ(blank[25], "</table></center></div></td></tr></table></center></div></font>");
 
-    pages[0].description = QStringLiteral("  At the lake  ");
+    // Line breaks of the description stay breaks; a font name is taken as it stands, even one
+    // that looks like a place marker.
+    style.font = QStringLiteral("Ver%1dana");
+    pages[0].description = QStringLiteral("  At the lake\r\nin May & June\n\nby boat  ");
     pages[0].metadata = {{"EXIF - Make", "Canon"},
                          {"IPTC - City", "Lyon"},
                          {"EXIF - Model", "EOS 5"},
                          {"IPTC - Headline", "  "}};
     const QStringList rows = lines(albummarkup::fncImagePage(style, pages, 0));
-    const QString row =
-        "<tr><td width=100%><p align=left><font size=%1 color=#000000 face='Arial'>";
+    const auto row = [](const char* size) {
+        return QStringLiteral("<tr><td width=100%><p align=left><font size=") + size +
+               " color=#000000 face='Ver%1dana'>";
+    };
     EXPECT_EQ(rows.mid(25, 6),
               (QStringList{"<tr><td width=100%><p align=justify><font size=2 color=#000000 "
-                           "face='Arial'>  At the lake  </font></td></tr>",
-                           row.arg(3) + "<br><b>EXIF Metadata</b></font></td></tr>",
-                           row.arg(2) + "<b>Make</b> - Canon</font></td></tr>",
-                           row.arg(3) + "<br><b>IPTC Metadata</font></td></tr>",
-                           row.arg(2) + "<b>City</b> - Lyon</font></td></tr>",
-                           row.arg(2) + "<b>Model</b> - EOS 5</font></td></tr>"}));
+                           "face='Ver%1dana'>  At the lake<br>in May &amp; June<br><br>by boat  "
+                           "</font></td></tr>",
+                           row("3") + "<br><b>EXIF Metadata</b></font></td></tr>",
+                           row("2") + "<b>Make</b> - Canon</font></td></tr>",
+                           row("3") + "<br><b>IPTC Metadata</font></td></tr>",
+                           row("2") + "<b>City</b> - Lyon</font></td></tr>",
+                           row("2") + "<b>Model</b> - EOS 5</font></td></tr>"}));
     EXPECT_EQ(rows[31], "</table></center></div></td></tr></table></center></div></font>");
 }
 

@@ -5,6 +5,7 @@
 #include "ListRoles.h"
 #include "PackageReader.h"
 #include "PackageSettings.h"
+#include "PackageTemplate.h"
 #include "ScriptedDialogService.h"
 #include "TaskListRows.h"
 #include "TestSupport.h"
@@ -33,7 +34,7 @@ QByteArray readAll(const QString& path) {
 }
 
 QByteArray templateBytes(PluginTemplate which) {
-    return readAll(QStringLiteral(":/PLUGINS/") + fncTemplateName(which));
+    return package::fncTemplateProgram(fncTemplateName(which)).value_or(QByteArray());
 }
 
 QStringList filesIn(const QString& folder) {
@@ -183,10 +184,14 @@ TEST_F(PackageBuilders, FourKindsFromABasketWhoseSecondPhotoVanished) {
     EXPECT_TRUE(dialogs.messageTexts().at(0).contains(QStringLiteral("p2.png")));
 
     modINI::gSetup.ScreensaverSettings = {0, 60};
-    const QString saver = scratch.filePath(QStringLiteral("Garden.scr"));
+    // The package's name is shown as it stands, even one that looks like a place marker.
+    const QString saver = scratch.filePath(QStringLiteral("50%2off.scr"));
     outcome = basketScreensaver(saver);
     EXPECT_EQ(outcome.status, BuildStatus::Written);
     expectPackage(saver, PluginTemplate::Screensaver, {"p1.jpg", "p3.jpg"}, basketSizes);
+    ASSERT_EQ(dialogs.messageTexts().size(), 2);
+    EXPECT_TRUE(dialogs.messageTexts().at(1).startsWith(saver + " was written with 2 of 3 images."))
+        << dialogs.messageTexts().at(1).toStdString();
 
     for (const PluginTemplate kind : {PluginTemplate::Greeting, PluginTemplate::Screensaver}) {
         const QString output =
@@ -204,12 +209,13 @@ TEST_F(PackageBuilders, FourKindsFromABasketWhoseSecondPhotoVanished) {
     EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
 }
 
-TEST_F(PackageBuilders, CancelDuringRowTwoGivesACompletePackageOfRowsOneAndTwo) {
+TEST_F(PackageBuilders, CancelDuringRowTwoGivesACompletePackageOfRowsOneAndTwoAndSaysSo) {
     for (int i = 1; i <= 3; ++i)
         addPhoto(QStringLiteral("p%1.jpg").arg(i), {160, 120}, unsigned(i));
     CancelAfterRow cancel(2);
     SlideShowOptions = {0, 4};
-    dialogs.answerSave(scratch.filePath(QStringLiteral("Short.exe")));
+    dialogs.answerMessage(shell::MsgAnswer::OK);
+    dialogs.answerSave(scratch.filePath(QStringLiteral("Short%1.exe")));
     const BuildOutcome outcome = MkSlideShow(job(&cancel), 80, 0);
     EXPECT_EQ(outcome.status, BuildStatus::Written);
     EXPECT_TRUE(outcome.cancelled);
@@ -218,8 +224,10 @@ TEST_F(PackageBuilders, CancelDuringRowTwoGivesACompletePackageOfRowsOneAndTwo) 
                   {{160, 120}, {160, 120}});
     EXPECT_EQ(cancel.statuses, (QStringList{QStringLiteral("Loading plugin..."),
                                             QStringLiteral("Saving Options...")}));
-    EXPECT_TRUE(dialogs.messageTexts().isEmpty())
-        << dialogs.messageTexts().join("\n").toStdString();
+    EXPECT_EQ(
+        dialogs.messageTexts(),
+        QStringList{outcome.output + " holds 2 of the 3 images because the build was cancelled."});
+    EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
 }
 
 TEST_F(PackageBuilders, AFailedOrDeclinedBuildLeavesTheExistingPackageAsItWas) {

@@ -1,6 +1,7 @@
-// Packages built by the program's own builders from photo files run for real under X: the
-// slideshow shows its first photo on its background and ends on a double-click, the screensaver
-// (started with /S) shows its first photo and ends on a key.
+// Packages built by the program's own builders from photo files run for real under X, started
+// by their launcher from a cache of what they carry: the slideshow shows its first photo on its
+// background and ends on a double-click, the screensaver (started with /S) shows its first photo
+// and ends on a key.
 #include "ImageBox.h"
 #include "ListRoles.h"
 #include "PluginProcess.h"
@@ -35,8 +36,13 @@ class PackageRun : public ::testing::Test {
                  quadrantJpeg({200, 200}, {Qt::gray, Qt::gray, Qt::gray, Qt::gray}));
         // Core pointer events, so that the double-click sent below reaches the slideshow.
         qputenv("QT_XCB_NO_XI2", "1");
+        // The packages unpack what they carry into a cache of this test's own.
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
     }
-    void TearDown() override { qunsetenv("QT_XCB_NO_XI2"); }
+    void TearDown() override {
+        qunsetenv("QT_XCB_NO_XI2");
+        qunsetenv("XDG_CACHE_HOME");
+    }
 
     void addPhoto(const QString& name, const QByteArray& jpeg) {
         const QString path = dir.filePath(name);
@@ -62,6 +68,7 @@ class PackageRun : public ::testing::Test {
     }
 
     QTemporaryDir dir;
+    QTemporaryDir cache;
     QStandardItemModel basket;
     QStandardItemModel tasks;
     ImageBox box;

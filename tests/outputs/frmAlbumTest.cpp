@@ -217,7 +217,7 @@ TEST_F(AlbumDialogFixture, ChooserSelectsAllClearsOnCancelAndKeepsItsSize) {
     EXPECT_GE(chooser.height(), 300);
 }
 
-TEST_F(AlbumDialogFixture, DescriptionDropsQuotesAndAmpersandsOnAdd) {
+TEST_F(AlbumDialogFixture, DescriptionKeepsWhatWasTypedOnAdd) {
     QStandardItemModel basket;
     QList<QStandardItem*> row;
     for (int c = 0; c < BasketItem::ColumnCount; ++c)
@@ -234,11 +234,13 @@ TEST_F(AlbumDialogFixture, DescriptionDropsQuotesAndAmpersandsOnAdd) {
         dialog.txtDescription->clear();
         focus(dialog.txtDescription);
         QTest::keyClicks(dialog.txtDescription, "Sun \"&\" sea");
-        EXPECT_EQ(dialog.txtDescription->toPlainText(), "Sun & sea") << "a typed quote is dropped";
-        dialog.txtDescription->appendPlainText("line \"two\"");
+        QTest::keyClick(dialog.txtDescription, Qt::Key_Return);
+        QTest::keyClicks(dialog.txtDescription, "line \"two\"");
+        EXPECT_TRUE(dialog.isVisible()) << "Enter in the text makes a new line";
         QTest::mouseClick(dialog.cmdAdd, Qt::LeftButton);
     }
-    EXPECT_EQ(basket.index(0, BasketItem::Description).data().toString(), "Sun  sea\nline two");
+    EXPECT_EQ(basket.index(0, BasketItem::Description).data().toString(),
+              "Sun \"&\" sea\nline \"two\"");
 
     {
         frmAlbumDescription dialog(basket, 0);
@@ -246,7 +248,8 @@ TEST_F(AlbumDialogFixture, DescriptionDropsQuotesAndAmpersandsOnAdd) {
         dialog.txtDescription->setPlainText("changed");
         QTest::mouseClick(dialog.cmdCancel, Qt::LeftButton);
     }
-    EXPECT_EQ(basket.index(0, BasketItem::Description).data().toString(), "Sun  sea\nline two");
+    EXPECT_EQ(basket.index(0, BasketItem::Description).data().toString(),
+              "Sun \"&\" sea\nline \"two\"");
 
     // The public entry opens the dialog modally for a row, and does nothing for no row.
     testsupport::whenModal([](QWidget* modal) {

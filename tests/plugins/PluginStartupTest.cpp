@@ -8,6 +8,25 @@
 
 using namespace pluginstartup;
 
+TEST(PluginStartup, APlayerFromAPackageLeavesTheCarriedLibrariesToItself) {
+    const QString carried = QStringLiteral("/home/u/.cache/quillomar-packages/0a1b");
+    qputenv("LD_LIBRARY_PATH", (carried + QStringLiteral("/lib:/opt/lib")).toUtf8());
+    qputenv("QT_PLUGIN_PATH", (carried + QStringLiteral("/plugins")).toUtf8());
+    // Started on its own, the program leaves its environment alone.
+    qunsetenv("QUILLOMAR_PACKAGE");
+    subLeaveCarriedLibrariesToThisProgram();
+    EXPECT_EQ(qEnvironmentVariable("QT_PLUGIN_PATH"), carried + QStringLiteral("/plugins"));
+
+    qputenv("QUILLOMAR_PACKAGE", "/home/u/Holiday.exe");
+    subLeaveCarriedLibrariesToThisProgram();
+    EXPECT_EQ(qEnvironmentVariable("LD_LIBRARY_PATH"), QStringLiteral("/opt/lib"));
+    EXPECT_FALSE(qEnvironmentVariableIsSet("QT_PLUGIN_PATH"));
+    // The program knows it still is the package.
+    EXPECT_EQ(fncOwnFilePath(), QStringLiteral("/home/u/Holiday.exe"));
+    qunsetenv("QUILLOMAR_PACKAGE");
+    qunsetenv("LD_LIBRARY_PATH");
+}
+
 TEST(PluginStartup, SwitchTable) {
     const struct {
         const char* commandLine;

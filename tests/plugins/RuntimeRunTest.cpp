@@ -93,9 +93,26 @@ TEST(ScreensaverRun, PreviewSitsInsideItsHostAtTheHostsSize) {
     grabScreen().copy(preview).save(
         QDir(testsupport::screensDir()).filePath(QStringLiteral("screensaver-preview.png")));
 
-    // The preview ends with its host.
+    // The preview ends with its host, cleanly.
     host.reset();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return saver->state() == QProcess::NotRunning; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saver->state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(saver->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(saver->exitCode(), 0);
+}
+
+TEST(ScreensaverRun, APreviewWithoutAnXServerEndsQuietly) {
+    QTemporaryDir dir;
+    QProcess saver;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    saver.setProcessEnvironment(environment);
+    saver.start(threePicturePackage(dir, QStringLiteral("Headless.scr")),
+                {QStringLiteral("/p"), QStringLiteral("4711")});
+    ASSERT_TRUE(saver.waitForFinished(10000));
+    EXPECT_EQ(saver.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(saver.exitCode(), 0);
+    EXPECT_EQ(saver.readAllStandardError(), QByteArray());
 }
 
 TEST(ScreensaverRun, ConfigureAndOkStoreTheTwelveKeysOfThisPackage) {

@@ -130,10 +130,17 @@ TEST(SlideshowWindow, PicturesSitCentredAndThePanelAtTheBottom) {
     window.setGeometry(0, 0, 300, 200);
     window.show();
     ASSERT_TRUE(window.subShowImage(0));
-    EXPECT_EQ(window.pictureOffset(), QPoint(0, 50)); // wider than the window: left edge at 0
+    // Wider than the window: shown whole, scaled down to its width, centred.
+    EXPECT_EQ(window.pictureSize(), QSize(300, 75));
+    EXPECT_EQ(window.pictureOffset(), QPoint(0, 62));
     ASSERT_TRUE(window.subShowImage(1));
+    EXPECT_EQ(window.pictureSize(), QSize(100, 50));
     EXPECT_EQ(window.pictureOffset(), QPoint(100, 75));
     EXPECT_EQ(window.panel()->geometry(), QRect(20, 140, 260, 60));
+    // A narrower window fits the same picture anew.
+    window.setGeometry(0, 0, 50, 200);
+    EXPECT_EQ(window.pictureSize(), QSize(50, 25));
+    EXPECT_EQ(window.pictureOffset(), QPoint(0, 88));
 }
 
 TEST(SlideshowWindow, EndsOnExitADoubleClickOrAPictureThatCannotBeShown) {

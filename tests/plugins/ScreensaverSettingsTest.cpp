@@ -87,7 +87,7 @@ TEST(ScreensaverSettings, NumericBoxesTakeDigitsAndKeepTheirRange) {
     transition->clear();
     QTest::keyClicks(transition, QStringLiteral("90"));
     EXPECT_EQ(transition->text(), QStringLiteral("90"));
-    EXPECT_EQ(transitionBar->value(), 3);
+    EXPECT_EQ(transitionBar->value(), 9) << "the bar follows what lies in its range";
     speed->setFocus();
     EXPECT_EQ(transition->text(), QStringLiteral("60"));
     EXPECT_EQ(transitionBar->value(), 60);

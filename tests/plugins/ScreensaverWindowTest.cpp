@@ -5,6 +5,8 @@
 #include "TestSupport.h"
 #include "frmMain.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -36,18 +38,42 @@ TEST(ScreensaverWindow, CyclesThroughItsPicturesWhenThereAreSeveral) {
     EXPECT_TRUE(three.window->imageTimerRuns());
     EXPECT_EQ(three.window->canvas().size(), QSize(40, 30));
     QList<int> shown;
+    QList<QSize> canvases;
     for (int i = 0; i < 4; ++i) {
         three.window->fncNextImage();
         shown.append(three.window->currentImage());
+        canvases.append(three.window->canvas().size());
     }
     EXPECT_EQ(shown, (QList<int>{1, 2, 0, 1}));
-    EXPECT_EQ(three.window->canvas().size(), QSize(40, 30)); // the canvas keeps its first size
+    // Each picture is shown at its own proportions: the canvas follows it.
+    EXPECT_EQ(canvases, (QList<QSize>{{50, 30}, {60, 30}, {40, 30}, {50, 30}}));
 
     Show one(photos(1));
     ASSERT_TRUE(one.window->Form_Load(nullptr));
     EXPECT_FALSE(one.window->imageTimerRuns());
     one.window->fncNextImage();
     EXPECT_EQ(one.window->currentImage(), 0);
+}
+
+TEST(ScreensaverWindow, PicturesLargerThanTheScreenAreShownWholeAndCentred) {
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    // A landscape photo twice the screen's width, then a portrait one taller than the screen.
+    Show show({packagefixtures::fncPhotoJpeg({screen.width() * 2, screen.height()}),
+               packagefixtures::fncPhotoJpeg({screen.height() / 2, screen.height() * 3 / 2})});
+    ASSERT_TRUE(show.window->Form_Load(nullptr));
+    show.window->setGeometry(QRect(QPoint(0, 0), screen));
+    show.window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(show.window.get()));
+    const QSize landscape(screen.width(), screen.height() / 2);
+    EXPECT_EQ(show.window->canvas().size(), landscape);
+    EXPECT_EQ(show.window->canvasPosition(), fireworks::fncCenteredPosition(screen, landscape));
+    EXPECT_GT(show.window->canvasPosition().y(), 0);
+
+    show.window->fncNextImage();
+    const QSize portrait(screen.height() / 3, screen.height());
+    EXPECT_EQ(show.window->canvas().size(), portrait);
+    EXPECT_EQ(show.window->canvasPosition(), fireworks::fncCenteredPosition(screen, portrait));
+    EXPECT_GT(show.window->canvasPosition().x(), 0);
 }
 
 TEST(ScreensaverWindow, TheSoundTimerRunsOnlyWithMusicOn) {

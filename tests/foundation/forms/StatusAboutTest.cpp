@@ -1,3 +1,4 @@
+#include "SettingsStore.h"
 #include "ShellOpen.h"
 #include "VersionInfo.h"
 #include "frmAbout.h"
@@ -48,6 +49,7 @@ TEST(StatusWindow, CancelAsksTheLoopToStopAndSaysSo) {
 }
 
 TEST(AboutBox, ShowsTheVersionInformationAndOpensTheWebPage) {
+    ASSERT_TRUE(shell::subSaveSetting("Quillomar", "Links", "WebAddress", "https://photos.test/"));
     QList<QUrl> opened;
     const auto previous = shell::subSetUrlOpener([&](const QUrl& url) {
         opened << url;
@@ -65,6 +67,7 @@ TEST(AboutBox, ShowsTheVersionInformationAndOpensTheWebPage) {
     QTest::mouseClick(about.Image1, Qt::LeftButton);
     shell::subSetUrlOpener(previous);
     EXPECT_EQ(opened, (QList<QUrl>{QUrl(shell::fncWebAddress()), QUrl(shell::fncWebAddress())}));
+    shell::subDeleteSetting("Quillomar", "Links");
     QTest::mouseClick(about.cmdOK, Qt::LeftButton);
     EXPECT_EQ(about.result(), QDialog::Accepted);
 }

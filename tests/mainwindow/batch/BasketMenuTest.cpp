@@ -193,13 +193,13 @@ TEST_F(BasketMenuTest, DescriptionAndRenameChangeTheRow) {
     const QRect at = window->lvPages->visualRect(window->lvPagesModel.index(1, 0));
     QTest::mouseDClick(window->lvPages->viewport(), Qt::LeftButton, {}, at.center());
     EXPECT_EQ(window->lvPagesModel.index(1, BasketItem::Description).data().toString(),
-              "Tom  Jerry at sea");
+              "Tom & \"Jerry\" at sea");
     // The menu's entry opens the same dialog; Cancel keeps the row.
     shell::subWhenModal<frmAlbumDescription>(
         [](frmAlbumDescription* dialog) { dialog->cmdCancel->click(); });
     fncBasketMenu(*window)->actions()[5]->trigger();
     EXPECT_EQ(window->lvPagesModel.index(1, BasketItem::Description).data().toString(),
-              "Tom  Jerry at sea");
+              "Tom & \"Jerry\" at sea");
 
     fncBasketMenu(*window)->actions()[6]->trigger();
     auto* editor = window->lvPages->viewport()->findChild<QLineEdit*>();

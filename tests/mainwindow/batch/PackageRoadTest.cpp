@@ -171,11 +171,16 @@ TEST_F(PackageRoadTest, CancelInTheStatusWindowEndsTheBasketPackageWhole) {
         [](frmScreensaverDemo* dialog) { QTest::mouseClick(dialog->cmdGenerate, Qt::LeftButton); },
         &seen);
     dialogs.answerSave(dir.filePath(QStringLiteral("Short.scr")));
+    dialogs.answerMessage(shell::MsgAnswer::OK);
     QTest::mouseClick(window->cmdBatch[batchcommands::Screensaver], Qt::LeftButton);
     ASSERT_TRUE(seen);
     ASSERT_TRUE(cancelled);
     EXPECT_EQ(entries(dir.filePath(QStringLiteral("Short.scr")), false),
               QStringList{rowTexts().at(0)});
+    // The package short of photos is not passed off as the whole basket.
+    EXPECT_EQ(dialogs.messageTexts(),
+              QStringList{dir.filePath(QStringLiteral("Short.scr")) +
+                          " holds 1 of the 3 images because the build was cancelled."});
 }
 
 TEST_F(PackageRoadTest, PreviewImageBecomesAGreetingOrASingleImageScreensaver) {

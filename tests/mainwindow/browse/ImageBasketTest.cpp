@@ -25,7 +25,9 @@ struct BasketTest : ::testing::Test {
     QStandardItemModel basketRows;
     ImageBasket basket{basketRows};
 
-    void SetUp() override {
+    void SetUp() override { listFolder(); }
+    void listFolder() {
+        folderRows.clear();
         FolderListingRun run(folder.dir.path(), fncListFiles(folder.dir.path()),
                              ViewMode::Thumbnail, QSize(40, 40));
         for (int i = 0; i < run.count(); ++i) {
@@ -102,12 +104,19 @@ TEST_F(BasketTest, RowsOfEachRoad) {
               3);
     EXPECT_EQ(text(2, BasketItem::FileName), "scan(2)");
     EXPECT_TRUE(QFileInfo(tag(2)).fileName().startsWith(QLatin1String("scan2_")));
+    // A name is shown as it stands, even one that looks like a place marker.
+    ASSERT_TRUE(QFile::copy(folder.path("scan.tif"), folder.path("100%2.tif")));
+    listFolder();
+    EXPECT_EQ(basket.fncAddFolderRow(folderRows, folderRow(QStringLiteral("100%2.tif")),
+                                     ImageBasket::Road::Drag),
+              3);
+    EXPECT_EQ(text(5, BasketItem::FileName), "100%2(2)");
 
     // A file listed in a basket file: the same display name as by hand, and its description.
     EXPECT_EQ(basket.fncAddListedFile(folder.path(QStringLiteral("dunes.png")), "sand"), 1);
-    EXPECT_EQ(text(4, BasketItem::FileName), "dunes");
-    EXPECT_EQ(text(4, BasketItem::Resolution), "640 X 480");
-    EXPECT_EQ(text(4, BasketItem::Description), "sand");
+    EXPECT_EQ(text(7, BasketItem::FileName), "dunes");
+    EXPECT_EQ(text(7, BasketItem::Resolution), "640 X 480");
+    EXPECT_EQ(text(7, BasketItem::Description), "sand");
     EXPECT_EQ(basket.fncAddListedFile(folder.path(QStringLiteral("broken.jpg")), {}), 0);
 }
 
@@ -125,11 +134,12 @@ TEST_F(BasketTest, BasketFilesGiveBackTheSameRowsNamesAndDescriptions) {
         for (const char* name : {"beach.jpg", "scan.tif", "dunes.png"})
             basket.fncAddFolderRow(folderRows, folderRow(QString::fromLatin1(name)),
                                    ImageBasket::Road::AddCommand);
-        // One description per source file (a file's page rows share it), commas and all.
+        // One description per source file (a file's page rows share it), with commas, quotes
+        // and line breaks.
         for (int r = 0; r < basketRows.rowCount(); ++r)
             basketRows.item(r, BasketItem::Description)
-                ->setText(QStringLiteral("at, sea ") +
-                          QFileInfo(text(r, BasketItem::Path)).baseName());
+                ->setText(QStringLiteral("at, \"sea\" ") +
+                          QFileInfo(text(r, BasketItem::Path)).baseName() + "\n& more");
         QStringList expected = snapshot();
         ASSERT_EQ(expected.size(), 5);
         if (format == 1) // a favourites file keeps paths only

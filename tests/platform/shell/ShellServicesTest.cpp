@@ -1,7 +1,9 @@
+#include "ScriptedDialogService.h"
 #include "SettingsStore.h"
 #include "ShellOpen.h"
 #include "SingleInstance.h"
 #include "VersionInfo.h"
+#include "WebPages.h"
 #include "modGlobalErrorHandling.h"
 
 #include <QDir>
@@ -63,5 +65,31 @@ TEST(VersionInfo, VersionTextSkipsTheThirdNumber) {
     // The program's own numbers, as the error reports show them too.
     EXPECT_EQ(fncVersionText(), fncShortVersion(fncVersionInfo().fullVersion));
     EXPECT_EQ(fncVersionText(), modGlobalErrorHandling::fncReportVersion());
-    EXPECT_EQ(fncWebAddress(), QStringLiteral("https://quillomar.example/"));
+    EXPECT_EQ(fncWebAddress(), QString()); // no maker's site is built in
+}
+
+TEST(WebPages, WithoutAnAddressTheUserLearnsHowToSetOneUp) {
+    ScriptedDialogService dialogs;
+    QList<QUrl> opened;
+    const auto previous = subSetUrlOpener([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    EXPECT_FALSE(subOpenWebPage(QStringLiteral("samples/")));
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    const QString told = dialogs.messageTexts()[0];
+    for (const QString& part :
+         {QStringLiteral("No web address is set up"), QStringLiteral("WebAddress="),
+          QStringLiteral("[Links]"), fncSettingsStoreFolder() + QStringLiteral("/Quillomar.ini")})
+        EXPECT_TRUE(told.contains(part)) << told.toStdString();
+
+    // Set up as the message says, the page opens below the address.
+    ASSERT_TRUE(subSaveSetting("Quillomar", "Links", "WebAddress", "https://photos.test/"));
+    EXPECT_TRUE(fncWebAddressSetUp());
+    EXPECT_TRUE(subOpenWebPage(QStringLiteral("samples/")));
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://photos.test/samples/"))});
+    EXPECT_EQ(dialogs.messageTexts().size(), 1);
+    subDeleteSetting("Quillomar", "Links");
+    subSetUrlOpener(previous);
 }
