@@ -3,8 +3,9 @@
 #include "DialogService.h"
 #include "FileFilters.h"
 #include "NumberSpinBox.h"
+#include "SaveAdvancedEncoding.h"
 #include "SaveAdvancedModel.h"
-#include "modAppPaths.h"
+#include "SaveAdvancedPictures.h"
 #include "modINI.h"
 #include "modResize.h"
 #include "modTextBoxWidgets.h"
@@ -12,18 +13,20 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QSlider>
 #include <QStatusBar>
-#include <QTemporaryDir>
+#include <QThreadPool>
 
 namespace {
 
@@ -71,7 +74,8 @@ void makeTransparencyControls(QWidget* frame, const char* format, QCheckBox*& tr
     colorButton = new QPushButton(frame);
     colorButton->setObjectName(QStringLiteral("cmd%1TransparentColor").arg(name));
     colorButton->setGeometry(120, 30, 40, 24);
-    pickToggle = new QPushButton(QStringLiteral("Pick"), frame);
+    pickToggle = new QPushButton(frame);
+    pickToggle->setIcon(saveadvancedpictures::fncEyedropper());
     pickToggle->setObjectName(QStringLiteral("chk%1PickColor").arg(name));
     pickToggle->setToolTip(QStringLiteral("Pick the transparent colour from the picture"));
     pickToggle->setCheckable(true);
@@ -81,7 +85,14 @@ void makeTransparencyControls(QWidget* frame, const char* format, QCheckBox*& tr
 } // namespace
 
 frmSaveAdvanced::frmSaveAdvanced(const QImage& picture, QWidget* owner)
-    : QWidget(owner, Qt::Window) {
+    : frmSaveAdvanced(picture, nullptr, owner) {}
+
+frmSaveAdvanced::frmSaveAdvanced(const ImageBox& source, QWidget* owner)
+    : frmSaveAdvanced(source.Picture(), source.MetadataSnapshot(), owner) {}
+
+frmSaveAdvanced::frmSaveAdvanced(const QImage& picture,
+                                 std::shared_ptr<const MetadataStore> metadata, QWidget* owner)
+    : QWidget(owner, Qt::Window), mMetadata(std::move(metadata)) {
     setObjectName(QStringLiteral("frmSaveAdvanced"));
     setWindowTitle(QStringLiteral("Save with interactive preview"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -219,6 +230,12 @@ void frmSaveAdvanced::subBuildStatusBar() {
         sb->addWidget(panel, wide ? 1 : 0);
         sbPanels.insert(QString::fromLatin1(key), panel);
     }
+    pbEncoding = new QProgressBar(sb);
+    pbEncoding->setObjectName(QStringLiteral("pbEncoding"));
+    pbEncoding->setRange(0, 0); // busy: an encoder tells no fraction done
+    pbEncoding->setMaximumWidth(120);
+    pbEncoding->hide();
+    sb->addPermanentWidget(pbEncoding);
 }
 
 void frmSaveAdvanced::subSetStatus(const QString& key, const QString& text) {
@@ -269,8 +286,9 @@ void frmSaveAdvanced::subLoadSaveSettings(const QImage& picture) {
 
 void frmSaveAdvanced::subStoreSaveSettings() {
     auto& s = settings();
-    s.FormHeight = frameGeometry().height() * kTwipsPerPixel;
-    s.FormWidth = frameGeometry().width() * kTwipsPerPixel;
+    // The size the window is opened at again: its own, without the frame the window manager adds.
+    s.FormHeight = height() * kTwipsPerPixel;
+    s.FormWidth = width() * kTwipsPerPixel;
     s.GIF.Transparent = chkGIFTransparent->isChecked() ? 1 : 0;
     s.GIF.TransparentColor = GifTransparentColor;
     s.GIF.LZW = optGIFCompression[0]->isChecked() ? 0 : 1;
@@ -390,67 +408,81 @@ void frmSaveAdvanced::subChooseColor(QPushButton* button, modConvert::OleColor& 
 void frmSaveAdvanced::subOptimizePreview(const QString& formatText) {
     if (mLoading)
         return;
-    ImageBox& box = ibOptimizedBox;
-    box.setBitmapHandle(ibOriginalBox.Picture()); // every computation starts from the original
-    const int code =
+    // Every option of the format is taken explicitly for each encoding.
+    modSaveAdvanced::EncodeOptions options;
+    options.formatText = formatText;
+    options.colorFormat =
         modSaveAdvanced::fncColorFormatCode(formatText, cboColorFormat->currentIndex());
-    // Every option of the format is set explicitly before each encoding.
-    const auto transparentColor = [](modConvert::OleColor color) {
-        return modConvert::fncToOleColor(modConvert::fncResolveOleColor(color));
-    };
     if (formatText == QLatin1String("gif")) {
-        box.UseLZW = optGIFCompression[1]->isChecked();
-        box.TransparentFlag = chkGIFTransparent->isChecked();
-        if (box.TransparentFlag)
-            box.BackColor = transparentColor(GifTransparentColor);
+        options.useLzw = optGIFCompression[1]->isChecked();
+        options.transparent = chkGIFTransparent->isChecked();
+        options.transparentColor = modConvert::fncResolveOleColor(GifTransparentColor).rgb();
     } else if (formatText == QLatin1String("jpg")) {
-        box.JpegQuality = sldJPGQuality->value();
-        box.JpegProgressive = optJPGEncoding[1]->isChecked();
+        options.jpegQuality = sldJPGQuality->value();
+        options.jpegProgressive = optJPGEncoding[1]->isChecked();
     } else if (formatText == QLatin1String("png")) {
-        box.TransparentFlag = chkPNGTransparent->isChecked();
-        if (box.TransparentFlag)
-            box.BackColor = transparentColor(PngTransparentColor);
+        options.transparent = chkPNGTransparent->isChecked();
+        options.transparentColor = modConvert::fncResolveOleColor(PngTransparentColor).rgb();
     } else if (formatText == QLatin1String("tif")) {
-        box.TiffCompression = cboTIFFCompression->currentIndex();
+        options.tiffCompression = cboTIFFCompression->currentIndex();
     }
-    box.ColorFormat = code;
 
-    // Encode once into a private temporary file, keep the bytes, show them decoded.
+    const quint64 generation = ++mGeneration;
+    mEncoding = true;
     mEncoded.clear();
-    QString failure;
-    QString readBack;
-    QDir().mkpath(modAppPaths::fncTempFolder());
-    const QTemporaryDir folder(
-        QDir(modAppPaths::fncTempFolder()).filePath(QStringLiteral("saveXXXXXX")));
-    const QString path = folder.filePath(QStringLiteral("optimized.") + formatText);
-    if (!folder.isValid() || !box.SaveFile(path)) {
-        failure = box.LastError().description;
-    } else {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            mEncoded = file.readAll();
-        // A format the box cannot read back (PDF) keeps its bytes; the view then shows the
-        // picture as it went into the encoder.
-        if (!mEncoded.isEmpty() && !box.LoadFile(path)) {
-            readBack = box.LastError().description;
-            box.setBitmapHandle(ibOriginalBox.Picture());
-        }
-    }
-    if (failure.isEmpty() && mEncoded.isEmpty())
-        failure = QStringLiteral("The picture could not be encoded.");
+    cmdSave->setEnabled(false);
+    lblSize->setText(QStringLiteral("Encoding..."));
+    lblSize->setToolTip({});
+    lblSize->adjustSize();
+    subSetStatus(QStringLiteral("format"), formatText.toUpper());
+    subSetStatus(QStringLiteral("size"), QStringLiteral("Encoding..."));
+    pbEncoding->show();
+    picContainerOptimized->setCursor(Qt::BusyCursor);
+    subArrangeViews();
+
+    // One encoding at a time; one asked for earlier and not started yet is no longer wanted.
+    static QThreadPool encoders;
+    encoders.setMaxThreadCount(1);
+    encoders.clear();
+    const QPointer<frmSaveAdvanced> window(this);
+    encoders.start(
+        [window, generation, picture = ibOriginalBox.Picture(), metadata = mMetadata, options] {
+            const modSaveAdvanced::EncodeResult result =
+                modSaveAdvanced::fncEncode(picture, metadata, options);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [window, generation, result] {
+                    if (window)
+                        window->subShowEncoding(generation, result);
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void frmSaveAdvanced::subShowEncoding(quint64 generation,
+                                      const modSaveAdvanced::EncodeResult& result) {
+    if (generation != mGeneration)
+        return; // the user has changed the options since
+    mEncoding = false;
+    pbEncoding->hide();
+    picContainerOptimized->unsetCursor();
+    cmdSave->setEnabled(true);
+    mEncoded = result.bytes;
+    const QString& failure = result.failure;
+    ImageBox& box = ibOptimizedBox;
+    // Never show a stale or unencoded picture as the result.
+    if (!failure.isEmpty() || result.shown.isNull() || !box.setBitmapHandle(result.shown))
+        box.ClearImage();
 
     const QString size = failure.isEmpty() ? modSaveAdvanced::fncSizeText(mEncoded.size())
                                            : QStringLiteral("Not encoded");
-    if (!failure.isEmpty())
-        box.ClearImage(); // never show a stale or unencoded picture as the result
     lblSize->setText(size);
     lblSize->adjustSize();
-    lblSize->setToolTip(failure.isEmpty() ? readBack : failure);
+    lblSize->setToolTip(failure.isEmpty() ? result.readBack : failure);
     subSetStatus(QStringLiteral("zoom"), modSaveAdvanced::fncZoomText(ibOriginalBox.Zoom()));
     subSetStatus(
         QStringLiteral("resolution"),
         QStringLiteral("%1 x %2").arg(ibOriginalBox.ImageWidth()).arg(ibOriginalBox.ImageHeight()));
-    subSetStatus(QStringLiteral("format"), formatText.toUpper());
     subSetStatus(QStringLiteral("size"), failure.isEmpty()
                                              ? QStringLiteral("Optimized size - ") + size
                                              : QStringLiteral("Encoding failed - ") + failure);
@@ -459,13 +491,17 @@ void frmSaveAdvanced::subOptimizePreview(const QString& formatText) {
 }
 
 void frmSaveAdvanced::cmdSave_Click() {
+    if (mEncoding)
+        return; // offered again once the bytes to write are in
     subStoreSaveSettings();
     const QString format = fncFormat();
     shell::FileRequest request;
     request.owner = this;
     request.title = QStringLiteral("Save Optimized image");
     request.filters = shell::fncQtFilters(modSaveAdvanced::fncSaveFilter(format));
-    const shell::FileAnswer answer = shell::dialogs().saveFile(request);
+    // The question about an existing file is asked about the name with its extension, the name
+    // that is written.
+    const shell::FileAnswer answer = shell::dialogs().askSaveFile(request);
     if (!answer.accepted || answer.fileName.isEmpty())
         return;
     const QString path = modSaveAdvanced::fncNameWithExtension(answer.fileName, format);

@@ -2,10 +2,12 @@
 // frmSaveAdvanced: saves one picture in one of nine formats while showing, side by side, the
 // picture unchanged and as it comes back out of the chosen encoding, with the encoded size.
 //
-// The window copies the picture once when it is made. Every option change encodes that unchanged
-// picture once into a private temporary file, shows the decoded result on the right and keeps the
-// encoded bytes: "Save Optimized" writes exactly those bytes, so the file is what the user saw and
-// its size is the figure shown. The window keeps its choices in the live settings record
+// The window copies the picture and its metadata once when it is made. Every option change
+// encodes that unchanged picture, with the metadata the format can hold, off the GUI thread; the
+// window answers meanwhile, and a result the user has moved past is dropped. The decoded result is
+// shown on the right and the encoded bytes are kept: "Save Optimized" writes exactly those bytes,
+// so the file is what the user saw and its size is the figure shown; it is offered once the
+// encoding of the current options is in. The window keeps its choices in the live settings record
 // (InteractiveSaveSettings). Questions go through the dialog service.
 #include "ImageBox.h"
 #include "ImageBoxView.h"
@@ -16,7 +18,12 @@
 #include <QMap>
 #include <QWidget>
 #include <array>
+#include <memory>
 
+struct MetadataStore;
+namespace modSaveAdvanced {
+struct EncodeResult;
+}
 class QAction;
 class QButtonGroup;
 class QCheckBox;
@@ -24,6 +31,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
@@ -36,6 +44,8 @@ class frmSaveAdvanced : public QWidget {
   public:
     // A window of its own (modeless) owned by `owner`, holding a copy of `picture`.
     explicit frmSaveAdvanced(const QImage& picture, QWidget* owner = nullptr);
+    // The same for the picture of a box, with the box's metadata kept in what is saved.
+    explicit frmSaveAdvanced(const ImageBox& source, QWidget* owner = nullptr);
     ~frmSaveAdvanced() override;
 
     // Controls, named as the rest of the program and the tests know them.
@@ -83,7 +93,8 @@ class frmSaveAdvanced : public QWidget {
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdCancel = nullptr;
     QStatusBar* sb = nullptr;
-    QMap<QString, QLabel*> sbPanels; // "zoom", "resolution", "format", "size"
+    QProgressBar* pbEncoding = nullptr; // shown while an encoding is under way
+    QMap<QString, QLabel*> sbPanels;    // "zoom", "resolution", "format", "size"
 
     // The current format text ("jpg").
     QString fncFormat() const;
@@ -92,6 +103,8 @@ class frmSaveAdvanced : public QWidget {
     modConvert::OleColor PngTransparentColor = 0;
     // The bytes of the last computation; empty when it failed.
     const QByteArray& EncodedBytes() const { return mEncoded; }
+    // True while the encoding of the current options is under way.
+    bool fncEncoding() const { return mEncoding; }
 
     void subOptimizePreview(const QString& formatText);
     void subArrangeViews();
@@ -104,6 +117,9 @@ class frmSaveAdvanced : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    frmSaveAdvanced(const QImage& picture, std::shared_ptr<const MetadataStore> metadata,
+                    QWidget* owner);
+    void subShowEncoding(quint64 generation, const modSaveAdvanced::EncodeResult& result);
     void subBuildViews();
     void subBuildOptions();
     void subBuildStatusBar();
@@ -123,6 +139,10 @@ class frmSaveAdvanced : public QWidget {
     bool fncPickColor(int x, int y);
 
     QByteArray mEncoded;
+    std::shared_ptr<const MetadataStore> mMetadata;
+    quint64 mGeneration = 0; // of the encoding the window waits for; older results are dropped
+    bool mEncoding = false;
+    QString mEncodedFormat; // the format the bytes are in
     bool mLoading = false;
     QCursor cPicker;
     QCursor cRelease;

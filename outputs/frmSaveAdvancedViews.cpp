@@ -1,6 +1,7 @@
 // The two views of the interactive save window: their layout, the zoom shared by both, the
 // per-view scroll bars, panning both views together, and picking a transparent colour.
 #include "SaveAdvancedModel.h"
+#include "SaveAdvancedPictures.h"
 #include "frmSaveAdvanced.h"
 #include "modINI.h"
 #include "modResize.h"
@@ -73,7 +74,8 @@ void frmSaveAdvanced::subBuildViews() {
 
     cmdZoom = new QPushButton(QStringLiteral("      Zoom"), this);
     cmdZoom->setObjectName(QStringLiteral("cmdZoom"));
-    cmdZoom->setIcon(QIcon::fromTheme(QStringLiteral("zoom-in")));
+    cmdZoom->setIcon(
+        QIcon::fromTheme(QStringLiteral("zoom-in"), saveadvancedpictures::fncMagnifier()));
     cmdZoom->setGeometry(1200 / 15, 60 / 15, 1335 / 15, 375 / 15);
     mnuPreviewParent = new QMenu(QStringLiteral("View"), this);
     mnuPreviewParent->setObjectName(QStringLiteral("mnuPreviewParent"));

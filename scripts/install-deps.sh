@@ -10,7 +10,7 @@ packages=(
   libopenjp2-7-dev libtiff-dev libpng-dev libqpdf-dev libwmf-dev gsfonts
   libsane-dev libsane1 sane-utils libsdl2-dev libxcb1-dev libzstd-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-dejavu-core fontconfig
+  xvfb xauth openbox fonts-dejavu-core fontconfig
   exiv2 libimage-exiftool-perl file poppler-utils qpdf tzdata imagemagick chromium
   libtiff-tools x11-xserver-utils
 )

@@ -1,6 +1,8 @@
 #include "DesktopController.h"
 
 #include <QApplication>
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
@@ -27,15 +29,45 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
+// What the last clearing did, for the restore that follows it.
+struct ClearedDesktop {
+    bool askedWindowManager = false;
+    QList<QPointer<QWidget>> hidden; // the program's windows hidden in its place
+};
+
+ClearedDesktop& cleared() {
+    static ClearedDesktop record;
+    return record;
+}
+
+bool isViewable(xcb_connection_t* c, xcb_window_t window) {
+    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&free)> reply(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr), &free);
+    return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
 } // namespace
 
 bool DesktopController::fncMinimiseAll() {
     if (fncSupportsShowingDesktop()) {
-        subRequestShowingDesktop();
+        subRequestShowingDesktop(true);
+        cleared().askedWindowManager = true;
         return true;
     }
     subHideOwnWindows();
     return false;
+}
+
+void DesktopController::subRestoreAll() {
+    ClearedDesktop& record = cleared();
+    if (record.askedWindowManager) {
+        subRequestShowingDesktop(false);
+        subMapOwnWindows();
+    }
+    for (const QPointer<QWidget>& window : record.hidden)
+        if (window)
+            window->show();
+    record = {};
 }
 
 bool DesktopController::fncSupportsShowingDesktop() {
@@ -57,7 +89,7 @@ bool DesktopController::fncSupportsShowingDesktop() {
     return std::find(atoms, atoms + count, showing) != atoms + count;
 }
 
-void DesktopController::subRequestShowingDesktop() {
+void DesktopController::subRequestShowingDesktop(bool showing) {
     xcb_connection_t* c = x11Connection();
     if (!c)
         return;
@@ -66,7 +98,7 @@ void DesktopController::subRequestShowingDesktop() {
     event.format = 32;
     event.window = rootWindow(c);
     event.type = atom(c, "_NET_SHOWING_DESKTOP");
-    event.data.data32[0] = 1;
+    event.data.data32[0] = showing ? 1 : 0;
     xcb_send_event(c, 0, event.window,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&event));
@@ -75,6 +107,25 @@ void DesktopController::subRequestShowingDesktop() {
 
 void DesktopController::subHideOwnWindows() {
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible())
+        if (window->isVisible()) {
+            cleared().hidden << window;
             window->hide();
+        }
+}
+
+void DesktopController::subMapOwnWindows() {
+    xcb_connection_t* c = x11Connection();
+    if (!c)
+        return;
+    // The window manager unmapped them behind Qt's back: Qt still takes them for shown, so only a
+    // hide and a show make Qt ask for the map again.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || !window->windowHandle() ||
+            isViewable(c, xcb_window_t(window->winId())))
+            continue;
+        const Qt::WindowStates state = window->windowState() & ~Qt::WindowMinimized;
+        window->hide();
+        window->setWindowState(state);
+        window->show();
+    }
 }

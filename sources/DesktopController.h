@@ -4,7 +4,9 @@
 // Where the window manager knows the "showing desktop" request of the desktop standards (EWMH),
 // it is asked to show the desktop, and it moves every window out of the way. Elsewhere (no window
 // manager, or one without that request) the program hides its own windows, which is what it can
-// clear. The window-system calls are virtual so a test can stand in for the window manager.
+// clear. subRestoreAll undoes either, whichever controller cleared the desktop: the capture window
+// that cleared it may be gone by the time the capture ends. The window-system calls are virtual
+// so a test can stand in for the window manager.
 
 class DesktopController {
   public:
@@ -13,11 +15,17 @@ class DesktopController {
     // Returns true when the window manager was asked to show the desktop, false when the
     // program's own windows were hidden instead.
     bool fncMinimiseAll();
+    // Ends the window manager's "showing desktop" and maps again the program's windows it took
+    // away, or shows again every window of the program that was hidden. Nothing when nothing was
+    // cleared.
+    void subRestoreAll();
 
   protected:
-    // Whether the window manager supports the request, and sending it.
+    // Whether the window manager supports the request, and asking it to enter or leave the mode.
     virtual bool fncSupportsShowingDesktop();
-    virtual void subRequestShowingDesktop();
-    // The program's own visible top-level windows, and hiding them.
+    virtual void subRequestShowingDesktop(bool showing);
+    // The program's own visible top-level windows: hiding them (remembered for subRestoreAll),
+    // and mapping again those Qt still takes for shown after the window manager unmapped them.
     virtual void subHideOwnWindows();
+    virtual void subMapOwnWindows();
 };

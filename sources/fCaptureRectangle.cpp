@@ -1,5 +1,6 @@
 #include "fCaptureRectangle.h"
 
+#include "DesktopController.h"
 #include "ImageBoxView.h"
 #include "SourcePictures.h"
 #include "frmCapture.h"
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <cmath>
 
 namespace {
 
@@ -35,6 +37,9 @@ fCaptureRectangle* fCaptureRectangle::ShowPicture(frmMain& main, const QImage& c
     QCoreApplication::processEvents();
     w->selection.subClearSelection();
     w->ibBox.setBitmapHandle(cPic);
+    // One picture pixel on one screen pixel: on a scaled display the whole screen is shown.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    w->ibBox.setZoom(100.0 / (screen ? screen->devicePixelRatio() : 1.0));
     w->show();
     w->raise();
     w->activateWindow();
@@ -168,8 +173,17 @@ void fCaptureRectangle::subAccept() {
     if (!selection.fncHasRectangle())
         return;
     subSetPointer(RectSelection::Pointer::Default);
-    if (!selection.fncCropSelection())
+    // The rectangle is chosen in displayed pixels; the picture is cut in its own.
+    const double scale = 100.0 / ibBox.Zoom();
+    const QRect shown = selection.fncCropRect();
+    selection.subClearSelection();
+    const auto picturePixels = [scale](int displayed) {
+        return int(std::lround(displayed * scale));
+    };
+    if (!ibBox.CropRect(picturePixels(shown.left()), picturePixels(shown.top()),
+                        picturePixels(shown.right() + 1), picturePixels(shown.bottom() + 1)))
         return;
+    ibBox.AfterCrop();
     hide();
     frmCapture::fncLoad(mMain)->capturePicture(2, ibBox.Picture());
     mMain.show();
@@ -178,6 +192,7 @@ void fCaptureRectangle::subAccept() {
 void fCaptureRectangle::subCancel() {
     hide();
     subSetPointer(RectSelection::Pointer::Default);
+    DesktopController().subRestoreAll(); // the desktop the capture cleared comes back as it was
     mMain.showMaximized();
     loadedWindow() = nullptr;
     deleteLater();

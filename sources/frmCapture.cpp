@@ -177,6 +177,7 @@ void frmCapture::subAddItemToBasket() {
 }
 
 void frmCapture::subRestoreMainWindow() {
+    mDesktop->subRestoreAll();
     mMain.showMaximized();
     mMain.subResize();
 }

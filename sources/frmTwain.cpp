@@ -2,6 +2,7 @@
 
 #include "DialogService.h"
 #include "ImageBoxView.h"
+#include "ScannerDevices.h"
 #include "SourcePictures.h"
 #include "frmMain.h"
 #include "modBrowseForFolder.h"
@@ -185,23 +186,38 @@ AcquireChoices frmTwain::fncChoices() const {
 }
 
 void frmTwain::cmdAcquire_Click() {
-    if (!ibBox.TwainAvailable()) {
+    if (mListing)
+        return;
+    // SANE may search the network for seconds: the window stays answering meanwhile.
+    mListing = true;
+    cmdAcquire->setEnabled(false);
+    setCursor(Qt::BusyCursor);
+    mShownSize = lblSize->text();
+    lblSize->setText(QStringLiteral("Looking for scanners and cameras..."));
+    scanner::subListDevicesInBackground(
+        this, [this](const QList<scanner::DeviceInfo>& devices) { subAcquireFrom(devices); });
+}
+
+void frmTwain::subAcquireFrom(const QList<scanner::DeviceInfo>& devices) {
+    unsetCursor();
+    lblSize->setText(mShownSize);
+    if (devices.isEmpty()) {
         shell::fncMsgBox(QStringLiteral("No scanner or camera was found. Connect the device, "
                                         "switch it on and try again."),
                          shell::MsgButtons::OK, shell::MsgIcon::Information, kCaption, this);
     } else {
         mStopped = false;
-        cmdAcquire->setEnabled(false);
         ibBox.TwainOption267 = true;
         ibBox.TwainOption266 = true;
         ibBox.TwainOption195 = true;
         const bool acquired = ibBox.TwainAcquire();
-        cmdAcquire->setEnabled(true);
         const ImageBoxError& error = ibBox.LastError();
         if (!acquired && !mStopped && error.number != long(ImageBoxErrorCode::Cancelled))
             modGlobalErrorHandling::subReportError(error.description, error.number, kNoDeviceError,
                                                    QStringLiteral("FrmTwain.cmdAcquire_Click"));
     }
+    cmdAcquire->setEnabled(true);
+    mListing = false;
     saveSetUp();
 }
 

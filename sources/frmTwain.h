@@ -9,6 +9,7 @@
 // a message; the pages written before it stay.
 #include "AcquireTarget.h"
 #include "ImageBox.h"
+#include "ScannerDevices.h"
 
 #include <QDialog>
 #include <array>
@@ -35,7 +36,10 @@ class frmTwain : public QDialog {
     // The basket step of an acquired page: the file becomes a basket row and the current image.
     void subAddItemToBasket(const QString& tempfile);
 
+    // Lists the devices off the GUI thread, then acquires from them (subAcquireFrom).
     void cmdAcquire_Click();
+    // True from "Acquire" until the acquisition it started has ended.
+    bool fncBusy() const { return mListing; }
     void ImageBox1_ImageAcquired();
     void optAcquire_Click(int Index);
     void optFile_Click(int Index);
@@ -73,9 +77,12 @@ class frmTwain : public QDialog {
     void subSetUp();
     void saveSetUp();
     AcquireChoices fncChoices() const;
+    void subAcquireFrom(const QList<scanner::DeviceInfo>& devices);
 
     frmMain& mMain;
     int mAcquireMode = 0;
     int mFileMode = 0;
+    bool mListing = false; // from "Acquire" until the acquisition has ended
+    QString mShownSize;    // the size figure the search for devices covers
     bool mStopped = false; // a page could not be written: the rest of the acquisition is dropped
 };

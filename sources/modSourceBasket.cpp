@@ -7,6 +7,8 @@
 #include "modGlobalErrorHandling.h"
 
 #include <QFile>
+#include <QItemSelectionModel>
+#include <QTreeView>
 
 namespace modSourceBasket {
 
@@ -48,8 +50,14 @@ bool fncAddFileToBasket(frmMain& window, const QString& path, const QString& rou
     }
     if (browse->basket().fncAddListedFile(path, QString()) == 0)
         return false;
-    // The new file is shown as a click on its row shows it: preview, tags, metadata panel.
-    browse->fncReadFile(path);
+    // The new row is selected and shown as a click on it shows it: preview, metadata panel and
+    // status bar describe the new file, and the basket count includes it.
+    const int row = window.lvPagesModel.rowCount() - 1;
+    window.lvPages->selectionModel()->setCurrentIndex(window.lvPagesModel.index(row, 0),
+                                                      QItemSelectionModel::ClearAndSelect |
+                                                          QItemSelectionModel::Rows);
+    browse->subShowFileInfo(window.lvPagesModel, row);
+    browse->subSetQueuePanel();
     return true;
 }
 

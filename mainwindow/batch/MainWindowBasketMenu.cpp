@@ -1,6 +1,7 @@
 #include "MainWindowBasketMenu.h"
 
 #include "BasketItem.h"
+#include "DialogService.h"
 #include "ListRoles.h"
 #include "MainWindowPackages.h"
 #include "frmAlbumDescription.h"
@@ -115,15 +116,21 @@ void mnuSavePreviewAs_Click(frmMain& window, int index) {
     window.ibMainBox.Redraw();
     switch (index) {
     case 0:
-        window.ibMainBox.SaveWithDialog();
+        if (!window.ibMainBox.SaveWithDialog() &&
+            window.ibMainBox.LastError().number != long(ImageBoxErrorCode::Cancelled))
+            shell::fncMsgBox(QStringLiteral("The image could not be saved:\n") +
+                                 window.ibMainBox.LastError().description,
+                             shell::MsgButtons::OK, shell::MsgIcon::Exclamation, {}, &window);
         break;
     case 1:
-        // One window at a time: a second request only brings it forward.
+        // One window at a time: a second request brings it back, hidden or minimised, and forward.
         if (auto* open = window.findChild<frmSaveAdvanced*>()) {
+            open->setWindowState(open->windowState() & ~Qt::WindowMinimized);
+            open->show();
             open->raise();
             open->activateWindow();
         } else {
-            (new frmSaveAdvanced(window.ibMainBox.Picture(), &window))->show();
+            (new frmSaveAdvanced(window.ibMainBox, &window))->show();
         }
         break;
     case 2:

@@ -97,13 +97,14 @@ class frmMainBrowse : public QObject {
     int mSelectedCount = 0;
     MetadataList lvExifList;
     MetadataList lvIPTCList;
+    // The status bar's count of basket rows.
+    void subSetQueuePanel();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void subConnect();
-    void subSetQueuePanel();
     QList<int> fncSelectedRows(QTreeView* list) const;
     void subPopupBelow(QWidget* button, class QMenu* menu);
     void subShowMetadata(const QString& path);

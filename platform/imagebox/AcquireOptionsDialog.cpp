@@ -61,7 +61,10 @@ AcquireOptionsDialog::AcquireOptionsDialog(scanner::ScanSession& session, QWidge
     layout->addLayout(buttons);
     setMinimumWidth(380);
 
-    for (const scanner::DeviceInfo& device : scanner::fncListDevices())
+    // The window that opened this dialog has just listed the devices, off the GUI thread: asking
+    // SANE again would freeze the window for as long again.
+    const auto listed = scanner::fncLastListedDevices();
+    for (const scanner::DeviceInfo& device : listed ? *listed : scanner::fncListDevices())
         cboDevice->addItem(device.fncLabel(), device.name);
     const int last = cboDevice->findData(lastDevice());
     if (last >= 0)

@@ -230,9 +230,14 @@ bool ReducedImage::isBlackWhite() const {
            palette[0] == qRgb(0, 0, 0) && palette[1] == qRgb(255, 255, 255);
 }
 
-ReducedImage reduce(const QImage& image, Target target, const QRgb* transparentColor) {
-    if (image.isNull())
-        return {};
+namespace {
+
+int dotsPerInch(int dotsPerMeter) {
+    constexpr double kMetresPerInch = 0.0254;
+    return dotsPerMeter > 0 ? std::max(1, int(std::lround(dotsPerMeter * kMetresPerInch))) : 96;
+}
+
+ReducedImage reducePixels(const QImage& image, Target target, const QRgb* transparentColor) {
     if (target == Target::TrueColor || target == Target::TrueColorAlpha)
         return trueColor(image, target == Target::TrueColorAlpha, transparentColor);
 
@@ -261,6 +266,17 @@ ReducedImage reduce(const QImage& image, Target target, const QRgb* transparentC
     }
     if (transparentColor && out.kind != ReducedImage::Kind::Rgb24)
         out.transparentIndex = transparentEntry(rgb, out, *transparentColor);
+    return out;
+}
+
+} // namespace
+
+ReducedImage reduce(const QImage& image, Target target, const QRgb* transparentColor) {
+    if (image.isNull())
+        return {};
+    ReducedImage out = reducePixels(image, target, transparentColor);
+    out.dotsPerInchX = dotsPerInch(image.dotsPerMeterX());
+    out.dotsPerInchY = dotsPerInch(image.dotsPerMeterY());
     return out;
 }
 

@@ -19,6 +19,9 @@ struct ReducedImage {
     std::vector<std::uint8_t> pixels;
     int stride = 0;            // bytes per row
     int transparentIndex = -1; // Palette: entry shown clear, or -1
+    // The resolution the picture is meant to print at (a scan's own), whole dots per inch.
+    int dotsPerInchX = 96;
+    int dotsPerInchY = 96;
 
     const std::uint8_t* row(int y) const { return pixels.data() + std::size_t(y) * stride; }
     std::uint8_t* row(int y) { return pixels.data() + std::size_t(y) * stride; }

@@ -404,7 +404,10 @@ QByteArray encode(const colorreduction::ReducedImage& image, Format format, QStr
         break;
     case Format::Png:
         fif = FIF_PNG;
-        flags = PNG_DEFAULT;
+        // zlib level 3 instead of the library's 6: on an 18-megapixel photo it encodes in less
+        // than half the time for about a third more bytes, which keeps a PNG save of a camera
+        // photo within seconds.
+        flags = 3;
         break;
     case Format::Wbmp:
         fif = FIF_WBMP;

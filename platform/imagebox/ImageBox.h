@@ -286,6 +286,11 @@ class ImageBox : public QObject {
     // handed in as pixels gets its file's metadata. False, with the box unchanged, when the file
     // cannot be read.
     bool ReadMetadata(const QString& path);
+    // The box's EXIF, IPTC, XMP, comments and ICC profile as they stand now, to hand to another box
+    // (on any thread: the copy is never changed).
+    std::shared_ptr<const MetadataStore> MetadataSnapshot() const;
+    // Takes a snapshot's metadata in place of the box's own, for the next save; the pixels stay.
+    void setMetadataSnapshot(const MetadataStore& metadata);
 
     // Save options, used by the next save and by EncodedSize.
     int JpegQuality = 75;         // 1 to 100 (clamped)

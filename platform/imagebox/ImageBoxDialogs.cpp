@@ -1,7 +1,8 @@
 // The windows the image box shows when no replacement is installed: the print dialog and the
 // save dialog. Kept apart so the box's logic includes no widget header.
+#include "DialogService.h"
+
 #include <QApplication>
-#include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -15,8 +16,20 @@ bool defaultPrintDialog(QPrinter& printer) {
 QString defaultSaveDialog(const QString& title) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return {};
-    return QFileDialog::getSaveFileName(
-        nullptr, title, QString(),
-        QStringLiteral("JPEG (*.jpg *.jpeg *.jpe);;PNG (*.png);;TIFF (*.tif *.tiff);;BMP (*.bmp);;"
-                       "GIF (*.gif);;PCX (*.pcx);;WBMP (*.wbmp);;PSD (*.psd);;PDF (*.pdf)"));
+    // Through the program's dialog service: a name typed without an extension gets the chosen
+    // format's, and an existing file is replaced only after the user said so.
+    shell::FileRequest request;
+    request.owner = QApplication::activeWindow();
+    request.title = title;
+    request.filters = QStringList{QStringLiteral("JPEG (*.jpg *.jpeg *.jpe)"),
+                                  QStringLiteral("PNG (*.png)"),
+                                  QStringLiteral("TIFF (*.tif *.tiff)"),
+                                  QStringLiteral("BMP (*.bmp)"),
+                                  QStringLiteral("GIF (*.gif)"),
+                                  QStringLiteral("PCX (*.pcx)"),
+                                  QStringLiteral("WBMP (*.wbmp)"),
+                                  QStringLiteral("PSD (*.psd)"),
+                                  QStringLiteral("PDF (*.pdf)")};
+    const shell::FileAnswer answer = shell::dialogs().askSaveFile(request);
+    return answer.accepted ? answer.fileName : QString();
 }

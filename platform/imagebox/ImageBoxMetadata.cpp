@@ -587,6 +587,14 @@ bool ImageBox::IptcSaveFile(const QString& path) {
     return writeFileAtomically(path, bytes);
 }
 
+std::shared_ptr<const MetadataStore> ImageBox::MetadataSnapshot() const {
+    return std::make_shared<const MetadataStore>(*m_meta);
+}
+
+void ImageBox::setMetadataSnapshot(const MetadataStore& metadata) {
+    *m_meta = metadata;
+}
+
 bool ImageBox::ReadMetadata(const QString& path) {
     constexpr qint64 kMaxFileBytes = qint64(1) << 30;
     QFile file(path);

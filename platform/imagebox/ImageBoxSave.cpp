@@ -12,6 +12,7 @@
 #include "WholeWrite.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
@@ -245,19 +246,23 @@ bool readExisting(const QString& path, QByteArray* bytes, QString* error) {
 bool ImageBox::AppendTiffPage(const QString& path, const QString&, int) {
     if (!requireImage())
         return false;
-    QByteArray existing;
-    QString error;
-    if (!readExisting(path, &existing, &error))
-        return fail(ImageBoxErrorCode::FileNotFound,
-                    tr("The file %1 cannot be read: %2").arg(path, error));
-    if (existing.isEmpty())
+    const QFileInfo existing(path);
+    if (!existing.exists() || existing.size() == 0)
         return SaveFile(path); // a first page makes the file
-    const QByteArray file = tiffcodec::appendPage(
-        existing, colorreduction::reduce(m_image, tiffTargetOf(TiffCompression, ColorFormat)),
-        tiffCompressionOf(TiffCompression), &error);
-    if (file.isEmpty())
+    QFile readable(path);
+    if (!readable.open(QIODevice::ReadOnly))
+        return fail(ImageBoxErrorCode::FileNotFound,
+                    tr("The file %1 cannot be read: %2").arg(path, readable.errorString()));
+    readable.close();
+    QString error;
+    // Added in place: rewriting the whole file for every page would make a long feeder run cost
+    // the square of its pages.
+    if (!tiffcodec::appendPageToFile(
+            path, colorreduction::reduce(m_image, tiffTargetOf(TiffCompression, ColorFormat)),
+            tiffCompressionOf(TiffCompression), &error))
         return fail(ImageBoxErrorCode::WriteFailed, tr("%1: %2").arg(path, error));
-    return writeFileAtomically(path, file);
+    clearError();
+    return true;
 }
 
 bool ImageBox::AppendPdfPage(const QString& path, const QString&, int) {

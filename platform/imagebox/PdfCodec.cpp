@@ -61,9 +61,10 @@ void addImagePage(QPDF& pdf, const colorreduction::ReducedImage& image) {
         {"/BitsPerComponent", QPDFObjectHandle::newInteger(rgb ? 8 : image.bits)},
     }));
 
-    // 96 pixels to the inch, 72 points to the inch.
-    const double width = image.width * 0.75;
-    const double height = image.height * 0.75;
+    // The page has the picture's printed size: its pixels at its resolution, 72 points an inch.
+    constexpr double kPointsPerInch = 72.0;
+    const double width = image.width * kPointsPerInch / image.dotsPerInchX;
+    const double height = image.height * kPointsPerInch / image.dotsPerInchY;
     const std::string content = "q\n" + QByteArray::number(width, 'f', 2).toStdString() + " 0 0 " +
                                 QByteArray::number(height, 'f', 2).toStdString() +
                                 " 0 0 cm\n/Im0 Do\nQ\n";

@@ -3,10 +3,13 @@
 #include "ImageResult.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <tiffio.h>
+#include <unistd.h>
 #include <vector>
 
 namespace tiffcodec {
@@ -150,8 +153,8 @@ bool writePage(TIFF* tif, const colorreduction::ReducedImage& image, Compression
     TIFFSetField(tif, TIFFTAG_COMPRESSION, std::uint16_t(tiffCompression));
     TIFFSetField(tif, TIFFTAG_ORIENTATION, std::uint16_t(ORIENTATION_TOPLEFT));
     TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, std::uint16_t(RESUNIT_INCH));
-    TIFFSetField(tif, TIFFTAG_XRESOLUTION, 96.0F);
-    TIFFSetField(tif, TIFFTAG_YRESOLUTION, 96.0F);
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(image.dotsPerInchX));
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(image.dotsPerInchY));
     if (image.kind == Kind::Rgba32) {
         const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
         TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, std::uint16_t(1), extra);
@@ -399,23 +402,35 @@ QByteArray encode(const colorreduction::ReducedImage& image, Compression compres
     return file.data;
 }
 
-QByteArray appendPage(const QByteArray& existing, const colorreduction::ReducedImage& image,
+bool appendPageToFile(const QString& path, const colorreduction::ReducedImage& image,
                       Compression compression, QString* error) {
-    if (pageCount(existing) == 0) {
-        *error = tr("The file is no readable TIFF image to add a page to.");
-        return {};
-    }
-    MemoryFile file{existing, 0};
+    installHandlers();
+    t_lastMessage.clear();
+    const QByteArray name = QFile::encodeName(path);
     {
-        Tiff tif = open(file, "a");
-        if (!tif) {
-            *error = tr("The TIFF file cannot be opened to add a page: %1").arg(t_lastMessage);
-            return {};
+        Tiff existing(TIFFOpen(name.constData(), "rm"));
+        if (!existing || TIFFNumberOfDirectories(existing.get()) == 0) {
+            *error = tr("The file is no readable TIFF image to add a page to.");
+            return false;
         }
-        if (!writePage(tif.get(), image, compression, error))
-            return {};
     }
-    return file.data;
+    const qint64 originalSize = QFileInfo(path).size();
+    TIFF* tif = TIFFOpen(name.constData(), "a");
+    if (!tif) {
+        *error = tr("The TIFF file cannot be opened to add a page: %1").arg(t_lastMessage);
+        return false;
+    }
+    if (!writePage(tif, image, compression, error)) {
+        // Closing would write the unfinished page's directory and link it: free without
+        // flushing instead, and cut off what was written of the page.
+        const int descriptor = TIFFFileno(tif);
+        TIFFCleanup(tif);
+        ::close(descriptor);
+        QFile::resize(path, originalSize);
+        return false;
+    }
+    TIFFClose(tif);
+    return true;
 }
 
 } // namespace tiffcodec

@@ -1,9 +1,10 @@
 #pragma once
-// TIFF pages through libtiff, all in memory: count, decode one page, encode one page, append one.
+// TIFF pages through libtiff: count, decode and encode one page in memory; append one to a file.
 #include "ColorReduction.h"
 #include "DecodedImage.h"
 
 #include <QByteArray>
+#include <QString>
 
 namespace tiffcodec {
 
@@ -17,8 +18,10 @@ DecodedImage decodePage(const QByteArray& bytes, int page);
 // A TIFF file of one page. Group4 needs a black and white image. Empty with *error on failure.
 QByteArray encode(const colorreduction::ReducedImage& image, Compression compression,
                   QString* error);
-// The file with one more page at its end; the existing pages are kept byte for byte.
-QByteArray appendPage(const QByteArray& file, const colorreduction::ReducedImage& image,
+// One more page at the end of the TIFF file at `path`, added in place: only the new page is
+// written, at the end of the file, and linked behind the last page once it is complete, so a long
+// run of pages costs each page once and a failure leaves the earlier pages as they were.
+bool appendPageToFile(const QString& path, const colorreduction::ReducedImage& image,
                       Compression compression, QString* error);
 
 // The pages from `first` to `last` (1-based, clipped to the file), copied without decoding their

@@ -3,6 +3,7 @@
 #include "ScannerDevices.h"
 
 #include <QThread>
+#include <cmath>
 #include <cstring>
 #include <sane/sane.h>
 #include <sane/saneopts.h>
@@ -317,7 +318,8 @@ bool ScanSession::start() {
     mCancel = false;
     mDelivered = 0;
     const bool feeder = fncIsFeederSource(source());
-    mThread = QThread::create([this, feeder] { readLoop(feeder); });
+    const int dotsPerInch = resolution();
+    mThread = QThread::create([this, feeder, dotsPerInch] { readLoop(feeder, dotsPerInch); });
     mThread->start();
     return true;
 }
@@ -326,7 +328,7 @@ void ScanSession::cancel() {
     mCancel = true;
 }
 
-void ScanSession::readLoop(bool feeder) {
+void ScanSession::readLoop(bool feeder, int dotsPerInch) {
     SANE_Handle handle = handleOf(mHandle);
     ScanOutcome outcome = ScanOutcome::Completed;
     QString message;
@@ -350,11 +352,12 @@ void ScanSession::readLoop(bool feeder) {
             if (started == SANE_STATUS_NO_DOCS && frames.empty()) {
                 // The feeder is empty: the normal end of a feeder scan after its first page.
                 if (number == 0)
-                    fail(QStringLiteral("There is no document in the scanner's feeder."));
+                    fail(feeder ? QStringLiteral("There is no document in the scanner's feeder.")
+                                : QStringLiteral("There is no document on the scanner."));
                 done = true;
                 break;
             }
-            if (started == SANE_STATUS_CANCELLED) {
+            if (started == SANE_STATUS_CANCELLED || (started != SANE_STATUS_GOOD && mCancel)) {
                 outcome = ScanOutcome::Cancelled;
                 done = true;
                 break;
@@ -393,7 +396,7 @@ void ScanSession::readLoop(bool feeder) {
                 if (read == SANE_STATUS_EOF)
                     break;
                 if (read != SANE_STATUS_GOOD) {
-                    if (read == SANE_STATUS_CANCELLED)
+                    if (read == SANE_STATUS_CANCELLED || mCancel)
                         outcome = ScanOutcome::Cancelled;
                     else
                         fail(QStringLiteral("The scanner stopped: %1.").arg(statusText(read)));
@@ -414,10 +417,16 @@ void ScanSession::readLoop(bool feeder) {
         }
         if (done)
             break;
-        const QImage page = fncPageImage(frames);
+        QImage page = fncPageImage(frames);
         if (page.isNull()) {
             fail(QStringLiteral("The scanner sent a page the program cannot read."));
             break;
+        }
+        if (dotsPerInch > 0) {
+            // The page prints at its real size only when it carries the resolution it was read at.
+            constexpr double kInchesPerMetre = 1 / 0.0254;
+            page.setDotsPerMeterX(int(std::lround(dotsPerInch * kInchesPerMetre)));
+            page.setDotsPerMeterY(int(std::lround(dotsPerInch * kInchesPerMetre)));
         }
         ++number;
         const bool blackAndWhite = fncIsBlackAndWhite(frames);

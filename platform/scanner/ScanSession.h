@@ -78,7 +78,7 @@ class ScanSession : public QObject {
     bool setNumber(const char* name, int value);
     QStringList stringList(const char* name) const;
     QString stringValue(const char* name) const;
-    void readLoop(bool feeder);
+    void readLoop(bool feeder, int dotsPerInch);
     void deliver(const QImage& page, int number, bool blackAndWhite);
     void end(ScanOutcome outcome, const QString& message);
 

@@ -5,6 +5,10 @@
 // the system (SANE_CONFIG_DIR points elsewhere, as the tests do).
 #include <QList>
 #include <QString>
+#include <functional>
+#include <optional>
+
+class QObject;
 
 namespace scanner {
 
@@ -20,6 +24,17 @@ struct DeviceInfo {
 // Every device SANE lists now, local and on the network; empty when there is none or SANE could
 // not be started.
 QList<DeviceInfo> fncListDevices();
+
+// What the last listing of this process found; nothing before the first.
+std::optional<QList<DeviceInfo>> fncLastListedDevices();
+
+// Lists the devices on a thread of its own, since SANE may search the network for seconds, and
+// hands the list to `done` on the GUI thread; not at all when `context` is gone by then.
+void subListDevicesInBackground(QObject* context,
+                                std::function<void(const QList<DeviceInfo>&)> done);
+
+// Tests: a listing in place of SANE's (an empty function: SANE's again).
+void subSetDeviceLister(std::function<QList<DeviceInfo>()> lister);
 
 // Starts SANE when it has not been started; false when it cannot be.
 bool fncEnsureSane();

@@ -3,12 +3,14 @@
 // keeps, the quality box, and the two views' zoom, scroll bars and panning.
 #include "frmSaveAdvanced.h"
 
+#include "JpegFixtures.h"
 #include "SaveAdvancedModel.h"
 #include "ScriptedDialogService.h"
 #include "modINI.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QColorSpace>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -16,9 +18,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,17 +59,24 @@ class SaveAdvancedFixture : public ::testing::Test {
     static setup::InteractiveSaveSettings& record() {
         return modINI::gSetup.InteractiveSaveSettings;
     }
+    // The encoding runs off the GUI thread: its result is in once the window says so.
+    static void settle(frmSaveAdvanced& dialog) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.fncEncoding(); }, 60000));
+    }
     static void chooseFormat(frmSaveAdvanced& dialog, const char* text) {
         dialog.cboFormat->setCurrentIndex(modSaveAdvanced::fncFormatPosition(text));
+        settle(dialog);
     }
     static void chooseDepth(frmSaveAdvanced& dialog, const char* entry) {
         const int position = dialog.cboColorFormat->findText(QString::fromLatin1(entry));
         ASSERT_GE(position, 0) << entry;
         dialog.cboColorFormat->setCurrentIndex(position);
         emit dialog.cboColorFormat->activated(position);
+        settle(dialog);
     }
     // "Save Optimized" with the name the user types.
     QString save(frmSaveAdvanced& dialog, const QString& typed) {
+        settle(dialog);
         dialogs.answerSave(typed);
         QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
         return typed;
@@ -111,6 +122,7 @@ TEST_F(SaveAdvancedFixture, OpensOnTheDefaults) {
     EXPECT_EQ(dialog.cmdZoom->text(), "   Best Fit");
     EXPECT_TRUE(dialog.mnuPreview[0]->isChecked());
     EXPECT_EQ(dialog.width(), 9500 / 15);
+    settle(dialog);
     EXPECT_EQ(dialog.sbPanels["resolution"]->text(), "160 x 120");
     EXPECT_EQ(dialog.sbPanels["format"]->text(), "JPG");
     EXPECT_TRUE(dialog.sbPanels["size"]->text().startsWith("Optimized size - "));
@@ -234,18 +246,128 @@ TEST_F(SaveAdvancedFixture, TheNameKeepsItsOwnExtensionAndFailuresAreReported) {
     EXPECT_EQ(dialogs.messages.size(), 1);
 }
 
+// An existing file is replaced only after a Yes, also when the typed name becomes the existing
+// file's only with the extension added.
+TEST_F(SaveAdvancedFixture, AnExistingFileIsReplacedOnlyAfterTheUserSaidYes) {
+    const QString existing = folder.filePath("photo.jpg");
+    const auto contents = [&] {
+        QFile f(existing);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    {
+        QFile f(existing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's own photo");
+    }
+    frmSaveAdvanced dialog(samplePicture());
+    dialog.show();
+    for (const QString& typed : {folder.filePath("photo"), existing}) {
+        SCOPED_TRACE(typed.toStdString());
+        dialogs.answerMessage(shell::MsgAnswer::No); // then the name question again: cancelled
+        save(dialog, typed);
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages[0].text.contains("already exists"));
+        EXPECT_EQ(dialogs.saves.size(), 2);
+        EXPECT_EQ(contents(), QByteArray("the user's own photo"));
+        dialogs.messages.clear();
+        dialogs.saves.clear();
+    }
+    dialogs.answerMessage(shell::MsgAnswer::Yes);
+    save(dialog, folder.filePath("photo"));
+    EXPECT_EQ(contents(), dialog.EncodedBytes());
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath("photo.jpg.jpg")));
+}
+
+// What "Save Optimized" writes keeps the photo's EXIF, IPTC, XMP and colour profile where the
+// format holds them, as a batch output does.
+TEST_F(SaveAdvancedFixture, TheSavedFileKeepsThePhotosMetadata) {
+    ImageBox camera;
+    ASSERT_TRUE(camera.setBitmapHandle(samplePicture()));
+    ASSERT_TRUE(camera.ExifSetTag("Model", "Field Camera 7"));
+    camera.setIptcCaption("Harbour at dawn");
+    const QString plain = folder.filePath("plain.jpg");
+    ASSERT_TRUE(camera.SaveFile(plain));
+    QFile plainFile(plain);
+    ASSERT_TRUE(plainFile.open(QIODevice::ReadOnly));
+    const QByteArray icc = QColorSpace(QColorSpace::AdobeRgb).iccProfile();
+    testsupport::JpegExtras extras;
+    extras.xmpPacket = testsupport::keywordsXmpPacket(false);
+    extras.iccProfile = icc;
+    const QString photo = folder.filePath("photo.jpg");
+    {
+        QFile out(photo);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(testsupport::withJpegExtras(plainFile.readAll(), extras));
+    }
+    ImageBox source;
+    ASSERT_TRUE(source.LoadFile(photo)) << source.LastError().description.toStdString();
+
+    frmSaveAdvanced dialog(source);
+    dialog.show();
+    for (const char* format : {"jpg", "tif", "png"}) {
+        SCOPED_TRACE(format);
+        chooseFormat(dialog, format);
+        const QString path = folder.filePath(QStringLiteral("kept.") + format);
+        save(dialog, path);
+        const QString tags = run("exiv2", {"-pa", path});
+        EXPECT_TRUE(tags.contains("Field Camera 7")) << tags.toStdString();
+        EXPECT_TRUE(tags.contains("Harbour at dawn")) << tags.toStdString();
+        EXPECT_TRUE(run("exiv2", {"-pX", path}).contains("<rdf:li>holiday</rdf:li>"));
+        if (QLatin1String(format) == QLatin1String("tif"))
+            continue; // the image box writes no profile into a TIFF, in a batch neither
+        QProcess profile;
+        profile.start("exiv2", {"-pC", path});
+        ASSERT_TRUE(profile.waitForFinished(30000));
+        EXPECT_TRUE(profile.readAllStandardOutput() == icc) << "the colour profile, byte for byte";
+    }
+}
+
+// A PDF cannot be read back; the right view shows the picture as it went into the file, with its
+// colours reduced, never the unreduced original.
+TEST_F(SaveAdvancedFixture, ThePdfViewShowsThePictureAsReduced) {
+    frmSaveAdvanced dialog(samplePicture());
+    dialog.show();
+    chooseFormat(dialog, "pdf");
+    chooseDepth(dialog, "16 Colors");
+    const QImage shown = dialog.ibOptimizedBox.image();
+    ASSERT_EQ(shown.size(), QSize(160, 120));
+    QSet<QRgb> colours;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            colours.insert(shown.pixel(x, y));
+    EXPECT_LE(colours.size(), 16);
+    EXPECT_FALSE(dialog.EncodedBytes().isEmpty());
+}
+
+// Options changed while an encoding runs: the window answers, and only the last choice's result
+// is taken (one encoder runs at a time, so an older result always arrives first and is dropped).
+TEST_F(SaveAdvancedFixture, AResultTheUserMovedPastIsDropped) {
+    frmSaveAdvanced dialog(samplePicture(1600, 1200));
+    dialog.show();
+    settle(dialog);
+    dialog.cboFormat->setCurrentIndex(modSaveAdvanced::fncFormatPosition("png"));
+    EXPECT_TRUE(dialog.fncEncoding());
+    EXPECT_FALSE(dialog.cmdSave->isEnabled()); // nothing to write until the bytes are in
+    EXPECT_TRUE(dialog.pbEncoding->isVisible());
+    dialog.cboFormat->setCurrentIndex(modSaveAdvanced::fncFormatPosition("bmp"));
+    settle(dialog);
+    EXPECT_TRUE(dialog.cmdSave->isEnabled());
+    EXPECT_FALSE(dialog.pbEncoding->isVisible());
+    EXPECT_TRUE(dialog.EncodedBytes().startsWith("BM"));
+    EXPECT_EQ(dialog.sbPanels["format"]->text(), "BMP");
+}
+
 TEST_F(SaveAdvancedFixture, ATransparentColourLeftAtItsSystemDefaultIsResolved) {
     frmSaveAdvanced dialog(samplePicture());
     dialog.show();
     chooseFormat(dialog, "gif");
     EXPECT_TRUE(modConvert::fncIsSystemColor(dialog.GifTransparentColor));
     dialog.chkGIFTransparent->click();
-    EXPECT_TRUE(dialog.ibOptimizedBox.TransparentFlag);
-    EXPECT_FALSE(modConvert::fncIsSystemColor(dialog.ibOptimizedBox.BackColor));
+    settle(dialog);
+    EXPECT_FALSE(dialog.EncodedBytes().isEmpty()) << dialog.lblSize->toolTip().toStdString();
     // A colour chosen in the dialog is used; a cancelled one leaves it and still computes.
     dialogs.answerColor(QColor(255, 255, 255));
     QTest::mouseClick(dialog.cmdGIFTransparentColor, Qt::LeftButton);
-    EXPECT_EQ(dialog.ibOptimizedBox.BackColor, 0x00FFFFFFu);
     EXPECT_EQ(dialog.GifTransparentColor, 0x00FFFFFFu);
     save(dialog, folder.filePath("clear"));
     EXPECT_EQ(run("identify",
@@ -254,6 +376,7 @@ TEST_F(SaveAdvancedFixture, ATransparentColourLeftAtItsSystemDefaultIsResolved) 
     // Stored without compression the same picture takes more room than with LZW.
     const qint64 lzw = dialog.EncodedBytes().size();
     dialog.optGIFCompression[0]->click();
+    settle(dialog);
     EXPECT_GT(dialog.EncodedBytes().size(), lzw);
 }
 
@@ -294,6 +417,7 @@ TEST_F(SaveAdvancedFixture, TheQualityBoxClampsAndFallsBackToTheStoredQuality) {
         QCoreApplication::processEvents();
     };
     dialog.sldJPGQuality->setValue(50);
+    settle(dialog);
     const QByteArray at50 = dialog.EncodedBytes();
     focus(dialog.txtJPGQuality);
     dialog.txtJPGQuality->selectAll();
@@ -305,6 +429,7 @@ TEST_F(SaveAdvancedFixture, TheQualityBoxClampsAndFallsBackToTheStoredQuality) {
     focus(dialog.cboFormat);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.sldJPGQuality->value() == 1; }));
     EXPECT_EQ(dialog.txtJPGQualityD->value(), 1);
+    settle(dialog);
     EXPECT_LT(dialog.EncodedBytes().size(), at50.size());
     dialog.txtJPGQualityD->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(dialog.sldJPGQuality->value(), 2);
@@ -357,7 +482,10 @@ TEST_F(SaveAdvancedFixture, PickingTakesTheColourUnderTheMouseAndComputesOnRelea
     EXPECT_FALSE(dialog.chkPNGpickColor->isChecked());
     EXPECT_EQ(dialog.PngTransparentColor, 0x00FFFFFFu);
     dialog.chkPNGTransparent->click();
-    EXPECT_EQ(dialog.ibOptimizedBox.BackColor, 0x00FFFFFFu);
+    settle(dialog);
+    // The picked white is clear in what was encoded; the ramp is not.
+    EXPECT_EQ(qAlpha(dialog.ibOptimizedBox.image().pixel(5, 5)), 0);
+    EXPECT_EQ(qAlpha(dialog.ibOptimizedBox.image().pixel(100, 100)), 255);
 }
 
 } // namespace

@@ -53,6 +53,7 @@ struct Scan {
     QString source = QString::fromLatin1(testsupport::kFeederSource);
     QString mode = QStringLiteral("Colour");
     int stopAfter = 0; // the user presses Cancel when this page has arrived (0: never)
+    int dpi = 0;       // the resolution chosen in the dialog (0: the device's)
 };
 
 class AcquireWindowTest : public MainWindowTest {
@@ -94,6 +95,8 @@ class AcquireWindowTest : public MainWindowTest {
         shell::subWhenModal<AcquireOptionsDialog>([&t, s](AcquireOptionsDialog* d) {
             d->cboSource->setCurrentText(s.source);
             d->cboMode->setCurrentText(s.mode);
+            if (s.dpi > 0)
+                d->cboResolution->setCurrentIndex(d->cboResolution->findData(s.dpi));
             if (s.stopAfter > 0)
                 QObject::connect(&t.ibBox, &ImageBox::ImageAcquired, d, [&t, d, s] {
                     if (t.ibBox.TwainImageNumber() == s.stopAfter)
@@ -102,6 +105,7 @@ class AcquireWindowTest : public MainWindowTest {
             d->cmdScan->click();
         });
         t.cmdAcquire->click();
+        ASSERT_TRUE(QTest::qWaitFor([&t] { return !t.fncBusy(); }, 60000));
     }
 
     QString file(const QString& name) const { return QDir(folder.path()).filePath(name); }
@@ -127,6 +131,30 @@ TEST_F(AcquireWindowTest, FeederPagesBecomeOneMultiPageTiffAndPdf) {
     EXPECT_EQ(modINI::gSetup.TwainSettings.FileMode, 1);
     EXPECT_EQ(modINI::gSetup.TwainSettings.MultiPageFormat, 1);
     EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
+}
+
+// A page prints at the size it was scanned at: its file carries the scanning resolution.
+TEST_F(AcquireWindowTest, PagesCarryTheResolutionTheyWereScannedAt) {
+    withAcquireWindow([&](frmTwain& t) {
+        chooseDisk(t, 0, "TIF", folder.path());
+        scan(t, {.source = "Flatbed", .dpi = 50});
+        scan(t, {.source = "Flatbed", .dpi = 100});
+        chooseDisk(t, 1, "PDF", folder.path());
+        scan(t, {.source = "Flatbed", .dpi = 100});
+    });
+    for (const auto& [name, dpi] : {std::pair{"Twain1.tif", 50}, std::pair{"Twain2.tif", 100}}) {
+        const QString info = run("tiffinfo", {file(name)});
+        EXPECT_TRUE(info.contains(QStringLiteral("Resolution: %1, %1 pixels/inch").arg(dpi)))
+            << name << info.toStdString();
+    }
+    // 100 dpi: the page's width in points is its pixels at 72 points to the inch.
+    ImageBox page;
+    ASSERT_TRUE(page.LoadFile(file("Twain2.tif")));
+    const QString size = run("pdfinfo", {file("Twain.pdf")});
+    const auto match = QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+)").match(size);
+    ASSERT_TRUE(match.hasMatch()) << size.toStdString();
+    EXPECT_NEAR(match.captured(1).toDouble(), page.ImageWidth() * 72.0 / 100, 0.5);
+    EXPECT_NEAR(match.captured(2).toDouble(), page.ImageHeight() * 72.0 / 100, 0.5);
 }
 
 TEST_F(AcquireWindowTest, ASecondAcquisitionKeepsTheSinglePageFilesOfTheFirst) {

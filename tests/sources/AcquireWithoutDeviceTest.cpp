@@ -11,6 +11,7 @@ TEST_F(MainWindowTest, AcquireWithoutADeviceSaysSo) {
     frmMain& w = start();
     frmTwain t(w);
     t.cmdAcquire->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !t.fncBusy(); }, 30000));
     ASSERT_EQ(dialogs.messageTexts().size(), 1);
     EXPECT_TRUE(dialogs.messageTexts()[0].startsWith("No scanner or camera was found"));
     EXPECT_TRUE(reports.isEmpty());

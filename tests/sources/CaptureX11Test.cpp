@@ -1,82 +1,15 @@
 // Screen capture on a real X server: the root window painted a known colour, "Whole Screen" in
 // each mode through the capture window, a region dragged with the mouse in the region window,
 // and a grab that gave no picture.
-#include "../mainwindow/MainWindowFixture.h"
-#include "RectSelection.h"
-#include "ImageBoxView.h"
-#include "MainWindowCommands.h"
-#include "ModalDriver.h"
-#include "SourceCommands.h"
-#include "TestSupport.h"
-#include "fCaptureRectangle.h"
-#include "frmCapture.h"
+#include "CaptureX11Fixture.h"
+#include "MainWindowWidgets.h"
+#include "frmMainBrowse.h"
 
-#include <QDir>
-#include <QLabel>
-#include <QProcess>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QScreen>
-#include <QTemporaryDir>
+#include <QStandardItemModel>
 
-namespace {
-
-constexpr QRgb kRoot = qRgb(0x33, 0x66, 0xcc);
-
-class CaptureX11Test : public MainWindowTest {
-  protected:
-    void SetUp() override {
-        MainWindowTest::SetUp();
-        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        ASSERT_EQ(QProcess::execute("xsetroot", {"-solid", "#3366cc"}), 0);
-        ASSERT_TRUE(folder.isValid());
-        screen = QGuiApplication::primaryScreen()->geometry();
-    }
-    void TearDown() override {
-        if (auto* region = fCaptureRectangle::fncLoaded())
-            delete region;
-        if (auto* capture = frmCapture::fncLoaded())
-            delete capture;
-        MainWindowTest::TearDown();
-    }
-
-    // The main window, small and in the bottom right corner, with the sources plugged in.
-    frmMain& startSmall() {
-        frmMain& w = start();
-        subPlugSourceCommands(w);
-        modINI::gSetup.CaptureSettings.Folder = folder.path();
-        modINI::gSetup.CaptureSettings.GenericName = QStringLiteral("Captured");
-        w.setGeometry(screen.width() - 520, screen.height() - 420, 500, 400);
-        return w;
-    }
-
-    // Opens "Capture.." with the main window's button and lets `user` act in it.
-    void withCaptureWindow(const std::function<void(frmCapture&)>& user) {
-        shell::subWhenModal<frmCapture>([user](frmCapture* c) { user(*c); });
-        window->cmdBatch[batchcommands::Capture]->click();
-    }
-
-    QImage basketPicture(int row) const {
-        ImageBox reader;
-        reader.LoadFile(window->lvPagesModel.index(row, 4).data().toString());
-        return reader.image().convertToFormat(QImage::Format_RGB32);
-    }
-
-    QTemporaryDir folder;
-    QRect screen;
-};
-
-// Every sampled pixel of `area` of the picture is the root colour.
-bool allRoot(const QImage& picture, const QRect& wanted) {
-    const QRect area = wanted & picture.rect();
-    for (int y = area.top(); y <= area.bottom(); y += 7)
-        for (int x = area.left(); x <= area.right(); x += 7)
-            if (picture.pixel(x, y) != kRoot)
-                return false;
-    return true;
-}
-
-} // namespace
+using capturetest::allRoot;
+using capturetest::CaptureX11Test;
+using capturetest::kRoot;
 
 TEST_F(CaptureX11Test, WholeScreenTakesTheScreenWithoutTheCaptureWindow) {
     frmMain& w = startSmall();
@@ -125,18 +58,8 @@ TEST_F(CaptureX11Test, ARegionDraggedWithTheMouseIsExactlyThatRectangle) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
     QTest::qWait(100); // let the server paint it before it is grabbed
 
-    withCaptureWindow([&](frmCapture& c) {
-        c.optCapture[1]->click();
-        c.CmdCustom->click();
-    });
-    fCaptureRectangle* region = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            region = fCaptureRectangle::fncLoaded();
-            return region && region->isVisible();
-        },
-        10000));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(region));
+    fCaptureRectangle* region = openRegionWindow(1);
+    ASSERT_NE(region, nullptr);
     EXPECT_FALSE(frmCapture::fncLoaded()); // it left once the screen was grabbed
     EXPECT_EQ(region->ibBox.image().copy(0, 0, 640, 480), pattern);
 
@@ -173,4 +96,53 @@ TEST_F(CaptureX11Test, AGrabWithoutAPictureAddsNothing) {
     EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(w.ibMainBox.image(), earlier.convertToFormat(w.ibMainBox.image().format()));
     EXPECT_TRUE(w.isVisible()); // the main window comes back all the same
+}
+
+namespace {
+
+bool listHolds(const QStandardItemModel& list, const QString& text) {
+    for (int row = 0; row < list.rowCount(); ++row)
+        for (int column = 0; column < list.columnCount(); ++column)
+            if (list.index(row, column).data().toString().contains(text))
+                return true;
+    return false;
+}
+
+} // namespace
+
+// Without a window manager the program hides its own windows for the grab: every one comes back
+// afterwards, and the new row is shown as a click on it shows it, never with the metadata, size
+// or count of the photo shown before.
+TEST_F(CaptureX11Test, DesktopModeBringsBackEveryHiddenWindowAndShowsTheNewRow) {
+    frmMain& w = startSmall();
+    ImageBox camera;
+    ASSERT_TRUE(camera.setBitmapHandle(QImage(64, 48, QImage::Format_RGB32)));
+    ASSERT_TRUE(camera.ExifSetTag("Make", "Field Camera"));
+    const QString photo = QDir(folder.path()).filePath("photo.jpg");
+    ASSERT_TRUE(camera.SaveFile(photo));
+    ASSERT_EQ(w.browse()->basket().fncAddListedFile(photo, {}), 1);
+    w.browse()->subShowFileInfo(w.lvPagesModel, 0);
+    ASSERT_TRUE(listHolds(w.browse()->lvExifList, "Field Camera"));
+
+    QWidget other(&w, Qt::Window);
+    other.setGeometry(60, 300, 200, 150);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    withCaptureWindow([](frmCapture& c) {
+        c.optCapture[0]->click();
+        c.cmdCapture->click();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.lvPagesModel.rowCount() == 2; }, 10000));
+    EXPECT_TRUE(allRoot(basketPicture(1), other.frameGeometry()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return other.isVisible() && w.isVisible(); }));
+
+    const QString captured = w.lvPagesModel.index(1, 4).data().toString();
+    EXPECT_EQ(w.browse()->fncShownFile(), captured);
+    EXPECT_EQ(w.lvPages->currentIndex().row(), 1);
+    EXPECT_FALSE(listHolds(w.browse()->lvExifList, "Field Camera"));
+    EXPECT_EQ(w.sbPanel("queue")->text(), "2 file(s) in basket");
+    EXPECT_TRUE(w.sbPanel("resolution")
+                    ->text()
+                    .startsWith(QStringLiteral("%1 X %2").arg(screen.width()).arg(screen.height())))
+        << w.sbPanel("resolution")->text().toStdString();
 }

@@ -15,7 +15,7 @@ class FakeWindowManager : public DesktopController {
 
   protected:
     bool fncSupportsShowingDesktop() override { return supports; }
-    void subRequestShowingDesktop() override { ++requests; }
+    void subRequestShowingDesktop(bool showing) override { requests += showing ? 1 : 0; }
 };
 
 } // namespace

@@ -11,10 +11,10 @@
 #include "frmTwain.h"
 
 #include <QComboBox>
-#include <QLineEdit>
-#include <QRadioButton>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 
 namespace {
@@ -60,6 +60,7 @@ TEST_F(MainWindowTest, RendersTheAcquisitionWindowAfterAScan) {
         d->cmdScan->click();
     });
     t.cmdAcquire->click();
+    ASSERT_TRUE(QTest::qWaitFor([&t] { return !t.fncBusy(); }, 60000));
     EXPECT_EQ(t.ibBox.TwainImageNumber(), 1);
     t.resize(760, 440);
     QCoreApplication::processEvents();

@@ -145,6 +145,45 @@ TEST_F(BasketMenuTest, OutputsShowTheRowFirstAndTheGreetingKeepsItsLimit) {
     EXPECT_TRUE(QFileInfo::exists(copy));
 }
 
+TEST_F(BasketMenuTest, AHiddenOrMinimisedSaveWindowComesBackWhenAskedAgain) {
+    clickRow(0);
+    window->findChild<QAction*>("mnuSavePreviewAs1")->trigger();
+    auto* save = window->findChild<frmSaveAdvanced*>();
+    ASSERT_NE(save, nullptr);
+    save->hide();
+    window->findChild<QAction*>("mnuSavePreviewAs1")->trigger();
+    EXPECT_TRUE(save->isVisible());
+    save->showMinimized();
+    window->findChild<QAction*>("mnuSavePreviewAs1")->trigger();
+    EXPECT_FALSE(save->isMinimized());
+    EXPECT_TRUE(save->isVisible());
+    EXPECT_EQ(window->findChildren<frmSaveAdvanced*>().size(), 1);
+}
+
+// "Image document" through the dialog service: a name without an extension gets the chosen
+// format's, and a write that failed is told with its reason.
+TEST_F(BasketMenuTest, SavingThePreviewAsAnImageAddsTheExtensionAndReportsAFailure) {
+    clickRow(0);
+    QAction* asImage = window->findChild<QAction*>("mnuSavePreviewAs0");
+    dialogs.answerSave(dir.filePath("copy"), 2); // PNG chosen
+    asImage->trigger();
+    EXPECT_EQ(QImage(dir.filePath("copy.png")).size(), QSize(640, 480));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    // A folder that cannot be written into: the file under it is a plain file.
+    dialogs.answerSave(dir.filePath("p0.jpg/copy.png"));
+    dialogs.answerMessage(shell::MsgAnswer::OK);
+    asImage->trigger();
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    EXPECT_TRUE(dialogs.messageTexts()[0].startsWith("The image could not be saved"));
+    EXPECT_TRUE(dialogs.messageTexts()[0].contains("p0.jpg/copy.png"));
+
+    // Cancelled: nothing is said.
+    dialogs.cancelSave();
+    asImage->trigger();
+    EXPECT_EQ(dialogs.messageTexts().size(), 1);
+}
+
 TEST_F(BasketMenuTest, DescriptionAndRenameChangeTheRow) {
     clickRow(1);
     shell::subWhenModal<frmAlbumDescription>([](frmAlbumDescription* dialog) {
