@@ -6,17 +6,6 @@
 #include <QFile>
 #include <QStandardItemModel>
 
-namespace {
-
-QStringList names(const QStandardItemModel& list) {
-    QStringList result;
-    for (int row = 0; row < list.rowCount(); ++row)
-        result << list.index(row, 0).data().toString();
-    return result;
-}
-
-} // namespace
-
 TEST_F(EditViewTest, UnsavedTasksAreOnlyDroppedAfterAQuestion) {
     writePhoto(QStringLiteral("a.jpg"), 120, 80);
     frmMain& w = start();
