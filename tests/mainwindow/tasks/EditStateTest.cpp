@@ -84,7 +84,8 @@ TEST_F(EditStateTest, APreviewAfterADroppedOneShowsWhatTheBatchWrites) {
         click(w.cmdOK);
         ASSERT_EQ(w.lvEditBatch.rowCount(), 1);
         expectPreviewIsTheList(c.second);
-        click(w.cmdEditPreview[0]); // new list
+        dialogs.answerMessage(shell::MsgAnswer::Yes); // the confirmed row may go
+        click(w.cmdEditPreview[0]);                   // new list
     }
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
     EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
@@ -132,32 +133,34 @@ TEST_F(EditStateTest, ListChangesAndResetDropAPendingPreviewThatConfirmThenMakes
         QStringList listAfter;
     };
     const Case cases[] = {
-        {"new", [&] { click(w.cmdEditPreview[0]); }, {"Negative"}},
+        {"new", [&] { click(w.cmdEditPreview[0]); }, {"Invert"}},
         {"remove",
          [&] {
              w.lvEditPreview->setCurrentIndex(w.lvEditPreviewModel.index(0, 0));
              click(w.cmdEditPreview[3]);
          },
-         {"Negative"}},
+         {"Invert"}},
         {"open",
          [&] {
              dialogs.answerOpen(saved);
              click(w.cmdEditPreview[1]);
          },
-         {"Orientation", "Negative"}},
-        {"reset", [&] { click(w.cmdReset); }, {"Orientation", "Negative"}},
+         {"Flip", "Invert"}},
+        {"reset", [&] { click(w.cmdReset); }, {"Flip", "Invert"}},
         {"row click",
          [&] {
              QTest::mouseClick(
                  w.lvEditPreview->viewport(), Qt::LeftButton, {},
                  w.lvEditPreview->visualRect(w.lvEditPreviewModel.index(0, 0)).center());
          },
-         {"Orientation", "Negative"}},
+         {"Flip", "Invert"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (w.lvEditBatch.rowCount() > 0)
+        if (w.lvEditBatch.rowCount() > 0) {
+            dialogs.answerMessage(shell::MsgAnswer::Yes); // the rows confirmed since may go
             click(w.cmdEditPreview[0]);
+        }
         chooseTask(QStringLiteral("Flip"));
         click(w.cmdOK);
         if (!QFile::exists(saved)) {
