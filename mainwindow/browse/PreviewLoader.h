@@ -20,9 +20,20 @@ class PreviewLoader {
     // other file goes through the image loader.
     static bool fncIsDirectExtension(const QString& lowerExtension);
 
+    // A file read and decoded, not yet shown: made by fncPrepare on any thread.
+    struct Prepared {
+        bool direct = false;
+        ImageBox::PreparedFile file; // for the box's own formats
+        QImage picture;              // from the image loader, for every other file
+    };
+    static Prepared fncPrepare(const QString& path);
+
     // Clears the box and loads `path`; with `optimized` the task list is applied afterwards.
     // False, with the box empty and the kept copy unchanged, when nothing reads the file.
     bool fncReadFile(const QString& path, ImageBox& box, bool optimized, const TaskReplay& replay);
+    // fncReadFile's second half: shows what fncPrepare made.
+    bool fncShowPrepared(Prepared prepared, ImageBox& box, bool optimized,
+                         const TaskReplay& replay);
 
     // The preview type chosen: "Optimized" applies the tasks to the shown image, "Original"
     // restores the image as loaded. Nothing happens to an empty box.

@@ -216,7 +216,7 @@ void frmMainBrowse::lvFolder_KeyUp(int key) {
     const QModelIndex current = w.lvFolder->currentIndex();
     if (w.mSkipPreview || !current.isValid())
         return;
-    subShowFileInfo(w.lvFolderModel, current.row());
+    subShowClickedRow(w.lvFolderModel, current.row());
     w.subResize();
 }
 
@@ -239,7 +239,7 @@ void frmMainBrowse::lvFolder_MouseUp(Qt::MouseButton button, const QPoint& pos) 
     }
     const QModelIndex current = w.lvFolder->currentIndex();
     if (!w.mSkipPreview && current.isValid() && mSelectedCount < 2) {
-        subShowFileInfo(w.lvFolderModel, current.row());
+        subShowClickedRow(w.lvFolderModel, current.row());
         w.subResize();
     }
     w.lvFolder->raise();

@@ -16,7 +16,9 @@
 #include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class frmMain;
 class QStandardItemModel;
@@ -51,6 +53,12 @@ class frmMainBrowse : public QObject {
     // --- preview ----------------------------------------------------------------------------
     // Shows row `row` of `list` (the folder view's or the basket's model).
     void subShowFileInfo(QStandardItemModel& list, int row);
+    // The same for a row the user clicked or stepped to: the file is decoded on a worker and
+    // shown when ready, so the window answers meanwhile; a decode for a row the user has left
+    // since is dropped. previewSettled() follows each decode shown or dropped.
+    void subShowClickedRow(QStandardItemModel& list, int row);
+    // True when no clicked row waits for its decode.
+    bool fncPreviewSettled() const { return mLoadingFile.isEmpty(); }
     // The program has just written `written`: when the preview shows that file, it is shown
     // again from its row, so the preview, the status bar and the metadata panel describe the
     // file as it is now.
@@ -59,6 +67,7 @@ class frmMainBrowse : public QObject {
     // show its new size.
     void subMetadataWritten(const QString& path);
     bool fncReadFile(const QString& path);
+    bool fncShowPrepared(const QString& path, PreviewLoader::Prepared prepared);
     void subFixedSizeTiff();
     void subPreviousFile(QTreeView* list);
     void subNextFile(QTreeView* list);
@@ -100,6 +109,9 @@ class frmMainBrowse : public QObject {
     // The status bar's count of basket rows.
     void subSetQueuePanel();
 
+  Q_SIGNALS:
+    void previewSettled();
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -112,6 +124,11 @@ class frmMainBrowse : public QObject {
     void subShowCurrentFolder();
     // The pages and resolution panels of the status bar, from the shown row.
     void subShowRowPanels(QStandardItemModel& list, int row);
+    // The two halves of showing a row: the old picture and panels go, then the decoded file
+    // comes in.
+    void subClearShown();
+    void subShowDecodedRow(QStandardItemModel& list, int row, const QString& path,
+                           PreviewLoader::Prepared prepared);
     // The row that shows the previewed file, in the active list first; -1 when none does.
     int fncShownRow(QStandardItemModel** list) const;
     void subStepFile(QTreeView* list, int step);
@@ -125,6 +142,10 @@ class frmMainBrowse : public QObject {
     bool mAdding = false;
     bool mClosing = false; // the window was closed: adds under way stop at their next file
     QString mShownFile;
+    QString mLoadingFile;    // the clicked file being decoded on a worker
+    quint64 mLoadTicket = 0; // counts the rows asked for; a decode for an older one is dropped
+    // The same count for the decoding threads.
+    std::shared_ptr<std::atomic<quint64>> mLatestTicket = std::make_shared<std::atomic<quint64>>(0);
     int mFitIndex = 0;  // the zoom in force: 0 best fit, 1 actual size
     int mTypeIndex = 0; // the preview type in force: 0 original, 1 optimized
     PreviewLoader mPreview;

@@ -157,7 +157,7 @@ void frmMainBrowse::lvPages_KeyUp(int key) {
     const QModelIndex current = w.lvPages->currentIndex();
     if (w.mSkipPreview || !current.isValid())
         return;
-    subShowFileInfo(w.lvPagesModel, current.row());
+    subShowClickedRow(w.lvPagesModel, current.row());
     w.subResize();
 }
 
@@ -174,7 +174,7 @@ void frmMainBrowse::lvPages_MouseUp(Qt::MouseButton button, const QPoint& global
         if (mSelectedCount > 1)
             return;
         if (current.isValid()) {
-            subShowFileInfo(w.lvPagesModel, current.row());
+            subShowClickedRow(w.lvPagesModel, current.row());
             w.subResize();
         }
     }

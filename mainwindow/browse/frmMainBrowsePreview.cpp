@@ -16,12 +16,17 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QLabel>
+#include <QPersistentModelIndex>
+#include <QPromise>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QThreadPool>
 #include <QTreeView>
 #include <cmath>
+#include <memory>
 
 using modGlobalErrorHandling::gCurrentActivity;
 
@@ -32,11 +37,68 @@ void frmMainBrowse::subShowFileInfo(QStandardItemModel& list, int row) {
     const QString path = item->data(kTagRole).toString();
     if (path.isEmpty() || path == mShownFile)
         return;
+    // A row shown at once overrides a click still decoding.
+    mLatestTicket->store(++mLoadTicket);
+    const bool wasLoading = !mLoadingFile.isEmpty();
+    mLoadingFile.clear();
+    subClearShown();
+    subShowDecodedRow(list, row, path, PreviewLoader::fncPrepare(path));
+    if (wasLoading)
+        Q_EMIT previewSettled();
+}
+
+void frmMainBrowse::subShowClickedRow(QStandardItemModel& list, int row) {
+    QStandardItem* item = list.item(row);
+    if (!item)
+        return;
+    const QString path = item->data(kTagRole).toString();
+    if (path.isEmpty() || path == mShownFile || path == mLoadingFile)
+        return;
+    const quint64 ticket = ++mLoadTicket;
+    mLoadingFile = path;
+    subClearShown();
+    mShownFile.clear();
+    // The promise lives with the worker; the watcher, a child of this object, goes with the
+    // window, so a decode that ends after it is dropped unseen.
+    auto promise = std::make_shared<QPromise<PreviewLoader::Prepared>>();
+    promise->start();
+    auto* watcher = new QFutureWatcher<PreviewLoader::Prepared>(this);
+    const QPersistentModelIndex index(list.index(row, 0));
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [this, watcher, ticket, index, &list, path] {
+                watcher->deleteLater();
+                if (ticket != mLoadTicket)
+                    return; // the user has moved on
+                mLoadingFile.clear();
+                if (index.isValid())
+                    subShowDecodedRow(list, index.row(), path, watcher->result());
+                else
+                    subClearShown();
+                Q_EMIT previewSettled();
+            });
+    watcher->setFuture(promise->future());
+    mLatestTicket->store(ticket);
+    // Decodes have a pool of their own, so a folder's thumbnails never hold up the row clicked;
+    // one still queued when the user has moved on is skipped.
+    static QThreadPool decoders;
+    decoders.setMaxThreadCount(2);
+    decoders.start([promise, path, ticket, latest = mLatestTicket] {
+        promise->addResult(latest->load() == ticket ? PreviewLoader::fncPrepare(path)
+                                                    : PreviewLoader::Prepared{});
+        promise->finish();
+    });
+}
+
+void frmMainBrowse::subClearShown() {
     w.ibMainBox.ClearImage();
     lvExifList.removeRows(0, lvExifList.rowCount());
     lvIPTCList.removeRows(0, lvIPTCList.rowCount());
+}
+
+void frmMainBrowse::subShowDecodedRow(QStandardItemModel& list, int row, const QString& path,
+                                      PreviewLoader::Prepared prepared) {
     const bool folderRow = &list == &w.lvFolderModel;
-    if (!fncReadFile(path)) {
+    if (!fncShowPrepared(path, std::move(prepared))) {
         // The panels describe what the preview shows, which is now nothing.
         w.sbPanel(QStringLiteral("filename"))->setText(QStringLiteral("No file selected"));
         w.sbPanel(QStringLiteral("pages"))->setText(QString());
@@ -159,11 +221,16 @@ void frmMainBrowse::subShowMetadata(const QString& path) {
 }
 
 bool frmMainBrowse::fncReadFile(const QString& path) {
+    gCurrentActivity = QStringLiteral("Trying to read/view selected image file");
+    return fncShowPrepared(path, PreviewLoader::fncPrepare(path));
+}
+
+bool frmMainBrowse::fncShowPrepared(const QString& path, PreviewLoader::Prepared prepared) {
     clsFileInfo& info = modMain::gFileInfo();
     info.setFilePath(path);
     ImageBox& box = w.ibMainBox;
     box.setAutoZoom(mFitIndex == 0);
-    if (!mPreview.fncReadFile(path, box, w.mPreviewOptimized, replay)) {
+    if (!mPreview.fncShowPrepared(std::move(prepared), box, w.mPreviewOptimized, replay)) {
         // A file that could not be shown may be asked for again.
         mShownFile.clear();
         box.Tag.clear();
@@ -210,7 +277,7 @@ void frmMainBrowse::subStepFile(QTreeView* list, int step) {
     const int target = current.row() + step;
     if (target < 0 || target >= model.rowCount())
         return;
-    subShowFileInfo(model, target);
+    subShowClickedRow(model, target);
     list->clearSelection();
     list->setCurrentIndex(model.index(target, 0));
     list->raise();

@@ -164,6 +164,19 @@ class ImageBox : public QObject {
     // save. For a multi-page TIFF the page is PageIndex (1 = first). On
     // failure the box holds no image, LoadFailed is true and the result is false.
     bool LoadFile(const QString& path);
+    // LoadFile in two halves, so that a window can decode away from its own thread:
+    // PrepareFile reads and decodes page `page` of the file and turns it upright, touching no
+    // box (any thread may run it); LoadPrepared takes the result into this box as LoadFile does.
+    struct PreparedFile {
+        QString path;
+        QByteArray bytes;
+        QImage image; // upright; null when the file did not load
+        int bitsPerPixel = 0;
+        ImageBoxErrorCode error = ImageBoxErrorCode::None;
+        QString why;
+    };
+    static PreparedFile PrepareFile(const QString& path, int page);
+    bool LoadPrepared(PreparedFile prepared);
     // Loads an image decoded elsewhere (at its full size or a reduced scale) as the image of the
     // file `path`, whose whole content is fileBytes: the pixels are as the file stores them and
     // are turned upright here; its metadata is read from those bytes and kept as LoadFile keeps it.
@@ -545,6 +558,7 @@ class ImageBox : public QObject {
     void beginLoad();
     bool failLoad(ImageBoxErrorCode code, const QString& description);
     bool finishLoad(QImage image, int bitsPerPixel, const QByteArray& fileBytes, int page);
+    bool takeUpright(QImage image, int bitsPerPixel, const QByteArray& fileBytes);
     void clearError() {
         m_lastError = {};
     }

@@ -47,7 +47,13 @@ bool ImageBox::failLoad(ImageBoxErrorCode code, const QString& description) {
 bool ImageBox::finishLoad(QImage image, int bitsPerPixel, const QByteArray& fileBytes, int page) {
     // The box always holds the picture upright; its metadata keeps the tag as the file stores it,
     // and an encode from these pixels says it stands upright.
-    m_image = imageorientation::upright(std::move(image), imageorientation::read(fileBytes, page));
+    return takeUpright(
+        imageorientation::upright(std::move(image), imageorientation::read(fileBytes, page)),
+        bitsPerPixel, fileBytes);
+}
+
+bool ImageBox::takeUpright(QImage image, int bitsPerPixel, const QByteArray& fileBytes) {
+    m_image = std::move(image);
     m_bitsPerPixel = bitsPerPixel;
     imagemetadata::read(fileBytes, *m_meta);
     m_loadFailed = false;
@@ -57,35 +63,50 @@ bool ImageBox::finishLoad(QImage image, int bitsPerPixel, const QByteArray& file
 }
 
 bool ImageBox::LoadFile(const QString& path) {
-    beginLoad();
-    QByteArray bytes;
+    return LoadPrepared(PrepareFile(path, std::max(1, PageIndex)));
+}
+
+ImageBox::PreparedFile ImageBox::PrepareFile(const QString& path, int page) {
+    PreparedFile prepared;
+    prepared.path = path;
     QString why;
-    const ReadStatus status = readWhole(path, &bytes, &why);
+    const ReadStatus status = readWhole(path, &prepared.bytes, &why);
     DecodedImage decoded;
     if (status == ReadStatus::Missing) {
         decoded = DecodedImage::failure(tr("The file %1 cannot be opened: %2").arg(path, why));
     } else if (status == ReadStatus::TooLarge) {
         decoded = DecodedImage::failure(tr("The file %1 is too large to load.").arg(path), true);
-    } else if (const imageclaim::Refusal bomb = imageclaim::refusal(bytes); bomb.refused()) {
+    } else if (const imageclaim::Refusal bomb = imageclaim::refusal(prepared.bytes);
+               bomb.refused()) {
         decoded = DecodedImage::failure(bomb.why, bomb.tooLarge);
-    } else if (jpegcodec::looksLikeJpeg(bytes)) {
-        decoded = jpegcodec::decode(bytes);
-    } else if (tiffcodec::looksLikeTiff(bytes)) {
-        decoded = tiffcodec::decodePage(bytes, std::max(1, PageIndex));
+    } else if (jpegcodec::looksLikeJpeg(prepared.bytes)) {
+        decoded = jpegcodec::decode(prepared.bytes);
+    } else if (tiffcodec::looksLikeTiff(prepared.bytes)) {
+        decoded = tiffcodec::decodePage(prepared.bytes, page);
     } else {
-        decoded = freeimagecodec::decode(bytes, path);
+        decoded = freeimagecodec::decode(prepared.bytes, path);
     }
     if (!decoded.ok()) {
-        const ImageBoxErrorCode code = status == ReadStatus::Missing
-                                           ? ImageBoxErrorCode::FileNotFound
-                                       : decoded.tooLarge ? ImageBoxErrorCode::ImageTooLarge
-                                                          : ImageBoxErrorCode::DecodeFailed;
-        return failLoad(code, status == ReadStatus::Missing
-                                  ? decoded.error
-                                  : tr("%1: %2").arg(path, decoded.error));
+        prepared.error = status == ReadStatus::Missing ? ImageBoxErrorCode::FileNotFound
+                         : decoded.tooLarge            ? ImageBoxErrorCode::ImageTooLarge
+                                                       : ImageBoxErrorCode::DecodeFailed;
+        prepared.why =
+            status == ReadStatus::Missing ? decoded.error : tr("%1: %2").arg(path, decoded.error);
+        return prepared;
     }
-    return finishLoad(std::move(decoded.image), decoded.bitsPerPixel, bytes,
-                      std::max(1, PageIndex));
+    prepared.image = imageorientation::upright(std::move(decoded.image),
+                                               imageorientation::read(prepared.bytes, page));
+    prepared.bitsPerPixel = decoded.bitsPerPixel;
+    return prepared;
+}
+
+bool ImageBox::LoadPrepared(PreparedFile prepared) {
+    beginLoad();
+    if (prepared.image.isNull())
+        return failLoad(prepared.error == ImageBoxErrorCode::None ? ImageBoxErrorCode::DecodeFailed
+                                                                  : prepared.error,
+                        prepared.why);
+    return takeUpright(std::move(prepared.image), prepared.bitsPerPixel, prepared.bytes);
 }
 
 bool ImageBox::LoadDecoded(const QString& path, const QByteArray& fileBytes, QImage pixels) {

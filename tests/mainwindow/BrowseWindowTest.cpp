@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTreeView>
 
@@ -226,14 +227,43 @@ TEST_F(BrowseWindowTest, PreviewPanelsTypesAndFailedLoads) {
     // Previous and next follow the active list; nothing before the first row.
     w->lvFolder->setCurrentIndex(w->lvFolderModel.index(folderRow("dunes.png"), 0));
     w->cmdPreviewNext->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncPreviewSettled(); }));
     EXPECT_EQ(b->fncShownFile(), photos.path("scan.tif"));
     EXPECT_EQ(w->lvFolder->currentIndex().row(), folderRow("scan.tif"));
     w->cmdPreviewPrevious->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncPreviewSettled(); }));
     EXPECT_EQ(b->fncShownFile(), photos.path("dunes.png"));
     EXPECT_EQ(w->ibMainBox.image().size(), QSize(640, 480));
     // A details row that read "0 X 0 X 0" stays so: the file could not be shown.
     EXPECT_EQ(w->lvFolderModel.item(folderRow("broken.jpg"), FolderItem::Resolution)->text(),
               "0 X 0 X 0");
+}
+
+TEST_F(BrowseWindowTest, AClickedRowIsShownWhenDecodedAndARowLeftIsDropped) {
+    startAndList(photos.dir.path());
+    QSignalSpy settled(b, &frmMainBrowse::previewSettled);
+    // Three rows clicked in a row, faster than they decode (a JPEG, a file through the image
+    // loader, a TIFF page): only the last one is shown, with its own panels.
+    b->subShowClickedRow(w->lvFolderModel, folderRow("beach.jpg"));
+    b->subShowClickedRow(w->lvFolderModel, folderRow("dunes.png"));
+    b->subShowClickedRow(w->lvFolderModel, folderRow("scan.tif"));
+    EXPECT_FALSE(b->fncPreviewSettled());
+    EXPECT_FALSE(w->ibMainBox.HasImage()) << "the photo left is not shown meanwhile";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncPreviewSettled(); }));
+    QTest::qWait(200); // the decodes of the rows left end too
+    EXPECT_EQ(settled.count(), 1);
+    EXPECT_EQ(b->fncShownFile(), photos.path("scan.tif"));
+    EXPECT_EQ(w->ibMainBox.image().size(), QSize(64, 48));
+    EXPECT_EQ(panel("filename"), "scan.tif");
+    EXPECT_EQ(panel("pages"), "3 page(s)");
+
+    // A row shown at once while a click decodes wins over it.
+    b->subShowClickedRow(w->lvFolderModel, folderRow("beach.jpg"));
+    b->subShowFileInfo(w->lvFolderModel, folderRow("dunes.png"));
+    EXPECT_TRUE(b->fncPreviewSettled());
+    QTest::qWait(200);
+    EXPECT_EQ(b->fncShownFile(), photos.path("dunes.png"));
+    EXPECT_EQ(panel("filename"), "dunes.png");
 }
 
 TEST_F(BrowseWindowTest, KeysMouseAndSortingWithRealEvents) {
@@ -246,6 +276,7 @@ TEST_F(BrowseWindowTest, KeysMouseAndSortingWithRealEvents) {
     QTest::mouseClick(folder->viewport(), Qt::LeftButton, {}, rowCentre(folder, 0));
     ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncShownFile() == photos.path("beach.jpg"); }));
     QTest::keyClick(folder, Qt::Key_Down);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncPreviewSettled(); }));
     EXPECT_EQ(b->fncShownFile(), photos.path("dunes.png"));
     EXPECT_EQ(b->mActiveList, "lvFolder");
 
@@ -277,6 +308,7 @@ TEST_F(BrowseWindowTest, KeysMouseAndSortingWithRealEvents) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncShownFile() == photos.path("dunes.png"); }));
     EXPECT_EQ(b->mActiveList, "lvPages");
     w->cmdPreviewPrevious->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncPreviewSettled(); }));
     EXPECT_EQ(b->fncShownFile(), photos.path("beach.jpg"));
     QTest::keyClick(w->lvPages, Qt::Key_Delete);
     EXPECT_EQ(column(w->lvPagesModel, BasketItem::FileName), (QStringList{"dunes"}));

@@ -232,7 +232,8 @@ TEST_F(EditStateTest, ThePhotoSteppedToIsWhatThePreviewsStartFrom) {
     click(w.cmdApply); // pending when the photo changes
 
     click(w.cmdPreviewNext);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.browse()->fncShownFile() != first; }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return w.browse()->fncPreviewSettled() && w.browse()->fncShownFile() != first; }));
     EXPECT_EQ(w.fncViewState(), frmMain::ViewState::Edit);
     expectPreviewIsTheList("stepped to");
 
