@@ -1,6 +1,7 @@
 // frmMainTasks: the edit view, the task chooser, the option panels' state and the preview.
 #include "frmMainTasks.h"
 
+#include "AnsweringRun.h"
 #include "DialogService.h"
 #include "ExplorerBarLayout.h"
 #include "ImageBoxView.h"
@@ -370,7 +371,7 @@ void frmMainTasks::subSaveTaskOptions() {
 // ---- the one-task preview -----------------------------------------------------------------
 
 void frmMainTasks::cmdApply_Click() {
-    if (!mOptionsChanged)
+    if (!mOptionsChanged || mApplying)
         return;
     const TaskType kind = TaskType(gTaskID);
     std::optional<TaskRecord> record;
@@ -402,7 +403,13 @@ void frmMainTasks::cmdApply_Click() {
         // The task is worked as the batch works a row, apart from the preview's box, and only
         // the picture comes back: nothing of this preview stays behind for the next one.
         QImage result;
-        made = modProcessTasks::fncApplyTaskTo(*record, box.Picture(), result);
+        const QImage input = box.Picture();
+        mApplying = true;
+        subRunAnswering([&] { made = modProcessTasks::fncApplyTaskTo(*record, input, result); });
+        mApplying = false;
+        // Another photo came in meanwhile (a click's decode ended): this preview is of the old.
+        if (box.Picture().cacheKey() != input.cacheKey())
+            return;
         if (made)
             box.LoadImageData(7, ImageSnapshot{result});
         if (kind == TaskType::Crop && record->p[0] == QLatin1String("False"))

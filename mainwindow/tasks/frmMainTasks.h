@@ -79,6 +79,8 @@ class frmMainTasks : public QObject {
     // The preview on screen is of the panel's options and its record is in gTaskParam: Confirm
     // appends it; else Confirm previews first.
     bool mPreviewRecorded = false;
+    // A preview is being worked away from the window's thread.
+    bool mApplying = false;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

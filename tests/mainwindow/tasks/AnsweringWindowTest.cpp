@@ -1,0 +1,99 @@
+// The window keeps painting while a large photo is decoded for the preview and while tasks are
+// previewed on it: a probe on the window asks for a paint every 10 ms and the longest wait
+// between two paints is measured.
+#include "EditViewFixture.h"
+#include "MainWindowWidgets.h"
+
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+class PaintProbe : public QWidget {
+  public:
+    explicit PaintProbe(QWidget* parent) : QWidget(parent) {
+        setGeometry(0, 0, 4, 4);
+        connect(&mTick, &QTimer::timeout, this, [this] { update(); });
+        mTick.start(10);
+        show();
+    }
+    // The longest time between two paints while `step` runs and until `done` holds.
+    qint64 longestGap(const std::function<void()>& step, const std::function<bool()>& done) {
+        QTest::qWait(50);
+        mClock.start();
+        mLast = 0;
+        mLongest = 0;
+        step();
+        EXPECT_TRUE(QTest::qWaitFor(done, 60000));
+        QTest::qWait(50); // the paint of what came in
+        return std::max(mLongest, mClock.elapsed() - mLast);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), Qt::gray);
+        if (!mClock.isValid())
+            return;
+        const qint64 now = mClock.elapsed();
+        mLongest = std::max(mLongest, now - mLast);
+        mLast = now;
+    }
+
+  private:
+    QTimer mTick;
+    QElapsedTimer mClock;
+    qint64 mLast = 0;
+    qint64 mLongest = 0;
+};
+
+using AnsweringWindowTest = EditViewTest;
+
+TEST_F(AnsweringWindowTest, ALargePhotoClickedAndPreviewedKeepsTheWindowPainting) {
+    writePhoto(QStringLiteral("a-small.jpg"), 320, 240);
+    const QString large = writePhoto(QStringLiteral("b-large.jpg"), 6000, 4000, 2);
+    frmMain& w = start();
+    frmMainBrowse& browse = *w.browse();
+    PaintProbe probe(&w);
+    constexpr qint64 kLongestGapMs = 100;
+
+    QTreeView* folder = w.lvFolder;
+    const qint64 clickGap = probe.longestGap(
+        [&] {
+            QTest::mouseClick(folder->viewport(), Qt::LeftButton, {},
+                              folder->visualRect(w.lvFolderModel.index(1, 0)).center());
+        },
+        [&] { return browse.fncPreviewSettled() && browse.fncShownFile() == large; });
+    EXPECT_EQ(previewSize(), QSize(6000, 4000));
+    EXPECT_LT(clickGap, kLongestGapMs) << "clicking the large photo";
+
+    click(w.CmdPreviewEdit);
+    TaskPanelSet& p = panels();
+    struct Case {
+        const char* item;
+        std::function<void()> options;
+    };
+    const Case cases[] = {
+        {"Contrast", [&] { p.picContrast->slider->setValue(70); }},
+        {"Brightness", [&] { p.picBrightness->slider->setValue(35); }},
+        {"Text", [&] { p.picText->txtDraw->setPlainText(QStringLiteral("Trip 2004")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        chooseTask(QString::fromLatin1(c.item));
+        c.options();
+        const QImage before = w.ibMainBox.Picture();
+        const qint64 gap = probe.longestGap([&] { click(w.cmdApply); },
+                                            [&] { return w.ibMainBox.Picture() != before; });
+        EXPECT_LT(gap, kLongestGapMs) << "previewing " << c.item;
+        click(w.cmdReset);
+    }
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+}
+
+} // namespace
