@@ -133,11 +133,17 @@ std::string objectText(QPDFObjectHandle object) {
     std::string text = std::to_string(object.getObjectID()) + " " +
                        std::to_string(object.getGeneration()) + " obj\n";
     if (object.isStream()) {
-        const std::shared_ptr<Buffer> data = object.getRawStreamData();
+        // Compressed as a whole file's streams are when it is written, so a page costs the same
+        // whichever way it joined the file.
+        const std::shared_ptr<Buffer> raw = object.getRawStreamData();
+        const QByteArray data = qCompress(reinterpret_cast<const uchar*>(raw->getBuffer()),
+                                          qsizetype(raw->getSize()))
+                                    .mid(4); // a zlib stream behind Qt's four-byte length
         QPDFObjectHandle dict = object.getDict();
-        dict.replaceKey("/Length", QPDFObjectHandle::newInteger(qint64(data->getSize())));
+        dict.replaceKey("/Filter", QPDFObjectHandle::newName("/FlateDecode"));
+        dict.replaceKey("/Length", QPDFObjectHandle::newInteger(data.size()));
         text += dict.unparse() + "\nstream\n";
-        text.append(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+        text.append(data.constData(), std::size_t(data.size()));
         text += "\nendstream";
     } else {
         text += object.unparseResolved();
