@@ -4,6 +4,7 @@
 #include "FreeImageCodec.h"
 #include "LoadMode.h"
 #include "RegularFile.h"
+#include "TiffCodec.h"
 #include "modConvert.h"
 
 #include <QFile>
@@ -26,6 +27,7 @@ void ensureInitialised() {
     std::call_once(once, [] {
         FreeImage_Initialise(FALSE);
         FreeImage_SetOutputMessage(logLibraryMessage);
+        tiffcodec::subInstallMessageHandlers();
     });
 }
 

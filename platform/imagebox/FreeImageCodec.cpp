@@ -2,6 +2,7 @@
 
 #include "DecoderHelper.h"
 #include "ImageResult.h"
+#include "TiffCodec.h"
 
 #include <FreeImage.h>
 #include <QCoreApplication>
@@ -27,6 +28,7 @@ void initialise() {
     static const bool done = [] {
         FreeImage_Initialise(FALSE);
         FreeImage_SetOutputMessage(recordMessage);
+        tiffcodec::subInstallMessageHandlers();
         return true;
     }();
     Q_UNUSED(done);

@@ -268,15 +268,33 @@ bool ImageBox::AppendTiffPage(const QString& path, const QString&, int) {
 bool ImageBox::AppendPdfPage(const QString& path, const QString&, int) {
     if (!requireImage())
         return false;
+    const QFileInfo existingFile(path);
+    if (!existingFile.exists() || existingFile.size() == 0)
+        return SaveFile(path); // a first page makes the file
     QByteArray existing;
     QString error;
+    QFile readable(path);
+    if (!readable.open(QIODevice::ReadOnly))
+        return fail(ImageBoxErrorCode::FileNotFound,
+                    tr("The file %1 cannot be read: %2").arg(path, readable.errorString()));
+    readable.close();
+    const colorreduction::ReducedImage page =
+        colorreduction::reduce(m_image, targetOf(ColorFormat));
+    // Added as an update at the end of the file where its structure allows, as a feeder run of
+    // many pages would otherwise rewrite every earlier page for each new one.
+    switch (pdfcodec::appendPageToFile(path, page, &error)) {
+    case pdfcodec::AppendResult::Added:
+        clearError();
+        return true;
+    case pdfcodec::AppendResult::Failed:
+        return fail(ImageBoxErrorCode::WriteFailed, tr("%1: %2").arg(path, error));
+    case pdfcodec::AppendResult::NotInPlace:
+        break;
+    }
     if (!readExisting(path, &existing, &error))
         return fail(ImageBoxErrorCode::FileNotFound,
                     tr("The file %1 cannot be read: %2").arg(path, error));
-    if (existing.isEmpty())
-        return SaveFile(path);
-    const QByteArray file = pdfcodec::appendPage(
-        existing, colorreduction::reduce(m_image, targetOf(ColorFormat)), &error);
+    const QByteArray file = pdfcodec::appendPage(existing, page, &error);
     if (file.isEmpty())
         return fail(ImageBoxErrorCode::WriteFailed, tr("%1: %2").arg(path, error));
     return writeFileAtomically(path, file);

@@ -32,15 +32,6 @@ void recordError(const char* module, const char* format, va_list args) {
 
 void quietWarning(const char*, const char*, va_list) {}
 
-void installHandlers() {
-    static const bool installed = [] {
-        TIFFSetErrorHandler(recordError);
-        TIFFSetWarningHandler(quietWarning);
-        return true;
-    }();
-    Q_UNUSED(installed);
-}
-
 // A growable file in memory behind libtiff's client procedures.
 struct MemoryFile {
     QByteArray data;
@@ -95,7 +86,7 @@ struct TiffCloser {
 using Tiff = std::unique_ptr<TIFF, TiffCloser>;
 
 Tiff open(MemoryFile& file, const char* mode) {
-    installHandlers();
+    subInstallMessageHandlers();
     t_lastMessage.clear();
     return Tiff(TIFFClientOpen("memory", mode, &file, memRead, memWrite, memSeek, memClose, memSize,
                                memMap, memUnmap));
@@ -282,6 +273,15 @@ bool copyDirectoryRaw(TIFF* in, TIFF* out, qsizetype fileSize, QString* error) {
 
 } // namespace
 
+void subInstallMessageHandlers() {
+    static const bool installed = [] {
+        TIFFSetErrorHandler(recordError);
+        TIFFSetWarningHandler(quietWarning);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
 QByteArray copyPages(const QByteArray& base, const QByteArray& source, int first, int last,
                      QString* error) {
     MemoryFile input{source, 0};
@@ -404,7 +404,7 @@ QByteArray encode(const colorreduction::ReducedImage& image, Compression compres
 
 bool appendPageToFile(const QString& path, const colorreduction::ReducedImage& image,
                       Compression compression, QString* error) {
-    installHandlers();
+    subInstallMessageHandlers();
     t_lastMessage.clear();
     const QByteArray name = QFile::encodeName(path);
     {

@@ -10,6 +10,12 @@ namespace tiffcodec {
 
 enum class Compression { None, PackBits, Group4, Lzw };
 
+// Routes libtiff's process-wide messages to the program instead of stderr: the last error of a
+// thread is kept for the caller's message, warnings are dropped. Every reader that goes through
+// libtiff (this codec, FreeImage) calls it before its first file, so no file's unknown or
+// private tags end up as lines on the terminal.
+void subInstallMessageHandlers();
+
 bool looksLikeTiff(const QByteArray& bytes);
 // Number of pages (image directories); 0 when the data is no readable TIFF.
 int pageCount(const QByteArray& bytes);

@@ -5,6 +5,7 @@
 #include <QThread>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 
@@ -326,6 +327,12 @@ bool ScanSession::start() {
 
 void ScanSession::cancel() {
     mCancel = true;
+    // A read can block for long on a slow or stalled device; SANE lets another thread cancel it.
+    // Only a read is interrupted this way: a cancel while the reader is opening or closing a
+    // pass would race the backend's own setup of that pass, and the flag stops it there anyway.
+    std::lock_guard lock(mReadGuard);
+    if (mReading)
+        sane_cancel(handleOf(mHandle));
 }
 
 void ScanSession::readLoop(bool feeder, int dotsPerInch) {
@@ -384,17 +391,32 @@ void ScanSession::readLoop(bool feeder, int dotsPerInch) {
                 break;
             }
             for (;;) {
-                if (mCancel) {
-                    outcome = ScanOutcome::Cancelled;
-                    done = true;
-                    break;
+                {
+                    std::lock_guard lock(mReadGuard);
+                    if (mCancel) {
+                        outcome = ScanOutcome::Cancelled;
+                        done = true;
+                        break;
+                    }
+                    mReading = true;
                 }
                 SANE_Int length = 0;
                 const SANE_Status read =
                     sane_read(handle, reinterpret_cast<SANE_Byte*>(buffer.data()),
                               SANE_Int(buffer.size()), &length);
-                if (read == SANE_STATUS_EOF)
+                {
+                    std::lock_guard lock(mReadGuard);
+                    mReading = false;
+                }
+                if (read == SANE_STATUS_EOF) {
+                    // A read the user cancelled may end as if the frame were complete: what came
+                    // is part of a page, not a page.
+                    if (mCancel) {
+                        outcome = ScanOutcome::Cancelled;
+                        done = true;
+                    }
                     break;
+                }
                 if (read != SANE_STATUS_GOOD) {
                     if (read == SANE_STATUS_CANCELLED || mCancel)
                         outcome = ScanOutcome::Cancelled;

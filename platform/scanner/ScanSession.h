@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class QThread;
 
@@ -72,6 +73,7 @@ class ScanSession : public QObject {
     void finished(scanner::ScanOutcome outcome, const QString& message);
 
   private:
+    friend struct ScanSessionTestAccess; // tests set the test device's own timing options
     struct Option;
     Option findOption(const char* name) const;
     bool setString(const char* name, const QString& value);
@@ -87,6 +89,8 @@ class ScanSession : public QObject {
     QString mError;
     QThread* mThread = nullptr;
     std::atomic<bool> mCancel{false};
+    std::mutex mReadGuard;
+    bool mReading = false; // the reader thread is inside sane_read (guarded by mReadGuard)
     int mDelivered = 0;
 };
 

@@ -1,9 +1,12 @@
 #include "ScannerDevices.h"
 
+#include "DialogService.h"
+
 #include <QCoreApplication>
 #include <QMutex>
 #include <QPointer>
 #include <QThread>
+#include <cstring>
 #include <sane/sane.h>
 
 namespace scanner {
@@ -53,9 +56,55 @@ bool fncEnsureSane() {
     QMutexLocker lock(&guard);
     if (!started) {
         SANE_Int version = 0;
-        started = sane_init(&version, nullptr) == SANE_STATUS_GOOD;
+        started = sane_init(&version,
+                            [](SANE_String_Const resource, SANE_Char* user, SANE_Char* password) {
+                                subAnswerLogin(resource, user, password);
+                            }) == SANE_STATUS_GOOD;
     }
     return started;
+}
+
+namespace {
+
+// Copies as much of `text` as fits into a buffer of `size` bytes, whole characters only, ended by
+// a zero byte.
+void copyInto(const QString& text, char* buffer, int size) {
+    QByteArray bytes = text.toUtf8();
+    int length = int(std::min<qsizetype>(bytes.size(), size - 1));
+    while (length > 0 && length < bytes.size() && (uchar(bytes[length]) & 0xC0) == 0x80)
+        --length;
+    std::memcpy(buffer, bytes.constData(), std::size_t(length));
+    buffer[length] = '\0';
+    bytes.fill('\0');
+}
+
+} // namespace
+
+void subAnswerLogin(const char* resource, char* user, char* password) {
+    user[0] = '\0';
+    password[0] = '\0';
+    // A backend that checks the password itself appends "$MD5$" and its salt to the resource:
+    // the user is shown only the device.
+    QString device = QString::fromUtf8(resource ? resource : "");
+    const qsizetype salt = device.indexOf(QLatin1String("$MD5$"));
+    if (salt >= 0)
+        device.truncate(salt);
+    shell::LoginAnswer answer;
+    auto ask = [&] {
+        answer = shell::dialogs().askLogin(
+            nullptr, QStringLiteral("Scanner sign-in"),
+            QStringLiteral("The scanner '%1' asks for a user name and password.").arg(device));
+    };
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() == application->thread())
+        ask();
+    else
+        QMetaObject::invokeMethod(application, ask, Qt::BlockingQueuedConnection);
+    if (answer.accepted) {
+        copyInto(answer.user, user, SANE_MAX_USERNAME_LEN);
+        copyInto(answer.password, password, SANE_MAX_PASSWORD_LEN);
+    }
+    answer.password.fill(QLatin1Char('\0'));
 }
 
 QList<DeviceInfo> fncListDevices() {

@@ -39,4 +39,10 @@ void subSetDeviceLister(std::function<QList<DeviceInfo>()> lister);
 // Starts SANE when it has not been started; false when it cannot be.
 bool fncEnsureSane();
 
+// What SANE calls when a device (a protected network scanner) wants a user name and password:
+// the user is asked through the dialog service, on the GUI thread whichever thread SANE calls
+// from, and the answer goes into SANE's buffers (`user` and `password` hold SANE_MAX_USERNAME_LEN
+// and SANE_MAX_PASSWORD_LEN bytes) and nowhere else. Both stay empty when the user cancels.
+void subAnswerLogin(const char* resource, char* user, char* password);
+
 } // namespace scanner

@@ -60,6 +60,14 @@ struct FileAnswer {
     int filterIndex = 1; // 1-based index of the filter chosen
 };
 
+// A user name and password asked for a protected resource (a network scanner). Callers hand them
+// on at once and keep no copy: they are never stored or logged.
+struct LoginAnswer {
+    bool accepted = false;
+    QString user;
+    QString password;
+};
+
 using CustomColors = std::array<QColor, 16>;
 
 struct ColorRequest {
@@ -96,6 +104,8 @@ class DialogService {
     // further pages of the dialog and stay the caller's, to be read after the dialog.
     virtual bool printSetup(QWidget* owner, QPrinter& printer, const QList<QWidget*>& pages) = 0;
     virtual bool pageSetup(QWidget* owner, QPrinter& printer) = 0;
+    // Asks for the user name and password that `resource` wants; `text` says what asks and why.
+    virtual LoginAnswer askLogin(QWidget* owner, const QString& title, const QString& text) = 0;
 
     // The save question as callers need it: the name gets the extension of the chosen filter when
     // it has none of that filter's extensions, and an existing file is only replaced after the user

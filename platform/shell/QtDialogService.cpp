@@ -1,8 +1,13 @@
 #include "QtDialogService.h"
 
 #include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -152,6 +157,32 @@ bool QtDialogService::printSetup(QWidget* owner, QPrinter& printer, const QList<
 bool QtDialogService::pageSetup(QWidget* owner, QPrinter& printer) {
     QPageSetupDialog dialog(&printer, owner);
     return dialog.exec() == QDialog::Accepted;
+}
+
+LoginAnswer QtDialogService::askLogin(QWidget* owner, const QString& title, const QString& text) {
+    QDialog dialog(owner);
+    dialog.setWindowTitle(title);
+    auto* layout = new QFormLayout(&dialog);
+    auto* intro = new QLabel(text, &dialog);
+    intro->setWordWrap(true);
+    layout->addRow(intro);
+    auto* user = new QLineEdit(&dialog);
+    auto* password = new QLineEdit(&dialog);
+    password->setEchoMode(QLineEdit::Password);
+    layout->addRow(QObject::tr("&User name:"), user);
+    layout->addRow(QObject::tr("&Password:"), password);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addRow(buttons);
+    LoginAnswer answer;
+    answer.accepted = dialog.exec() == QDialog::Accepted;
+    if (answer.accepted) {
+        answer.user = user->text();
+        answer.password = password->text();
+    }
+    password->clear();
+    return answer;
 }
 
 } // namespace shell

@@ -14,6 +14,7 @@ class QtDialogService final : public DialogService {
     QString chooseFolder(QWidget* owner, const QString& title, const QString& startFolder) override;
     bool printSetup(QWidget* owner, QPrinter& printer, const QList<QWidget*>& pages) override;
     bool pageSetup(QWidget* owner, QPrinter& printer) override;
+    LoginAnswer askLogin(QWidget* owner, const QString& title, const QString& text) override;
 };
 
 } // namespace shell

@@ -164,4 +164,16 @@ bool ScriptedDialogService::pageSetup(QWidget*, QPrinter& printer) {
     return false;
 }
 
+void ScriptedDialogService::answerLogin(const QString& user, const QString& password) {
+    mLoginScript.push_back({true, user, password});
+}
+
+LoginAnswer ScriptedDialogService::askLogin(QWidget*, const QString&, const QString& text) {
+    loginTexts << text;
+    if (auto answer = takeFront(mLoginScript))
+        return *answer;
+    unanswered << QStringLiteral("login: ") + text;
+    return {};
+}
+
 } // namespace shell

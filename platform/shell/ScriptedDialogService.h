@@ -36,6 +36,7 @@ class ScriptedDialogService final : public DialogService {
     // The function plays the user: it may set up the printer and returns whether they confirmed.
     void answerPrint(std::function<bool(QPrinter&)> user);
     void answerPageSetup(std::function<bool(QPrinter&)> user);
+    void answerLogin(const QString& user, const QString& password);
 
     // What was asked, in order.
     QList<MessageRequest> messages;
@@ -48,6 +49,7 @@ class ScriptedDialogService final : public DialogService {
     // The further pages the print dialog carries while the script plays the user on it.
     QList<QWidget*> printPages;
     int pageSetupQuestions = 0;
+    QStringList loginTexts; // the text of each login question
     QStringList unanswered; // kind and text of each question the script did not cover
 
     // The texts of the message boxes shown, in order.
@@ -61,6 +63,7 @@ class ScriptedDialogService final : public DialogService {
     QString chooseFolder(QWidget* owner, const QString& title, const QString& startFolder) override;
     bool printSetup(QWidget* owner, QPrinter& printer, const QList<QWidget*>& pages) override;
     bool pageSetup(QWidget* owner, QPrinter& printer) override;
+    LoginAnswer askLogin(QWidget* owner, const QString& title, const QString& text) override;
 
   private:
     struct FileScript {
@@ -83,6 +86,7 @@ class ScriptedDialogService final : public DialogService {
     std::deque<QString> mFolderScript;
     std::deque<std::function<bool(QPrinter&)>> mPrintScript;
     std::deque<std::function<bool(QPrinter&)>> mPageSetupScript;
+    std::deque<LoginAnswer> mLoginScript;
 };
 
 } // namespace shell

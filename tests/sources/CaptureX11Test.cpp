@@ -6,14 +6,52 @@
 #include "frmMainBrowse.h"
 
 #include <QStandardItemModel>
+#include <QTemporaryFile>
+#include <cstdio>
+#include <unistd.h>
 
 using capturetest::allRoot;
 using capturetest::CaptureX11Test;
 using capturetest::kRoot;
 
+namespace {
+
+// What the process writes to stderr while it lives.
+class StderrCatcher {
+  public:
+    StderrCatcher() {
+        if (mFile.open()) {
+            std::fflush(stderr);
+            mSaved = ::dup(STDERR_FILENO);
+            ::dup2(mFile.handle(), STDERR_FILENO);
+        }
+    }
+    ~StderrCatcher() { release(); }
+    QString text() {
+        release();
+        mFile.seek(0);
+        return QString::fromUtf8(mFile.readAll());
+    }
+
+  private:
+    void release() {
+        if (mSaved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(mSaved, STDERR_FILENO);
+        ::close(mSaved);
+        mSaved = -1;
+    }
+    QTemporaryFile mFile;
+    int mSaved = -1;
+};
+
+} // namespace
+
 TEST_F(CaptureX11Test, WholeScreenTakesTheScreenWithoutTheCaptureWindow) {
     frmMain& w = startSmall();
     const QRect mainArea = w.frameGeometry();
+    StderrCatcher terminal; // the saved capture is read back without a word on the terminal
     for (int mode : {0, 1, 2}) {
         SCOPED_TRACE(testing::Message() << "mode " << mode);
         w.lvPagesModel.removeRows(0, w.lvPagesModel.rowCount());
@@ -41,6 +79,8 @@ TEST_F(CaptureX11Test, WholeScreenTakesTheScreenWithoutTheCaptureWindow) {
     }
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 3);
     EXPECT_TRUE(reports.isEmpty()) << reports.join("; ").toStdString();
+    const QString printed = terminal.text();
+    EXPECT_FALSE(printed.contains(QStringLiteral("TIFF"))) << printed.left(400).toStdString();
 }
 
 TEST_F(CaptureX11Test, ARegionDraggedWithTheMouseIsExactlyThatRectangle) {

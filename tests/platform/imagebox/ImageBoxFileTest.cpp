@@ -171,6 +171,39 @@ TEST_F(FileTest, MultiPageTiffAndPdf) {
     EXPECT_FALSE(reader.HasImage());
 }
 
+// A page joins a PDF as an update at the end of the file, earlier bytes untouched; a file whose
+// structure an update cannot extend (object and cross-reference streams) still gets its page.
+TEST_F(FileTest, PdfPagesAreAddedAtTheEndAndTheFileStaysValid) {
+    const QString own = path(QStringLiteral("own.pdf"));
+    const QString packed = path(QStringLiteral("packed.pdf"));
+    givePhoto(40, 30, 1);
+    ASSERT_TRUE(box.AppendPdfPage(own, QString(), 0));
+    run(QStringLiteral("qpdf"), {QStringLiteral("--object-streams=generate"), own, packed});
+    ASSERT_EQ(pdfPages(packed), 1);
+    for (const QString& file : {own, packed}) {
+        SCOPED_TRACE(file.toStdString());
+        for (unsigned page = 2; page <= 6; ++page) {
+            const QByteArray before = readAll(file);
+            givePhoto(30 + 4 * int(page), 20, page);
+            ASSERT_TRUE(box.AppendPdfPage(file, QString(), 0))
+                << box.LastError().description.toStdString();
+            if (file == own)
+                EXPECT_TRUE(readAll(file).startsWith(before)) << "page " << page;
+            EXPECT_EQ(pdfPages(file), int(page));
+        }
+        const QString check = run(QStringLiteral("qpdf"), {QStringLiteral("--check"), file});
+        EXPECT_TRUE(check.contains(QLatin1String("No syntax or stream encoding errors")))
+            << check.toStdString();
+        // The last page is the last picture, at its own size.
+        const QString last = path(QStringLiteral("last"));
+        run(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-f"), QStringLiteral("6"), QStringLiteral("-r"), QStringLiteral("96"),
+             QStringLiteral("-png"), QStringLiteral("-singlefile"), file, last});
+        const QImage shown(last + QStringLiteral(".png"));
+        EXPECT_EQ(shown.size(), QSize(54, 20));
+    }
+}
+
 TEST_F(FileTest, Group4TiffIsBlackAndWhite) {
     givePhoto(100, 80);
     box.TiffCompression = int(TiffCompressionCode::CcittGroup4);

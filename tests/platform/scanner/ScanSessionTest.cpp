@@ -4,14 +4,40 @@
 
 #include "SaneTestDevice.h"
 #include "ScannerDevices.h"
+#include "ScriptedDialogService.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <array>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sane/sane.h>
 
 using scanner::ScanMode;
 using scanner::ScanOutcome;
 using scanner::ScanSession;
+
+namespace scanner {
+
+// Sets options of the test device that the program itself never touches.
+struct ScanSessionTestAccess {
+    static bool setWord(ScanSession& session, const char* name, SANE_Word value) {
+        const SANE_Handle handle = static_cast<SANE_Handle>(session.mHandle);
+        for (int i = 1;; ++i) {
+            const SANE_Option_Descriptor* d = sane_get_option_descriptor(handle, i);
+            if (!d)
+                return false;
+            if (d->name && std::strcmp(d->name, name) == 0)
+                return sane_control_option(handle, i, SANE_ACTION_SET_VALUE, &value, nullptr) ==
+                       SANE_STATUS_GOOD;
+        }
+    }
+};
+
+} // namespace scanner
 
 namespace {
 
@@ -109,6 +135,28 @@ TEST_F(ScanSessionTest, CancelStopsTheFeederAfterThePageInHand) {
     EXPECT_EQ(session.pagesDelivered(), 3);
 }
 
+TEST_F(ScanSessionTest, CancelEndsAReadThatIsWaitingOnTheDevice) {
+    openTestDevice();
+    // A device that trickles its page out in small pieces with a pause after each: the reader is
+    // nearly always waiting inside a read when the user cancels.
+    using Access = scanner::ScanSessionTestAccess;
+    ASSERT_TRUE(Access::setWord(session, "read-limit", SANE_TRUE));
+    ASSERT_TRUE(Access::setWord(session, "read-limit-size", 16));
+    ASSERT_TRUE(Access::setWord(session, "read-delay", SANE_TRUE));
+    ASSERT_TRUE(Access::setWord(session, "read-delay-duration", 200000));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QElapsedTimer clock;
+        QTimer::singleShot(300 + 70 * attempt, &session, [&] {
+            clock.start();
+            session.cancel();
+        });
+        const Run run = scan({QStringLiteral("Flatbed"), ScanMode::Colour, 50});
+        EXPECT_EQ(run.outcome, ScanOutcome::Cancelled) << run.message.toStdString();
+        EXPECT_TRUE(run.numbers.isEmpty());
+        EXPECT_LT(clock.elapsed(), 2000);
+    }
+}
+
 TEST_F(ScanSessionTest, AnEmptyFeederAndAnUnknownDeviceAreReported) {
     openTestDevice();
     // The test device counts every scan of an opening against its ten sheets.
@@ -124,4 +172,33 @@ TEST_F(ScanSessionTest, AnEmptyFeederAndAnUnknownDeviceAreReported) {
     EXPECT_FALSE(other.open(QStringLiteral("nosuchbackend:0")));
     EXPECT_TRUE(other.errorText().contains(QStringLiteral("nosuchbackend:0")));
     EXPECT_FALSE(other.start());
+}
+
+TEST(SaneLoginTest, TheUserIsAskedAndTheAnswerGoesIntoSanesBuffersOnly) {
+    shell::ScriptedDialogService dialogs;
+    const QString longPassword(300, QChar(0x00E9)); // two bytes each, far beyond what SANE holds
+    dialogs.answerLogin(QStringLiteral("scanning"), longPassword);
+    std::array<char, SANE_MAX_USERNAME_LEN> user{};
+    std::array<char, SANE_MAX_PASSWORD_LEN> password{};
+    // SANE asks from whichever thread opened the device: here the reader's.
+    QThread* reader = QThread::create([&] {
+        scanner::subAnswerLogin("net:192.0.2.7:test:0$MD5$4f1a", user.data(), password.data());
+    });
+    reader->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reader->isFinished(); }, 5000));
+    delete reader;
+    ASSERT_EQ(dialogs.loginTexts.size(), 1);
+    EXPECT_TRUE(dialogs.loginTexts[0].contains(QStringLiteral("'net:192.0.2.7:test:0'")));
+    EXPECT_FALSE(dialogs.loginTexts[0].contains(QStringLiteral("MD5")));
+    EXPECT_STREQ(user.data(), "scanning");
+    // Cut to whole characters, ended within the buffer.
+    const QString kept = QString::fromUtf8(password.data());
+    EXPECT_EQ(kept, longPassword.left(kept.size()));
+    EXPECT_GE(std::strlen(password.data()), std::size_t(SANE_MAX_PASSWORD_LEN - 2));
+
+    // Cancelled: SANE gets empty names, not what an earlier answer left there.
+    scanner::subAnswerLogin("test:0", user.data(), password.data());
+    EXPECT_STREQ(user.data(), "");
+    EXPECT_STREQ(password.data(), "");
+    EXPECT_EQ(dialogs.unanswered.size(), 1);
 }
