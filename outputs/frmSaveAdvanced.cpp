@@ -6,6 +6,7 @@
 #include "SaveAdvancedEncoding.h"
 #include "SaveAdvancedModel.h"
 #include "SaveAdvancedPictures.h"
+#include "WholeWrite.h"
 #include "modINI.h"
 #include "modResize.h"
 #include "modTextBoxWidgets.h"
@@ -510,8 +511,7 @@ void frmSaveAdvanced::cmdSave_Click() {
         failure = QStringLiteral("the picture could not be encoded in this format.");
     } else {
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(mEncoded) != mEncoded.size() ||
-            !file.commit())
+        if (!wholewrite::save(file, mEncoded))
             failure = file.errorString();
     }
     if (!failure.isEmpty())

@@ -6,6 +6,7 @@
 #include "JpegFixtures.h"
 #include "SaveAdvancedModel.h"
 #include "ScriptedDialogService.h"
+#include "TestSupport.h"
 #include "modINI.h"
 
 #include <QAction>
@@ -240,10 +241,20 @@ TEST_F(SaveAdvancedFixture, TheNameKeepsItsOwnExtensionAndFailuresAreReported) {
     EXPECT_TRUE(dialog.isVisible()); // the window stays for another try
     QFile::setPermissions(folder.filePath("locked"),
                           QFileDevice::WriteOwner | QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    // A disk that fills up: the system's reason is told and no cut file is left.
+    {
+        const testsupport::FileSizeLimit limit(1024);
+        dialogs.answerMessage(shell::MsgAnswer::OK);
+        save(dialog, folder.filePath("full.jpg"));
+    }
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_TRUE(dialogs.messages[1].text.contains("File too large"))
+        << dialogs.messages[1].text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath("full.jpg")));
     // Cancelled: nothing saved, nothing shown.
     dialogs.cancelSave();
     QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
-    EXPECT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages.size(), 2);
 }
 
 // An existing file is replaced only after a Yes, also when the typed name becomes the existing
