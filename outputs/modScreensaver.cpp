@@ -6,6 +6,7 @@
 #include "ListRoles.h"
 #include "PackageSettings.h"
 #include "PackageTemplate.h"
+#include "WholeWrite.h"
 #include "modAppPaths.h"
 #include "modFileSystem.h"
 #include "modGlobalErrorHandling.h"
@@ -155,7 +156,7 @@ BuildOutcome build(const PackageJob& job, const BuildRequest& request) {
         outcome.images = 0;
         return outcome;
     };
-    if (!file.open(QIODevice::WriteOnly))
+    if (!wholewrite::open(file))
         return fail(QStringLiteral("Cannot create %1: %2").arg(request.output, file.errorString()));
     package::PackageWriter writer(file);
     writer.writeTemplate(request.program);

@@ -1,5 +1,7 @@
 #include "PackageFile.h"
 
+#include "WholeWrite.h"
+
 #include <QFileDevice>
 #include <QSaveFile>
 #include <QtEndian>
@@ -80,7 +82,7 @@ QByteArray PackageIndex::encode(const QList<PackageEntry>& images,
 bool PackageWriter::put(const QByteArray& bytes) {
     if (failed_)
         return false;
-    if (out_.write(bytes) != bytes.size()) {
+    if (!wholewrite::writeAll(out_, bytes)) {
         failed_ = true;
         error_ = QStringLiteral("Cannot write the package: %1").arg(out_.errorString());
         return false;
@@ -136,7 +138,7 @@ bool writePackageFile(const QString& path, const QByteArray& program,
         file.cancelWriting();
         return false;
     };
-    if (!file.open(QIODevice::WriteOnly))
+    if (!wholewrite::open(file))
         return fail(QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()));
     PackageWriter writer(file);
     writer.writeTemplate(program);

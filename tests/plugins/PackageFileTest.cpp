@@ -1,6 +1,8 @@
 // The writer against hand-built byte layouts: every offset, pad byte and trailer field counts.
 #include "PackageFile.h"
 
+#include "TestSupport.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -107,4 +109,26 @@ TEST(PackageFile, IsWrittenWholeAndExecutable) {
     EXPECT_FALSE(writePackageFile(dir.filePath(QStringLiteral("missing/x.exe")), "p", {},
                                   std::nullopt, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A disk that fills up while the package is written: the system's reason is told and neither a
+// cut package nor a change to the one already there is left.
+TEST(PackageFile, AFullDiskIsToldAndKeepsThePackageThatWasThere) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("show.exe"));
+    QString error;
+    ASSERT_TRUE(writePackageFile(path, "program", {}, std::nullopt, &error));
+    const QByteArray before = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    {
+        const testsupport::FileSizeLimit limit(64 * 1024);
+        EXPECT_FALSE(writePackageFile(path, QByteArray(200 * 1024, 'P'),
+                                      {{QStringLiteral("a.jpg"), "JPEG"}}, std::nullopt, &error));
+    }
+    EXPECT_TRUE(error.contains(QStringLiteral("File too large"))) << error.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }
