@@ -58,14 +58,17 @@ TEST(Manual, EveryLinkAndPictureResolvesInsideTheManual) {
             const QFileInfo file(QFileInfo(page).dir().filePath(url.path()));
             ASSERT_TRUE(file.isFile()) << page.toStdString() << ": " << target.toStdString();
             EXPECT_TRUE(file.canonicalFilePath().startsWith(root)) << target.toStdString();
-            if (target.endsWith(QStringLiteral(".png")))
+            if (target.endsWith(QStringLiteral(".png"))) {
                 EXPECT_FALSE(QImageReader(file.filePath()).read().isNull()) << target.toStdString();
+            }
             if (QFileInfo(page).fileName() == QStringLiteral("index.html"))
                 linkedFromIndex.insert(file.canonicalFilePath());
         }
     }
-    for (const QString& page : pages)
-        if (QFileInfo(page).fileName() != QStringLiteral("index.html"))
+    for (const QString& page : pages) {
+        if (QFileInfo(page).fileName() != QStringLiteral("index.html")) {
             EXPECT_TRUE(linkedFromIndex.contains(QFileInfo(page).canonicalFilePath()))
                 << page.toStdString() << " is not listed on the first page";
+        }
+    }
 }
