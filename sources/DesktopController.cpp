@@ -1,8 +1,10 @@
 #include "DesktopController.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
+#include <QThread>
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
@@ -44,6 +46,42 @@ bool isViewable(xcb_connection_t* c, xcb_window_t window) {
     std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&free)> reply(
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr), &free);
     return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+// The root window's _NET_SHOWING_DESKTOP, or -1 when it cannot be read.
+int showingDesktop(xcb_connection_t* c) {
+    const xcb_atom_t showing = atom(c, "_NET_SHOWING_DESKTOP");
+    if (showing == XCB_ATOM_NONE)
+        return -1;
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> reply(
+        xcb_get_property_reply(
+            c, xcb_get_property(c, 0, rootWindow(c), showing, XCB_ATOM_CARDINAL, 0, 1), nullptr),
+        &free);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+        return -1;
+    return int(*static_cast<const uint32_t*>(xcb_get_property_value(reply.get())));
+}
+
+bool ownWindowsViewable(xcb_connection_t* c) {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->windowHandle() &&
+            !isViewable(c, xcb_window_t(window->winId())))
+            return false;
+    return true;
+}
+
+// The window manager leaves "showing desktop" and maps the windows it hid in its own time. A map
+// request of ours sent before it has done so may be hidden again with the rest, so the program
+// waits, within a bound, until the manager is through and then maps only what it left unmapped.
+void waitForWindowManager(xcb_connection_t* c) {
+    constexpr int kBoundMs = 2000;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kBoundMs) {
+        if (showingDesktop(c) != 1 && ownWindowsViewable(c))
+            return;
+        QThread::msleep(10);
+    }
 }
 
 } // namespace
@@ -117,6 +155,7 @@ void DesktopController::subMapOwnWindows() {
     xcb_connection_t* c = x11Connection();
     if (!c)
         return;
+    waitForWindowManager(c);
     // The window manager unmapped them behind Qt's back: Qt still takes them for shown, so only a
     // hide and a show make Qt ask for the map again.
     for (QWidget* window : QApplication::topLevelWidgets()) {
