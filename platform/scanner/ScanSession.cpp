@@ -3,6 +3,8 @@
 #include "ScannerDevices.h"
 
 #include <QThread>
+#include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -15,6 +17,16 @@ namespace {
 
 constexpr qint64 kMaxPageBytes = qint64(1) << 31; // a page beyond this is no page we can hold
 constexpr int kStandardResolutions[] = {50, 75, 100, 150, 200, 300, 400, 600, 1200, 2400};
+// How long a read may keep the reader after a cancel before the backend is told to abandon it:
+// far longer than a working device takes to send a piece of a page, even on a busy machine.
+constexpr int kStalledReadMs = 1000;
+constexpr quint64 kAnyRead = ~quint64(0);
+// Backends that hand a pass over through a helper thread of their own stop that thread when the
+// pass ends or is cancelled, some by cancelling it asynchronously: caught while it allocates or
+// frees, it leaves the allocator locked and the whole program stalls for good. Such a thread is
+// busy only just after the pass starts and just after its last write, so the reader gives it this
+// long to get past those moments before it reads the last byte of a frame or cancels a pass.
+constexpr unsigned long kBackendSettleMs = 20;
 
 SANE_Handle handleOf(void* handle) {
     return static_cast<SANE_Handle>(handle);
@@ -68,7 +80,7 @@ struct ScanSession::Option {
     explicit operator bool() const { return d != nullptr; }
 };
 
-ScanSession::ScanSession(QObject* parent) : QObject(parent) {}
+ScanSession::ScanSession(QObject* parent) : QObject(parent), mStalledReadMs(kStalledReadMs) {}
 
 ScanSession::~ScanSession() {
     close();
@@ -96,6 +108,8 @@ bool ScanSession::open(const QString& device) {
 void ScanSession::close() {
     mCancel = true;
     if (mThread) {
+        if (!mThread->wait(mStalledReadMs))
+            interruptRead(kAnyRead);
         mThread->wait();
         delete mThread;
         mThread = nullptr;
@@ -327,11 +341,27 @@ bool ScanSession::start() {
 
 void ScanSession::cancel() {
     mCancel = true;
-    // A read can block for long on a slow or stalled device; SANE lets another thread cancel it.
-    // Only a read is interrupted this way: a cancel while the reader is opening or closing a
-    // pass would race the backend's own setup of that pass, and the flag stops it there anyway.
+    // The reader sees the flag as soon as its read returns. A read can block for long on a slow
+    // or stalled device, and SANE lets another thread cancel it, but backends are not all safe
+    // against a cancel that meets the end of the frame inside the same read (the test backend
+    // then tears its reader down twice and never returns). So the backend is only interrupted
+    // when the read in hand is still waiting a moment later.
+    quint64 read = 0;
+    {
+        std::lock_guard lock(mReadGuard);
+        if (!mReading)
+            return;
+        read = mReads;
+    }
+    QTimer::singleShot(mStalledReadMs, this, [this, read] { interruptRead(read); });
+}
+
+// Tells the backend to abandon `read` (or whatever read is in hand, for kAnyRead) if the reader
+// is still inside it. Only a read is interrupted this way: a cancel while the reader is opening
+// or closing a pass would race the backend's own setup of that pass, and the flag stops it there.
+void ScanSession::interruptRead(quint64 read) {
     std::lock_guard lock(mReadGuard);
-    if (mReading)
+    if (mHandle && mReading && (read == kAnyRead || read == mReads))
         sane_cancel(handleOf(mHandle));
 }
 
@@ -346,6 +376,7 @@ void ScanSession::readLoop(bool feeder, int dotsPerInch) {
     };
     std::vector<char> buffer(64 * 1024);
     bool done = false;
+    bool passOpen = false; // started, and not yet ended by the backend itself
     while (!done) {
         std::vector<Frame> frames;
         // The frames of one page: one, or three from a scanner that reads each colour in turn.
@@ -374,6 +405,7 @@ void ScanSession::readLoop(bool feeder, int dotsPerInch) {
                 done = true;
                 break;
             }
+            passOpen = true;
             SANE_Parameters p{};
             if (sane_get_parameters(handle, &p) != SANE_STATUS_GOOD) {
                 fail(QStringLiteral("The scanner did not say what it sends."));
@@ -399,16 +431,26 @@ void ScanSession::readLoop(bool feeder, int dotsPerInch) {
                         break;
                     }
                     mReading = true;
+                    ++mReads;
+                }
+                // The last byte of a frame of known size is read on its own, a moment later.
+                qint64 request = qint64(buffer.size());
+                if (p.lines > 0) {
+                    const qint64 left = qint64(p.bytes_per_line) * p.lines - frame.data.size();
+                    if (left == 1)
+                        QThread::msleep(kBackendSettleMs);
+                    else if (left > 1)
+                        request = std::min(request, left - 1);
                 }
                 SANE_Int length = 0;
-                const SANE_Status read =
-                    sane_read(handle, reinterpret_cast<SANE_Byte*>(buffer.data()),
-                              SANE_Int(buffer.size()), &length);
+                const SANE_Status read = sane_read(
+                    handle, reinterpret_cast<SANE_Byte*>(buffer.data()), SANE_Int(request), &length);
                 {
                     std::lock_guard lock(mReadGuard);
                     mReading = false;
                 }
                 if (read == SANE_STATUS_EOF) {
+                    passOpen = false;
                     // A read the user cancelled may end as if the frame were complete: what came
                     // is part of a page, not a page.
                     if (mCancel) {
@@ -458,6 +500,8 @@ void ScanSession::readLoop(bool feeder, int dotsPerInch) {
         if (!feeder)
             break;
     }
+    if (passOpen)
+        QThread::msleep(kBackendSettleMs);
     sane_cancel(handle);
     QMetaObject::invokeMethod(
         this, [this, outcome, message] { end(outcome, message); }, Qt::QueuedConnection);

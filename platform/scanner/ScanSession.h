@@ -83,6 +83,7 @@ class ScanSession : public QObject {
     void readLoop(bool feeder, int dotsPerInch);
     void deliver(const QImage& page, int number, bool blackAndWhite);
     void end(ScanOutcome outcome, const QString& message);
+    void interruptRead(quint64 read);
 
     void* mHandle = nullptr; // SANE_Handle
     QString mDevice;
@@ -91,6 +92,8 @@ class ScanSession : public QObject {
     std::atomic<bool> mCancel{false};
     std::mutex mReadGuard;
     bool mReading = false; // the reader thread is inside sane_read (guarded by mReadGuard)
+    quint64 mReads = 0;    // sane_read calls begun, for telling one read from the next (ditto)
+    int mStalledReadMs;    // how long a read may go on after a cancel before it is interrupted
     int mDelivered = 0;
 };
 

@@ -22,8 +22,10 @@ using scanner::ScanSession;
 
 namespace scanner {
 
-// Sets options of the test device that the program itself never touches.
+// Sets options of the test device that the program itself never touches, and how soon a cancel
+// interrupts a read (the test device never stalls as long as a real one can).
 struct ScanSessionTestAccess {
+    static void setStalledReadMs(ScanSession& session, int ms) { session.mStalledReadMs = ms; }
     static bool setWord(ScanSession& session, const char* name, SANE_Word value) {
         const SANE_Handle handle = static_cast<SANE_Handle>(session.mHandle);
         for (int i = 1;; ++i) {
@@ -128,11 +130,17 @@ TEST_F(ScanSessionTest, FlatbedGivesOnePageAndTheFeederPagesUntilItIsEmpty) {
 }
 
 TEST_F(ScanSessionTest, CancelStopsTheFeederAfterThePageInHand) {
-    openTestDevice();
-    const Run run = scan({QString::fromLatin1(testsupport::kFeederSource), ScanMode::Grey, 50}, 3);
-    EXPECT_EQ(run.outcome, ScanOutcome::Cancelled);
-    EXPECT_EQ(run.numbers, (QList<int>{1, 2, 3}));
-    EXPECT_EQ(session.pagesDelivered(), 3);
+    // At every page: the cancel meets the reader at a different point of the next page, often
+    // inside the read that ends it.
+    for (int cancelAt = 1; cancelAt < testsupport::kFeederSheets; ++cancelAt) {
+        SCOPED_TRACE(cancelAt);
+        openTestDevice();
+        const Run run =
+            scan({QString::fromLatin1(testsupport::kFeederSource), ScanMode::Grey, 50}, cancelAt);
+        EXPECT_EQ(run.outcome, ScanOutcome::Cancelled);
+        EXPECT_EQ(run.numbers.size(), cancelAt);
+        EXPECT_EQ(session.pagesDelivered(), cancelAt);
+    }
 }
 
 TEST_F(ScanSessionTest, CancelEndsAReadThatIsWaitingOnTheDevice) {
@@ -144,6 +152,7 @@ TEST_F(ScanSessionTest, CancelEndsAReadThatIsWaitingOnTheDevice) {
     ASSERT_TRUE(Access::setWord(session, "read-limit-size", 16));
     ASSERT_TRUE(Access::setWord(session, "read-delay", SANE_TRUE));
     ASSERT_TRUE(Access::setWord(session, "read-delay-duration", 200000));
+    Access::setStalledReadMs(session, 50);
     for (int attempt = 0; attempt < 3; ++attempt) {
         QElapsedTimer clock;
         QTimer::singleShot(300 + 70 * attempt, &session, [&] {
