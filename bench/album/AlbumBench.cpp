@@ -1,8 +1,9 @@
 // Builds a web album with the dialog's default settings from the photos named on the command line
 // and prints how long it took and how many pages it wrote:
-//   albumbench --out FOLDER [--title TEXT] [--photos N] PHOTO...
+//   albumbench --out FOLDER [--title TEXT] [--photos N] [--budget MIB] PHOTO...
 // The album folder is made when missing. No task list runs. --photos limits the photos converted
-// at once (default: one per core; 1 gives the one-at-a-time time to compare with).
+// at once (default: one per core; 1 gives the one-at-a-time time to compare with), --budget the
+// run's memory (default 1024 MiB).
 #include "AlbumGenerator.h"
 #include "BatchPipeline.h"
 #include "ImageBox.h"
@@ -38,12 +39,16 @@ int main(int argc, char** argv) {
     const QCommandLineOption photos(QStringLiteral("photos"),
                                     QStringLiteral("Photos converted at once (0: per core)."),
                                     QStringLiteral("n"), QStringLiteral("0"));
-    parser.addOptions({out, title, photos});
+    const QCommandLineOption budget(QStringLiteral("budget"),
+                                    QStringLiteral("The run's memory at its peak, in MiB."),
+                                    QStringLiteral("mib"), QStringLiteral("1024"));
+    parser.addOptions({out, title, photos, budget});
     parser.addPositionalArgument(QStringLiteral("photos"), QStringLiteral("Photos, in order."));
     parser.process(app);
     if (!parser.isSet(out) || parser.positionalArguments().isEmpty()) {
         std::fprintf(stderr,
-                     "usage: albumbench --out FOLDER [--title TEXT] [--photos N] PHOTO...\n");
+                     "usage: albumbench --out FOLDER [--title TEXT] [--photos N] [--budget MIB] "
+                     "PHOTO...\n");
         return 2;
     }
     const QString folder = QFileInfo(parser.value(out)).absoluteFilePath();
@@ -52,6 +57,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     batchpipeline::gLimits().photos = parser.value(photos).toInt();
+    batchpipeline::gLimits().budgetBytes = parser.value(budget).toLongLong() << 20;
     modMetadata::subInitMetadata();
     setup::AlbumSettings settings =
         modINI::fncDefaultSetup(modINI::fncDefaultsContext()).AlbumSettings;
