@@ -415,12 +415,12 @@ PreparedPhoto preparePhoto(const PhotoJob& job, const std::vector<TaskRecord>& t
     return result;
 }
 
-// Roughly the bytes a photo takes while it is worked on: its decode and one edited copy of it.
+// Roughly the bytes of a photo's decode.
 // It runs on the loop's thread, so it reads the header alone through our own probe, and only of
 // a regular file whose size can hold the image it claims: a pipe or a header that makes a
 // decoder allocate gigabytes would hold the window. A row refused here costs next to nothing;
 // its worker reports why.
-qint64 estimatedCost(const QString& path, const std::optional<FirstResize>& firstResize) {
+qint64 estimatedDecodeBytes(const QString& path, const std::optional<FirstResize>& firstResize) {
     constexpr qint64 kRefusedRowCost = 1;
     QFile file;
     if (!regularfile::open(file, path) || imageclaim::refusal(file, file.size()).refused())
@@ -435,7 +435,7 @@ qint64 estimatedCost(const QString& path, const std::optional<FirstResize>& firs
     if (firstResize && jpeg)
         if (const auto target = firstResize->target(decoded))
             decoded = jpegscale::coveringScaledSize(decoded, *target);
-    return qint64(decoded.width()) * decoded.height() * 4 * 2;
+    return qint64(decoded.width()) * decoded.height() * 4;
 }
 
 } // namespace
@@ -455,14 +455,16 @@ void subPrepareForWorkers() {
         QFontDatabase::families();
 }
 
-qint64 fncEstimatedPhotoCost(const QString& path, const std::optional<FirstResize>& firstResize) {
+qint64 fncEstimatedPhotoCost(const QString& path, const std::optional<FirstResize>& firstResize,
+                             bool edited) {
     // A progressive JPEG's decode holds its coefficients whole, at any output scale, beside the
     // decoded picture; the tasks later hold two pictures. The larger of the two is the peak.
     QFile file(path);
     const bool readable = QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
     const QByteArray head = readable ? file.read(256 * 1024) : QByteArray();
-    const qint64 tasks = estimatedCost(path, firstResize);
-    return std::max(tasks, tasks / 2 + jpegscale::coefficientBufferBytes(head));
+    const qint64 decoded = estimatedDecodeBytes(path, firstResize);
+    return std::max(edited ? 2 * decoded : decoded,
+                    decoded + jpegscale::coefficientBufferBytes(head));
 }
 
 bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemModel& lvEditBatch,

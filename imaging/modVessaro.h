@@ -31,9 +31,11 @@ bool fncIsBoxFormat(const QString& extension);
 // (metadata library, frame artwork, fonts), before any worker needs them.
 void subPrepareForWorkers();
 
-// Roughly the bytes a photo takes while it is worked on (its decode and one edited copy), as the
-// batch weighs it against its memory budget; firstResize is the task list's (fncFirstResize).
-qint64 fncEstimatedPhotoCost(const QString& path, const std::optional<FirstResize>& firstResize);
+// Roughly the bytes a photo takes while it is worked on (its decode, and one edited copy when a
+// task list runs on it), as the batch and the album weigh it against their memory budget;
+// firstResize is the task list's (fncFirstResize).
+qint64 fncEstimatedPhotoCost(const QString& path, const std::optional<FirstResize>& firstResize,
+                             bool edited = true);
 
 // lvPages: the basket (BasketItem columns, the file's path as the tag of column 0); lvEditBatch:
 // the task list; box: the working image box; observer and picTiff may be null (picTiff receives

@@ -300,7 +300,8 @@ AlbumOutcome fncGenerateAlbum(const setup::AlbumSettings& settings, const QStrin
             while (submitted < sources.size() && submitted < needed + ahead) {
                 const std::size_t row = submitted;
                 if (nextCost < 0)
-                    nextCost = modVessaro::fncEstimatedPhotoCost(sources[row].path, firstResize);
+                    nextCost = modVessaro::fncEstimatedPhotoCost(sources[row].path, firstResize,
+                                                                 !taskRecords.empty());
                 const qint64 cost = nextCost;
                 if (row > needed && !pipeline.accepts(cost))
                     break;

@@ -1,6 +1,7 @@
 // Scaled drawing: where the image lands on the canvas, the redraw of a picture, and the reduced
 // JPEG decode that thumbnails take.
 #include "modGDIPlus.h"
+#include "modVessaro.h"
 
 #include "ImagingFixtures.h"
 #include "JpegScaledDecode.h"
@@ -152,4 +153,22 @@ TEST(ScaledJpegTest, CoefficientBuffersAreCountedForProgressiveFilesOnly) {
     EXPECT_EQ(jpegscale::coefficientBufferBytes(sequential), 0);
     EXPECT_EQ(jpegscale::coefficientBufferBytes(progressive.left(20)), 0);
     EXPECT_EQ(jpegscale::coefficientBufferBytes(QByteArray("GIF89a and more bytes")), 0);
+}
+
+// A photo in the batch or the album costs its decode, its coefficients while a progressive file
+// is decoded, and a second picture only when a task list edits it: an album without tasks that
+// counted the copy it never makes would work on half the photos its memory allows.
+TEST(ScaledJpegTest, APhotosCostCountsAnEditedCopyOnlyWhenTasksRun) {
+    QTemporaryDir dir;
+    const QImage photo = testsupport::makePhoto(100, 60, 3);
+    const QString sequential = fixtures::writeJpeg(dir.filePath("s.jpg"), photo, false);
+    const QString progressive = fixtures::writeJpeg(dir.filePath("p.jpg"), photo, true);
+    const qint64 decoded = 100 * 60 * 4;
+    const qint64 coefficients = (13 * 8 + 2 * 7 * 4) * 128;
+    EXPECT_EQ(modVessaro::fncEstimatedPhotoCost(sequential, std::nullopt, false), decoded);
+    EXPECT_EQ(modVessaro::fncEstimatedPhotoCost(sequential, std::nullopt, true), 2 * decoded);
+    EXPECT_EQ(modVessaro::fncEstimatedPhotoCost(progressive, std::nullopt, false),
+              decoded + coefficients);
+    EXPECT_EQ(modVessaro::fncEstimatedPhotoCost(progressive, std::nullopt, true),
+              std::max(2 * decoded, decoded + coefficients));
 }
