@@ -20,7 +20,11 @@ int fncPhotosInFlight(const Limits& limits) {
 qint64 fncRowsBudget(const Limits& limits) {
     // The program with its libraries and fonts, and the decoders' and encoders' own buffers.
     constexpr qint64 kProgramBytes = qint64(160) << 20;
-    return std::max<qint64>(0, limits.budgetBytes - imageops::kKeptImageBytes - kProgramBytes);
+    return std::max<qint64>(0, limits.budgetBytes - kProgramBytes);
+}
+
+qint64 fncMemoryKeptForReuse() {
+    return imageops::keptImageBytes();
 }
 
 } // namespace batchpipeline

@@ -33,9 +33,14 @@ struct Limits {
 Limits& gLimits();
 // `photos` of the limits with 0 resolved to the number of cores.
 int fncPhotosInFlight(const Limits& limits);
-// What of the budget the rows in flight may take: the rest is the program's own and the memory of
-// large images kept for reuse.
+// What of the budget the rows in flight and the memory of large images kept for reuse may take
+// together: the rest is the program's own.
 qint64 fncRowsBudget(const Limits& limits);
+// The memory of large images that are gone, kept now for the next ones. It counts against the
+// rows' budget as it stands when a row is let in: a row's own images are within its cost, and
+// an image it leaves behind only moves from the row to the store, so the run's peak stays within
+// the budget without setting the store's whole allowance aside.
+qint64 fncMemoryKeptForReuse();
 
 template <typename Result> class OrderedPipeline {
   public:
@@ -61,7 +66,8 @@ template <typename Result> class OrderedPipeline {
     // budget beside what is in flight.
     bool accepts(qint64 cost) const {
         std::lock_guard lock(m_mutex);
-        return m_inFlight == 0 || (m_working < m_workers && m_bytes + cost <= m_budget);
+        return m_inFlight == 0 ||
+               (m_working < m_workers && m_bytes + cost + fncMemoryKeptForReuse() <= m_budget);
     }
     void submit(int row, qint64 cost, Work work) {
         std::lock_guard lock(m_mutex);

@@ -2,6 +2,7 @@
 // their bytes, the outcome of every row, the progress and where a cancel stops are those of a
 // batch that works on one photo at a time.
 #include "BatchPipeline.h"
+#include "PixelMemory.h"
 
 #include "BasketItem.h"
 #include "ImageBox.h"
@@ -259,3 +260,21 @@ TEST(OrderedPipelineTest, RowsAfterASlowOneKeepTheWorkersBusy) {
 }
 
 } // namespace
+
+// Memory kept for the next large image is real memory: it counts against the budget as it
+// stands when a row is let in, and only then (no allowance for it is set aside beforehand).
+TEST(OrderedPipelineTest, MemoryKeptForReuseCountsAgainstTheBudget) {
+    batchpipeline::Limits limits;
+    limits.photos = 2;
+    const qint64 rows = qint64(100) << 20;
+    limits.budgetBytes += rows - batchpipeline::fncRowsBudget(limits);
+    const imageops::KeepImageMemory keep;
+    imageops::allocateImage(4096, 2560, QImage::Format_RGB32); // 40 MiB, gone at once: kept
+    const qint64 kept = batchpipeline::fncMemoryKeptForReuse();
+    ASSERT_GE(kept, qint64(40) << 20);
+    batchpipeline::OrderedPipeline<int> pipeline(limits);
+    pipeline.submit(0, 1, [] { return 0; });
+    EXPECT_TRUE(pipeline.accepts(rows - 1 - kept));
+    EXPECT_FALSE(pipeline.accepts(rows - kept));
+    EXPECT_EQ(pipeline.take(0, {}), 0);
+}

@@ -132,6 +132,12 @@ void releaseFreedMemory() {
     trimLibraryAllocator();
 }
 
+qint64 keptImageBytes() {
+    Kept& store = kept();
+    std::lock_guard guard(store.lock);
+    return qint64(store.bytes);
+}
+
 QImage allocateImage(int width, int height, QImage::Format format) {
     const int depth = QImage::toPixelFormat(format).bitsPerPixel();
     const qsizetype bytesPerLine = (qsizetype(width) * depth + 31) / 32 * 4;

@@ -38,4 +38,7 @@ class KeepImageMemory {
 // when it has finished a photo.
 void releaseFreedMemory();
 
+// The memory of large images that are gone, kept now for the next ones (at most kKeptImageBytes).
+qint64 keptImageBytes();
+
 } // namespace imageops
