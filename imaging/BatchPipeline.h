@@ -7,10 +7,11 @@
 // bounded by memory, not by a count: a row being worked on counts its estimated cost, a finished
 // row waiting for its turn counts only what its result holds (an encoded file, a few megabytes),
 // so a slow photo does not keep the cores idle while the photos after it wait to be committed.
-// The rows in flight stay within fncRowsBudget(limits), except that one row is always let in,
-// however large, so that a huge photo still gets done. Stopping (or destroying the pipeline) lets
-// the rows under way finish, starts no other, and drops every result not taken. An exception thrown
-// by a row's work is thrown again by take() on the caller's thread.
+// The rows in flight, with the image memory kept for reuse, stay within fncRowsBudget(limits),
+// except that one row is always let in, however large, so that a huge photo still gets done.
+// Stopping (or destroying the pipeline) lets the rows under way finish, starts no other, and drops
+// every result not taken. An exception thrown by a row's work is thrown again by take() on the
+// caller's thread.
 #include <QtGlobal>
 #include <condition_variable>
 #include <deque>
@@ -63,7 +64,7 @@ template <typename Result> class OrderedPipeline {
     OrderedPipeline& operator=(const OrderedPipeline&) = delete;
 
     // Whether a row of `cost` bytes fits now: a worker is free for it and its cost fits the
-    // budget beside what is in flight.
+    // budget beside what is in flight and what is kept for reuse.
     bool accepts(qint64 cost) const {
         std::lock_guard lock(m_mutex);
         return m_inFlight == 0 ||
