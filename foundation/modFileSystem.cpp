@@ -95,10 +95,26 @@ void subFileNameKeyFilter(int& keyAscii) {
     }
 }
 
+QString fncFittedToBytes(const QString& text, int bytes) {
+    int used = 0;
+    qsizetype end = 0;
+    while (end < text.size()) {
+        const qsizetype width = text.at(end).isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
+        const int size = int(QStringView(text).mid(end, width).toUtf8().size());
+        if (used + size > bytes)
+            break;
+        used += size;
+        end += width;
+    }
+    return text.left(end);
+}
+
 QString fncReserveRandomFile(const QString& folder, const QString& prefix, const QString& suffix) {
     if (!QDir(folder).exists())
         QDir().mkpath(folder);
-    const QString stem = QDir(folder).filePath(prefix);
+    constexpr int kNumberBytes = 5;
+    const QString stem = QDir(folder).filePath(
+        fncFittedToBytes(prefix, kMaxNameBytes - kNumberBytes - int(suffix.toUtf8().size())));
     auto* random = QRandomGenerator::global();
     for (int attempt = 0; attempt < 10000 + 64; ++attempt) {
         const int r = attempt < 64 ? int(random->bounded(9999)) : 9999 + attempt - 64;

@@ -31,7 +31,15 @@ void subFileNameKeyFilter(int& keyAscii);
 // A new, empty file `folder`/<prefix><r><suffix>, r a random whole number from 0 to 9998; a name
 // that is taken is drawn again, and a crowded folder counts on past 9998. The file is created so
 // that no other writer takes the name, and no existing file is ever touched. The folder is made
-// when missing; empty when no file could be made.
+// when missing; empty when no file could be made. A prefix too long for a file name (a photo's long
+// name) is shortened, so that the name still fits.
+// The longest file name the program makes, in bytes of its UTF-8 form: the 255 that the file
+// systems photos go to take, less the ".XXXXXX" of the temporary file beside it through which a
+// whole write replaces a file that is there already.
+inline constexpr int kMaxNameBytes = 255 - 7;
+// The longest start of `text` that takes at most `bytes` bytes of UTF-8, whole characters only.
+QString fncFittedToBytes(const QString& text, int bytes);
+
 QString fncReserveRandomFile(const QString& folder, const QString& prefix, const QString& suffix);
 
 } // namespace modFileSystem

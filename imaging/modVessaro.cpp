@@ -179,12 +179,21 @@ struct RunNames {
     }
 };
 
+// The file name of attempt n (1 first, then "_2", "_3"...). A name made from a long caption or
+// title is shortened to what the file system takes, so that the photo is still written.
+QString outputName(const QString& base, int n) {
+    const QString tail =
+        (n == 1 ? QString() : QStringLiteral("_%1").arg(n)) + QLatin1Char('.') + kExtension;
+    return modFileSystem::fncFittedToBytes(base, modFileSystem::kMaxNameBytes -
+                                                     int(tail.toUtf8().size())) +
+           tail;
+}
+
 // The file to write, or an empty text with the reason when the image is skipped.
 QString chooseOutput(const QString& folder, const QString& base, bool overwrite,
                      const RunNames& names, QString* skipReason) {
     for (int n = 1; n < 10000; ++n) {
-        const QString name =
-            (n == 1 ? base : base + QStringLiteral("_%1").arg(n)) + QLatin1Char('.') + kExtension;
+        const QString name = outputName(base, n);
         const QString path = folder + name;
         const QString key = canonicalKey(path);
         if (name.startsWith(QLatin1Char('.')) || QFileInfo(key).path() != canonicalKey(folder)) {
@@ -240,8 +249,8 @@ int originalsReplaced(const setup::BatchSaveSettings& s, const QAbstractItemMode
                                          row + 1, &counterOk);
         if (!counterOk || base.baseName.isEmpty())
             continue;
-        const QString output = outputFolder(s, lvPages, row, paths[row]) + base.baseName +
-                               QLatin1Char('.') + kExtension;
+        const QString output =
+            outputFolder(s, lvPages, row, paths[row]) + outputName(base.baseName, 1);
         const QString key = identityKey(output);
         if (pending.value(key) > 0 || written.contains(key))
             continue; // the run gives it a free suffix instead, which cannot be foreseen here

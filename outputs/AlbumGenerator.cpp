@@ -47,28 +47,14 @@ bool writePage(const QString& path, const QString& text, QString* problem) {
     return false;
 }
 
-// The longest file name the file systems albums go to take, in bytes of its UTF-8 form.
-constexpr int kMaxNameBytes = 255;
+using modFileSystem::fncFittedToBytes;
+using modFileSystem::kMaxNameBytes;
+
 // The file title's share of a page name, so that every photo's name keeps room of its own.
 constexpr int kMaxFileTitleBytes = 120;
 
 int utf8Bytes(QStringView text) {
     return int(text.toUtf8().size());
-}
-
-// The longest start of `text` that takes at most `bytes` bytes of UTF-8, whole characters only.
-QString fittedToBytes(const QString& text, int bytes) {
-    int used = 0;
-    qsizetype end = 0;
-    while (end < text.size()) {
-        const qsizetype width = text.at(end).isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
-        const int size = utf8Bytes(QStringView(text).mid(end, width));
-        if (used + size > bytes)
-            break;
-        used += size;
-        end += width;
-    }
-    return text.left(end);
 }
 
 // The names the album's files take, kept apart whatever the letter case, so that two photos of
@@ -86,7 +72,7 @@ class FileNames {
         const int room = kMaxNameBytes - std::max(utf8Bytes(m_fileTitle) + 1 + 5, 10);
         for (int n = 1;; ++n) {
             const QString suffix = n == 1 ? QString() : QStringLiteral("_%1").arg(n);
-            const QString stem = fittedToBytes(base, room - utf8Bytes(suffix)) + suffix;
+            const QString stem = fncFittedToBytes(base, room - utf8Bytes(suffix)) + suffix;
             const QStringList files = filesOf(stem);
             if (std::none_of(files.begin(), files.end(),
                              [this](const QString& f) { return m_taken.contains(f); })) {
@@ -196,7 +182,7 @@ QString fncFileTitle(const QString& title) {
         ++begin;
     while (end > begin && untidy(filtered.at(end - 1)))
         --end;
-    return fittedToBytes(filtered.mid(begin, end - begin), kMaxFileTitleBytes);
+    return fncFittedToBytes(filtered.mid(begin, end - begin), kMaxFileTitleBytes);
 }
 
 QString fncImagesFolderName(const QString& title) {

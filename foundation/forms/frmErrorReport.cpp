@@ -36,6 +36,8 @@ QLabel* valueLabel(const char* name, QWidget* parent) {
     label->setObjectName(QLatin1String(name));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setWordWrap(true);
+    // The values quote file names and metadata, shown as they are, never read as markup.
+    label->setTextFormat(Qt::PlainText);
     return label;
 }
 

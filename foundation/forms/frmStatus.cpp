@@ -21,6 +21,7 @@ frmStatus::frmStatus(QWidget* owner) : QDialog(owner) {
     QFont bold = lblStatus->font();
     bold.setBold(true);
     lblStatus->setFont(bold);
+    lblStatus->setTextFormat(Qt::PlainText);
     lblMessage = new QLabel(this);
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
     lblMessage->setMinimumWidth(360);

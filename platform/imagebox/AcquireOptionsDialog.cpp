@@ -41,6 +41,7 @@ AcquireOptionsDialog::AcquireOptionsDialog(scanner::ScanSession& session, QWidge
     cboMode = new QComboBox(this);
     cboResolution = new QComboBox(this);
     lblStatus = new QLabel(this);
+    lblStatus->setTextFormat(Qt::PlainText); // a backend's own words
     lblStatus->setWordWrap(true);
     cmdScan = new QPushButton(QStringLiteral("Scan"), this);
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);

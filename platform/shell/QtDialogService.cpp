@@ -89,6 +89,9 @@ FileAnswer runFileDialog(QFileDialog& dialog, const FileRequest& request) {
 MsgAnswer QtDialogService::messageBox(const MessageRequest& request) {
     QMessageBox box(iconOf(request.icon), request.caption, request.text, QMessageBox::NoButton,
                     request.owner);
+    // Messages carry file names and metadata: a name such as "<b>x</b>.jpg" or "a&lt;b.jpg" is
+    // shown as it is, never read as markup.
+    box.setTextFormat(Qt::PlainText);
     const std::vector<Button> buttons = buttonsOf(request.buttons);
     for (const auto& [button, answer] : buttons)
         box.addButton(button);
@@ -164,6 +167,7 @@ LoginAnswer QtDialogService::askLogin(QWidget* owner, const QString& title, cons
     dialog.setWindowTitle(title);
     auto* layout = new QFormLayout(&dialog);
     auto* intro = new QLabel(text, &dialog);
+    intro->setTextFormat(Qt::PlainText); // the device's own words
     intro->setWordWrap(true);
     layout->addRow(intro);
     auto* user = new QLineEdit(&dialog);

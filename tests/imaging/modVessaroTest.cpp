@@ -109,6 +109,17 @@ class BatchSaveTest : public ::testing::Test {
                                              summary);
     }
 
+    // Names made of a prefix, the row's text and a suffix.
+    static void nameWith(const QString& prefix, const QString& separator1,
+                         const QString& separator2, const QString& suffix) {
+        auto& s = modINI::gSetup.BatchSaveSettings;
+        s.NamingMode = 1;
+        s.PrefixToken = prefix;
+        s.Separator1 = separator1;
+        s.Separator2 = separator2;
+        s.SuffixToken = suffix;
+    }
+
     QStringList written() const { return QDir(out).entryList(QDir::Files, QDir::Name); }
 
     QTemporaryDir dir;
@@ -344,17 +355,65 @@ TEST_F(BatchSaveTest, APageRowIsWrittenBesideItsMultiPageSource) {
 }
 
 TEST_F(BatchSaveTest, TypedAndMetadataTextStaysInsideTheChosenFolder) {
-    auto& s = modINI::gSetup.BatchSaveSettings;
-    s.NamingMode = 1;
-    s.PrefixToken = QStringLiteral("../../evil");
-    s.Separator1 = QStringLiteral("/");
-    s.SuffixToken = QStringLiteral("[EXIF Make]");
-    s.Separator2 = QStringLiteral("_");
+    nameWith(QStringLiteral("../../evil"), QStringLiteral("/"), QStringLiteral("_"),
+             QStringLiteral("[EXIF Make]"));
     EXPECT_TRUE(run());
     EXPECT_EQ(written(),
               (QStringList{QStringLiteral("evilp1_Canon.jpg"), QStringLiteral("evilp2_Canon.jpg"),
                            QStringLiteral("evilp3_Canon.jpg")}));
     EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("evil*")}).isEmpty());
+}
+
+// Camera and caption texts of every hostile kind, through the naming tokens of a real run: each
+// photo is written inside the chosen folder, named by what can stand in a file name, and a long
+// caption is shortened to the longest name the file system takes rather than failing the photo.
+TEST_F(BatchSaveTest, HostileMetadataNamesStayInTheFolderAndFitTheFileSystem) {
+    const QString longCaption = QStringLiteral("Sunset over the bay, ") + QString(300, u'\u00e9');
+    struct Case {
+        QString model, caption, expected;
+    };
+    const Case cases[] = {
+        {"../../x", "a/b\\c", "x_p1_abc"},
+        {"<script>'\"", "%1 %2 $HOME `id`", "<script>'\"_p1_%1 %2 $HOME `id`"},
+        {"-rf", QStringLiteral("ab\u202Egpj.exe"), "-rf_p1_abgpj.exe"},
+        {"E\x01\x1F", QStringLiteral("line\nbreak\ttab"), "E_p1_linebreaktab"},
+        {"", longCaption, {}},
+    };
+    nameWith(QStringLiteral("[EXIF Model]"), QStringLiteral("_"), QStringLiteral("_"),
+             QStringLiteral("[IPTC Caption]"));
+    for (const Case& c : cases) {
+        for (const QString& f : written())
+            QFile::remove(out + QLatin1Char('/') + f);
+        basket.removeRows(0, basket.rowCount());
+        const QString source = sources + QStringLiteral("/hostile.jpg");
+        ImageBox box;
+        ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(64, 48, 3)));
+        if (!c.model.isEmpty())
+            ASSERT_TRUE(box.ExifSetTag(QStringLiteral("Model"), c.model));
+        box.setIptcCaption(c.caption);
+        ASSERT_TRUE(box.SaveFile(source));
+        addRow(QStringLiteral("p1"), source);
+        BatchSummary summary;
+        EXPECT_TRUE(run(&summary)) << summary.text().toStdString();
+        const QStringList files = written();
+        ASSERT_EQ(files.size(), 1) << c.caption.toStdString() << summary.text().toStdString();
+        const QString name = files.first();
+        EXPECT_LE(name.toUtf8().size(), 255);
+        if (!c.expected.isEmpty())
+            EXPECT_EQ(name, c.expected + QStringLiteral(".jpg"));
+        else
+            EXPECT_TRUE(name.startsWith(QStringLiteral("p1_Sunset over the bay, \u00e9")))
+                << name.toStdString();
+        EXPECT_EQ(imageSize(out + QLatin1Char('/') + name), QSize(64, 48));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+
+    // Overwrite replaces the long-named photo of the last case whole, through a temporary file
+    // beside it: the name leaves room for that file's name too.
+    modINI::gSetup.BatchSaveSettings.Overwrite = 1;
+    BatchSummary summary;
+    EXPECT_TRUE(run(&summary)) << summary.text().toStdString();
+    EXPECT_EQ(written().size(), 1);
 }
 
 TEST_F(BatchSaveTest, AResizeFoldedIntoTheDecodeGivesTheSizeOfTheTaskItself) {

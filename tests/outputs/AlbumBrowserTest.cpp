@@ -19,7 +19,7 @@ using albumtest::AlbumFixture;
 namespace {
 
 const QString kTitle =
-    QStringLiteral("Zoë's \"Trip\" <script>document.title='PWNED'</script> & #1 50%");
+    QStringLiteral("Zoë's \"Trip\" </title><script>document.title='PWNED'</script> & #1 50%");
 const QString kNameOne =
     QStringLiteral("Zoë \"Q\" & 'x' #1 100% <img src=x onerror=document.body.dataset.pwned=1>.jpg");
 const QString kNameTwo = QStringLiteral("café ?# space.jpg");

@@ -216,6 +216,13 @@ TEST_F(AlbumFixture, LongPhotoNamesAreShortenedToFitAndStayApart) {
             << page.toStdString();
     }
     EXPECT_EQ(QDir(album + "/" + kImages).entryList({"*_thumb.jpg"}, QDir::Files).size(), 2);
+
+    // Made again, the album replaces each of its files whole: the names leave room for that.
+    const auto again = generate({{name, first, ""}, {name, second, ""}});
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+    EXPECT_TRUE(again.indexWritten);
+    EXPECT_EQ(again.pages, 2);
+    EXPECT_TRUE(again.failures.isEmpty()) << again.failureText().toStdString();
 }
 
 TEST_F(AlbumFixture, TheWholeTaskListRunsWhenAsked) {

@@ -112,6 +112,10 @@ TEST_F(ReportFixture, WindowShowsTheFactsAndSendsThePlaceholderForABlankEmail) {
                  {window->lblHeading, window->lblApplication, window->lblRoutine,
                   window->lblLineNumber, window->lblTrappingString, window->lblSystemError})
                 shown << label->text();
+            // Values quote names and metadata: never read as markup.
+            for (const QLabel* label :
+                 {window->lblRoutine, window->lblTrappingString, window->lblSystemError})
+                EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
             window->txtEmail->setText(c.typedEmail);
             window->cmdSend->click();
         });

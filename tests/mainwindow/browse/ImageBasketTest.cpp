@@ -10,6 +10,7 @@
 #include "modAppPaths.h"
 #include "modSaveOpenImageList.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -87,6 +88,25 @@ TEST_F(BasketTest, MultipageFileBecomesOnePageFilePerPageAndIsAddedOnce) {
     EXPECT_EQ(basket.fncAddFolderRow(folderRows, scan, ImageBasket::Road::AddCommand), 0);
     EXPECT_EQ(basket.fncAddFolderRow(folderRows, scan, ImageBasket::Road::Drag), 0);
     EXPECT_EQ(basketRows.rowCount(), 3);
+}
+
+// A multipage file whose name is as long as the file system allows still splits: its page files'
+// names are shortened to fit beside the page number.
+TEST_F(BasketTest, AMultipageFileOfTheLongestNameStillGivesItsPages) {
+    const QString longName = QString(247, u'x') + QStringLiteral(".tif");
+    ASSERT_EQ(longName.toUtf8().size(), 251);
+    ASSERT_TRUE(QFile::copy(folder.path(QStringLiteral("scan.tif")), folder.path(longName)));
+    listFolder();
+    EXPECT_EQ(
+        basket.fncAddFolderRow(folderRows, folderRow(longName), ImageBasket::Road::AddCommand), 3);
+    ASSERT_EQ(basketRows.rowCount(), 3);
+    for (int r = 0; r < 3; ++r) {
+        const QFileInfo page(tag(r));
+        EXPECT_TRUE(page.isFile()) << r;
+        EXPECT_EQ(page.absolutePath(), QFileInfo(modAppPaths::fncTempFolder()).absoluteFilePath());
+        EXPECT_LE(page.fileName().toUtf8().size(), 255);
+        EXPECT_TRUE(page.fileName().startsWith(QString(200, u'x')));
+    }
 }
 
 TEST_F(BasketTest, RowsOfEachRoad) {

@@ -7,9 +7,11 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -46,6 +48,35 @@ TEST(QtDialogService, MessageBoxShowsTheRequestAndMapsTheClickedButton) {
         subWhenModal<QMessageBox>([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
         request.defaultButton = defaultButton;
         EXPECT_EQ(service.messageBox(request), expected) << defaultButton;
+    }
+}
+
+// Messages quote file names and metadata; a name that looks like markup is shown as it stands.
+TEST(QtDialogService, MessageTextIsShownAsWrittenNeverAsMarkup) {
+    const QString texts[] = {
+        QStringLiteral("The file /photos/<b>bold</b>.jpg cannot be read."),
+        QStringLiteral("<img src=\"/etc/x.png\">.jpg exists and Overwrite is off"),
+        QStringLiteral("a&lt;b.jpg cannot be read."),
+        QStringLiteral("<h1>Holiday</h1> %1 %2 $HOME `id`"),
+    };
+    QtDialogService service;
+    for (const QString& text : texts) {
+        ASSERT_TRUE(Qt::mightBeRichText(text)) << "the case would not be read as markup anyway";
+        Qt::TextFormat format = Qt::AutoText;
+        QString shown;
+        subWhenModal<QMessageBox>([&](QMessageBox* box) {
+            const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            if (label) {
+                format = label->textFormat();
+                shown = label->text();
+            }
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        MessageRequest request;
+        request.text = text;
+        service.messageBox(request);
+        EXPECT_EQ(format, Qt::PlainText) << text.toStdString();
+        EXPECT_EQ(shown, text);
     }
 }
 
