@@ -1,5 +1,7 @@
 #include "JpegScaledDecode.h"
 
+#include "JpegCoefficientStore.h"
+#include "JpegDecompress.h"
 #include "PixelMemory.h"
 
 #include <algorithm>
@@ -46,20 +48,34 @@ std::optional<QSize> imageSize(const QByteArray& jpeg) {
     return QSize(header->width, header->height);
 }
 
-QSize coveringScaledSize(QSize source, QSize target) {
+namespace {
+
+struct Scale {
+    tjscalingfactor factor{1, 1};
+    QSize size;
+};
+
+Scale coveringScale(QSize source, QSize target) {
     int count = 0;
     const tjscalingfactor* factors = tjGetScalingFactors(&count);
-    QSize best = source;
+    Scale best{{1, 1}, source};
     for (int i = 0; i < count; ++i) {
         if (factors[i].num > factors[i].denom)
             continue; // enlarging is the final scaling's job
         const QSize scaled(TJSCALED(source.width(), factors[i]),
                            TJSCALED(source.height(), factors[i]));
         if (scaled.width() >= target.width() && scaled.height() >= target.height() &&
-            qint64(scaled.width()) * scaled.height() < qint64(best.width()) * best.height())
-            best = scaled;
+            qint64(scaled.width()) * scaled.height() <
+                qint64(best.size.width()) * best.size.height())
+            best = Scale{factors[i], scaled};
     }
     return best;
+}
+
+} // namespace
+
+QSize coveringScaledSize(QSize source, QSize target) {
+    return coveringScale(source, target).size;
 }
 
 QImage decodeCovering(const QByteArray& jpeg, QSize target, qint64 maxPixels,
@@ -72,31 +88,34 @@ QImage decodeCovering(const QByteArray& jpeg, QSize target, qint64 maxPixels,
     if (!header || header->colorspace == TJCS_CMYK || header->colorspace == TJCS_YCCK)
         return {};
 
-    const QSize scaled = coveringScaledSize(QSize(header->width, header->height), target);
+    const Scale scale = coveringScale(QSize(header->width, header->height), target);
+    const QSize scaled = scale.size;
     if (qint64(scaled.width()) * scaled.height() > maxPixels)
         return {};
     QImage image = imageops::allocateImage(scaled.width(), scaled.height(), QImage::Format_RGB32);
     if (image.isNull())
         return {};
-    // BGRA in memory is Format_RGB32 on a little-endian machine; the decoder sets alpha to 255.
-    constexpr int pixelFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? TJPF_BGRA : TJPF_ARGB;
-    if (tjDecompress2(handle.get(), reinterpret_cast<const unsigned char*>(jpeg.constData()),
-                      static_cast<unsigned long>(jpeg.size()), image.bits(), scaled.width(),
-                      static_cast<int>(image.bytesPerLine()), scaled.height(), pixelFormat,
-                      TJFLAG_LIMITSCANS) != 0) {
-        // A warning (a slightly damaged tail) still leaves a picture to look at, as other readers
-        // show such files; an outright error does not, and neither does missing data where the
-        // caller is about to save the picture.
-        if (tjGetErrorCode(handle.get()) != TJERR_WARNING)
-            return {};
-        if (damagedTail == DamagedTail::Refuse &&
-            jpegcodec::isDamageWarning(tjGetErrorStr2(handle.get())))
-            return {};
-    }
+    jpegdecompress::Output output;
+    output.pixels = image.bits();
+    output.bytesPerLine = std::size_t(image.bytesPerLine());
+    output.width = scaled.width();
+    output.height = scaled.height();
+    output.scaleNum = scale.factor.num;
+    output.scaleDenom = scale.factor.denom;
+    const jpegdecompress::Outcome outcome = jpegdecompress::decompress(jpeg, output);
+    using Status = jpegdecompress::Outcome::Status;
+    // A warning (a slightly damaged tail) still leaves a picture to look at, as other readers
+    // show such files; an outright error does not, and neither does missing data where the
+    // caller is about to save the picture.
+    if (outcome.status == Status::Failed)
+        return {};
+    if (outcome.status == Status::Warned && damagedTail == DamagedTail::Refuse &&
+        jpegcodec::isDamageWarning(outcome.message.constData()))
+        return {};
     return image;
 }
 
-qint64 coefficientBufferBytes(const QByteArray& head) {
+qint64 coefficientBufferBytes(const QByteArray& head, qint64 fileBytes) {
     const auto byte = [&](qsizetype at) { return at < head.size() ? quint8(head[at]) : 0; };
     qsizetype at = 2; // past the start of image
     if (byte(0) != 0xFF || byte(1) != 0xD8)
@@ -130,15 +149,19 @@ qint64 coefficientBufferBytes(const QByteArray& head) {
             maxH = std::max(maxH, sampling >> 4);
             maxV = std::max(maxV, sampling & 0x0F);
         }
-        qint64 bytes = 0;
+        qint64 blocks = 0;
+        qint64 window = 0;
         for (int c = 0; c < components; ++c) {
             const quint8 sampling = byte(at + 11 + 3 * c);
+            const int vertical = std::max(1, sampling & 0x0F);
             const qint64 blocksAcross =
                 (width * std::max(1, sampling >> 4) + 8 * maxH - 1) / (8 * maxH);
-            const qint64 blocksDown =
-                (height * std::max(1, sampling & 0x0F) + 8 * maxV - 1) / (8 * maxV);
-            bytes += blocksAcross * blocksDown * 64 * 2;
+            const qint64 blocksDown = (height * vertical + 8 * maxV - 1) / (8 * maxV);
+            blocks += blocksAcross * blocksDown;
+            // The rows the decoder's block smoothing reads at once: five of its row groups.
+            window += 5 * vertical * blocksAcross * qint64(sizeof(JBLOCK));
         }
+        const qint64 bytes = jpegcoefficients::packedBound(blocks, fileBytes) + window;
         return bytes;
     }
     return 0;

@@ -21,12 +21,12 @@ std::optional<QSize> imageSize(const QByteArray& jpeg);
 // on both axes (the full size when no smaller one covers it).
 QSize coveringScaledSize(QSize source, QSize target);
 
-// The bytes the decoder holds besides the pixels while it decodes the JPEG whose first bytes are
-// `head`: a progressive file is gathered whole as DCT coefficients (two bytes a coefficient of
-// every component at its own sampling) before any pixel comes out, whatever the output scale; a
-// sequential one is decoded row by row and holds next to nothing. 0 when `head` holds no frame
-// header.
-qint64 coefficientBufferBytes(const QByteArray& head);
+// The most bytes the decoder holds besides the pixels while it decodes the JPEG of `fileBytes`
+// whose first bytes are `head`: a progressive file is gathered whole as DCT coefficients before
+// any pixel comes out, whatever the output scale, held packed (see JpegCoefficientStore.h) at
+// most as large as the file's data allows; a sequential one is decoded row by row and holds next
+// to nothing. 0 when `head` holds no frame header.
+qint64 coefficientBufferBytes(const QByteArray& head, qint64 fileBytes);
 
 using DamagedTail = jpegcodec::DamagedTail;
 

@@ -466,14 +466,14 @@ void subPrepareForWorkers() {
 
 qint64 fncEstimatedPhotoCost(const QString& path, const std::optional<FirstResize>& firstResize,
                              bool edited) {
-    // A progressive JPEG's decode holds its coefficients whole, at any output scale, beside the
+    // A progressive JPEG's decode holds its coefficients (packed), at any output scale, beside the
     // decoded picture; the tasks later hold two pictures. The larger of the two is the peak.
     QFile file(path);
     const bool readable = QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
     const QByteArray head = readable ? file.read(256 * 1024) : QByteArray();
     const qint64 decoded = estimatedDecodeBytes(path, firstResize);
     return std::max(edited ? 2 * decoded : decoded,
-                    decoded + jpegscale::coefficientBufferBytes(head));
+                    decoded + jpegscale::coefficientBufferBytes(head, file.size()));
 }
 
 bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemModel& lvEditBatch,

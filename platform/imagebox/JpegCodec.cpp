@@ -1,6 +1,7 @@
 #include "JpegCodec.h"
 
 #include "ImageResult.h"
+#include "JpegDecompress.h"
 #include "PixelMemory.h"
 
 #include <QCoreApplication>
@@ -88,31 +89,36 @@ DecodedImage decode(const QByteArray& bytes, DamagedTail damagedTail) {
 
     DecodedImage result;
     result.bitsPerPixel = bitsOfColorspace(colorspace);
-    // Bounds the work a hostile progressive file can cause.
-    const int flags = TJFLAG_LIMITSCANS;
     QImage image = imageops::allocateImage(width, height, QImage::Format_RGB32);
     if (image.isNull())
         return DecodedImage::failure(
             tr("There is not enough memory for a %1 x %2 image.").arg(width).arg(height));
 
-    int status = 0;
+    using jpegdecompress::Outcome;
+    Outcome outcome;
+    jpegdecompress::Output output;
+    output.width = width;
+    output.height = height;
     if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK) {
         std::vector<std::uint8_t> cmyk(std::size_t(width) * height * 4);
-        status = tjDecompress2(handle.get(), data, size, cmyk.data(), width, width * 4, height,
-                               TJPF_CMYK, flags);
-        if (status == 0 || tjGetErrorCode(handle.get()) == TJERR_WARNING)
+        output.pixels = cmyk.data();
+        output.bytesPerLine = std::size_t(width) * 4;
+        output.layout = jpegdecompress::Layout::Cmyk;
+        outcome = jpegdecompress::decompress(bytes, output);
+        if (outcome.status != Outcome::Status::Failed)
             cmykToRgb(cmyk.data(), image);
     } else {
-        status = tjDecompress2(handle.get(), data, size, image.bits(), width,
-                               int(image.bytesPerLine()), height, kPixelFormat32, flags);
+        output.pixels = image.bits();
+        output.bytesPerLine = std::size_t(image.bytesPerLine());
+        outcome = jpegdecompress::decompress(bytes, output);
     }
-    if (status != 0 && tjGetErrorCode(handle.get()) != TJERR_WARNING)
-        return DecodedImage::failure(tr("The JPEG data is damaged: %1")
-                                         .arg(QString::fromUtf8(tjGetErrorStr2(handle.get()))));
-    if (status != 0 && damagedTail == DamagedTail::Refuse &&
-        isDamageWarning(tjGetErrorStr2(handle.get())))
-        return DecodedImage::failure(tr("The image is damaged: its data ends early (%1).")
-                                         .arg(QString::fromUtf8(tjGetErrorStr2(handle.get()))));
+    const QString said = QString::fromUtf8(outcome.message);
+    if (outcome.status == Outcome::Status::Failed)
+        return DecodedImage::failure(tr("The JPEG data is damaged: %1").arg(said));
+    if (outcome.status == Outcome::Status::Warned && damagedTail == DamagedTail::Refuse &&
+        isDamageWarning(outcome.message.constData()))
+        return DecodedImage::failure(
+            tr("The image is damaged: its data ends early (%1).").arg(said));
     result.image = std::move(image);
     return result;
 }

@@ -1,12 +1,14 @@
 // Scaled drawing: where the image lands on the canvas, the redraw of a picture, and the reduced
 // JPEG decode that thumbnails take.
 #include "modGDIPlus.h"
-#include "modVessaro.h"
 
 #include "ImagingFixtures.h"
+#include "JpegDecompress.h"
 #include "JpegScaledDecode.h"
 #include "TestSupport.h"
+#include "modVessaro.h"
 
+#include <QFileInfo>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -139,20 +141,37 @@ TEST(ScaledJpegTest, AThumbnailFromTheReducedDecodeMatchesOneFromTheFullDecode) 
 
 } // namespace
 
-// The decoder of a progressive JPEG holds every coefficient of the image; a sequential one holds
-// none worth counting. 100 x 60 in 4:2:0: luma 13 x 8 blocks, each chroma plane 7 x 4 blocks of
-// 64 two-byte coefficients; a head cut before the frame header or no JPEG at all gives 0.
+// The decoder of a progressive JPEG holds every coefficient of the image, packed; a sequential
+// one holds none worth counting. The count is a bound the real decode stays under, and below the
+// unpacked arrays (100 x 60 in 4:2:0: luma 13 x 8 blocks, each chroma plane 7 x 4 blocks of 64
+// two-byte coefficients) for a photo. A head cut before the frame header or no JPEG gives 0.
 TEST(ScaledJpegTest, CoefficientBuffersAreCountedForProgressiveFilesOnly) {
     QTemporaryDir dir;
-    const QImage photo = testsupport::makePhoto(100, 60, 3);
-    const QByteArray progressive =
-        fixtures::readAll(fixtures::writeJpeg(dir.filePath("p.jpg"), photo, true));
-    const QByteArray sequential =
-        fixtures::readAll(fixtures::writeJpeg(dir.filePath("s.jpg"), photo, false));
-    EXPECT_EQ(jpegscale::coefficientBufferBytes(progressive), (13 * 8 + 2 * 7 * 4) * 128);
-    EXPECT_EQ(jpegscale::coefficientBufferBytes(sequential), 0);
-    EXPECT_EQ(jpegscale::coefficientBufferBytes(progressive.left(20)), 0);
-    EXPECT_EQ(jpegscale::coefficientBufferBytes(QByteArray("GIF89a and more bytes")), 0);
+    for (const QSize size : {QSize(100, 60), QSize(1500, 1000)}) {
+        SCOPED_TRACE(size.width());
+        const QImage photo = testsupport::makePhoto(size.width(), size.height(), 3);
+        const QByteArray progressive =
+            fixtures::readAll(fixtures::writeJpeg(dir.filePath("p.jpg"), photo, true));
+        const QByteArray sequential =
+            fixtures::readAll(fixtures::writeJpeg(dir.filePath("s.jpg"), photo, false));
+        const qint64 counted = jpegscale::coefficientBufferBytes(progressive, progressive.size());
+        QImage decoded(size, QImage::Format_RGB32);
+        jpegdecompress::Output output;
+        output.pixels = decoded.bits();
+        output.bytesPerLine = std::size_t(decoded.bytesPerLine());
+        output.width = size.width();
+        output.height = size.height();
+        const jpegdecompress::Outcome outcome = jpegdecompress::decompress(progressive, output);
+        ASSERT_EQ(outcome.status, jpegdecompress::Outcome::Status::Whole);
+        EXPECT_GE(counted, qint64(outcome.peakCoefficientBytes));
+        if (size.width() == 1500) {
+            const qint64 unpacked = (188 * 125 + 2 * 94 * 63) * 128;
+            EXPECT_LT(counted, unpacked);
+        }
+        EXPECT_EQ(jpegscale::coefficientBufferBytes(sequential, sequential.size()), 0);
+        EXPECT_EQ(jpegscale::coefficientBufferBytes(progressive.left(20), progressive.size()), 0);
+    }
+    EXPECT_EQ(jpegscale::coefficientBufferBytes(QByteArray("GIF89a and more bytes"), 21), 0);
 }
 
 // A photo in the batch or the album costs its decode, its coefficients while a progressive file
@@ -164,7 +183,9 @@ TEST(ScaledJpegTest, APhotosCostCountsAnEditedCopyOnlyWhenTasksRun) {
     const QString sequential = fixtures::writeJpeg(dir.filePath("s.jpg"), photo, false);
     const QString progressive = fixtures::writeJpeg(dir.filePath("p.jpg"), photo, true);
     const qint64 decoded = 100 * 60 * 4;
-    const qint64 coefficients = (13 * 8 + 2 * 7 * 4) * 128;
+    const qint64 coefficients = jpegscale::coefficientBufferBytes(fixtures::readAll(progressive),
+                                                                  QFileInfo(progressive).size());
+    ASSERT_GT(coefficients, 0);
     EXPECT_EQ(modVessaro::fncEstimatedPhotoCost(sequential, std::nullopt, false), decoded);
     EXPECT_EQ(modVessaro::fncEstimatedPhotoCost(sequential, std::nullopt, true), 2 * decoded);
     EXPECT_EQ(modVessaro::fncEstimatedPhotoCost(progressive, std::nullopt, false),

@@ -1,0 +1,65 @@
+#pragma once
+// Keeps a progressive JPEG's DCT coefficients packed while it decodes.
+//
+// A progressive file refines every coefficient over several scans, so the decoder holds all of
+// them until the last scan: two bytes for each of the 64 coefficients of every 8 x 8 block of
+// every component, 144 MB for a 24-megapixel photo without chroma subsampling, whatever the
+// output scale. Most of those coefficients are zero. This store takes over the decoder's block
+// arrays: it keeps a few rows of blocks unpacked as the decoder's window and every other row as a
+// bit mask of its non-zero coefficients followed by their values, which for camera photos is a
+// fifth to a third of the size. Values and their order are kept exactly, so the pixels are the
+// same as with the decoder's own arrays.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio> // jpeglib.h needs FILE and size_t declared first
+#include <jpeglib.h>
+
+namespace jpegcoefficients {
+
+// Lets the store serve the block arrays of `cinfo`'s decode. Call after jpeg_read_header and
+// before jpeg_start_decompress; the arrays are freed with the decoder's image pool. `context`
+// must outlive the decoder object (it is reached through cinfo->client_data).
+class Store {
+  public:
+    Store() = default;
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+    ~Store();
+
+    void install(j_decompress_ptr cinfo);
+
+    // Bytes held now for packed rows and windows, and the most held at once so far.
+    std::size_t heldBytes() const { return mHeld; }
+    std::size_t peakBytes() const { return mPeak; }
+
+  private:
+    struct Array;
+    static jvirt_barray_ptr requestArray(j_common_ptr cinfo, int pool, boolean preZero,
+                                         JDIMENSION blocksPerRow, JDIMENSION rows,
+                                         JDIMENSION maxAccess);
+    static void realizeArrays(j_common_ptr cinfo);
+    static JBLOCKARRAY accessArray(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSION start,
+                                   JDIMENSION count, boolean writable);
+    static void freePool(j_common_ptr cinfo, int pool);
+    static void selfDestruct(j_common_ptr cinfo);
+    static Store& of(j_common_ptr cinfo);
+
+    void freeArrays(int pool); // every pool when pool < 0
+    void account(std::ptrdiff_t bytes);
+
+    Array* mArrays = nullptr; // a list, newest first
+    std::size_t mHeld = 0;
+    std::size_t mPeak = 0;
+    void (*mRealizeOriginal)(j_common_ptr) = nullptr;
+    void (*mFreePoolOriginal)(j_common_ptr, int) = nullptr;
+    void (*mSelfDestructOriginal)(j_common_ptr) = nullptr;
+};
+
+// An upper bound on what the store holds for a progressive JPEG of `blocks` blocks (all
+// components) in a file of `fileBytes`: every block's mask and DC value, and two bytes for each
+// non-zero AC coefficient, of which the entropy-coded data can hold at most four a byte (each
+// takes a code of at least one bit and a magnitude or sign bit). Never more than the unpacked
+// arrays would take, plus the mask.
+std::int64_t packedBound(std::int64_t blocks, std::int64_t fileBytes);
+
+} // namespace jpegcoefficients

@@ -1,0 +1,140 @@
+#include "JpegDecompress.h"
+
+#include "JpegCodec.h"
+#include "JpegCoefficientStore.h"
+
+#include <QtGlobal>
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+namespace jpegdecompress {
+
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    char latest[JMSG_LENGTH_MAX]; // the warning being looked at
+    bool damageReported;
+};
+
+struct ScanLimit {
+    jpeg_progress_mgr base;
+};
+
+ErrorManager& errorsOf(j_common_ptr cinfo) {
+    return *reinterpret_cast<ErrorManager*>(cinfo->err);
+}
+
+[[noreturn]] void exitOnError(j_common_ptr cinfo) {
+    ErrorManager& errors = errorsOf(cinfo);
+    (*cinfo->err->format_message)(cinfo, errors.message);
+    std::longjmp(errors.jump, 1);
+}
+
+void noteMessage(j_common_ptr cinfo, int level) {
+    if (level >= 0)
+        return; // trace output
+    ErrorManager& errors = errorsOf(cinfo);
+    if (errors.damageReported)
+        return;
+    (*cinfo->err->format_message)(cinfo, errors.latest);
+    errors.damageReported = jpegcodec::isDamageWarning(errors.latest);
+    if (cinfo->err->num_warnings == 0 || errors.damageReported)
+        std::memcpy(errors.message, errors.latest, sizeof(errors.message));
+    ++cinfo->err->num_warnings;
+}
+
+void limitScans(j_common_ptr cinfo) {
+    if (!cinfo->is_decompressor ||
+        reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= kMaxScans)
+        return;
+    ErrorManager& errors = errorsOf(cinfo);
+    std::snprintf(errors.message, sizeof(errors.message),
+                  "Progressive JPEG image has more than %d scans", kMaxScans);
+    std::longjmp(errors.jump, 1);
+}
+
+J_COLOR_SPACE colorSpaceOf(Layout layout) {
+    if (layout == Layout::Cmyk)
+        return JCS_CMYK;
+    return Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+}
+
+// Everything the decode touches between setjmp and a longjmp lives here, in memory, so that
+// nothing the error path reads is held in a register the jump leaves stale.
+struct Decode {
+    jpeg_decompress_struct cinfo;
+    ErrorManager errors;
+    ScanLimit scanLimit;
+    jpegcoefficients::Store store;
+    std::vector<JSAMPROW> rows;
+    bool created = false;
+};
+
+// Returns with decode.cinfo finished, or by a jump to decode.errors.jump.
+void run(Decode& decode, const QByteArray& jpeg, const Output& output) {
+    jpeg_decompress_struct& cinfo = decode.cinfo;
+    jpeg_create_decompress(&cinfo);
+    decode.created = true;
+    cinfo.progress = &decode.scanLimit.base;
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                 static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    decode.store.install(&cinfo);
+    cinfo.out_color_space = colorSpaceOf(output.layout);
+    cinfo.scale_num = unsigned(output.scaleNum);
+    cinfo.scale_denom = unsigned(output.scaleDenom);
+    jpeg_calc_output_dimensions(&cinfo);
+    if (int(cinfo.output_width) != output.width || int(cinfo.output_height) != output.height ||
+        cinfo.output_components != 4) {
+        std::snprintf(decode.errors.message, sizeof(decode.errors.message),
+                      "The decoder gives %u x %u pixels where %d x %d were expected",
+                      cinfo.output_width, cinfo.output_height, output.width, output.height);
+        std::longjmp(decode.errors.jump, 1);
+    }
+    jpeg_start_decompress(&cinfo);
+    while (cinfo.output_scanline < cinfo.output_height)
+        jpeg_read_scanlines(&cinfo, decode.rows.data() + cinfo.output_scanline,
+                            cinfo.output_height - cinfo.output_scanline);
+    jpeg_finish_decompress(&cinfo);
+}
+
+} // namespace
+
+Outcome decompress(const QByteArray& jpeg, const Output& output) {
+    Outcome outcome;
+    if (jpeg.isEmpty() || output.width <= 0 || output.height <= 0 || !output.pixels) {
+        outcome.message = "No JPEG data or no pixels to decode into";
+        return outcome;
+    }
+    Decode decode;
+    std::memset(&decode.cinfo, 0, sizeof(decode.cinfo));
+    std::memset(&decode.errors, 0, sizeof(decode.errors));
+    std::memset(&decode.scanLimit, 0, sizeof(decode.scanLimit));
+    decode.cinfo.err = jpeg_std_error(&decode.errors.base);
+    decode.errors.base.error_exit = exitOnError;
+    decode.errors.base.emit_message = noteMessage;
+    decode.scanLimit.base.progress_monitor = limitScans;
+    decode.rows.resize(std::size_t(output.height));
+    for (int y = 0; y < output.height; ++y)
+        decode.rows[std::size_t(y)] = output.pixels + std::size_t(y) * output.bytesPerLine;
+
+    if (setjmp(decode.errors.jump) == 0) {
+        run(decode, jpeg, output);
+        outcome.status =
+            decode.errors.base.num_warnings > 0 ? Outcome::Status::Warned : Outcome::Status::Whole;
+    } else {
+        outcome.status = Outcome::Status::Failed;
+    }
+    if (outcome.status != Outcome::Status::Whole)
+        outcome.message = QByteArray(decode.errors.message);
+    if (decode.created)
+        jpeg_destroy_decompress(&decode.cinfo);
+    outcome.peakCoefficientBytes = decode.store.peakBytes();
+    return outcome;
+}
+
+} // namespace jpegdecompress

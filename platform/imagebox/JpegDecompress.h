@@ -1,0 +1,48 @@
+#pragma once
+// Decodes a JPEG into the caller's pixels through the libjpeg API.
+//
+// The same decode as the TurboJPEG call (accurate integer DCT, smooth upsampling, the same DCT
+// scaling), with two differences that matter for a batch: a progressive file's coefficients are
+// held packed (JpegCoefficientStore), which lets several large photos decode side by side within
+// the batch's memory budget, and every warning is looked at, so damage after a harmless warning
+// is not missed.
+#include <QByteArray>
+#include <cstddef>
+
+namespace jpegdecompress {
+
+enum class Layout {
+    Rgb32, // QImage::Format_RGB32 (alpha byte 255)
+    Cmyk,  // four bytes a pixel, as the file stores CMYK or YCCK (for a CMYK file only)
+};
+
+struct Output {
+    unsigned char* pixels = nullptr;
+    std::size_t bytesPerLine = 0;
+    int width = 0; // the scaled size the decode gives: checked before any pixel is written
+    int height = 0;
+    Layout layout = Layout::Rgb32;
+    int scaleNum = 1;
+    int scaleDenom = 1;
+};
+
+struct Outcome {
+    enum class Status {
+        Whole,  // decoded without a word from the decoder
+        Warned, // decoded, but the decoder warned (see message); the pixels are there
+        Failed, // no usable pixels
+    };
+    Status status = Status::Failed;
+    // The decoder's own words: for a warning, the first that means damage (isDamageWarning) if
+    // any, else the first; for a failure, the error.
+    QByteArray message;
+    std::size_t peakCoefficientBytes = 0; // what the packed coefficients took at most
+};
+
+// Progressive files with more scans than this are refused: each scan is a pass over the whole
+// image, and a hostile file can hold thousands of tiny ones.
+constexpr int kMaxScans = 500;
+
+Outcome decompress(const QByteArray& jpeg, const Output& output);
+
+} // namespace jpegdecompress

@@ -1,0 +1,182 @@
+// The decoder that keeps a progressive file's coefficients packed gives the pixels the library
+// gives with its own whole arrays, for every layout, scale and kind of damage, in a fraction of
+// the memory.
+#include "JpegDecompress.h"
+
+#include "JpegCodec.h"
+#include "TestSupport.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <random>
+#include <turbojpeg.h>
+#include <vector>
+
+namespace {
+
+struct Decoded {
+    enum class Status { Whole, Warned, Failed } status = Status::Failed;
+    std::vector<unsigned char> pixels;
+};
+
+QByteArray encode(const QImage& picture, int subsampling) {
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    tjhandle handle = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    const int status =
+        tjCompress2(handle, rgb.constBits(), rgb.width(), int(rgb.bytesPerLine()), rgb.height(),
+                    TJPF_BGRX, &out, &size, subsampling, 90, TJFLAG_PROGRESSIVE);
+    QByteArray bytes =
+        status == 0 ? QByteArray(reinterpret_cast<char*>(out), qsizetype(size)) : QByteArray();
+    tjFree(out);
+    tjDestroy(handle);
+    return bytes;
+}
+
+QSize scaledSize(const QByteArray& jpeg, tjscalingfactor factor) {
+    tjhandle handle = tjInitDecompress();
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    tjDecompressHeader3(handle, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                        static_cast<unsigned long>(jpeg.size()), &width, &height, &subsampling,
+                        &colorspace);
+    tjDestroy(handle);
+    return {TJSCALED(width, factor), TJSCALED(height, factor)};
+}
+
+// The library decoding with its own arrays, as the program did before.
+Decoded reference(const QByteArray& jpeg, QSize size) {
+    Decoded decoded;
+    decoded.pixels.assign(std::size_t(size.width()) * size.height() * 4, 0);
+    tjhandle handle = tjInitDecompress();
+    const int status =
+        tjDecompress2(handle, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                      static_cast<unsigned long>(jpeg.size()), decoded.pixels.data(), size.width(),
+                      size.width() * 4, size.height(), TJPF_BGRX, TJFLAG_LIMITSCANS);
+    if (status == 0)
+        decoded.status = Decoded::Status::Whole;
+    else if (tjGetErrorCode(handle) == TJERR_WARNING)
+        decoded.status = Decoded::Status::Warned;
+    tjDestroy(handle);
+    return decoded;
+}
+
+Decoded packed(const QByteArray& jpeg, QSize size, tjscalingfactor factor) {
+    Decoded decoded;
+    decoded.pixels.assign(std::size_t(size.width()) * size.height() * 4, 0);
+    jpegdecompress::Output output;
+    output.pixels = decoded.pixels.data();
+    output.bytesPerLine = std::size_t(size.width()) * 4;
+    output.width = size.width();
+    output.height = size.height();
+    output.scaleNum = factor.num;
+    output.scaleDenom = factor.denom;
+    using Status = jpegdecompress::Outcome::Status;
+    switch (jpegdecompress::decompress(jpeg, output).status) {
+    case Status::Whole:
+        decoded.status = Decoded::Status::Whole;
+        break;
+    case Status::Warned:
+        decoded.status = Decoded::Status::Warned;
+        break;
+    case Status::Failed:
+        decoded.status = Decoded::Status::Failed;
+        break;
+    }
+    return decoded;
+}
+
+// Whole files, files cut short (the decoder then smooths blocks whose refinements are missing,
+// reading neighbouring rows) and files with bytes changed at random.
+QList<QPair<QString, QByteArray>> variants(const QByteArray& whole) {
+    QList<QPair<QString, QByteArray>> list{{QStringLiteral("whole"), whole}};
+    for (const int percent : {12, 40, 75, 97})
+        list.append(
+            {QStringLiteral("cut at %1 %").arg(percent), whole.left(whole.size() * percent / 100)});
+    std::mt19937 random(7);
+    for (int n = 0; n < 4; ++n) {
+        QByteArray damaged = whole;
+        std::uniform_int_distribution<qsizetype> at(whole.size() / 8, whole.size() - 3);
+        for (int flips = 0; flips < 1 + n; ++flips)
+            damaged[at(random)] = char(random() & 0xFF);
+        list.append({QStringLiteral("damaged %1").arg(n), damaged});
+    }
+    return list;
+}
+
+} // namespace
+
+TEST(JpegDecompressTest, GivesTheLibrarysOwnPixelsForEveryLayoutScaleAndDamage) {
+    const QImage photo = testsupport::makePhoto(203, 131, 5);
+    const QImage tiny = testsupport::makePhoto(9, 7, 2);
+    const QList<QPair<const char*, QByteArray>> files{
+        {"4:4:4", encode(photo, TJSAMP_444)}, {"4:2:0", encode(photo, TJSAMP_420)},
+        {"4:2:2", encode(photo, TJSAMP_422)}, {"4:4:0", encode(photo, TJSAMP_440)},
+        {"grey", encode(photo, TJSAMP_GRAY)}, {"tiny 4:2:0", encode(tiny, TJSAMP_420)}};
+    const tjscalingfactor scales[] = {{1, 1}, {1, 2}, {3, 8}, {1, 8}};
+    for (const auto& [layout, whole] : files) {
+        ASSERT_FALSE(whole.isEmpty()) << layout;
+        for (const auto& [variant, bytes] : variants(whole)) {
+            for (const tjscalingfactor scale : scales) {
+                SCOPED_TRACE(testing::Message() << layout << ", " << variant.toStdString()
+                                                << ", scale " << scale.num << "/" << scale.denom);
+                const QSize size = scaledSize(whole, scale);
+                const Decoded expected = reference(bytes, size);
+                const Decoded got = packed(bytes, size, scale);
+                if (got.status == Decoded::Status::Failed &&
+                    expected.status == Decoded::Status::Warned) {
+                    // Cut before any scan: the library calls "no image" a warning when a warning
+                    // came first, and hands back pixels it never set.
+                    EXPECT_TRUE(std::all_of(expected.pixels.begin(), expected.pixels.end(),
+                                            [](unsigned char byte) { return byte == 0; }));
+                    continue;
+                }
+                ASSERT_EQ(int(got.status), int(expected.status));
+                if (expected.status != Decoded::Status::Failed) {
+                    EXPECT_TRUE(got.pixels == expected.pixels);
+                }
+            }
+        }
+    }
+}
+
+// A 24-megapixel photo without chroma subsampling holds 144 MB of coefficients unpacked; packed,
+// a photo holds a fraction of that.
+TEST(JpegDecompressTest, APhotosCoefficientsArePackedToAFractionOfTheirSize) {
+    const QImage photo = testsupport::makePhoto(1200, 800, 3);
+    const QByteArray jpeg = encode(photo, TJSAMP_444);
+    const std::size_t unpacked =
+        std::size_t(150 * 100) * 3 * 64 * 2; // blocks, two bytes a coefficient
+    const Decoded expected = reference(jpeg, photo.size());
+    std::vector<unsigned char> pixels(std::size_t(photo.width()) * photo.height() * 4);
+    jpegdecompress::Output output;
+    output.pixels = pixels.data();
+    output.bytesPerLine = std::size_t(photo.width()) * 4;
+    output.width = photo.width();
+    output.height = photo.height();
+    const jpegdecompress::Outcome outcome = jpegdecompress::decompress(jpeg, output);
+    EXPECT_EQ(outcome.status, jpegdecompress::Outcome::Status::Whole);
+    EXPECT_TRUE(pixels == expected.pixels);
+    EXPECT_GT(outcome.peakCoefficientBytes, 0u);
+    EXPECT_LT(outcome.peakCoefficientBytes, unpacked / 2);
+}
+
+// A harmless warning first (stray bytes between two scans) must not hide damage after it: the
+// library reports only its first warning, so a file cut short behind stray bytes passed as whole
+// where a batch refuses damaged photos.
+TEST(JpegDecompressTest, DamageAfterAHarmlessWarningIsStillSeen) {
+    const QByteArray whole = encode(testsupport::makePhoto(160, 120, 4), TJSAMP_420);
+    const QByteArray startOfScan("\xFF\xDA", 2); // stuffed in the data, so only ever a marker
+    const qsizetype secondScan = whole.indexOf(startOfScan, whole.indexOf(startOfScan) + 2);
+    ASSERT_GT(secondScan, 0);
+    QByteArray stray = whole;
+    stray.insert(secondScan, QByteArray("\x01\x02\x03", 3));
+    const QByteArray cut = stray.left(stray.size() * 2 / 3);
+
+    EXPECT_TRUE(jpegcodec::decode(stray, jpegcodec::DamagedTail::Refuse).ok());
+    const DecodedImage refused = jpegcodec::decode(cut, jpegcodec::DamagedTail::Refuse);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error.contains(QLatin1String("Premature end")))
+        << refused.error.toStdString();
+    EXPECT_TRUE(jpegcodec::decode(cut, jpegcodec::DamagedTail::Show).ok());
+}
