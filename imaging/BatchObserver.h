@@ -21,6 +21,7 @@ struct BatchSummary {
     int skipped = 0;
     int failed = 0;
     bool cancelled = false;
+    int notReached = 0; // photos a cancel left unprocessed
     // Why the batch did not start (nothing was written); empty when it ran.
     QString notStarted;
     QVector<BatchItemResult> items;

@@ -60,7 +60,11 @@ QString BatchSummary::text() const {
     QString text =
         QStringLiteral("Saved %1, skipped %2, failed %3.").arg(saved).arg(skipped).arg(failed);
     if (cancelled)
-        text += QStringLiteral(" The batch was cancelled.");
+        text += notReached == 1 ? QStringLiteral(" The batch was cancelled; 1 photo was not "
+                                                 "processed.")
+                                : QStringLiteral(" The batch was cancelled; %1 photos were not "
+                                                 "processed.")
+                                      .arg(notReached);
     const QStringList where = folders();
     if (!where.isEmpty())
         text += QStringLiteral("\nSaved into %1").arg(where.join(QStringLiteral(", ")));
@@ -511,6 +515,9 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
     watch.setMaximum(count);
     watch.setValue(0);
     watch.setProgressBarVisible(true);
+    // A cancel asked of an earlier job that never tests the flag (adding to the basket) is no
+    // request to stop this batch before its first photo.
+    modMain::gCancel = false;
 
     subPrepareForWorkers();
     std::vector<TaskRecord> taskRecords;
@@ -560,6 +567,7 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
         if (modMain::gCancel) {
             modMain::gCancel = false;
             summary.cancelled = true;
+            summary.notReached = count - row;
             break;
         }
         submitWhileRoom(row);
