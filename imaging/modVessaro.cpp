@@ -71,11 +71,18 @@ QString BatchSummary::text() const {
     for (const BatchItemResult& item : items) {
         if (item.reason.isEmpty())
             continue;
-        text +=
-            QStringLiteral("\n%1 %2: %3")
-                .arg(item.outcome == BatchItemResult::Outcome::Failed ? QStringLiteral("Failed")
-                                                                      : QStringLiteral("Skipped"),
-                     item.source, item.reason);
+        switch (item.outcome) {
+        case BatchItemResult::Outcome::Failed:
+            text += QStringLiteral("\nFailed %1: %2").arg(item.source, item.reason);
+            break;
+        case BatchItemResult::Outcome::Skipped:
+            text += QStringLiteral("\nSkipped %1: %2").arg(item.source, item.reason);
+            break;
+        case BatchItemResult::Outcome::Saved:
+            text +=
+                QStringLiteral("\nSaved %1 as %2: %3").arg(item.source, item.output, item.reason);
+            break;
+        }
     }
     return text;
 }
@@ -183,9 +190,10 @@ struct RunNames {
     }
 };
 
-// The file to write, or an empty text with the reason when the image is skipped.
+// The file to write, or an empty text with the reason when the image is skipped; `renamed` says
+// why the file is not the one the naming gave.
 QString chooseOutput(const QString& folder, const QString& base, bool overwrite,
-                     const RunNames& names, QString* skipReason) {
+                     const RunNames& names, QString* skipReason, QString* renamed) {
     for (int n = 1; n < 10000; ++n) {
         const QString name =
             (n == 1 ? base : base + QStringLiteral("_%1").arg(n)) + QLatin1Char('.') + kExtension;
@@ -195,8 +203,12 @@ QString chooseOutput(const QString& folder, const QString& base, bool overwrite,
             *skipReason = QStringLiteral("the name \"%1\" does not stay in %2").arg(name, folder);
             return {};
         }
-        if (names.reserved(identityKey(path)))
+        if (names.reserved(identityKey(path))) {
+            if (n == 1)
+                *renamed =
+                    QStringLiteral("the name %1 goes to another photo of this batch").arg(name);
             continue;
+        }
         if (QFileInfo::exists(path) && !overwrite) {
             if (n == 1) {
                 *skipReason = QStringLiteral("%1 exists and Overwrite is off").arg(path);
@@ -610,8 +622,9 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
             continue;
         }
         QString skipReason;
-        const QString output =
-            chooseOutput(folder, photo.base.baseName, s.Overwrite == 1, names, &skipReason);
+        QString renamed;
+        const QString output = chooseOutput(folder, photo.base.baseName, s.Overwrite == 1, names,
+                                            &skipReason, &renamed);
         item.output = output;
         if (output.isEmpty()) {
             finish(Outcome::Skipped, skipReason);
@@ -627,7 +640,9 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
         }
         names.written.insert(identityKey(output));
         last = std::move(photo);
-        finish(Outcome::Saved, last.base.problem);
+        QStringList notes{last.base.problem, renamed};
+        notes.removeAll(QString());
+        finish(Outcome::Saved, notes.join(QStringLiteral("; ")));
     }
     pipeline.stop();
 

@@ -6,6 +6,7 @@
 #include "FolderRows.h"
 #include "ImageBox.h"
 #include "ListRoles.h"
+#include "MainWindowBasketMenu.h"
 #include "MainWindowWidgets.h"
 #include "RoadSupport.h"
 #include "ScriptedDialogService.h"
@@ -19,8 +20,11 @@
 #include "modINI.h"
 #include "modSaveOpenImageList.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -313,4 +317,52 @@ TEST_F(SessionTest, ClosingTheWindowDuringABatchStopsItAndThenCloses) {
         EXPECT_EQ(QImage(out + u'/' + name).size(), QSize(800, 600)) << name.toStdString();
     EXPECT_FALSE(modMain::gCancel);
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+}
+
+// Two photos renamed alike in the basket go to two files, and the summary says which photo was
+// saved under another name and why; a photo saved without a naming token that failed is counted
+// and listed as saved, not as skipped.
+TEST_F(SessionTest, TheSummaryTellsWhichPhotosWereSavedUnderAnotherNameAndWhy) {
+    makePhotos(2, 160, 120);
+    ImageBox broken;
+    ASSERT_TRUE(broken.setBitmapHandle(testsupport::makePhoto(160, 120, 3)));
+    ASSERT_TRUE(broken.ExifSetTag(QStringLiteral("DateTimeOriginal"), QStringLiteral("someday")));
+    ASSERT_TRUE(broken.SaveFile(photo(3)));
+    roadsupport::listAndAddAll(*window, photos, 3);
+    // "Rename" of the basket's menu, on the first two rows.
+    for (int i : {1, 2}) {
+        clickBasketRow(photo(i));
+        fncBasketMenu(*window)->actions()[6]->trigger();
+        auto* editor = window->lvPages->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("sea"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return window->lvPagesModel.index(i - 1, 0).data().toString() == QLatin1String("sea");
+        }));
+    }
+    auto& options = modINI::gSetup.BatchSaveSettings;
+    options.NamingMode = 1;
+    options.PrefixToken = QStringLiteral("[EXIF Date]");
+    options.SuffixToken = QStringLiteral("[No Prefix]");
+
+    dialogs.answerMessage(shell::MsgAnswer::OK);
+    runBatch();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString summary = dialogs.messages[0].text;
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("Saved 3, skipped 0, failed 0.")))
+        << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("\nSaved ") + photo(2) + QStringLiteral(" as ") +
+                                 out +
+                                 QStringLiteral("/sea_2.jpg: the name sea.jpg goes to another "
+                                                "photo of this batch")))
+        << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("\nSaved ") + photo(3) + QStringLiteral(" as ") +
+                                 out + QStringLiteral("/p03.jpg: [EXIF Date]: ")))
+        << summary.toStdString();
+    EXPECT_FALSE(summary.contains(QStringLiteral("Skipped"))) << summary.toStdString();
+    EXPECT_EQ(QDir(out).entryList(QDir::Files),
+              (QStringList{QStringLiteral("p03.jpg"), QStringLiteral("sea.jpg"),
+                           QStringLiteral("sea_2.jpg")}));
 }
