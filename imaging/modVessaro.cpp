@@ -34,6 +34,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QSet>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <functional>
 #include <mutex>
@@ -282,6 +283,12 @@ QString prepareDestination(const setup::BatchSaveSettings& s) {
     if (!info.exists() && !QDir().mkpath(folder))
         return QStringLiteral("The destination folder %1 cannot be created. Nothing was saved.")
             .arg(folder);
+    // A folder that takes no file (write-protected, a read-only medium) is told before the first
+    // photo is worked on, not once every photo has failed.
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".quillomar-XXXXXX")));
+    if (!probe.open())
+        return QStringLiteral("The destination folder %1 cannot be written: %2. Nothing was saved.")
+            .arg(folder, probe.errorString());
     return {};
 }
 

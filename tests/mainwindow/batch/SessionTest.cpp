@@ -33,7 +33,10 @@
 #include <QTreeView>
 #include <functional>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <memory>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -69,6 +72,31 @@ class WhenReady : public QObject {
     std::function<void()> mAct;
     QTimer mPoll;
     bool mDone = false;
+};
+
+// While it lives, this thread obeys file permissions as any user does, also when the tests run
+// as root (whose override of them is dropped from the thread's effective capabilities).
+class PermissionsObeyed {
+  public:
+    PermissionsObeyed() {
+        if (::syscall(SYS_capget, &mHeader, mSaved) != 0)
+            return;
+        __user_cap_data_struct dropped[2] = {mSaved[0], mSaved[1]};
+        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            dropped[0].effective &= ~(1u << cap);
+        mDropped = ::syscall(SYS_capset, &mHeader, dropped) == 0;
+    }
+    ~PermissionsObeyed() {
+        if (mDropped)
+            ::syscall(SYS_capset, &mHeader, mSaved);
+    }
+    PermissionsObeyed(const PermissionsObeyed&) = delete;
+    PermissionsObeyed& operator=(const PermissionsObeyed&) = delete;
+
+  private:
+    __user_cap_header_struct mHeader{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct mSaved[2] = {};
+    bool mDropped = false;
 };
 
 class SessionTest : public ::testing::Test {
@@ -365,4 +393,35 @@ TEST_F(SessionTest, TheSummaryTellsWhichPhotosWereSavedUnderAnotherNameAndWhy) {
     EXPECT_EQ(QDir(out).entryList(QDir::Files),
               (QStringList{QStringLiteral("p03.jpg"), QStringLiteral("sea.jpg"),
                            QStringLiteral("sea_2.jpg")}));
+}
+
+// A write-protected destination folder is told before any photo is worked on, with the system's
+// reason, and nothing is written; once it takes files again the batch runs.
+TEST_F(SessionTest, AWriteProtectedDestinationIsToldBeforeTheFirstPhoto) {
+    makePhotos(3, 160, 120);
+    roadsupport::listAndAddAll(*window, photos, 3);
+    ASSERT_TRUE(QDir().mkpath(out));
+    ASSERT_TRUE(QFile::setPermissions(out, QFile::ReadOwner | QFile::ExeOwner));
+    {
+        PermissionsObeyed obeyed;
+        dialogs.answerMessage(shell::MsgAnswer::OK);
+        runBatch();
+    }
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("The destination folder ") + out +
+                                            QStringLiteral("/ cannot be written: Permission "
+                                                           "denied. Nothing was saved."))
+        << dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(dialogs.messages[0].icon, shell::MsgIcon::Exclamation);
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    ASSERT_TRUE(QFile::setPermissions(out, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    dialogs.messages.clear();
+    dialogs.answerMessage(shell::MsgAnswer::OK);
+    runBatch();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(
+        dialogs.messages[0].text.startsWith(QStringLiteral("Saved 3, skipped 0, failed 0.")))
+        << dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
