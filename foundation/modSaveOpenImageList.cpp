@@ -135,6 +135,8 @@ bool fncOpenImageBasket(const QString& fileName, ImageBasketTarget& basket) {
             const BasketEntry& entry = entries->at(i);
             if (clsFileInfo::CheckIfFileExists(entry.path))
                 basket.subAddEntry(entry.path, entry.description);
+            else
+                basket.subEntryGone(entry.path);
             basket.subShowProgress(int(i + 1), int(entries->size()));
         }
     }

@@ -35,6 +35,8 @@ class ImageBasketTarget {
     virtual void subClearBasket() = 0;
     // Adds the rows of one listed file (one per page of a multipage file) with this description.
     virtual void subAddEntry(const QString& path, const QString& description) = 0;
+    // A listed file that is gone from the disk: it gets no row; the target may tell the user.
+    virtual void subEntryGone(const QString& /*path*/) {}
     // Progress over the listed files: shown with value 1 and the maximum, advanced, hidden.
     virtual void subShowProgress(int value, int maximum) {}
     virtual void subHideProgress() {}
@@ -49,7 +51,8 @@ void subApplyExtension(QString& fileName, const QString& extension);
 bool fncSaveImageBasket(int format, QString& fileName, const QAbstractItemModel& lvPages);
 // Reads a basket file (.ibf or .ibd by its name): nullopt when it cannot be read or is no basket.
 std::optional<QList<BasketEntry>> fncReadImageBasket(const QString& fileName);
-// Replaces the basket with the files a basket file lists; listed files that are gone are skipped.
+// Replaces the basket with the files a basket file lists; listed files that are gone are skipped
+// and handed to the target's subEntryGone.
 // A file that is not a basket file leaves the basket as it was and gives False.
 bool fncOpenImageBasket(const QString& fileName, ImageBasketTarget& basket);
 

@@ -12,7 +12,9 @@ struct BatchItemResult {
     QString source; // the file the row stands for
     QString output; // the file written or meant to be written (empty before it was named)
     Outcome outcome = Outcome::Failed;
-    QString reason; // why it was skipped or failed; for a saved one, a token left empty
+    // Why it was skipped or failed; for a saved one, a naming token left empty or why it was
+    // saved under another name than the naming gave.
+    QString reason;
     qint64 milliseconds = 0;
 };
 
@@ -21,6 +23,7 @@ struct BatchSummary {
     int skipped = 0;
     int failed = 0;
     bool cancelled = false;
+    int notReached = 0; // photos a cancel left unprocessed
     // Why the batch did not start (nothing was written); empty when it ran.
     QString notStarted;
     QVector<BatchItemResult> items;
@@ -28,7 +31,8 @@ struct BatchSummary {
     // The folders the saved images went to, in the order first written.
     QStringList folders() const;
     // One text for the user: the counts and where the images went, then a line per image that was
-    // skipped or failed, or saved with a naming token left empty, with the reason; or why the
+    // skipped or failed, or saved with a naming token left empty or under another name, with the
+    // reason; or why the
     // batch did not start.
     QString text() const;
 };

@@ -34,6 +34,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QSet>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <functional>
 #include <mutex>
@@ -60,18 +61,29 @@ QString BatchSummary::text() const {
     QString text =
         QStringLiteral("Saved %1, skipped %2, failed %3.").arg(saved).arg(skipped).arg(failed);
     if (cancelled)
-        text += QStringLiteral(" The batch was cancelled.");
+        text += notReached == 1 ? QStringLiteral(" The batch was cancelled; 1 photo was not "
+                                                 "processed.")
+                                : QStringLiteral(" The batch was cancelled; %1 photos were not "
+                                                 "processed.")
+                                      .arg(notReached);
     const QStringList where = folders();
     if (!where.isEmpty())
         text += QStringLiteral("\nSaved into %1").arg(where.join(QStringLiteral(", ")));
     for (const BatchItemResult& item : items) {
         if (item.reason.isEmpty())
             continue;
-        text +=
-            QStringLiteral("\n%1 %2: %3")
-                .arg(item.outcome == BatchItemResult::Outcome::Failed ? QStringLiteral("Failed")
-                                                                      : QStringLiteral("Skipped"),
-                     item.source, item.reason);
+        switch (item.outcome) {
+        case BatchItemResult::Outcome::Failed:
+            text += QStringLiteral("\nFailed %1: %2").arg(item.source, item.reason);
+            break;
+        case BatchItemResult::Outcome::Skipped:
+            text += QStringLiteral("\nSkipped %1: %2").arg(item.source, item.reason);
+            break;
+        case BatchItemResult::Outcome::Saved:
+            text +=
+                QStringLiteral("\nSaved %1 as %2: %3").arg(item.source, item.output, item.reason);
+            break;
+        }
     }
     return text;
 }
@@ -189,9 +201,10 @@ QString outputName(const QString& base, int n) {
            tail;
 }
 
-// The file to write, or an empty text with the reason when the image is skipped.
+// The file to write, or an empty text with the reason when the image is skipped; `renamed` says
+// why the file is not the one the naming gave.
 QString chooseOutput(const QString& folder, const QString& base, bool overwrite,
-                     const RunNames& names, QString* skipReason) {
+                     const RunNames& names, QString* skipReason, QString* renamed) {
     for (int n = 1; n < 10000; ++n) {
         const QString name = outputName(base, n);
         const QString path = folder + name;
@@ -200,8 +213,12 @@ QString chooseOutput(const QString& folder, const QString& base, bool overwrite,
             *skipReason = QStringLiteral("the name \"%1\" does not stay in %2").arg(name, folder);
             return {};
         }
-        if (names.reserved(identityKey(path)))
+        if (names.reserved(identityKey(path))) {
+            if (n == 1)
+                *renamed =
+                    QStringLiteral("the name %1 goes to another photo of this batch").arg(name);
             continue;
+        }
         if (QFileInfo::exists(path) && !overwrite) {
             if (n == 1) {
                 *skipReason = QStringLiteral("%1 exists and Overwrite is off").arg(path);
@@ -275,6 +292,12 @@ QString prepareDestination(const setup::BatchSaveSettings& s) {
     if (!info.exists() && !QDir().mkpath(folder))
         return QStringLiteral("The destination folder %1 cannot be created. Nothing was saved.")
             .arg(folder);
+    // A folder that takes no file (write-protected, a read-only medium) is told before the first
+    // photo is worked on, not once every photo has failed.
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".quillomar-XXXXXX")));
+    if (!probe.open())
+        return QStringLiteral("The destination folder %1 cannot be written: %2. Nothing was saved.")
+            .arg(folder, probe.errorString());
     return {};
 }
 
@@ -520,6 +543,9 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
     watch.setMaximum(count);
     watch.setValue(0);
     watch.setProgressBarVisible(true);
+    // A cancel asked of an earlier job that never tests the flag (adding to the basket) is no
+    // request to stop this batch before its first photo.
+    modMain::gCancel = false;
 
     subPrepareForWorkers();
     std::vector<TaskRecord> taskRecords;
@@ -569,6 +595,7 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
         if (modMain::gCancel) {
             modMain::gCancel = false;
             summary.cancelled = true;
+            summary.notReached = count - row;
             break;
         }
         submitWhileRoom(row);
@@ -611,8 +638,9 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
             continue;
         }
         QString skipReason;
-        const QString output =
-            chooseOutput(folder, photo.base.baseName, s.Overwrite == 1, names, &skipReason);
+        QString renamed;
+        const QString output = chooseOutput(folder, photo.base.baseName, s.Overwrite == 1, names,
+                                            &skipReason, &renamed);
         item.output = output;
         if (output.isEmpty()) {
             finish(Outcome::Skipped, skipReason);
@@ -628,7 +656,9 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
         }
         names.written.insert(identityKey(output));
         last = std::move(photo);
-        finish(Outcome::Saved, last.base.problem);
+        QStringList notes{last.base.problem, renamed};
+        notes.removeAll(QString());
+        finish(Outcome::Saved, notes.join(QStringLiteral("; ")));
     }
     pipeline.stop();
 

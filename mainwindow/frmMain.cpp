@@ -136,10 +136,27 @@ void frmMain::Form_Resize() {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
-    // A composed task list is the user's work: it is not dropped without a question.
-    if (!mRefused && !mEnded && mTasks && !mTasks->fncMayClose()) {
-        event->ignore();
-        return;
+    if (!mRefused && !mEnded) {
+        // A long job runs on this window's stack, pumping its events: taking the window down
+        // under it would leave the job writing files for a program already gone. It is cancelled
+        // (the photo under way is finished whole) and the window closes once the job has ended.
+        if (fncLongJobRunning()) {
+            if (mBrowse)
+                mBrowse->subStopForClose();
+            modMain::gCancel = true;
+            mCloseWhenIdle = true;
+            event->ignore();
+            return;
+        }
+        // A composed task list is the user's work: it is not dropped without a question.
+        if (mTasks && !mTasks->fncMayClose()) {
+            if (mBrowse)
+                mBrowse->subCloseDeclined();
+            event->ignore();
+            return;
+        }
+        if (mBrowse)
+            mBrowse->subStopForClose();
     }
     Form_Unload();
     event->accept();

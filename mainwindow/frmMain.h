@@ -113,7 +113,7 @@ class frmMain : public QMainWindow {
     void subRefreshCommands();
     // A long job (batch save, adding to the basket, printing) runs: commands that would change the
     // basket or the task list, or start a second job, are disabled until it ends. Nested calls
-    // count.
+    // count. Closing the window meanwhile cancels the job and closes the window once it has ended.
     void subBeginLongJob();
     void subEndLongJob();
     bool fncLongJobRunning() const { return mLongJobs > 0; }
@@ -301,6 +301,7 @@ class frmMain : public QMainWindow {
     bool mRefused = false;
     bool mEnded = false;
     int mLongJobs = 0;
+    bool mCloseWhenIdle = false; // closed during a long job: closes when the job has ended
     std::unique_ptr<shell::SingleInstance> mInstance;
     std::unique_ptr<frmDummy> mDummy;
     std::unique_ptr<frmFrameDummy> mFrameDummy;

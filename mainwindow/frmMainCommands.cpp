@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 #include <exception>
@@ -191,6 +192,13 @@ void frmMain::subEndLongJob() {
     if (mLongJobs > 0)
         --mLongJobs;
     subRefreshCommands();
+    if (mLongJobs == 0 && mCloseWhenIdle) {
+        mCloseWhenIdle = false;
+        // The cancel was for the job that has ended; a close the user then declines must not
+        // stop the next job before it starts.
+        modMain::gCancel = false;
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
 }
 
 void frmMain::cmdBatch_Click(int Index) {

@@ -37,6 +37,17 @@ QStringList fncListFiles(const QString& folder) {
                          QDir::Name | QDir::IgnoreCase);
 }
 
+QString fncFolderProblem(const QString& folder) {
+    const QFileInfo info(folder);
+    if (!info.exists())
+        return QStringLiteral("the folder is no longer there");
+    if (!info.isDir())
+        return QStringLiteral("it is not a folder");
+    if (!info.isReadable() || !info.isExecutable())
+        return QStringLiteral("the folder may not be read (permission denied)");
+    return {};
+}
+
 QString fncFullPath(const QString& folder, const QString& name) {
     if (folder.endsWith(QLatin1Char('/')))
         return folder + name;

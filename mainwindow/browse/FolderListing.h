@@ -21,6 +21,9 @@ enum class ViewMode { Thumbnail, Details };
 // Names of the folder's files matching the folder patterns (FolderFilePatterns.h), in name order;
 // empty for a missing folder.
 QStringList fncListFiles(const QString& folder);
+// Why `folder` cannot be listed, in words for the user (it is gone, or may not be read); empty
+// when it can.
+QString fncFolderProblem(const QString& folder);
 // folder + "/" + name, without doubling a separator the folder already ends in.
 QString fncFullPath(const QString& folder, const QString& name);
 

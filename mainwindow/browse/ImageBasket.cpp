@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <utility>
 
 namespace {
 
@@ -151,6 +152,11 @@ int ImageBasket::fncAddFolderRow(QStandardItemModel& folder, int folderRow, Road
     const QString path = nameItem->data(kTagRole).toString();
     if (path.isEmpty() || fncContainsPath(path))
         return 0;
+    // The row may outlive its file; a basket row of a photo that is gone would only fail later.
+    if (!QFileInfo(path).isFile()) {
+        subNoteGoneFile(path);
+        return 0;
+    }
     const int pages = folder.item(folderRow, FolderItem::Pages)->text().toInt();
     if (pages >= 2)
         return fncSplit(path, nameItem->text(), pages, road, {}, progress);
@@ -186,6 +192,10 @@ int ImageBasket::fncAddFolderRow(QStandardItemModel& folder, int folderRow, Road
 int ImageBasket::fncAddListedFile(const QString& path, const QString& description,
                                   const PageProgress& progress) {
     modGlobalErrorHandling::gCurrentActivity = QStringLiteral("Opening image list from file!");
+    if (!QFileInfo::exists(path)) {
+        subNoteGoneFile(path);
+        return 0;
+    }
     const QString fileName = clsFileInfo::StripFileFromPath(path);
     const int pages = isTiff(path) ? mScratch.PageCount(path) : 1;
     if (pages >= 2)
@@ -209,6 +219,10 @@ int ImageBasket::fncAddListedFile(const QString& path, const QString& descriptio
     facts.thumbnail = thumbnail;
     fncAppendRow(facts);
     return 1;
+}
+
+QStringList ImageBasket::fncTakeGoneFiles() {
+    return std::exchange(mGoneFiles, {});
 }
 
 int ImageBasket::fncRefreshFile(const QString& path) {

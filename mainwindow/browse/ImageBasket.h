@@ -17,6 +17,7 @@
 #include <QSize>
 #include <QStandardItemModel>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 
@@ -45,6 +46,12 @@ class ImageBasket {
     // Adds a file named in a basket file, with its description on every row it gives.
     int fncAddListedFile(const QString& path, const QString& description,
                          const PageProgress& progress = {});
+
+    // The files the adds since the last call were asked for but found gone from the disk (a
+    // folder view listed before they were deleted, a basket file naming moved photos), for the
+    // caller to tell; the list starts empty again.
+    QStringList fncTakeGoneFiles();
+    void subNoteGoneFile(const QString& path) { mGoneFiles << path; }
 
     // Reads the file again for every row that stands for it (after it was written over): its
     // resolution, size and thumbnail. Returns the number of rows refreshed.
@@ -78,6 +85,7 @@ class ImageBasket {
     QStandardItemModel& mRows;
     ImageBox mScratch;
     QSet<QString> mPageFiles;
+    QStringList mGoneFiles;
 };
 
 // Opening a basket file fills the basket through this: the rows are cleared (page files stay),
@@ -92,6 +100,7 @@ class ImageBasketFileTarget : public modSaveOpenImageList::ImageBasketTarget {
     void subAddEntry(const QString& path, const QString& description) override {
         mBasket.fncAddListedFile(path, description);
     }
+    void subEntryGone(const QString& path) override { mBasket.subNoteGoneFile(path); }
     void subShowProgress(int value, int maximum) override {
         if (mProgress)
             mProgress(value, maximum);

@@ -14,8 +14,31 @@ bool PreviewLoader::fncIsDirectExtension(const QString& lowerExtension) {
            lowerExtension == QLatin1String("jpg") || lowerExtension == QLatin1String("jpeg");
 }
 
+PreviewLoader::FileStamp PreviewLoader::fncStampOf(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    return {info.size(), info.lastModified(), info.metadataChangeTime()};
+}
+
+QString PreviewLoader::fncUnreadableText(const QString& path, const Prepared& prepared) {
+    if (prepared.direct ? !prepared.file.image.isNull() : !prepared.picture.isNull())
+        return {};
+    const QString name = QFileInfo(path).fileName();
+    if (!QFileInfo::exists(path))
+        return QStringLiteral("%1 cannot be shown: it is no longer there").arg(name);
+    if (prepared.direct && !prepared.file.why.isEmpty()) {
+        QString why = prepared.file.why;
+        if (why.startsWith(path + QStringLiteral(": "))) // the name is said once
+            why.remove(0, path.size() + 2);
+        return QStringLiteral("%1 cannot be shown: %2").arg(name, why);
+    }
+    return QStringLiteral("%1 cannot be shown: no image reader reads it").arg(name);
+}
+
 PreviewLoader::Prepared PreviewLoader::fncPrepare(const QString& path) {
     Prepared prepared;
+    prepared.stamp = fncStampOf(path);
     prepared.direct = fncIsDirectExtension(QFileInfo(path).suffix().toLower());
     if (prepared.direct) {
         prepared.file = ImageBox::PrepareFile(path, 1);

@@ -8,6 +8,7 @@
 // over its task lists.
 #include "ImageBox.h"
 
+#include <QDateTime>
 #include <QString>
 #include <functional>
 
@@ -20,13 +21,27 @@ class PreviewLoader {
     // other file goes through the image loader.
     static bool fncIsDirectExtension(const QString& lowerExtension);
 
+    // What tells one version of a file from the next: a file written anew, or replaced under its
+    // name by another picture, differs in one of these.
+    struct FileStamp {
+        qint64 size = -1;
+        QDateTime modified;
+        QDateTime changed;
+        bool operator==(const FileStamp&) const = default;
+    };
+    static FileStamp fncStampOf(const QString& path);
+
     // A file read and decoded, not yet shown: made by fncPrepare on any thread.
     struct Prepared {
+        FileStamp stamp; // of the file as it was before it was read
         bool direct = false;
         ImageBox::PreparedFile file; // for the box's own formats
         QImage picture;              // from the image loader, for every other file
     };
     static Prepared fncPrepare(const QString& path);
+    // Why a prepared file cannot be shown, in words for the user: it is gone, or what the
+    // decoder found. Empty when it can be shown.
+    static QString fncUnreadableText(const QString& path, const Prepared& prepared);
 
     // Clears the box and loads `path`; with `optimized` the task list is applied afterwards.
     // False, with the box empty and the kept copy unchanged, when nothing reads the file.

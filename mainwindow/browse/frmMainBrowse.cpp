@@ -110,6 +110,11 @@ void frmMainBrowse::subShowFilesInFolder(const QString& folder) {
     const QStringList names = FolderListing::fncListFiles(folder);
     modMain::gCancel = false;
     if (names.isEmpty()) {
+        // An empty view must not pass for an empty folder when the folder could not be read.
+        const QString problem = FolderListing::fncFolderProblem(folder);
+        if (!problem.isEmpty())
+            w.sbPanel(QStringLiteral("folder"))
+                ->setText(QStringLiteral("Current Folder - %1: %2").arg(folder, problem));
         mListing = false;
         return;
     }
@@ -249,6 +254,16 @@ void frmMainBrowse::mnuContextFolder_Click() {
     cmdAddToQueue_Click();
 }
 
+void frmMainBrowse::subStopForClose() {
+    mClosing = true;
+    if (mListing)
+        modMain::gCancel = true;
+}
+
+void frmMainBrowse::subCloseDeclined() {
+    mClosing = false;
+}
+
 // ---- Wiring ----------------------------------------------------------------------------------
 
 void frmMainBrowse::subConnect() {
@@ -262,7 +277,6 @@ void frmMainBrowse::subConnect() {
     w.Commands.basketSave = [this] { cmdPagesSave_Click(); };
     w.Commands.basketRemove = [this] { cmdPagesDelete_Click(); };
 
-    w.installEventFilter(this);
     for (QTreeView* list : {w.lvFolder, w.lvPages}) {
         list->installEventFilter(this);
         list->viewport()->installEventFilter(this);
@@ -327,15 +341,6 @@ void frmMainBrowse::subPopupBelow(QWidget* button, QMenu* menu) {
 bool frmMainBrowse::eventFilter(QObject* watched, QEvent* event) {
     if (frmMain::instance() != &w) // the window is being taken down
         return false;
-    if (watched == &w) {
-        // Closing the window stops a listing or an add that is pumping events.
-        if (event->type() == QEvent::Close) {
-            mClosing = true;
-            if (mListing)
-                modMain::gCancel = true;
-        }
-        return false;
-    }
     const bool folder = watched == w.lvFolder || watched == w.lvFolder->viewport();
     const bool pages = watched == w.lvPages || watched == w.lvPages->viewport();
     if (!folder && !pages)

@@ -49,6 +49,10 @@ class frmMainBrowse : public QObject {
     // True while a chosen folder waits for its listing.
     bool fncListingDue() const;
     QString fncCurrentFolder() const { return mCurrentFolder; }
+    // The window is closing: a listing or an add pumping events stops at its next file, and no
+    // listing starts. Undone when the user keeps the window open after all.
+    void subStopForClose();
+    void subCloseDeclined();
 
     // --- preview ----------------------------------------------------------------------------
     // Shows row `row` of `list` (the folder view's or the basket's model).
@@ -129,6 +133,11 @@ class frmMainBrowse : public QObject {
     void subClearShown();
     void subShowDecodedRow(QStandardItemModel& list, int row, const QString& path,
                            PreviewLoader::Prepared prepared);
+    // True when `path` is the file the preview shows, as it is on disk now.
+    bool fncShowsCurrent(const QString& path) const;
+    // The rows of a file that changed on disk since they were made (another picture saved under
+    // its name) read it again, so that none shows the old picture or its facts.
+    void subRefreshChangedRows(const QString& path);
     // The row that shows the previewed file, in the active list first; -1 when none does.
     int fncShownRow(QStandardItemModel** list) const;
     void subStepFile(QTreeView* list, int step);
@@ -142,7 +151,8 @@ class frmMainBrowse : public QObject {
     bool mAdding = false;
     bool mClosing = false; // the window was closed: adds under way stop at their next file
     QString mShownFile;
-    QString mLoadingFile;    // the clicked file being decoded on a worker
+    PreviewLoader::FileStamp mShownStamp; // the shown file as it was read
+    QString mLoadingFile;                 // the clicked file being decoded on a worker
     quint64 mLoadTicket = 0; // counts the rows asked for; a decode for an older one is dropped
     // The same count for the decoding threads.
     std::shared_ptr<std::atomic<quint64>> mLatestTicket = std::make_shared<std::atomic<quint64>>(0);

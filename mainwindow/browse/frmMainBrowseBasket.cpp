@@ -35,6 +35,23 @@ void tell(frmMain& window, const QString& text) {
     shell::dialogs().messageBox(message);
 }
 
+// Photos asked for that were gone from the disk are named, so that nobody wonders where they went.
+void tellGoneFiles(frmMain& window, const QStringList& gone) {
+    if (gone.isEmpty())
+        return;
+    constexpr int kNamed = 10;
+    QString text = gone.size() == 1
+                       ? QStringLiteral("This photo is no longer there and was not added to the "
+                                        "basket:")
+                       : QStringLiteral("These photos are no longer there and were not added to "
+                                        "the basket:");
+    for (const QString& path : gone.mid(0, kNamed))
+        text += QLatin1Char('\n') + path;
+    if (gone.size() > kNamed)
+        text += QStringLiteral("\n... and %1 more").arg(gone.size() - kNamed);
+    tell(window, text);
+}
+
 } // namespace
 
 void frmMainBrowse::cmdAddToQueue_Click() {
@@ -47,6 +64,7 @@ void frmMainBrowse::cmdAddToQueue_Click() {
         mAdding = true;
         LongJob job(w);
         mBasket.thumbSize = QSize(w.gBasketThumbWidth, w.gBasketThumbHeight);
+        mBasket.fncTakeGoneFiles(); // only the files of this add are told
         QList<QPersistentModelIndex> chosen;
         for (const QModelIndex& index : w.lvFolder->selectionModel()->selectedRows())
             chosen << QPersistentModelIndex(index);
@@ -84,6 +102,7 @@ void frmMainBrowse::cmdAddToQueue_Click() {
         modListViewDrapDrop::subKeepSorted(w.lvPagesModel, mBasketSort);
         subSetQueuePanel();
         mAdding = false;
+        tellGoneFiles(w, mBasket.fncTakeGoneFiles());
     }
     w.lvPages->clearSelection();
 }
@@ -102,6 +121,7 @@ void frmMainBrowse::fncAddFilesToBasket() {
     mAdding = true;
     LongJob job(w);
     mBasket.thumbSize = QSize(w.gBasketThumbWidth, w.gBasketThumbHeight);
+    mBasket.fncTakeGoneFiles(); // only the files of this add are told
     w.pbQueue->setValue(0);
     w.pbQueue->setMaximum(int(chosen.size()));
     w.pbQueue->show();
@@ -137,6 +157,7 @@ void frmMainBrowse::fncAddFilesToBasket() {
     w.pbQueue->hide();
     modListViewDrapDrop::subKeepSorted(w.lvPagesModel, mBasketSort);
     mAdding = false;
+    tellGoneFiles(w, mBasket.fncTakeGoneFiles());
 }
 
 void frmMainBrowse::lvPages_ItemClick() {
@@ -271,6 +292,7 @@ void frmMainBrowse::cmdPagesOpen_Click() {
         return;
     LongJob job(w);
     mBasket.thumbSize = QSize(w.gBasketThumbWidth, w.gBasketThumbHeight);
+    mBasket.fncTakeGoneFiles(); // only the files of this add are told
     ImageBasketFileTarget target(
         mBasket,
         [this](int value, int maximum) {
@@ -286,6 +308,7 @@ void frmMainBrowse::cmdPagesOpen_Click() {
     if (!opened)
         tell(w, QStringLiteral(
                     "Error opening image basket!\nPlease select a valid image basket file."));
+    tellGoneFiles(w, mBasket.fncTakeGoneFiles());
 }
 
 void frmMainBrowse::cmdPagesSave_Click() {

@@ -35,7 +35,7 @@ void frmMainBrowse::subShowFileInfo(QStandardItemModel& list, int row) {
     if (!item)
         return;
     const QString path = item->data(kTagRole).toString();
-    if (path.isEmpty() || path == mShownFile)
+    if (path.isEmpty() || fncShowsCurrent(path))
         return;
     // A row shown at once overrides a click still decoding.
     mLatestTicket->store(++mLoadTicket);
@@ -52,7 +52,7 @@ void frmMainBrowse::subShowClickedRow(QStandardItemModel& list, int row) {
     if (!item)
         return;
     const QString path = item->data(kTagRole).toString();
-    if (path.isEmpty() || path == mShownFile || path == mLoadingFile)
+    if (path.isEmpty() || fncShowsCurrent(path) || path == mLoadingFile)
         return;
     const quint64 ticket = ++mLoadTicket;
     mLoadingFile = path;
@@ -89,6 +89,44 @@ void frmMainBrowse::subShowClickedRow(QStandardItemModel& list, int row) {
     });
 }
 
+bool frmMainBrowse::fncShowsCurrent(const QString& path) const {
+    return path == mShownFile && PreviewLoader::fncStampOf(path) == mShownStamp;
+}
+
+void frmMainBrowse::subRefreshChangedRows(const QString& path) {
+    const QFileInfo file(path);
+    if (!file.isFile())
+        return;
+    const auto changed = [&](QStandardItemModel& model, int sizeColumn, int row) {
+        return model.index(row, 0).data(kTagRole).toString() == path &&
+               model.index(row, sizeColumn).data(kSortKeyRole).toLongLong() != file.size();
+    };
+    for (int row = 0; row < w.lvPagesModel.rowCount(); ++row) {
+        if (changed(w.lvPagesModel, BasketItem::Size, row)) {
+            mBasket.fncRefreshFile(path);
+            break;
+        }
+    }
+    const bool thumbnails = FolderRows::fncHasThumbnails(w.lvFolderModel);
+    const auto mode =
+        thumbnails ? FolderListing::ViewMode::Thumbnail : FolderListing::ViewMode::Details;
+    for (int row = 0; row < w.lvFolderModel.rowCount(); ++row) {
+        if (!changed(w.lvFolderModel, FolderItem::Size, row))
+            continue;
+        const FolderListing::FileFacts facts = FolderListing::fncReadFacts(
+            path, mode, QSize(w.gFolderThumbWidth, w.gFolderThumbHeight));
+        if (!facts.listed)
+            continue;
+        const QImage generic = FolderRows::fncGenericFileIcon();
+        const QList<QStandardItem*> items = FolderRows::fncMakeRow(
+            path, facts, mode, quint8(modINI::gSetup.FolderViewSettings.FileSizeStyle), generic);
+        for (int column = 0; column < items.size(); ++column)
+            w.lvFolderModel.setItem(row, column, items[column]);
+        if (thumbnails && modINI::gSetup.FolderViewSettings.ViewMode != 0)
+            FolderRows::subShowGenericIcon(w.lvFolderModel, generic);
+    }
+}
+
 void frmMainBrowse::subClearShown() {
     w.ibMainBox.ClearImage();
     lvExifList.removeRows(0, lvExifList.rowCount());
@@ -98,14 +136,17 @@ void frmMainBrowse::subClearShown() {
 void frmMainBrowse::subShowDecodedRow(QStandardItemModel& list, int row, const QString& path,
                                       PreviewLoader::Prepared prepared) {
     const bool folderRow = &list == &w.lvFolderModel;
+    const QString unreadable = PreviewLoader::fncUnreadableText(path, prepared);
     if (!fncShowPrepared(path, std::move(prepared))) {
-        // The panels describe what the preview shows, which is now nothing.
-        w.sbPanel(QStringLiteral("filename"))->setText(QStringLiteral("No file selected"));
+        // The panels describe what the preview shows, which is now nothing, and why.
+        w.sbPanel(QStringLiteral("filename"))
+            ->setText(unreadable.isEmpty() ? QStringLiteral("No file selected") : unreadable);
         w.sbPanel(QStringLiteral("pages"))->setText(QString());
         w.sbPanel(QStringLiteral("resolution"))->setText(QString());
         w.sbPanel(QStringLiteral("metadata"))->setText(QStringLiteral("No metadata"));
         return;
     }
+    subRefreshChangedRows(path);
     const int resolutionColumn =
         folderRow ? int(FolderItem::Resolution) : int(BasketItem::Resolution);
     QStandardItem* resolution = list.item(row, resolutionColumn);
@@ -230,6 +271,7 @@ bool frmMainBrowse::fncShowPrepared(const QString& path, PreviewLoader::Prepared
     info.setFilePath(path);
     ImageBox& box = w.ibMainBox;
     box.setAutoZoom(mFitIndex == 0);
+    const PreviewLoader::FileStamp stamp = prepared.stamp;
     if (!mPreview.fncShowPrepared(std::move(prepared), box, w.mPreviewOptimized, replay)) {
         // A file that could not be shown may be asked for again.
         mShownFile.clear();
@@ -241,6 +283,7 @@ bool frmMainBrowse::fncShowPrepared(const QString& path, PreviewLoader::Prepared
     // The task editing restores the preview from the same untouched copy.
     modProcessTasks::gOriginalImage = mPreview.gOriginalImage.image;
     mShownFile = path;
+    mShownStamp = stamp;
     box.Tag = path;
     w.PicTiff->setProperty("Tag", path);
     w.sbPanel(QStringLiteral("filename"))->setText(info.fName32bit());

@@ -52,6 +52,11 @@ TEST_F(EditViewTest, UnsavedTasksAreOnlyDroppedAfterAQuestion) {
     EXPECT_FALSE(w.close());
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(dialogs.messages.last().buttons, shell::MsgButtons::YesNoCancel);
+    // The window kept open goes on listing the folders chosen.
+    frmMainBrowse* browse = w.browse();
+    browse->ftvBrowse_FolderSelected(dir.path());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !browse->fncListingDue() && browse->fncCurrentFolder() == dir.path(); }));
     dialogs.answerMessage(shell::MsgAnswer::Yes);
     dialogs.cancelSave();
     EXPECT_FALSE(w.close());
