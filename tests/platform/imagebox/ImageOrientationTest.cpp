@@ -77,6 +77,31 @@ TEST(ImageOrientationTest, TiffOrientationIsTurnedOnce) {
     }
 }
 
+// A PNG says its orientation in an eXIf chunk, as cameras and phones write it.
+TEST(ImageOrientationTest, PngOrientationIsTurnedOnce) {
+    QTemporaryDir dir;
+    for (int orientation : {3, 6, 8}) {
+        SCOPED_TRACE(orientation);
+        const QString jpeg = dir.filePath(QStringLiteral("o.jpg"));
+        ASSERT_TRUE(writeAll(
+            jpeg, testsupport::orientedJpeg(testsupport::quarteredPicture(kUpright), orientation)));
+        const QString png = dir.filePath(QStringLiteral("o%1.png").arg(orientation));
+        ASSERT_TRUE(storedPixels(jpeg).save(png));
+        run(QStringLiteral("exiftool"),
+            {QStringLiteral("-q"), QStringLiteral("-overwrite_original"), QStringLiteral("-n"),
+             QStringLiteral("-Orientation=%1").arg(orientation), png});
+        ASSERT_EQ(imageorientation::readFile(png), orientation);
+
+        ImageBox box;
+        ASSERT_TRUE(box.LoadFile(png)) << box.LastError().description.toStdString();
+        EXPECT_EQ(testsupport::quartersWrong(box.Picture()).toStdString(), "");
+        const QString saved = dir.filePath(QStringLiteral("saved%1.jpg").arg(orientation));
+        ASSERT_TRUE(box.SaveFile(saved)) << box.LastError().description.toStdString();
+        EXPECT_EQ(exiv2Value(saved, QStringLiteral("Exif.Image.Orientation")), "1");
+        EXPECT_EQ(testsupport::quartersWrong(storedPixels(saved)).toStdString(), "");
+    }
+}
+
 // Metadata written back into the file leaves its pixels as stored, so the tag stays; a new encode
 // of a camera photo gets a thumbnail directory that says its resolution, as EXIF requires.
 TEST(ImageOrientationTest, TagStaysInPlaceAndThumbnailDirectoryIsComplete) {
