@@ -81,6 +81,25 @@ ThumbnailResolution thumbnailResolution(const Exiv2::ExifData& exif) {
     return resolution;
 }
 
+const char* const kHasExtendedXmp = "Xmp.xmpNote.HasExtendedXMP";
+
+// A format without segments holds the whole packet: the continuation a JPEG kept apart joins the
+// main packet, which then no longer points at it.
+void mergeExtendedXmp(const MetadataStore& metadata, Exiv2::XmpData& xmp) {
+    const auto pointer = xmp.findKey(Exiv2::XmpKey(kHasExtendedXmp));
+    if (pointer == xmp.end())
+        return;
+    const QByteArray packet = jpegsegments::assembledExtendedXmp(
+        metadata.extendedXmp, QByteArray::fromStdString(pointer->toString()));
+    Exiv2::XmpData extended;
+    if (packet.isEmpty() || Exiv2::XmpParser::decode(extended, packet.toStdString()) != 0)
+        return;
+    xmp.erase(pointer);
+    for (const auto& datum : extended)
+        if (xmp.findKey(Exiv2::XmpKey(datum.key())) == xmp.end())
+            xmp.add(datum);
+}
+
 std::unique_ptr<Exiv2::Image> openMemory(const QByteArray& file) {
     auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(file.constData()),
                                            long(file.size()));
@@ -118,8 +137,10 @@ void read(const QByteArray& file, MetadataStore& into) {
             const Exiv2::DataBuf* icc = image->iccProfile();
             into.iccProfile = QByteArray(reinterpret_cast<const char*>(icc->pData_), icc->size_);
         }
-        if (image->imageType() == Exiv2::ImageType::jpeg)
+        if (image->imageType() == Exiv2::ImageType::jpeg) {
             into.comments = jpegsegments::comments(file);
+            into.extendedXmp = jpegsegments::extendedXmp(file);
+        }
     } catch (const std::exception&) {
         // A file whose metadata cannot be parsed still shows its pixels; it carries none.
         into.clear();
@@ -192,6 +213,8 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
             const auto y = exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelYDimension"));
             if (y != exif.end())
                 exif["Exif.Photo.PixelYDimension"] = std::uint32_t(pixelSize.height());
+            if (!jpeg)
+                mergeExtendedXmp(metadata, xmp);
             // The box's pixels stand upright whatever the source said.
             markUpright(exif, xmp);
             // The old thumbnail shows the old picture: it is made anew from the pixels or goes.
@@ -220,6 +243,10 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
         // A file written back in place keeps its comments where they are; a fresh encode gets the
         // source's, all of them, below (the library would write only the first).
         const QList<QByteArray> comments = jpeg && fresh ? metadata.comments : QList<QByteArray>();
+        // So does the continuation of the XMP packet; written back in place, the file keeps its
+        // own.
+        const QList<QByteArray> extendedXmp =
+            jpeg && fresh ? metadata.extendedXmp : QList<QByteArray>();
         if (fresh)
             image->clearComment();
         image->writeMetadata();
@@ -235,9 +262,9 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
             *error = tr("The metadata could not be written.");
             return {};
         }
-        return unparsedXmp.isEmpty() && comments.isEmpty()
+        return unparsedXmp.isEmpty() && extendedXmp.isEmpty() && comments.isEmpty()
                    ? out
-                   : jpegsegments::withAddedSegments(out, unparsedXmp, comments);
+                   : jpegsegments::withAddedSegments(out, unparsedXmp, extendedXmp, comments);
     } catch (const std::exception& e) {
         *error = tr("The metadata could not be written: %1").arg(QString::fromUtf8(e.what()));
         return {};

@@ -383,3 +383,35 @@ TEST_F(MetadataTest, SavedImageKeepsXmpCommentsAndProfile) {
     EXPECT_EQ(exiv2Value(source, QStringLiteral("Exif.Image.Artist")),
               QStringLiteral("Ann Example"));
 }
+
+// An XMP packet larger than one JPEG segment continues in segments of its own, which a new encode
+// keeps with the main packet; a PNG or a TIFF, which hold any packet whole, gets it joined.
+TEST_F(MetadataTest, XmpLargerThanOneSegmentIsKept) {
+    QString description;
+    for (int i = 0; description.size() < 90000; ++i)
+        description += QStringLiteral("Harbour at dawn, frame %1. ").arg(i);
+    const QString text = dir.filePath(QStringLiteral("description.txt"));
+    ASSERT_TRUE(imageboxtest::writeAll(text, description.toUtf8()));
+    const QString source = camera();
+    run(QStringLiteral("exiftool"), {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+                                     QStringLiteral("-XMP-dc:Title=Harbour"),
+                                     QStringLiteral("-XMP-dc:Description<=") + text, source});
+    ASSERT_TRUE(run(QStringLiteral("exiv2"), {QStringLiteral("-pS"), source})
+                    .contains(QLatin1String("http://ns.adobe.com/xmp/extensio")));
+
+    ASSERT_TRUE(box.LoadFile(source)) << box.LastError().description.toStdString();
+    for (const char* extension : {"jpg", "png", "tif"}) {
+        SCOPED_TRACE(extension);
+        const QString saved = dir.filePath(QStringLiteral("saved.") + QLatin1String(extension));
+        ASSERT_TRUE(box.SaveFile(saved)) << box.LastError().description.toStdString();
+        EXPECT_EQ(run(QStringLiteral("exiftool"),
+                      {QStringLiteral("-b"), QStringLiteral("-XMP-dc:Description"), saved}),
+                  description);
+        EXPECT_EQ(run(QStringLiteral("exiftool"),
+                      {QStringLiteral("-b"), QStringLiteral("-XMP-dc:Title"), saved}),
+                  QStringLiteral("Harbour"));
+        const QString warnings =
+            run(QStringLiteral("exiftool"), {QStringLiteral("-warning"), saved}).trimmed();
+        EXPECT_EQ(warnings, QString()) << warnings.toStdString();
+    }
+}
