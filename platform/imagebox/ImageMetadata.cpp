@@ -3,6 +3,7 @@
 #include "JpegSegments.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <mutex>
 #include <set>
 
@@ -86,7 +87,10 @@ const char* const kHasExtendedXmp = "Xmp.xmpNote.HasExtendedXMP";
 // A format without segments holds the whole packet: the continuation a JPEG kept apart joins the
 // main packet, which then no longer points at it.
 void mergeExtendedXmp(const MetadataStore& metadata, Exiv2::XmpData& xmp) {
-    const auto pointer = xmp.findKey(Exiv2::XmpKey(kHasExtendedXmp));
+    // Compared as text: a key of a namespace no packet has declared yet cannot even be made.
+    const auto pointer = std::find_if(xmp.begin(), xmp.end(), [](const Exiv2::Xmpdatum& datum) {
+        return datum.key() == kHasExtendedXmp;
+    });
     if (pointer == xmp.end())
         return;
     const QByteArray packet = jpegsegments::assembledExtendedXmp(
@@ -226,7 +230,7 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
                     reinterpret_cast<const Exiv2::byte*>(fresh->thumbnailJpeg.constData()),
                     long(fresh->thumbnailJpeg.size()), resolution.x, resolution.y, resolution.unit);
             }
-            if (!metadata.iccProfile.isEmpty() && !tiff) {
+            if (!metadata.iccProfile.isEmpty()) {
                 Exiv2::DataBuf icc(
                     reinterpret_cast<const Exiv2::byte*>(metadata.iccProfile.constData()),
                     long(metadata.iccProfile.size()));

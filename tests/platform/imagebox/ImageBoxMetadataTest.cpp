@@ -334,6 +334,12 @@ TEST_F(MetadataTest, SavedImageKeepsXmpCommentsAndProfile) {
     ASSERT_TRUE(
         imageboxtest::writeAll(source, testsupport::withJpegExtras(readAll(camera()), extras)));
 
+    const auto expectProfile = [&](const QString& file) {
+        QProcess exiv2;
+        exiv2.start(QStringLiteral("exiv2"), {QStringLiteral("-pC"), file});
+        ASSERT_TRUE(exiv2.waitForFinished(30000));
+        EXPECT_TRUE(exiv2.readAllStandardOutput() == icc) << "the colour profile, byte for byte";
+    };
     auto expectExtras = [&](const QString& file) {
         const QString xmp = run(QStringLiteral("exiv2"), {QStringLiteral("-pX"), file});
         EXPECT_TRUE(xmp.contains(QLatin1String("<rdf:li>holiday</rdf:li>"))) << xmp.toStdString();
@@ -342,10 +348,7 @@ TEST_F(MetadataTest, SavedImageKeepsXmpCommentsAndProfile) {
         EXPECT_TRUE(structure.contains(QLatin1String("Licence: CC BY 4.0")))
             << structure.toStdString();
         EXPECT_TRUE(structure.contains(QLatin1String("Second note")));
-        QProcess exiv2;
-        exiv2.start(QStringLiteral("exiv2"), {QStringLiteral("-pC"), file});
-        ASSERT_TRUE(exiv2.waitForFinished(30000));
-        EXPECT_TRUE(exiv2.readAllStandardOutput() == icc) << "the colour profile, byte for byte";
+        expectProfile(file);
     };
 
     ASSERT_TRUE(box.LoadFile(source)) << box.LastError().description.toStdString();
@@ -356,6 +359,11 @@ TEST_F(MetadataTest, SavedImageKeepsXmpCommentsAndProfile) {
     {
         SCOPED_TRACE("new encode");
         expectExtras(saved);
+    }
+    for (const QString& other : {QStringLiteral("saved.png"), QStringLiteral("saved.tif")}) {
+        SCOPED_TRACE(other.toStdString());
+        ASSERT_TRUE(box.SaveFile(dir.filePath(other))) << box.LastError().description.toStdString();
+        expectProfile(dir.filePath(other));
     }
     EXPECT_EQ(exiv2Value(saved, QStringLiteral("Exif.Photo.PixelXDimension")),
               QStringLiteral("200"));
