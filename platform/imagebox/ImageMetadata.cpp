@@ -1,6 +1,7 @@
 #include "ImageMetadata.h"
 
 #include "JpegSegments.h"
+#include "PngExifChunk.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -266,6 +267,8 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
             *error = tr("The metadata could not be written.");
             return {};
         }
+        if (image->imageType() == Exiv2::ImageType::png)
+            return pngexifchunk::withStandardExif(out);
         return unparsedXmp.isEmpty() && extendedXmp.isEmpty() && comments.isEmpty()
                    ? out
                    : jpegsegments::withAddedSegments(out, unparsedXmp, extendedXmp, comments);

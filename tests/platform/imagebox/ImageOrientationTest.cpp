@@ -77,7 +77,8 @@ TEST(ImageOrientationTest, TiffOrientationIsTurnedOnce) {
     }
 }
 
-// A PNG says its orientation in an eXIf chunk, as cameras and phones write it.
+// A PNG says its orientation in an eXIf chunk, as cameras and phones write it, and keeps it there
+// when its metadata is written.
 TEST(ImageOrientationTest, PngOrientationIsTurnedOnce) {
     QTemporaryDir dir;
     for (int orientation : {3, 6, 8}) {
@@ -99,6 +100,18 @@ TEST(ImageOrientationTest, PngOrientationIsTurnedOnce) {
         ASSERT_TRUE(box.SaveFile(saved)) << box.LastError().description.toStdString();
         EXPECT_EQ(exiv2Value(saved, QStringLiteral("Exif.Image.Orientation")), "1");
         EXPECT_EQ(testsupport::quartersWrong(storedPixels(saved)).toStdString(), "");
+
+        // Written back in place, the EXIF stays in its eXIf chunk, where readers look for it.
+        box.setIptcHeadline(QStringLiteral("Harbour"));
+        ASSERT_TRUE(box.WriteMetadata(png)) << box.LastError().description.toStdString();
+        EXPECT_EQ(imageorientation::readFile(png), orientation);
+        EXPECT_EQ(exiv2Value(png, QStringLiteral("Iptc.Application2.Headline")), "Harbour");
+        const std::string validation =
+            run(QStringLiteral("exiftool"), {QStringLiteral("-validate"),
+                                             QStringLiteral("-warning"), QStringLiteral("-a"), png})
+                .trimmed()
+                .toStdString();
+        EXPECT_EQ(validation, "Validate                        : OK");
     }
 }
 
