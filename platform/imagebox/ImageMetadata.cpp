@@ -58,6 +58,38 @@ void markUpright(Exiv2::ExifData& exif, Exiv2::XmpData& xmp) {
         xmp["Xmp.tiff.Orientation"] = "1";
 }
 
+// A new file's EXIF says what its format requires: a JPEG's main directory its resolution and
+// chroma siting, which a photo from a TIFF or a scanner may lack; a TIFF nothing about compressed
+// data or the interoperability of camera JPEGs, which the camera's file described and a TIFF
+// forbids.
+void fitToFormat(Exiv2::ExifData& exif, bool jpeg, bool tiff) {
+    if (exif.empty())
+        return;
+    if (tiff) {
+        static const std::set<std::string> jpegOnly = {
+            "Exif.Photo.PixelXDimension", "Exif.Photo.PixelYDimension",
+            "Exif.Photo.ComponentsConfiguration", "Exif.Photo.CompressedBitsPerPixel",
+            "Exif.Photo.InteroperabilityTag"};
+        for (auto datum = exif.begin(); datum != exif.end();)
+            datum = jpegOnly.count(datum->key()) > 0 || datum->groupName() == "Iop"
+                        ? exif.erase(datum)
+                        : std::next(datum);
+    }
+    if (!jpeg)
+        return;
+    const auto missing = [&exif](const char* key) {
+        return exif.findKey(Exiv2::ExifKey(key)) == exif.end();
+    };
+    if (missing("Exif.Image.XResolution"))
+        exif["Exif.Image.XResolution"] = Exiv2::URational(72, 1);
+    if (missing("Exif.Image.YResolution"))
+        exif["Exif.Image.YResolution"] = Exiv2::URational(72, 1);
+    if (missing("Exif.Image.ResolutionUnit"))
+        exif["Exif.Image.ResolutionUnit"] = std::uint16_t(2); // inches
+    if (missing("Exif.Image.YCbCrPositioning"))
+        exif["Exif.Image.YCbCrPositioning"] = std::uint16_t(1); // centred, as JPEG samples
+}
+
 // The thumbnail's directory must say its resolution: the picture's own, else 72 dots per inch.
 struct ThumbnailResolution {
     Exiv2::URational x{72, 1};
@@ -211,6 +243,7 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
         const bool jpeg = image->imageType() == Exiv2::ImageType::jpeg;
         Exiv2::XmpData xmp = metadata.xmp;
         if (fresh) {
+            fitToFormat(exif, jpeg, tiff);
             const QSize pixelSize = fresh->pixelSize;
             const auto x = exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelXDimension"));
             if (x != exif.end())

@@ -423,3 +423,34 @@ TEST_F(MetadataTest, XmpLargerThanOneSegmentIsKept) {
         EXPECT_EQ(warnings, QString()) << warnings.toStdString();
     }
 }
+
+// A new file's EXIF is valid for its own format, whatever format the photo came from: a camera's
+// JPEG saved as TIFF, and a TIFF without a resolution saved as JPEG.
+TEST_F(MetadataTest, NewFilesValidateInTheirOwnFormat) {
+    const QString tiff = dir.filePath(QStringLiteral("scan.tif"));
+    ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(64, 48, 3)));
+    ASSERT_TRUE(box.SaveFile(tiff)) << box.LastError().description.toStdString();
+    run(QStringLiteral("exiftool"),
+        {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+         QStringLiteral("-XResolution="), QStringLiteral("-YResolution="),
+         QStringLiteral("-ResolutionUnit="), QStringLiteral("-Artist=Ann Example"), tiff});
+    const struct {
+        QString source;
+        QString saved;
+    } cases[] = {{camera(), QStringLiteral("camera.tif")}, {tiff, QStringLiteral("scan.jpg")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved.toStdString());
+        ASSERT_TRUE(box.LoadFile(c.source)) << box.LastError().description.toStdString();
+        const QString saved = dir.filePath(c.saved);
+        ASSERT_TRUE(box.SaveFile(saved)) << box.LastError().description.toStdString();
+        const std::string validation = run(QStringLiteral("exiftool"),
+                                           {QStringLiteral("-validate"), QStringLiteral("-warning"),
+                                            QStringLiteral("-a"), saved})
+                                           .trimmed()
+                                           .toStdString();
+        EXPECT_EQ(validation, "Validate                        : OK");
+    }
+    EXPECT_EQ(
+        exiv2Value(dir.filePath(QStringLiteral("scan.jpg")), QStringLiteral("Exif.Image.Artist")),
+        QStringLiteral("Ann Example"));
+}
