@@ -2,6 +2,7 @@
 
 #include "JpegSegments.h"
 #include "PngExifChunk.h"
+#include "XmpSplit.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -154,6 +155,10 @@ void initialise() {
             Exiv2::XmpProperties::registerNs("urn:x-quillomar:iptc:1.0/", "quillomarIptc");
         } catch (const Exiv2::AnyError&) {
         }
+        try {
+            Exiv2::XmpProperties::registerNs(xmpsplit::kNoteNamespace, "xmpNote");
+        } catch (const Exiv2::AnyError&) {
+        }
     });
 }
 
@@ -271,20 +276,30 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
                 image->setIccProfile(icc, false);
             }
         }
-        image->setExifData(exif);
-        image->setIptcData(metadata.iptc);
-        image->setXmpData(xmp);
-        // The library refuses to write a packet it cannot parse: it goes in as it was, below.
-        const QByteArray unparsedXmp = jpeg && metadata.xmp.empty()
-                                           ? QByteArray::fromStdString(metadata.unparsedXmp)
-                                           : QByteArray();
         // A file written back in place keeps its comments where they are; a fresh encode gets the
         // source's, all of them, below (the library would write only the first).
         const QList<QByteArray> comments = jpeg && fresh ? metadata.comments : QList<QByteArray>();
         // So does the continuation of the XMP packet; written back in place, the file keeps its
         // own.
-        const QList<QByteArray> extendedXmp =
-            jpeg && fresh ? metadata.extendedXmp : QList<QByteArray>();
+        QList<QByteArray> extendedXmp = jpeg && fresh ? metadata.extendedXmp : QList<QByteArray>();
+        // The library refuses to write a packet it cannot parse: it goes in as it was, below.
+        QByteArray rawXmp = jpeg && metadata.xmp.empty()
+                                ? QByteArray::fromStdString(metadata.unparsedXmp)
+                                : QByteArray();
+        // Nor does it write one larger than a segment, which a PNG or a TIFF may hold: it is split
+        // as the XMP standard says, and goes in below.
+        if (jpeg && fresh && xmpsplit::forJpeg(xmp)) {
+            Exiv2::XmpData whole = xmp;
+            mergeExtendedXmp(metadata, whole);
+            if (const auto split = xmpsplit::forJpeg(whole)) {
+                rawXmp = split->mainPacket;
+                extendedXmp = split->extendedSegments;
+                xmp.clear();
+            }
+        }
+        image->setExifData(exif);
+        image->setIptcData(metadata.iptc);
+        image->setXmpData(xmp);
         if (fresh)
             image->clearComment();
         image->writeMetadata();
@@ -302,9 +317,9 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
         }
         if (image->imageType() == Exiv2::ImageType::png)
             return pngexifchunk::withStandardExif(out);
-        return unparsedXmp.isEmpty() && extendedXmp.isEmpty() && comments.isEmpty()
+        return rawXmp.isEmpty() && extendedXmp.isEmpty() && comments.isEmpty()
                    ? out
-                   : jpegsegments::withAddedSegments(out, unparsedXmp, extendedXmp, comments);
+                   : jpegsegments::withAddedSegments(out, rawXmp, extendedXmp, comments);
     } catch (const std::exception& e) {
         *error = tr("The metadata could not be written: %1").arg(QString::fromUtf8(e.what()));
         return {};

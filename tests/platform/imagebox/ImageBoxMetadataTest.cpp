@@ -393,7 +393,8 @@ TEST_F(MetadataTest, SavedImageKeepsXmpCommentsAndProfile) {
 }
 
 // An XMP packet larger than one JPEG segment continues in segments of its own, which a new encode
-// keeps with the main packet; a PNG or a TIFF, which hold any packet whole, gets it joined.
+// keeps with the main packet; a PNG or a TIFF, which hold any packet whole, gets it joined, and a
+// JPEG made from that PNG splits it again.
 TEST_F(MetadataTest, XmpLargerThanOneSegmentIsKept) {
     QString description;
     for (int i = 0; description.size() < 90000; ++i)
@@ -422,6 +423,14 @@ TEST_F(MetadataTest, XmpLargerThanOneSegmentIsKept) {
             run(QStringLiteral("exiftool"), {QStringLiteral("-warning"), saved}).trimmed();
         EXPECT_EQ(warnings, QString()) << warnings.toStdString();
     }
+    ASSERT_TRUE(box.LoadFile(dir.filePath(QStringLiteral("saved.png"))));
+    const QString again = dir.filePath(QStringLiteral("again.jpg"));
+    ASSERT_TRUE(box.SaveFile(again)) << box.LastError().description.toStdString();
+    EXPECT_EQ(run(QStringLiteral("exiftool"),
+                  {QStringLiteral("-b"), QStringLiteral("-XMP-dc:Description"), again}),
+              description);
+    EXPECT_EQ(run(QStringLiteral("exiftool"), {QStringLiteral("-warning"), again}).trimmed(),
+              QString());
 }
 
 // A new file's EXIF is valid for its own format, whatever format the photo came from: a camera's
