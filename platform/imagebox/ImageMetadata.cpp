@@ -2,6 +2,7 @@
 
 #include "JpegSegments.h"
 #include "PngExifChunk.h"
+#include "PsdColourProfile.h"
 #include "XmpSplit.h"
 
 #include <QCoreApplication>
@@ -75,6 +76,13 @@ void fitToFormat(Exiv2::ExifData& exif, bool jpeg, bool tiff) {
             datum = jpegOnly.count(datum->key()) > 0 || datum->groupName() == "Iop"
                         ? exif.erase(datum)
                         : std::next(datum);
+    }
+    // A TIFF's colour profile is a tag of its directory; other formats carry it in their own way,
+    // below, not as a copy inside the EXIF.
+    if (!tiff) {
+        const auto profile = exif.findKey(Exiv2::ExifKey("Exif.Image.InterColorProfile"));
+        if (profile != exif.end())
+            exif.erase(profile);
     }
     if (!jpeg)
         return;
@@ -317,6 +325,8 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
         }
         if (image->imageType() == Exiv2::ImageType::png)
             return pngexifchunk::withStandardExif(out);
+        if (image->imageType() == Exiv2::ImageType::psd && fresh)
+            return psdcolourprofile::withProfile(out, metadata.iccProfile);
         return rawXmp.isEmpty() && extendedXmp.isEmpty() && comments.isEmpty()
                    ? out
                    : jpegsegments::withAddedSegments(out, rawXmp, extendedXmp, comments);

@@ -360,10 +360,16 @@ TEST_F(MetadataTest, SavedImageKeepsXmpCommentsAndProfile) {
         SCOPED_TRACE("new encode");
         expectExtras(saved);
     }
-    for (const QString& other : {QStringLiteral("saved.png"), QStringLiteral("saved.tif")}) {
+    // Other formats keep it in their own place; the exiv2 command reads no PSD.
+    for (const QString& other :
+         {QStringLiteral("saved.png"), QStringLiteral("saved.tif"), QStringLiteral("saved.psd")}) {
         SCOPED_TRACE(other.toStdString());
         ASSERT_TRUE(box.SaveFile(dir.filePath(other))) << box.LastError().description.toStdString();
-        expectProfile(dir.filePath(other));
+        QProcess exiftool;
+        exiftool.start(QStringLiteral("exiftool"),
+                       {QStringLiteral("-b"), QStringLiteral("-ICC_Profile"), dir.filePath(other)});
+        ASSERT_TRUE(exiftool.waitForFinished(30000));
+        EXPECT_TRUE(exiftool.readAllStandardOutput() == icc) << "the colour profile, byte for byte";
     }
     EXPECT_EQ(exiv2Value(saved, QStringLiteral("Exif.Photo.PixelXDimension")),
               QStringLiteral("200"));
@@ -434,15 +440,18 @@ TEST_F(MetadataTest, XmpLargerThanOneSegmentIsKept) {
 }
 
 // A new file's EXIF is valid for its own format, whatever format the photo came from: a camera's
-// JPEG saved as TIFF, and a TIFF without a resolution saved as JPEG.
+// JPEG saved as TIFF, and a TIFF without a resolution and with a colour profile saved as JPEG.
 TEST_F(MetadataTest, NewFilesValidateInTheirOwnFormat) {
     const QString tiff = dir.filePath(QStringLiteral("scan.tif"));
     ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(64, 48, 3)));
     ASSERT_TRUE(box.SaveFile(tiff)) << box.LastError().description.toStdString();
+    const QString icc = dir.filePath(QStringLiteral("profile.icc"));
+    ASSERT_TRUE(imageboxtest::writeAll(icc, QColorSpace(QColorSpace::SRgb).iccProfile()));
     run(QStringLiteral("exiftool"),
         {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
          QStringLiteral("-XResolution="), QStringLiteral("-YResolution="),
-         QStringLiteral("-ResolutionUnit="), QStringLiteral("-Artist=Ann Example"), tiff});
+         QStringLiteral("-ResolutionUnit="), QStringLiteral("-Artist=Ann Example"),
+         QStringLiteral("-ICC_Profile<=") + icc, tiff});
     const struct {
         QString source;
         QString saved;
@@ -459,7 +468,11 @@ TEST_F(MetadataTest, NewFilesValidateInTheirOwnFormat) {
                                            .toStdString();
         EXPECT_EQ(validation, "Validate                        : OK");
     }
-    EXPECT_EQ(
-        exiv2Value(dir.filePath(QStringLiteral("scan.jpg")), QStringLiteral("Exif.Image.Artist")),
-        QStringLiteral("Ann Example"));
+    const QString scan = dir.filePath(QStringLiteral("scan.jpg"));
+    EXPECT_EQ(exiv2Value(scan, QStringLiteral("Exif.Image.Artist")), QStringLiteral("Ann Example"));
+    // The TIFF's profile tag becomes the JPEG's profile segment, not a copy inside its EXIF.
+    EXPECT_EQ(exiv2Value(scan, QStringLiteral("Exif.Image.InterColorProfile")), QString());
+    EXPECT_EQ(run(QStringLiteral("exiv2"), {QStringLiteral("-pS"), scan})
+                  .count(QLatin1String("ICC_PROFILE")),
+              1);
 }
