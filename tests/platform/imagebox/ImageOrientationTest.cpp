@@ -115,8 +115,9 @@ TEST(ImageOrientationTest, PngOrientationIsTurnedOnce) {
     }
 }
 
-// Metadata written back into the file leaves its pixels as stored, so the tag stays; a new encode
-// of a camera photo gets a thumbnail directory that says its resolution, as EXIF requires.
+// Metadata written back into the file leaves its pixels as stored, so the tag stays (and its XMP
+// copy follows it when it is changed); a new encode of a camera photo gets a thumbnail directory
+// that says its resolution, as EXIF requires.
 TEST(ImageOrientationTest, TagStaysInPlaceAndThumbnailDirectoryIsComplete) {
     QTemporaryDir dir;
     const QString sideways = dir.filePath(QStringLiteral("sideways.jpg"));
@@ -127,6 +128,20 @@ TEST(ImageOrientationTest, TagStaysInPlaceAndThumbnailDirectoryIsComplete) {
     ASSERT_TRUE(box.ExifSetTag(QStringLiteral("Artist"), QStringLiteral("Ann Example")));
     ASSERT_TRUE(box.WriteMetadata(sideways)) << box.LastError().description.toStdString();
     EXPECT_EQ(exiv2Value(sideways, QStringLiteral("Exif.Image.Orientation")), "6");
+
+    // A tag set or removed on purpose (a template may name it) changes its XMP copy alike.
+    run(QStringLiteral("exiftool"),
+        {QStringLiteral("-q"), QStringLiteral("-overwrite_original"), QStringLiteral("-n"),
+         QStringLiteral("-XMP-tiff:Orientation=6"), sideways});
+    ASSERT_TRUE(box.LoadFile(sideways));
+    ASSERT_TRUE(box.ExifSetTag(QStringLiteral("Orientation"), QStringLiteral("3")));
+    ASSERT_TRUE(box.WriteMetadata(sideways)) << box.LastError().description.toStdString();
+    EXPECT_EQ(exiv2Value(sideways, QStringLiteral("Exif.Image.Orientation")), "3");
+    EXPECT_EQ(exiv2Value(sideways, QStringLiteral("Xmp.tiff.Orientation")), "3");
+    ASSERT_TRUE(box.ExifDeleteTag(QStringLiteral("Orientation")));
+    ASSERT_TRUE(box.WriteMetadata(sideways)) << box.LastError().description.toStdString();
+    EXPECT_EQ(exiv2Value(sideways, QStringLiteral("Exif.Image.Orientation")), "");
+    EXPECT_EQ(exiv2Value(sideways, QStringLiteral("Xmp.tiff.Orientation")), "");
 
     const QString camera = dir.filePath(QStringLiteral("camera.jpg"));
     ASSERT_TRUE(
