@@ -6,6 +6,7 @@
 #include "XmpSplit.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <algorithm>
 #include <mutex>
 #include <set>
@@ -122,6 +123,27 @@ ThumbnailResolution thumbnailResolution(const Exiv2::ExifData& exif) {
     if (unit != exif.end() && unit->count() > 0 && unit->toLong() >= 1 && unit->toLong() <= 3)
         resolution.unit = std::uint16_t(unit->toLong());
     return resolution;
+}
+
+// The attributes the library would leave out to fit the EXIF into one JPEG segment.
+QStringList droppedInOneSegment(const Exiv2::ExifData& exif) {
+    // Most blocks are far smaller: an upper bound of the encoded size spares them the trial.
+    constexpr long kSurelyFits = 60000;
+    long bound = 1024;
+    for (const auto& datum : exif)
+        bound += 12 + datum.size() + datum.sizeDataArea();
+    if (bound < kSurelyFits)
+        return {};
+    Exiv2::Blob blob;
+    Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+    Exiv2::ExifData written;
+    if (!blob.empty())
+        Exiv2::ExifParser::decode(written, blob.data(), std::uint32_t(blob.size()));
+    QStringList lost;
+    for (const auto& datum : exif)
+        if (written.findKey(Exiv2::ExifKey(datum.key())) == written.end())
+            lost << QString::fromStdString(datum.key());
+    return lost;
 }
 
 const char* const kHasExtendedXmp = "Xmp.xmpNote.HasExtendedXMP";
@@ -303,6 +325,22 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
                 rawXmp = split->mainPacket;
                 extendedXmp = split->extendedSegments;
                 xmp.clear();
+            }
+        }
+        // A JPEG holds its EXIF in one segment of 64 KB; the library fits a larger block by leaving
+        // out its largest tags (a long user comment, a maker note) without a word. The thumbnail
+        // made here goes first; the user's own attributes are never left out.
+        if (jpeg) {
+            QStringList lost = droppedInOneSegment(exif);
+            if (!lost.isEmpty() && fresh) {
+                Exiv2::ExifThumb(exif).erase();
+                lost = droppedInOneSegment(exif);
+            }
+            if (!lost.isEmpty()) {
+                *error = tr("The EXIF data is larger than a JPEG file holds (64 KB); %1 would be "
+                            "lost.")
+                             .arg(lost.join(QStringLiteral(", ")));
+                return {};
             }
         }
         image->setExifData(exif);

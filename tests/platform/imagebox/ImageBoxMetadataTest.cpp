@@ -476,3 +476,42 @@ TEST_F(MetadataTest, NewFilesValidateInTheirOwnFormat) {
                   .count(QLatin1String("ICC_PROFILE")),
               1);
 }
+
+// A JPEG holds its EXIF in one segment of 64 KB. A block near that size keeps every attribute in a
+// new encode (the thumbnail made for it gives way first), and an edit that would outgrow the
+// segment is refused with its reason, the file left as it was, instead of losing the largest tag.
+TEST_F(MetadataTest, ExifNearTheSegmentLimitLosesNoAttribute) {
+    const QString comment = dir.filePath(QStringLiteral("comment.txt"));
+    ASSERT_TRUE(imageboxtest::writeAll(comment, QByteArray(56800, 'c')));
+    const QString source = camera();
+    run(QStringLiteral("exiftool"), {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+                                     QStringLiteral("-UserComment<=") + comment, source});
+    const auto commentLength = [](const QString& file) {
+        return run(QStringLiteral("exiftool"),
+                   {QStringLiteral("-b"), QStringLiteral("-UserComment"), file})
+            .size();
+    };
+    ASSERT_EQ(commentLength(source), 56800);
+
+    // With a long artist the block fits only without the new thumbnail.
+    ASSERT_TRUE(box.LoadFile(source)) << box.LastError().description.toStdString();
+    const QString artist(2000, QLatin1Char('B'));
+    ASSERT_TRUE(box.ExifSetTag(QStringLiteral("Artist"), artist));
+    const QString saved = dir.filePath(QStringLiteral("saved.jpg"));
+    ASSERT_TRUE(box.SaveFile(saved)) << box.LastError().description.toStdString();
+    EXPECT_EQ(commentLength(saved), 56800);
+    EXPECT_EQ(exiv2Value(saved, QStringLiteral("Exif.Image.Artist")), artist);
+    EXPECT_FALSE(makerNoteEntries(saved).isEmpty());
+    EXPECT_TRUE(run(QStringLiteral("exiftool"),
+                    {QStringLiteral("-b"), QStringLiteral("-ThumbnailImage"), saved})
+                    .isEmpty());
+
+    ASSERT_TRUE(box.LoadFile(source));
+
+    const QByteArray before = readAll(source);
+    ASSERT_TRUE(box.ExifSetTag(QStringLiteral("Artist"), QString(9000, QLatin1Char('A'))));
+    EXPECT_FALSE(box.WriteMetadata(source));
+    EXPECT_TRUE(box.LastError().description.contains(QLatin1String("Exif.Photo.UserComment")))
+        << box.LastError().description.toStdString();
+    EXPECT_TRUE(readAll(source) == before);
+}
