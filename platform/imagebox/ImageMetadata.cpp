@@ -125,24 +125,44 @@ ThumbnailResolution thumbnailResolution(const Exiv2::ExifData& exif) {
     return resolution;
 }
 
-// The attributes the library would leave out to fit the EXIF into one JPEG segment.
-QStringList droppedInOneSegment(const Exiv2::ExifData& exif) {
-    // Most blocks are far smaller: an upper bound of the encoded size spares them the trial.
-    constexpr long kSurelyFits = 60000;
-    long bound = 1024;
-    for (const auto& datum : exif)
-        bound += 12 + datum.size() + datum.sizeDataArea();
-    if (bound < kSurelyFits)
-        return {};
+// The keys of the EXIF that do not come back from the library's encoding of it.
+std::set<std::string> missingAfterEncoding(const Exiv2::ExifData& exif) {
     Exiv2::Blob blob;
     Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
     Exiv2::ExifData written;
     if (!blob.empty())
         Exiv2::ExifParser::decode(written, blob.data(), std::uint32_t(blob.size()));
-    QStringList lost;
+    std::set<std::string> missing;
     for (const auto& datum : exif)
         if (written.findKey(Exiv2::ExifKey(datum.key())) == written.end())
-            lost << QString::fromStdString(datum.key());
+            missing.insert(datum.key());
+    return missing;
+}
+
+// The attributes the library would leave out to fit the EXIF into one JPEG segment.
+QStringList droppedInOneSegment(const Exiv2::ExifData& exif) {
+    // Most blocks are far smaller: an upper bound of the encoded size spares them the trial.
+    constexpr long kSurelyFits = 60000;
+    constexpr long kLarge = 4096;
+    long bound = 1024;
+    for (const auto& datum : exif)
+        bound += 12 + datum.size() + datum.sizeDataArea();
+    if (bound < kSurelyFits)
+        return {};
+    const std::set<std::string> missing = missingAfterEncoding(exif);
+    if (missing.empty())
+        return {};
+    // What the library leaves out of any block, whatever its size (entries it derives itself),
+    // shows in the block without its large values, which surely fits; the rest is lost to size.
+    Exiv2::ExifData small;
+    for (const auto& datum : exif)
+        if (datum.size() + datum.sizeDataArea() <= kLarge && datum.groupName() != "Thumbnail")
+            small.add(datum);
+    const std::set<std::string> always = missingAfterEncoding(small);
+    QStringList lost;
+    for (const std::string& key : missing)
+        if (always.count(key) == 0)
+            lost << QString::fromStdString(key);
     return lost;
 }
 
