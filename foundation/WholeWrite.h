@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QSaveFile>
+#include <QString>
 
 namespace wholewrite {
 
@@ -21,5 +22,11 @@ bool writeAll(QIODevice& device, const QByteArray& bytes);
 // Opens, writes and commits; false with the reason in file.errorString() when any step fails,
 // and then the file it would replace stays as it was.
 bool save(QSaveFile& file, const QByteArray& bytes);
+
+// Writes the bytes whole to path, in place of the file there, as save does; false with the reason
+// in *why, the old file staying as it was. A file whose name leaves no room for the temporary
+// sibling save names after it (a long name, in many-byte characters) is replaced all the same,
+// through a temporary file of a short name.
+bool replace(const QString& path, const QByteArray& bytes, QString* why);
 
 } // namespace wholewrite

@@ -23,7 +23,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QSlider>
 #include <QStatusBar>
@@ -510,9 +509,7 @@ void frmSaveAdvanced::cmdSave_Click() {
     if (mEncoded.isEmpty()) {
         failure = QStringLiteral("the picture could not be encoded in this format.");
     } else {
-        QSaveFile file(path);
-        if (!wholewrite::save(file, mEncoded))
-            failure = file.errorString();
+        wholewrite::replace(path, mEncoded, &failure);
     }
     if (!failure.isEmpty())
         shell::fncMsgBox(QStringLiteral("The image could not be saved as '%1':\n%2")

@@ -268,6 +268,24 @@ QString ImageBox::ExifDateText(const QDateTime& dateTime) const {
     return dateTime.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss"));
 }
 
+namespace {
+
+const char* const kOrientationKey = "Exif.Image.Orientation";
+
+// The XMP copy of the orientation says what the EXIF says (empty: none, the picture stands as
+// stored), or readers would turn the photo two different ways.
+void matchXmpOrientation(MetadataStore& metadata, const std::string& orientation) {
+    const auto copy = metadata.xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation"));
+    if (copy == metadata.xmp.end())
+        return;
+    if (orientation.empty())
+        metadata.xmp.erase(copy);
+    else
+        copy->setValue(orientation);
+}
+
+} // namespace
+
 bool ImageBox::ExifSetTag(const QString& name, const QString& value) {
     imagemetadata::initialise();
     const std::string tag = exiv2Name(name);
@@ -325,6 +343,8 @@ bool ImageBox::ExifSetTag(const QString& name, const QString& value) {
                             tr("\"%1\" is no valid value for %2.").arg(value, name));
         }
         m_meta->exif[key->key()].setValue(newValue.get());
+        if (key->key() == kOrientationKey)
+            matchXmpOrientation(*m_meta, newValue->toString());
     } catch (const std::exception& e) {
         return fail(ImageBoxErrorCode::MetadataFailed,
                     tr("The EXIF attribute %1 could not be set: %2")
@@ -339,6 +359,8 @@ bool ImageBox::ExifDeleteTag(const QString& name) {
     bool removed = false;
     for (auto it = m_meta->exif.begin(); it != m_meta->exif.end();) {
         if (isPrimaryGroup(it->groupName()) && it->tagName() == tag) {
+            if (it->key() == kOrientationKey)
+                matchXmpOrientation(*m_meta, {});
             it = m_meta->exif.erase(it);
             removed = true;
         } else {

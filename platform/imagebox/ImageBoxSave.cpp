@@ -13,7 +13,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -167,10 +166,10 @@ QByteArray ImageBox::exifThumbnail() const {
 }
 
 bool ImageBox::writeFileAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!wholewrite::save(file, bytes))
+    QString why;
+    if (!wholewrite::replace(path, bytes, &why))
         return fail(ImageBoxErrorCode::WriteFailed,
-                    tr("The file %1 could not be written: %2").arg(path, file.errorString()));
+                    tr("The file %1 could not be written: %2").arg(path, why));
     clearError();
     return true;
 }

@@ -1,8 +1,13 @@
 #include "ImageMetadata.h"
 
 #include "JpegSegments.h"
+#include "PngExifChunk.h"
+#include "PsdColourProfile.h"
+#include "XmpSplit.h"
 
 #include <QCoreApplication>
+#include <QStringList>
+#include <algorithm>
 #include <mutex>
 #include <set>
 
@@ -56,6 +61,45 @@ void markUpright(Exiv2::ExifData& exif, Exiv2::XmpData& xmp) {
         xmp["Xmp.tiff.Orientation"] = "1";
 }
 
+// A new file's EXIF says what its format requires: a JPEG's main directory its resolution and
+// chroma siting, which a photo from a TIFF or a scanner may lack; a TIFF nothing about compressed
+// data or the interoperability of camera JPEGs, which the camera's file described and a TIFF
+// forbids.
+void fitToFormat(Exiv2::ExifData& exif, bool jpeg, bool tiff) {
+    if (exif.empty())
+        return;
+    if (tiff) {
+        static const std::set<std::string> jpegOnly = {
+            "Exif.Photo.PixelXDimension", "Exif.Photo.PixelYDimension",
+            "Exif.Photo.ComponentsConfiguration", "Exif.Photo.CompressedBitsPerPixel",
+            "Exif.Photo.InteroperabilityTag"};
+        for (auto datum = exif.begin(); datum != exif.end();)
+            datum = jpegOnly.count(datum->key()) > 0 || datum->groupName() == "Iop"
+                        ? exif.erase(datum)
+                        : std::next(datum);
+    }
+    // A TIFF's colour profile is a tag of its directory; other formats carry it in their own way,
+    // below, not as a copy inside the EXIF.
+    if (!tiff) {
+        const auto profile = exif.findKey(Exiv2::ExifKey("Exif.Image.InterColorProfile"));
+        if (profile != exif.end())
+            exif.erase(profile);
+    }
+    if (!jpeg)
+        return;
+    const auto missing = [&exif](const char* key) {
+        return exif.findKey(Exiv2::ExifKey(key)) == exif.end();
+    };
+    if (missing("Exif.Image.XResolution"))
+        exif["Exif.Image.XResolution"] = Exiv2::URational(72, 1);
+    if (missing("Exif.Image.YResolution"))
+        exif["Exif.Image.YResolution"] = Exiv2::URational(72, 1);
+    if (missing("Exif.Image.ResolutionUnit"))
+        exif["Exif.Image.ResolutionUnit"] = std::uint16_t(2); // inches
+    if (missing("Exif.Image.YCbCrPositioning"))
+        exif["Exif.Image.YCbCrPositioning"] = std::uint16_t(1); // centred, as JPEG samples
+}
+
 // The thumbnail's directory must say its resolution: the picture's own, else 72 dots per inch.
 struct ThumbnailResolution {
     Exiv2::URational x{72, 1};
@@ -81,6 +125,69 @@ ThumbnailResolution thumbnailResolution(const Exiv2::ExifData& exif) {
     return resolution;
 }
 
+// The keys of the EXIF that do not come back from the library's encoding of it.
+std::set<std::string> missingAfterEncoding(const Exiv2::ExifData& exif) {
+    Exiv2::Blob blob;
+    Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+    Exiv2::ExifData written;
+    if (!blob.empty())
+        Exiv2::ExifParser::decode(written, blob.data(), std::uint32_t(blob.size()));
+    std::set<std::string> missing;
+    for (const auto& datum : exif)
+        if (written.findKey(Exiv2::ExifKey(datum.key())) == written.end())
+            missing.insert(datum.key());
+    return missing;
+}
+
+// The attributes the library would leave out to fit the EXIF into one JPEG segment.
+QStringList droppedInOneSegment(const Exiv2::ExifData& exif) {
+    // Most blocks are far smaller: an upper bound of the encoded size spares them the trial.
+    constexpr long kSurelyFits = 60000;
+    constexpr long kLarge = 4096;
+    long bound = 1024;
+    for (const auto& datum : exif)
+        bound += 12 + datum.size() + datum.sizeDataArea();
+    if (bound < kSurelyFits)
+        return {};
+    const std::set<std::string> missing = missingAfterEncoding(exif);
+    if (missing.empty())
+        return {};
+    // What the library leaves out of any block, whatever its size (entries it derives itself),
+    // shows in the block without its large values, which surely fits; the rest is lost to size.
+    Exiv2::ExifData small;
+    for (const auto& datum : exif)
+        if (datum.size() + datum.sizeDataArea() <= kLarge && datum.groupName() != "Thumbnail")
+            small.add(datum);
+    const std::set<std::string> always = missingAfterEncoding(small);
+    QStringList lost;
+    for (const std::string& key : missing)
+        if (always.count(key) == 0)
+            lost << QString::fromStdString(key);
+    return lost;
+}
+
+const char* const kHasExtendedXmp = "Xmp.xmpNote.HasExtendedXMP";
+
+// A format without segments holds the whole packet: the continuation a JPEG kept apart joins the
+// main packet, which then no longer points at it.
+void mergeExtendedXmp(const MetadataStore& metadata, Exiv2::XmpData& xmp) {
+    // Compared as text: a key of a namespace no packet has declared yet cannot even be made.
+    const auto pointer = std::find_if(xmp.begin(), xmp.end(), [](const Exiv2::Xmpdatum& datum) {
+        return datum.key() == kHasExtendedXmp;
+    });
+    if (pointer == xmp.end())
+        return;
+    const QByteArray packet = jpegsegments::assembledExtendedXmp(
+        metadata.extendedXmp, QByteArray::fromStdString(pointer->toString()));
+    Exiv2::XmpData extended;
+    if (packet.isEmpty() || Exiv2::XmpParser::decode(extended, packet.toStdString()) != 0)
+        return;
+    xmp.erase(pointer);
+    for (const auto& datum : extended)
+        if (xmp.findKey(Exiv2::XmpKey(datum.key())) == xmp.end())
+            xmp.add(datum);
+}
+
 std::unique_ptr<Exiv2::Image> openMemory(const QByteArray& file) {
     auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(file.constData()),
                                            long(file.size()));
@@ -96,6 +203,10 @@ void initialise() {
         Exiv2::XmpParser::initialize();
         try {
             Exiv2::XmpProperties::registerNs("urn:x-quillomar:iptc:1.0/", "quillomarIptc");
+        } catch (const Exiv2::AnyError&) {
+        }
+        try {
+            Exiv2::XmpProperties::registerNs(xmpsplit::kNoteNamespace, "xmpNote");
         } catch (const Exiv2::AnyError&) {
         }
     });
@@ -118,8 +229,10 @@ void read(const QByteArray& file, MetadataStore& into) {
             const Exiv2::DataBuf* icc = image->iccProfile();
             into.iccProfile = QByteArray(reinterpret_cast<const char*>(icc->pData_), icc->size_);
         }
-        if (image->imageType() == Exiv2::ImageType::jpeg)
+        if (image->imageType() == Exiv2::ImageType::jpeg) {
             into.comments = jpegsegments::comments(file);
+            into.extendedXmp = jpegsegments::extendedXmp(file);
+        }
     } catch (const std::exception&) {
         // A file whose metadata cannot be parsed still shows its pixels; it carries none.
         into.clear();
@@ -185,6 +298,7 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
         const bool jpeg = image->imageType() == Exiv2::ImageType::jpeg;
         Exiv2::XmpData xmp = metadata.xmp;
         if (fresh) {
+            fitToFormat(exif, jpeg, tiff);
             const QSize pixelSize = fresh->pixelSize;
             const auto x = exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelXDimension"));
             if (x != exif.end())
@@ -192,6 +306,8 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
             const auto y = exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelYDimension"));
             if (y != exif.end())
                 exif["Exif.Photo.PixelYDimension"] = std::uint32_t(pixelSize.height());
+            if (!jpeg)
+                mergeExtendedXmp(metadata, xmp);
             // The box's pixels stand upright whatever the source said.
             markUpright(exif, xmp);
             // The old thumbnail shows the old picture: it is made anew from the pixels or goes.
@@ -203,23 +319,53 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
                     reinterpret_cast<const Exiv2::byte*>(fresh->thumbnailJpeg.constData()),
                     long(fresh->thumbnailJpeg.size()), resolution.x, resolution.y, resolution.unit);
             }
-            if (!metadata.iccProfile.isEmpty() && !tiff) {
+            if (!metadata.iccProfile.isEmpty()) {
                 Exiv2::DataBuf icc(
                     reinterpret_cast<const Exiv2::byte*>(metadata.iccProfile.constData()),
                     long(metadata.iccProfile.size()));
                 image->setIccProfile(icc, false);
             }
         }
-        image->setExifData(exif);
-        image->setIptcData(metadata.iptc);
-        image->setXmpData(xmp);
-        // The library refuses to write a packet it cannot parse: it goes in as it was, below.
-        const QByteArray unparsedXmp = jpeg && metadata.xmp.empty()
-                                           ? QByteArray::fromStdString(metadata.unparsedXmp)
-                                           : QByteArray();
         // A file written back in place keeps its comments where they are; a fresh encode gets the
         // source's, all of them, below (the library would write only the first).
         const QList<QByteArray> comments = jpeg && fresh ? metadata.comments : QList<QByteArray>();
+        // So does the continuation of the XMP packet; written back in place, the file keeps its
+        // own.
+        QList<QByteArray> extendedXmp = jpeg && fresh ? metadata.extendedXmp : QList<QByteArray>();
+        // The library refuses to write a packet it cannot parse: it goes in as it was, below.
+        QByteArray rawXmp = jpeg && metadata.xmp.empty()
+                                ? QByteArray::fromStdString(metadata.unparsedXmp)
+                                : QByteArray();
+        // Nor does it write one larger than a segment, which a PNG or a TIFF may hold: it is split
+        // as the XMP standard says, and goes in below.
+        if (jpeg && fresh && xmpsplit::forJpeg(xmp)) {
+            Exiv2::XmpData whole = xmp;
+            mergeExtendedXmp(metadata, whole);
+            if (const auto split = xmpsplit::forJpeg(whole)) {
+                rawXmp = split->mainPacket;
+                extendedXmp = split->extendedSegments;
+                xmp.clear();
+            }
+        }
+        // A JPEG holds its EXIF in one segment of 64 KB; the library fits a larger block by leaving
+        // out its largest tags (a long user comment, a maker note) without a word. The thumbnail
+        // made here goes first; the user's own attributes are never left out.
+        if (jpeg) {
+            QStringList lost = droppedInOneSegment(exif);
+            if (!lost.isEmpty() && fresh) {
+                Exiv2::ExifThumb(exif).erase();
+                lost = droppedInOneSegment(exif);
+            }
+            if (!lost.isEmpty()) {
+                *error = tr("The EXIF data is larger than a JPEG file holds (64 KB); %1 would be "
+                            "lost.")
+                             .arg(lost.join(QStringLiteral(", ")));
+                return {};
+            }
+        }
+        image->setExifData(exif);
+        image->setIptcData(metadata.iptc);
+        image->setXmpData(xmp);
         if (fresh)
             image->clearComment();
         image->writeMetadata();
@@ -235,9 +381,13 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
             *error = tr("The metadata could not be written.");
             return {};
         }
-        return unparsedXmp.isEmpty() && comments.isEmpty()
+        if (image->imageType() == Exiv2::ImageType::png)
+            return pngexifchunk::withStandardExif(out);
+        if (image->imageType() == Exiv2::ImageType::psd && fresh)
+            return psdcolourprofile::withProfile(out, metadata.iccProfile);
+        return rawXmp.isEmpty() && extendedXmp.isEmpty() && comments.isEmpty()
                    ? out
-                   : jpegsegments::withAddedSegments(out, unparsedXmp, comments);
+                   : jpegsegments::withAddedSegments(out, rawXmp, extendedXmp, comments);
     } catch (const std::exception& e) {
         *error = tr("The metadata could not be written: %1").arg(QString::fromUtf8(e.what()));
         return {};

@@ -16,18 +16,22 @@ struct MetadataStore {
     // The file's XMP packet as it was, kept when Exiv2 cannot parse it (xmp is then empty): a
     // packet another program wrote loosely still belongs to the photo.
     std::string unparsedXmp;
+    // The segments of a JPEG that continue its XMP packet past what one segment holds, as they
+    // were: the library reads only the main packet, which names them by its HasExtendedXMP.
+    QList<QByteArray> extendedXmp;
     QByteArray iccProfile;      // the colour profile the pixels are meant in
     QList<QByteArray> comments; // JPEG comment segments, in file order
 
     bool empty() const {
         return exif.empty() && iptc.empty() && xmp.empty() && unparsedXmp.empty() &&
-               iccProfile.isEmpty() && comments.isEmpty();
+               extendedXmp.isEmpty() && iccProfile.isEmpty() && comments.isEmpty();
     }
     void clear() {
         exif.clear();
         iptc.clear();
         xmp.clear();
         unparsedXmp.clear();
+        extendedXmp.clear();
         iccProfile.clear();
         comments.clear();
     }

@@ -112,6 +112,33 @@ int fromJpeg(QIODevice& device) {
     return kUpright;
 }
 
+// A PNG says it in an eXIf chunk, a TIFF structure of its own, which comes before the image data.
+int fromPng(QIODevice& device) {
+    if (!seekTo(device, 8))
+        return kUpright;
+    for (int chunk = 0; chunk < kMaxSegments; ++chunk) {
+        char head[8];
+        if (!readExact(device, head, 8))
+            return kUpright;
+        const quint32 length = qFromBigEndian<quint32>(head);
+        const QByteArray type(head + 4, 4);
+        if (type == "IDAT" || type == "IEND")
+            return kUpright;
+        if (type == "eXIf") {
+            if (length > quint32(device.size() - device.pos()))
+                return kUpright;
+            QByteArray exif = device.read(length);
+            QBuffer buffer(&exif);
+            buffer.open(QIODevice::ReadOnly);
+            return fromTiff(buffer, 0, 1);
+        }
+        // The chunk's data and its check sum.
+        if (!seekTo(device, device.pos() + qint64(length) + 4))
+            return kUpright;
+    }
+    return kUpright;
+}
+
 } // namespace
 
 int read(QIODevice& file, int page) {
@@ -122,6 +149,8 @@ int read(QIODevice& file, int page) {
         return fromJpeg(file);
     if ((magic[0] == 'I' && magic[1] == 'I') || (magic[0] == 'M' && magic[1] == 'M'))
         return fromTiff(file, 0, std::max(1, page));
+    if (QByteArray(magic, 4) == QByteArray("\x89PNG", 4))
+        return fromPng(file);
     return kUpright;
 }
 

@@ -1,5 +1,8 @@
 #include "JpegSegments.h"
 
+#include <QtEndian>
+#include <algorithm>
+
 namespace jpegsegments {
 
 namespace {
@@ -7,6 +10,12 @@ namespace {
 constexpr uchar kComment = 0xFE;
 constexpr uchar kApp1 = 0xE1;
 constexpr char kXmpSignature[] = "http://ns.adobe.com/xap/1.0/"; // with its closing zero
+constexpr char kExtendedXmpSignature[] = "http://ns.adobe.com/xmp/extension/";
+// After the signature: the packet's identifier (32 hexadecimal digits), its full length and the
+// offset of this piece (big-endian, four bytes each).
+constexpr int kExtendedXmpHeader = int(sizeof kExtendedXmpSignature) + 32 + 4 + 4;
+// A continuation larger than this is no photo's metadata.
+constexpr quint32 kMaxExtendedXmp = 64 * 1024 * 1024;
 constexpr uchar kStartOfScan = 0xDA;
 constexpr uchar kEndOfImage = 0xD9;
 constexpr int kMaxPayload = 0xFFFF - 2;
@@ -67,7 +76,45 @@ QList<QByteArray> comments(const QByteArray& jpeg) {
     return found;
 }
 
+QList<QByteArray> extendedXmp(const QByteArray& jpeg) {
+    const QByteArray signature(kExtendedXmpSignature, sizeof kExtendedXmpSignature);
+    QList<QByteArray> found;
+    for (const Segment& segment : headSegments(jpeg)) {
+        if (segment.marker != kApp1)
+            continue;
+        const QByteArray payload = jpeg.mid(segment.start + 4, segment.end - segment.start - 4);
+        if (payload.size() > kExtendedXmpHeader && payload.startsWith(signature))
+            found.push_back(payload);
+    }
+    return found;
+}
+
+QByteArray assembledExtendedXmp(const QList<QByteArray>& payloads, const QByteArray& guid) {
+    constexpr int kGuidAt = int(sizeof kExtendedXmpSignature);
+    QByteArray packet;
+    quint32 length = 0;
+    qsizetype filled = 0;
+    for (const QByteArray& payload : payloads) {
+        if (payload.size() <= kExtendedXmpHeader || payload.mid(kGuidAt, 32) != guid)
+            continue;
+        const quint32 full = qFromBigEndian<quint32>(payload.constData() + kGuidAt + 32);
+        const quint32 offset = qFromBigEndian<quint32>(payload.constData() + kGuidAt + 36);
+        const QByteArray piece = payload.mid(kExtendedXmpHeader);
+        if (full == 0 || full > kMaxExtendedXmp || (length != 0 && full != length) ||
+            offset > full || piece.size() > qsizetype(full - offset))
+            return {};
+        if (length == 0) {
+            length = full;
+            packet = QByteArray(qsizetype(full), '\0');
+        }
+        std::copy(piece.begin(), piece.end(), packet.begin() + offset);
+        filled += piece.size();
+    }
+    return filled == qsizetype(length) ? packet : QByteArray();
+}
+
 QByteArray withAddedSegments(const QByteArray& jpeg, const QByteArray& xmpPacket,
+                             const QList<QByteArray>& extendedXmp,
                              const QList<QByteArray>& comments) {
     if (!isJpeg(jpeg))
         return jpeg;
@@ -83,6 +130,9 @@ QByteArray withAddedSegments(const QByteArray& jpeg, const QByteArray& xmpPacket
     const QByteArray xmp = QByteArray(kXmpSignature, sizeof kXmpSignature) + xmpPacket;
     if (!xmpPacket.isEmpty() && xmp.size() <= kMaxPayload)
         append(kApp1, xmp);
+    for (const QByteArray& payload : extendedXmp)
+        if (payload.size() <= kMaxPayload)
+            append(kApp1, payload);
     for (const QByteArray& text : comments)
         append(kComment, text.left(kMaxPayload));
     // After the application segments that lead the head, before tables and frame.

@@ -1,7 +1,8 @@
 #pragma once
 // The marker segments at the head of a JPEG file, read and written without decoding: the comment
-// segments, which the metadata library keeps only one of, and an XMP packet it cannot parse,
-// which it will not write at all.
+// segments, which the metadata library keeps only one of, an XMP packet it cannot parse, which it
+// will not write at all, and the segments that continue an XMP packet too large for one segment,
+// which it neither reads nor writes.
 #include <QByteArray>
 #include <QList>
 
@@ -11,10 +12,20 @@ namespace jpegsegments {
 // that is no JPEG; a damaged segment ends the walk.
 QList<QByteArray> comments(const QByteArray& jpeg);
 
-// The JPEG with an XMP packet (when not empty; one that does not fit a segment is left out) and
-// comment segments (each cut to what a segment holds) added after the application segments at
-// its head. Data that is no JPEG comes back unchanged.
+// The payload of every segment that continues the XMP packet (the signature, the packet's
+// identifier, its length, the offset and the piece), in file order.
+QList<QByteArray> extendedXmp(const QByteArray& jpeg);
+
+// The continuation with the given identifier (the main packet's HasExtendedXMP) put together from
+// such payloads; empty when its pieces are missing or do not agree.
+QByteArray assembledExtendedXmp(const QList<QByteArray>& payloads, const QByteArray& guid);
+
+// The JPEG with an XMP packet (when not empty; one that does not fit a segment is left out), the
+// segments that continue an XMP packet (payloads as extendedXmp gives them) and comment segments
+// (each cut to what a segment holds) added after the application segments at its head. Data that
+// is no JPEG comes back unchanged.
 QByteArray withAddedSegments(const QByteArray& jpeg, const QByteArray& xmpPacket,
+                             const QList<QByteArray>& extendedXmp,
                              const QList<QByteArray>& comments);
 
 } // namespace jpegsegments

@@ -8,6 +8,7 @@
 #include "modMetadata.h"
 #include "modUserMessage.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -60,6 +61,27 @@ TEST_F(WriteTest, ArtistOfACameraJpegIsWrittenInPlace) {
     EXPECT_EQ(metadatatest::afterMetadataSegments(readAll(path)),
               metadatatest::afterMetadataSegments(before));
     EXPECT_TRUE(reports.isEmpty());
+}
+
+// Names of every kind are written in place: one of 254 bytes in two-byte characters leaves no
+// room for a temporary sibling named after it, one with blanks and quotes starts with a dash.
+TEST_F(WriteTest, FilesOfLongAndOddNamesAreWrittenInPlace) {
+    for (const QString& name : {QString(125, QChar(0xE9)) + QStringLiteral(".jpg"),
+                                QStringLiteral("-a \"b\" 'c' d.jpg")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = photo(name);
+        const QByteArray before = readAll(path);
+        ASSERT_TRUE(fncUpdateAttribute(path, 0, "Artist", "Jane Doe", box))
+            << reports.join("; ").toStdString();
+        ASSERT_TRUE(fncUpdateAttribute(path, 1, "Caption", "Harbour", box));
+        EXPECT_EQ(exiv2Value(path, "Exif.Image.Artist"), "Jane Doe");
+        EXPECT_EQ(exiv2Value(path, "Iptc.Application2.Caption"), "Harbour");
+        EXPECT_EQ(metadatatest::afterMetadataSegments(readAll(path)),
+                  metadatatest::afterMetadataSegments(before));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2)
+        << "no temporary file is left behind";
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("; ").toStdString();
 }
 
 TEST_F(WriteTest, DatesAreStoredAsExifDateTextWhateverTheRegion) {

@@ -334,6 +334,12 @@ TEST_F(MetadataTest, SavedImageKeepsXmpCommentsAndProfile) {
     ASSERT_TRUE(
         imageboxtest::writeAll(source, testsupport::withJpegExtras(readAll(camera()), extras)));
 
+    const auto expectProfile = [&](const QString& file) {
+        QProcess exiv2;
+        exiv2.start(QStringLiteral("exiv2"), {QStringLiteral("-pC"), file});
+        ASSERT_TRUE(exiv2.waitForFinished(30000));
+        EXPECT_TRUE(exiv2.readAllStandardOutput() == icc) << "the colour profile, byte for byte";
+    };
     auto expectExtras = [&](const QString& file) {
         const QString xmp = run(QStringLiteral("exiv2"), {QStringLiteral("-pX"), file});
         EXPECT_TRUE(xmp.contains(QLatin1String("<rdf:li>holiday</rdf:li>"))) << xmp.toStdString();
@@ -342,10 +348,7 @@ TEST_F(MetadataTest, SavedImageKeepsXmpCommentsAndProfile) {
         EXPECT_TRUE(structure.contains(QLatin1String("Licence: CC BY 4.0")))
             << structure.toStdString();
         EXPECT_TRUE(structure.contains(QLatin1String("Second note")));
-        QProcess exiv2;
-        exiv2.start(QStringLiteral("exiv2"), {QStringLiteral("-pC"), file});
-        ASSERT_TRUE(exiv2.waitForFinished(30000));
-        EXPECT_TRUE(exiv2.readAllStandardOutput() == icc) << "the colour profile, byte for byte";
+        expectProfile(file);
     };
 
     ASSERT_TRUE(box.LoadFile(source)) << box.LastError().description.toStdString();
@@ -356,6 +359,17 @@ TEST_F(MetadataTest, SavedImageKeepsXmpCommentsAndProfile) {
     {
         SCOPED_TRACE("new encode");
         expectExtras(saved);
+    }
+    // Other formats keep it in their own place; the exiv2 command reads no PSD.
+    for (const QString& other :
+         {QStringLiteral("saved.png"), QStringLiteral("saved.tif"), QStringLiteral("saved.psd")}) {
+        SCOPED_TRACE(other.toStdString());
+        ASSERT_TRUE(box.SaveFile(dir.filePath(other))) << box.LastError().description.toStdString();
+        QProcess exiftool;
+        exiftool.start(QStringLiteral("exiftool"),
+                       {QStringLiteral("-b"), QStringLiteral("-ICC_Profile"), dir.filePath(other)});
+        ASSERT_TRUE(exiftool.waitForFinished(30000));
+        EXPECT_TRUE(exiftool.readAllStandardOutput() == icc) << "the colour profile, byte for byte";
     }
     EXPECT_EQ(exiv2Value(saved, QStringLiteral("Exif.Photo.PixelXDimension")),
               QStringLiteral("200"));
@@ -382,4 +396,122 @@ TEST_F(MetadataTest, SavedImageKeepsXmpCommentsAndProfile) {
     }
     EXPECT_EQ(exiv2Value(source, QStringLiteral("Exif.Image.Artist")),
               QStringLiteral("Ann Example"));
+}
+
+// An XMP packet larger than one JPEG segment continues in segments of its own, which a new encode
+// keeps with the main packet; a PNG or a TIFF, which hold any packet whole, gets it joined, and a
+// JPEG made from that PNG splits it again.
+TEST_F(MetadataTest, XmpLargerThanOneSegmentIsKept) {
+    QString description;
+    for (int i = 0; description.size() < 90000; ++i)
+        description += QStringLiteral("Harbour at dawn, frame %1. ").arg(i);
+    const QString text = dir.filePath(QStringLiteral("description.txt"));
+    ASSERT_TRUE(imageboxtest::writeAll(text, description.toUtf8()));
+    const QString source = camera();
+    run(QStringLiteral("exiftool"), {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+                                     QStringLiteral("-XMP-dc:Title=Harbour"),
+                                     QStringLiteral("-XMP-dc:Description<=") + text, source});
+    ASSERT_TRUE(run(QStringLiteral("exiv2"), {QStringLiteral("-pS"), source})
+                    .contains(QLatin1String("http://ns.adobe.com/xmp/extensio")));
+
+    ASSERT_TRUE(box.LoadFile(source)) << box.LastError().description.toStdString();
+    for (const char* extension : {"jpg", "png", "tif"}) {
+        SCOPED_TRACE(extension);
+        const QString saved = dir.filePath(QStringLiteral("saved.") + QLatin1String(extension));
+        ASSERT_TRUE(box.SaveFile(saved)) << box.LastError().description.toStdString();
+        EXPECT_EQ(run(QStringLiteral("exiftool"),
+                      {QStringLiteral("-b"), QStringLiteral("-XMP-dc:Description"), saved}),
+                  description);
+        EXPECT_EQ(run(QStringLiteral("exiftool"),
+                      {QStringLiteral("-b"), QStringLiteral("-XMP-dc:Title"), saved}),
+                  QStringLiteral("Harbour"));
+        const QString warnings =
+            run(QStringLiteral("exiftool"), {QStringLiteral("-warning"), saved}).trimmed();
+        EXPECT_EQ(warnings, QString()) << warnings.toStdString();
+    }
+    ASSERT_TRUE(box.LoadFile(dir.filePath(QStringLiteral("saved.png"))));
+    const QString again = dir.filePath(QStringLiteral("again.jpg"));
+    ASSERT_TRUE(box.SaveFile(again)) << box.LastError().description.toStdString();
+    EXPECT_EQ(run(QStringLiteral("exiftool"),
+                  {QStringLiteral("-b"), QStringLiteral("-XMP-dc:Description"), again}),
+              description);
+    EXPECT_EQ(run(QStringLiteral("exiftool"), {QStringLiteral("-warning"), again}).trimmed(),
+              QString());
+}
+
+// A new file's EXIF is valid for its own format, whatever format the photo came from: a camera's
+// JPEG saved as TIFF, and a TIFF without a resolution and with a colour profile saved as JPEG.
+TEST_F(MetadataTest, NewFilesValidateInTheirOwnFormat) {
+    const QString tiff = dir.filePath(QStringLiteral("scan.tif"));
+    ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(64, 48, 3)));
+    ASSERT_TRUE(box.SaveFile(tiff)) << box.LastError().description.toStdString();
+    const QString icc = dir.filePath(QStringLiteral("profile.icc"));
+    ASSERT_TRUE(imageboxtest::writeAll(icc, QColorSpace(QColorSpace::SRgb).iccProfile()));
+    run(QStringLiteral("exiftool"),
+        {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+         QStringLiteral("-XResolution="), QStringLiteral("-YResolution="),
+         QStringLiteral("-ResolutionUnit="), QStringLiteral("-Artist=Ann Example"),
+         QStringLiteral("-ICC_Profile<=") + icc, tiff});
+    const struct {
+        QString source;
+        QString saved;
+    } cases[] = {{camera(), QStringLiteral("camera.tif")}, {tiff, QStringLiteral("scan.jpg")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved.toStdString());
+        ASSERT_TRUE(box.LoadFile(c.source)) << box.LastError().description.toStdString();
+        const QString saved = dir.filePath(c.saved);
+        ASSERT_TRUE(box.SaveFile(saved)) << box.LastError().description.toStdString();
+        const std::string validation = run(QStringLiteral("exiftool"),
+                                           {QStringLiteral("-validate"), QStringLiteral("-warning"),
+                                            QStringLiteral("-a"), saved})
+                                           .trimmed()
+                                           .toStdString();
+        EXPECT_EQ(validation, "Validate                        : OK");
+    }
+    const QString scan = dir.filePath(QStringLiteral("scan.jpg"));
+    EXPECT_EQ(exiv2Value(scan, QStringLiteral("Exif.Image.Artist")), QStringLiteral("Ann Example"));
+    // The TIFF's profile tag becomes the JPEG's profile segment, not a copy inside its EXIF.
+    EXPECT_EQ(exiv2Value(scan, QStringLiteral("Exif.Image.InterColorProfile")), QString());
+    EXPECT_EQ(run(QStringLiteral("exiv2"), {QStringLiteral("-pS"), scan})
+                  .count(QLatin1String("ICC_PROFILE")),
+              1);
+}
+
+// A JPEG holds its EXIF in one segment of 64 KB. A block near that size keeps every attribute in a
+// new encode (the thumbnail made for it gives way first), and an edit that would outgrow the
+// segment is refused with its reason, the file left as it was, instead of losing the largest tag.
+TEST_F(MetadataTest, ExifNearTheSegmentLimitLosesNoAttribute) {
+    const QString comment = dir.filePath(QStringLiteral("comment.txt"));
+    ASSERT_TRUE(imageboxtest::writeAll(comment, QByteArray(56800, 'c')));
+    const QString source = camera();
+    run(QStringLiteral("exiftool"), {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+                                     QStringLiteral("-UserComment<=") + comment, source});
+    const auto commentLength = [](const QString& file) {
+        return run(QStringLiteral("exiftool"),
+                   {QStringLiteral("-b"), QStringLiteral("-UserComment"), file})
+            .size();
+    };
+    ASSERT_EQ(commentLength(source), 56800);
+
+    // With a long artist the block fits only without the new thumbnail.
+    ASSERT_TRUE(box.LoadFile(source)) << box.LastError().description.toStdString();
+    const QString artist(2000, QLatin1Char('B'));
+    ASSERT_TRUE(box.ExifSetTag(QStringLiteral("Artist"), artist));
+    const QString saved = dir.filePath(QStringLiteral("saved.jpg"));
+    ASSERT_TRUE(box.SaveFile(saved)) << box.LastError().description.toStdString();
+    EXPECT_EQ(commentLength(saved), 56800);
+    EXPECT_EQ(exiv2Value(saved, QStringLiteral("Exif.Image.Artist")), artist);
+    EXPECT_FALSE(makerNoteEntries(saved).isEmpty());
+    EXPECT_TRUE(run(QStringLiteral("exiftool"),
+                    {QStringLiteral("-b"), QStringLiteral("-ThumbnailImage"), saved})
+                    .isEmpty());
+
+    ASSERT_TRUE(box.LoadFile(source));
+
+    const QByteArray before = readAll(source);
+    ASSERT_TRUE(box.ExifSetTag(QStringLiteral("Artist"), QString(9000, QLatin1Char('A'))));
+    EXPECT_FALSE(box.WriteMetadata(source));
+    EXPECT_TRUE(box.LastError().description.contains(QLatin1String("Exif.Photo.UserComment")))
+        << box.LastError().description.toStdString();
+    EXPECT_TRUE(readAll(source) == before);
 }

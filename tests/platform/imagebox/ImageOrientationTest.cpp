@@ -77,8 +77,47 @@ TEST(ImageOrientationTest, TiffOrientationIsTurnedOnce) {
     }
 }
 
-// Metadata written back into the file leaves its pixels as stored, so the tag stays; a new encode
-// of a camera photo gets a thumbnail directory that says its resolution, as EXIF requires.
+// A PNG says its orientation in an eXIf chunk, as cameras and phones write it, and keeps it there
+// when its metadata is written.
+TEST(ImageOrientationTest, PngOrientationIsTurnedOnce) {
+    QTemporaryDir dir;
+    for (int orientation : {3, 6, 8}) {
+        SCOPED_TRACE(orientation);
+        const QString jpeg = dir.filePath(QStringLiteral("o.jpg"));
+        ASSERT_TRUE(writeAll(
+            jpeg, testsupport::orientedJpeg(testsupport::quarteredPicture(kUpright), orientation)));
+        const QString png = dir.filePath(QStringLiteral("o%1.png").arg(orientation));
+        ASSERT_TRUE(storedPixels(jpeg).save(png));
+        run(QStringLiteral("exiftool"),
+            {QStringLiteral("-q"), QStringLiteral("-overwrite_original"), QStringLiteral("-n"),
+             QStringLiteral("-Orientation=%1").arg(orientation), png});
+        ASSERT_EQ(imageorientation::readFile(png), orientation);
+
+        ImageBox box;
+        ASSERT_TRUE(box.LoadFile(png)) << box.LastError().description.toStdString();
+        EXPECT_EQ(testsupport::quartersWrong(box.Picture()).toStdString(), "");
+        const QString saved = dir.filePath(QStringLiteral("saved%1.jpg").arg(orientation));
+        ASSERT_TRUE(box.SaveFile(saved)) << box.LastError().description.toStdString();
+        EXPECT_EQ(exiv2Value(saved, QStringLiteral("Exif.Image.Orientation")), "1");
+        EXPECT_EQ(testsupport::quartersWrong(storedPixels(saved)).toStdString(), "");
+
+        // Written back in place, the EXIF stays in its eXIf chunk, where readers look for it.
+        box.setIptcHeadline(QStringLiteral("Harbour"));
+        ASSERT_TRUE(box.WriteMetadata(png)) << box.LastError().description.toStdString();
+        EXPECT_EQ(imageorientation::readFile(png), orientation);
+        EXPECT_EQ(exiv2Value(png, QStringLiteral("Iptc.Application2.Headline")), "Harbour");
+        const std::string validation =
+            run(QStringLiteral("exiftool"), {QStringLiteral("-validate"),
+                                             QStringLiteral("-warning"), QStringLiteral("-a"), png})
+                .trimmed()
+                .toStdString();
+        EXPECT_EQ(validation, "Validate                        : OK");
+    }
+}
+
+// Metadata written back into the file leaves its pixels as stored, so the tag stays (and its XMP
+// copy follows it when it is changed); a new encode of a camera photo gets a thumbnail directory
+// that says its resolution, as EXIF requires.
 TEST(ImageOrientationTest, TagStaysInPlaceAndThumbnailDirectoryIsComplete) {
     QTemporaryDir dir;
     const QString sideways = dir.filePath(QStringLiteral("sideways.jpg"));
@@ -89,6 +128,20 @@ TEST(ImageOrientationTest, TagStaysInPlaceAndThumbnailDirectoryIsComplete) {
     ASSERT_TRUE(box.ExifSetTag(QStringLiteral("Artist"), QStringLiteral("Ann Example")));
     ASSERT_TRUE(box.WriteMetadata(sideways)) << box.LastError().description.toStdString();
     EXPECT_EQ(exiv2Value(sideways, QStringLiteral("Exif.Image.Orientation")), "6");
+
+    // A tag set or removed on purpose (a template may name it) changes its XMP copy alike.
+    run(QStringLiteral("exiftool"),
+        {QStringLiteral("-q"), QStringLiteral("-overwrite_original"), QStringLiteral("-n"),
+         QStringLiteral("-XMP-tiff:Orientation=6"), sideways});
+    ASSERT_TRUE(box.LoadFile(sideways));
+    ASSERT_TRUE(box.ExifSetTag(QStringLiteral("Orientation"), QStringLiteral("3")));
+    ASSERT_TRUE(box.WriteMetadata(sideways)) << box.LastError().description.toStdString();
+    EXPECT_EQ(exiv2Value(sideways, QStringLiteral("Exif.Image.Orientation")), "3");
+    EXPECT_EQ(exiv2Value(sideways, QStringLiteral("Xmp.tiff.Orientation")), "3");
+    ASSERT_TRUE(box.ExifDeleteTag(QStringLiteral("Orientation")));
+    ASSERT_TRUE(box.WriteMetadata(sideways)) << box.LastError().description.toStdString();
+    EXPECT_EQ(exiv2Value(sideways, QStringLiteral("Exif.Image.Orientation")), "");
+    EXPECT_EQ(exiv2Value(sideways, QStringLiteral("Xmp.tiff.Orientation")), "");
 
     const QString camera = dir.filePath(QStringLiteral("camera.jpg"));
     ASSERT_TRUE(

@@ -1,0 +1,127 @@
+#include "PngExifChunk.h"
+
+#include <QList>
+#include <QtEndian>
+#include <array>
+
+namespace pngexifchunk {
+
+namespace {
+
+const QByteArray kSignature("\x89PNG\r\n\x1a\n", 8);
+const QByteArray kRawProfileKeyword("Raw profile type exif");
+const QByteArray kExifHeader("Exif\0\0", 6);
+// A text chunk that inflates past this holds no photo's EXIF (a segment of it holds 64 KiB).
+constexpr qsizetype kMaxInflated = 4 * 1024 * 1024;
+
+struct Chunk {
+    qsizetype start = 0; // its length field
+    qsizetype end = 0;   // one past its check sum
+    QByteArray type;
+};
+
+quint32 crc32(const QByteArray& bytes) {
+    static const std::array<quint32, 256> table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    quint32 c = 0xFFFFFFFFu;
+    for (const char byte : bytes)
+        c = table[(c ^ quint8(byte)) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+// Every chunk up to and with IEND; empty when the structure is damaged.
+QList<Chunk> chunksOf(const QByteArray& png) {
+    QList<Chunk> chunks;
+    qsizetype at = kSignature.size();
+    while (at + 12 <= png.size()) {
+        const quint32 length = qFromBigEndian<quint32>(png.constData() + at);
+        if (length > quint32(png.size() - at - 12))
+            return {};
+        Chunk chunk{at, at + 12 + qsizetype(length), png.mid(at + 4, 4)};
+        chunks.push_back(chunk);
+        if (chunk.type == "IEND")
+            return chunks;
+        at = chunk.end;
+    }
+    return {};
+}
+
+QByteArray chunkData(const QByteArray& png, const Chunk& chunk) {
+    return png.mid(chunk.start + 8, chunk.end - chunk.start - 12);
+}
+
+// The EXIF (a TIFF structure) of a raw profile chunk: zlib-compressed text of the form
+// "\nexif\n<length>\n<hexadecimal digits over many lines>\n".
+QByteArray rawProfileExif(const QByteArray& zTxtData) {
+    const qsizetype keywordEnd = zTxtData.indexOf('\0');
+    if (keywordEnd < 0 || zTxtData.left(keywordEnd) != kRawProfileKeyword ||
+        zTxtData.size() < keywordEnd + 2 || zTxtData[keywordEnd + 1] != '\0')
+        return {};
+    const QByteArray compressed = zTxtData.mid(keywordEnd + 2);
+    // Qt's inflater takes the expected size in front of the stream and grows past it as needed.
+    QByteArray sized(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(std::min<qsizetype>(compressed.size() * 4, kMaxInflated)),
+                          sized.data());
+    const QByteArray text = qUncompress(sized + compressed);
+    if (text.isEmpty() || text.size() > kMaxInflated)
+        return {};
+    const QList<QByteArray> lines = text.split('\n');
+    if (lines.size() < 4 || lines[1].trimmed() != "exif")
+        return {};
+    bool ok = false;
+    const qsizetype length = lines[2].trimmed().toLongLong(&ok);
+    QByteArray exif =
+        QByteArray::fromHex(text.mid(lines[0].size() + lines[1].size() + lines[2].size() + 3));
+    if (!ok || length != exif.size())
+        return {};
+    if (exif.startsWith(kExifHeader))
+        exif.remove(0, kExifHeader.size());
+    return exif.startsWith("II*\0") || exif.startsWith("MM\0*") ? exif : QByteArray();
+}
+
+QByteArray chunk(const QByteArray& type, const QByteArray& data) {
+    QByteArray out(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(data.size()), out.data());
+    const QByteArray body = type + data;
+    out += body;
+    QByteArray crc(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(crc32(body), crc.data());
+    return out + crc;
+}
+
+} // namespace
+
+QByteArray withStandardExif(const QByteArray& png) {
+    if (!png.startsWith(kSignature))
+        return png;
+    const QList<Chunk> chunks = chunksOf(png);
+    QByteArray exif;
+    for (const Chunk& c : chunks)
+        if (c.type == "zTXt" && exif.isEmpty())
+            exif = rawProfileExif(chunkData(png, c));
+    if (exif.isEmpty())
+        return png;
+    QByteArray out = kSignature;
+    bool placed = false;
+    for (const Chunk& c : chunks) {
+        if (c.type == "eXIf" ||
+            (c.type == "zTXt" && chunkData(png, c).startsWith(kRawProfileKeyword + '\0')))
+            continue;
+        if (!placed && (c.type == "IDAT" || c.type == "IEND")) {
+            out += chunk("eXIf", exif);
+            placed = true;
+        }
+        out += png.mid(c.start, c.end - c.start);
+    }
+    return out;
+}
+
+} // namespace pngexifchunk

@@ -1,0 +1,14 @@
+#pragma once
+// A PNG's EXIF in the chunk the format defines for it. The metadata library writes EXIF into a
+// PNG only as hexadecimal text in a "Raw profile type exif" chunk, which viewers and browsers pass
+// over: a photo turned by its orientation tag would show on its side, and validators flag it.
+#include <QByteArray>
+
+namespace pngexifchunk {
+
+// The PNG with the EXIF of its "Raw profile type exif" text chunk moved into an eXIf chunk before
+// the image data, in place of any eXIf chunk it had. Data that is no PNG, or has no such chunk or
+// one that cannot be read, comes back unchanged.
+QByteArray withStandardExif(const QByteArray& png);
+
+} // namespace pngexifchunk
