@@ -47,6 +47,7 @@ void frmMainBrowse::cmdAddToQueue_Click() {
         mAdding = true;
         LongJob job(w);
         mBasket.thumbSize = QSize(w.gBasketThumbWidth, w.gBasketThumbHeight);
+        mBasket.thumbRatio = w.lvPages->devicePixelRatioF();
         QList<QPersistentModelIndex> chosen;
         for (const QModelIndex& index : w.lvFolder->selectionModel()->selectedRows())
             chosen << QPersistentModelIndex(index);
@@ -102,6 +103,7 @@ void frmMainBrowse::fncAddFilesToBasket() {
     mAdding = true;
     LongJob job(w);
     mBasket.thumbSize = QSize(w.gBasketThumbWidth, w.gBasketThumbHeight);
+    mBasket.thumbRatio = w.lvPages->devicePixelRatioF();
     w.pbQueue->setValue(0);
     w.pbQueue->setMaximum(int(chosen.size()));
     w.pbQueue->show();
@@ -271,6 +273,7 @@ void frmMainBrowse::cmdPagesOpen_Click() {
         return;
     LongJob job(w);
     mBasket.thumbSize = QSize(w.gBasketThumbWidth, w.gBasketThumbHeight);
+    mBasket.thumbRatio = w.lvPages->devicePixelRatioF();
     ImageBasketFileTarget target(
         mBasket,
         [this](int value, int maximum) {

@@ -1,7 +1,7 @@
 // The preview on a scaled display (two screen pixels to each of Qt's), worked with real pointer
 // events from the X server: the point, colour and rectangle the tools take are those of the
 // picture pixel under the pointer on either half of it, and a photo shown at less than its size
-// keeps the detail the screen's own pixels can show.
+// keeps the detail the screen's own pixels can show, as the thumbnails do.
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -167,4 +167,52 @@ TEST_F(PreviewScaledX11Test, AFittedPhotoIsDrawnInTheScreensOwnPixels) {
         sharp += (x % 2 == 0 && dark < 64 && bright > 191) ? 1 : 0;
     }
     EXPECT_EQ(sharp, 80) << testsupport::dumpImage(shown, "shown").toStdString();
+}
+
+TEST_F(PreviewScaledX11Test, ThumbnailsAreMadeInTheScreensOwnPixels) {
+    // Stripes one pixel wide on a photo as large, in screen pixels, as the 40 x 40 thumbnail box.
+    QImage stripes(80, 80, QImage::Format_RGB32);
+    for (int y = 0; y < stripes.height(); ++y)
+        for (int x = 0; x < stripes.width(); ++x)
+            stripes.setPixel(x, y, x % 2 == 0 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    ASSERT_TRUE(stripes.save(photos + QStringLiteral("/stripes.png")));
+    frmMain& w = start();
+    // The whole window on the screen, 640 x 512 of Qt's pixels.
+    w.move(0, 0);
+    w.resize(620, 480);
+    ASSERT_EQ(w.lvFolder->iconSize(), QSize(40, 40));
+    const QImage thumbnail = w.lvFolderModel.item(0)->data(Qt::DecorationRole).value<QImage>();
+    EXPECT_EQ(thumbnail.size(), QSize(80, 80));
+    EXPECT_DOUBLE_EQ(thumbnail.devicePixelRatio(), kRatio);
+
+    // On the screen: a row of the icon crosses the stripes one screen pixel at a time.
+    QRect cell;
+    QPoint corner;
+    QImage shown;
+    const auto sharpSteps = [&] {
+        cell = w.lvFolder->visualRect(w.lvFolderModel.index(0, 0));
+        corner = w.lvFolder->viewport()->mapToGlobal(cell.topLeft());
+        shown = QGuiApplication::primaryScreen()
+                    ->grabWindow(0, corner.x(), corner.y(), 60, cell.height())
+                    .toImage()
+                    .convertToFormat(QImage::Format_RGB32);
+        int steps = 0;
+        const int y = shown.height() / 2;
+        for (int x = 0; x + 1 < shown.width(); ++x) {
+            const int a = qGray(shown.pixel(x, y));
+            const int b = qGray(shown.pixel(x + 1, y));
+            steps += ((a < 64 && b > 191) || (a > 191 && b < 64)) ? 1 : 0;
+        }
+        return steps;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sharpSteps() >= 70; }, 5000))
+        << sharpSteps() << " " << testsupport::dumpImage(shown, "thumbnail").toStdString();
+
+    // The basket's thumbnail of it is made the same way.
+    QTest::mouseDClick(w.lvFolder->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.lvPagesModel.rowCount() == 1; }, 10000));
+    const QImage basket = w.lvPagesModel.item(0)->data(Qt::DecorationRole).value<QImage>();
+    EXPECT_DOUBLE_EQ(basket.devicePixelRatio(), kRatio);
+    EXPECT_EQ(basket.deviceIndependentSize(), QSizeF(40, 40));
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }
