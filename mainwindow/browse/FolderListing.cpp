@@ -56,8 +56,12 @@ QImage fncLoadThumbnail(const QString& path, QSize thumbSize, double pixelRatio,
 
 QImage fncScaleThumbnail(const QImage& picture, QSize thumbSize, double pixelRatio) {
     const QSize pixels = screenpixels::fncScreenSize(thumbSize, pixelRatio);
-    QImage thumbnail = modKindrel::fncScalePicture(picture, LoadMode::Box, pixels.width(),
-                                                   pixels.height(), kWhite);
+    // Scaled pixel for pixel: a picture that carries a ratio (a thumbnail of the folder view)
+    // would otherwise be painted at its size in Qt's pixels, into a corner of the box.
+    QImage source = picture;
+    source.setDevicePixelRatio(1);
+    QImage thumbnail =
+        modKindrel::fncScalePicture(source, LoadMode::Box, pixels.width(), pixels.height(), kWhite);
     if (!thumbnail.isNull())
         thumbnail.setDevicePixelRatio(pixelRatio);
     return thumbnail;

@@ -214,5 +214,8 @@ TEST_F(PreviewScaledX11Test, ThumbnailsAreMadeInTheScreensOwnPixels) {
     const QImage basket = w.lvPagesModel.item(0)->data(Qt::DecorationRole).value<QImage>();
     EXPECT_DOUBLE_EQ(basket.devicePixelRatio(), kRatio);
     EXPECT_EQ(basket.deviceIndependentSize(), QSizeF(40, 40));
+    EXPECT_TRUE(basket.convertToFormat(QImage::Format_RGB32) ==
+                thumbnail.convertToFormat(QImage::Format_RGB32))
+        << testsupport::dumpImage(basket, "basket").toStdString();
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }
