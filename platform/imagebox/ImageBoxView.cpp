@@ -88,20 +88,20 @@ const QImage& ImageBoxView::scaledPicture() const {
         m_scaled = QImage();
         return m_scaled;
     }
-    // Built in screen pixels, so a scaled display shows every detail its pixels can hold instead
-    // of a picture of Qt's pixels blown up.
+    // A picture shown smaller than it is is scaled to the screen's pixels, so a scaled display
+    // shows every detail its pixels can hold instead of a picture of Qt's pixels blown up. One
+    // shown at its size or larger is kept in Qt's pixels and each part enlarged as it is drawn:
+    // the screen adds nothing to it, and a large photo at 100 % would otherwise take the square
+    // of the ratio in memory.
     const QSize shown(m_box->ViewWidth(), m_box->ViewHeight());
     const QSize screen = screenpixels::fncScreenSize(shown, ratio);
     const QImage& image = m_box->image();
-    if (screen == image.size())
-        m_scaled = image.convertToFormat(QImage::Format_RGB32);
-    else
-        // A picture at its own size stays one block of screen pixels for each of its pixels.
-        m_scaled =
-            image
-                .scaled(screen, Qt::IgnoreAspectRatio,
-                        shown == image.size() ? Qt::FastTransformation : Qt::SmoothTransformation)
-                .convertToFormat(QImage::Format_RGB32);
+    m_scaledOnScreen = screen.width() <= image.width() && screen.height() <= image.height();
+    const QSize size = m_scaledOnScreen ? screen : shown;
+    m_scaled = size == image.size()
+                   ? image.convertToFormat(QImage::Format_RGB32)
+                   : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_RGB32);
     return m_scaled;
 }
 
@@ -113,8 +113,14 @@ QImage ImageBoxView::rendered(const QRect& area) const {
     {
         QPainter painter(&view);
         const QImage& picture = scaledPicture();
-        if (!picture.isNull())
+        if (!picture.isNull() && m_scaledOnScreen) {
             painter.drawImage(QPoint(0, 0), picture, pixels);
+        } else if (!picture.isNull()) {
+            // Pixel blocks, as the screen enlarges a picture of Qt's pixels.
+            const QRectF source(pixels.x() / ratio, pixels.y() / ratio, pixels.width() / ratio,
+                                pixels.height() / ratio);
+            painter.drawImage(QRectF(QPointF(0, 0), QSizeF(pixels.size())), picture, source);
+        }
     }
     const QPoint origin = pixels.topLeft();
     for (const OverlayFigure& figure : m_box->Overlay()) {

@@ -51,11 +51,12 @@ class ImageBoxView : public QWidget {
     QPoint pointedPixel(const QMouseEvent* event) const;
 
     ImageBox* m_box = nullptr;
-    // The picture at the displayed size in screen pixels, rebuilt when the box or the screen's
-    // scale changes.
+    // The picture at the displayed size (in screen pixels when it is shown smaller than it is),
+    // rebuilt when the box or the screen's scale changes.
     mutable QImage m_scaled;
     mutable bool m_scaledValid = false;
     mutable double m_scaledRatio = 1.0;
+    mutable bool m_scaledOnScreen = false; // in screen pixels, else in Qt's
     QPoint m_selectionStart;
     bool m_selecting = false;
 };
