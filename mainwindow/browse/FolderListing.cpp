@@ -3,6 +3,7 @@
 #include "FolderFilePatterns.h"
 #include "ImageBox.h"
 #include "ImageOrientation.h"
+#include "ScreenPixels.h"
 #include "clsImageHeaderInfo.h"
 #include "modKindrel.h"
 
@@ -54,7 +55,30 @@ QString fncFullPath(const QString& folder, const QString& name) {
     return folder + QLatin1Char('/') + name;
 }
 
-FileFacts fncReadFacts(const QString& path, ViewMode mode, QSize thumbSize) {
+QImage fncLoadThumbnail(const QString& path, QSize thumbSize, double pixelRatio, int& width,
+                        int& height) {
+    const QSize pixels = screenpixels::fncScreenSize(thumbSize, pixelRatio);
+    QImage thumbnail = modKindrel::LoadPic(path, LoadMode::Box, pixels.width(), pixels.height(),
+                                           kWhite, width, height);
+    if (!thumbnail.isNull())
+        thumbnail.setDevicePixelRatio(pixelRatio);
+    return thumbnail;
+}
+
+QImage fncScaleThumbnail(const QImage& picture, QSize thumbSize, double pixelRatio) {
+    const QSize pixels = screenpixels::fncScreenSize(thumbSize, pixelRatio);
+    // Scaled pixel for pixel: a picture that carries a ratio (a thumbnail of the folder view)
+    // would otherwise be painted at its size in Qt's pixels, into a corner of the box.
+    QImage source = picture;
+    source.setDevicePixelRatio(1);
+    QImage thumbnail =
+        modKindrel::fncScalePicture(source, LoadMode::Box, pixels.width(), pixels.height(), kWhite);
+    if (!thumbnail.isNull())
+        thumbnail.setDevicePixelRatio(pixelRatio);
+    return thumbnail;
+}
+
+FileFacts fncReadFacts(const QString& path, ViewMode mode, QSize thumbSize, double pixelRatio) {
     FileFacts facts;
     const QString ext = lowerExtension(path);
     if (ext == QLatin1String("tif") || ext == QLatin1String("tiff")) {
@@ -65,8 +89,7 @@ FileFacts fncReadFacts(const QString& path, ViewMode mode, QSize thumbSize) {
     if (mode == ViewMode::Thumbnail) {
         int width = -1;
         int height = -1;
-        facts.thumbnail = modKindrel::LoadPic(path, LoadMode::Box, thumbSize.width(),
-                                              thumbSize.height(), kWhite, width, height);
+        facts.thumbnail = fncLoadThumbnail(path, thumbSize, pixelRatio, width, height);
         if (facts.thumbnail.isNull())
             return facts;
         facts.listed = true;
@@ -105,9 +128,9 @@ FileFacts fncReadFacts(const QString& path, ViewMode mode, QSize thumbSize) {
 } // namespace FolderListing
 
 FolderListingRun::FolderListingRun(QString folder, QStringList names, FolderListing::ViewMode mode,
-                                   QSize thumbSize)
+                                   QSize thumbSize, double pixelRatio)
     : mFolder(std::move(folder)), mNames(std::move(names)), mMode(mode), mThumbSize(thumbSize),
-      mAhead(std::max(2, QThread::idealThreadCount() * 2)) {}
+      mPixelRatio(pixelRatio), mAhead(std::max(2, QThread::idealThreadCount() * 2)) {}
 
 QString FolderListingRun::path(int index) const {
     return FolderListing::fncFullPath(mFolder, mNames[index]);
@@ -118,11 +141,12 @@ void FolderListingRun::subFillAhead() {
         const QString file = path(mNextToStart);
         const auto mode = mMode;
         const QSize size = mThumbSize;
+        const double ratio = mPixelRatio;
         auto promise = std::make_shared<QPromise<FolderListing::FileFacts>>();
         mPending.push_back(promise->future());
-        QThreadPool::globalInstance()->start([promise, file, mode, size] {
+        QThreadPool::globalInstance()->start([promise, file, mode, size, ratio] {
             promise->start();
-            promise->addResult(FolderListing::fncReadFacts(file, mode, size));
+            promise->addResult(FolderListing::fncReadFacts(file, mode, size, ratio));
             promise->finish();
         });
         ++mNextToStart;

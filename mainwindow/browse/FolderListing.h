@@ -38,15 +38,25 @@ struct FileFacts {
 };
 
 // Reads what the row of one file needs. Safe on any thread, and on several at once: the
-// libraries that keep global state run in decoder helpers, one for each caller.
-FileFacts fncReadFacts(const QString& path, ViewMode mode, QSize thumbSize);
+// libraries that keep global state run in decoder helpers, one for each caller. `pixelRatio` is
+// the screen's pixels to each of Qt's where the thumbnail is shown.
+FileFacts fncReadFacts(const QString& path, ViewMode mode, QSize thumbSize,
+                       double pixelRatio = 1.0);
+
+// A thumbnail box of `thumbSize` (Qt's pixels) holding the file's image, made in the screen's
+// own pixels with that ratio set, so a scaled display shows it sharp rather than enlarged. Null
+// when no decoder reads the file; width and height get the image's own size when known.
+QImage fncLoadThumbnail(const QString& path, QSize thumbSize, double pixelRatio, int& width,
+                        int& height);
+// The same box made from a picture already in memory.
+QImage fncScaleThumbnail(const QImage& picture, QSize thumbSize, double pixelRatio);
 
 } // namespace FolderListing
 
 class FolderListingRun {
   public:
     FolderListingRun(QString folder, QStringList names, FolderListing::ViewMode mode,
-                     QSize thumbSize);
+                     QSize thumbSize, double pixelRatio = 1.0);
     // Facts of file `index`, taken in order from 0. Waits for them while pumping window events.
     FolderListing::FileFacts take(int index);
     int count() const { return static_cast<int>(mNames.size()); }
@@ -60,6 +70,7 @@ class FolderListingRun {
     QStringList mNames;
     FolderListing::ViewMode mMode;
     QSize mThumbSize;
+    double mPixelRatio;
     int mNextToStart = 0;
     int mNextToTake = 0;
     int mAhead = 1;

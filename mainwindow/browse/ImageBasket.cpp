@@ -60,13 +60,11 @@ QString ImageBasket::fncDisplayName(const QString& fileName) {
 }
 
 QImage ImageBasket::fncThumbnailOf(const QImage& picture) const {
-    return modKindrel::fncScalePicture(picture, LoadMode::Box, thumbSize.width(),
-                                       thumbSize.height(), kWhite);
+    return FolderListing::fncScaleThumbnail(picture, thumbSize, thumbRatio);
 }
 
 QImage ImageBasket::fncReadThumbnail(const QString& path, int& width, int& height) const {
-    return modKindrel::LoadPic(path, LoadMode::Box, thumbSize.width(), thumbSize.height(), kWhite,
-                               width, height);
+    return FolderListing::fncLoadThumbnail(path, thumbSize, thumbRatio, width, height);
 }
 
 int ImageBasket::fncAppendRow(const RowFacts& facts) {
@@ -168,8 +166,7 @@ int ImageBasket::fncAddFolderRow(QStandardItemModel& folder, int folderRow, Road
     if (!folderThumb.isNull()) {
         thumbnail = fncThumbnailOf(folderThumb);
     } else {
-        thumbnail = modKindrel::LoadPic(path, LoadMode::Box, thumbSize.width(), thumbSize.height(),
-                                        kWhite, width, height);
+        thumbnail = fncReadThumbnail(path, width, height);
     }
     if (thumbnail.isNull())
         return 0;

@@ -32,6 +32,8 @@ class ImageBasket {
     explicit ImageBasket(QStandardItemModel& rows);
 
     QSize thumbSize{40, 40};
+    // The screen's pixels to each of Qt's where the basket shows its thumbnails.
+    double thumbRatio = 1.0;
     // Where page files go; the program's Temp folder unless a caller sets another.
     QString tempFolder;
 

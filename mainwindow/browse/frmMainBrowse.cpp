@@ -33,6 +33,8 @@ constexpr qint64 kQuietListingMs = 500;
 
 frmMainBrowse::frmMainBrowse(frmMain& window)
     : QObject(&window), w(window), mBasket(w.lvPagesModel) {
+    // Captured and acquired pages reach the basket without a command of this aspect first.
+    mBasket.thumbRatio = w.lvPages->devicePixelRatioF();
     timerShowFiles = new QTimer(this);
     timerShowFiles->setSingleShot(true);
     timerShowFiles->setInterval(200);
@@ -132,7 +134,8 @@ void frmMainBrowse::subShowFilesInFolder(const QString& folder) {
     // followed, so a quick one does not flash it there.
     QElapsedTimer listingTime;
     listingTime.start();
-    FolderListingRun run(folder, names, mode, QSize(w.gFolderThumbWidth, w.gFolderThumbHeight));
+    FolderListingRun run(folder, names, mode, QSize(w.gFolderThumbWidth, w.gFolderThumbHeight),
+                         w.lvFolder->devicePixelRatioF());
     for (int i = 0; i < run.count(); ++i) {
         gCurrentActivity = QStringLiteral("Displaying files from selected folder - '%1'  - %2")
                                .arg(run.count())

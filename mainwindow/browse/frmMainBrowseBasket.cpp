@@ -64,6 +64,7 @@ void frmMainBrowse::cmdAddToQueue_Click() {
         mAdding = true;
         LongJob job(w);
         mBasket.thumbSize = QSize(w.gBasketThumbWidth, w.gBasketThumbHeight);
+        mBasket.thumbRatio = w.lvPages->devicePixelRatioF();
         mBasket.fncTakeGoneFiles(); // only the files of this add are told
         QList<QPersistentModelIndex> chosen;
         for (const QModelIndex& index : w.lvFolder->selectionModel()->selectedRows())
@@ -121,6 +122,7 @@ void frmMainBrowse::fncAddFilesToBasket() {
     mAdding = true;
     LongJob job(w);
     mBasket.thumbSize = QSize(w.gBasketThumbWidth, w.gBasketThumbHeight);
+    mBasket.thumbRatio = w.lvPages->devicePixelRatioF();
     mBasket.fncTakeGoneFiles(); // only the files of this add are told
     w.pbQueue->setValue(0);
     w.pbQueue->setMaximum(int(chosen.size()));
@@ -292,6 +294,7 @@ void frmMainBrowse::cmdPagesOpen_Click() {
         return;
     LongJob job(w);
     mBasket.thumbSize = QSize(w.gBasketThumbWidth, w.gBasketThumbHeight);
+    mBasket.thumbRatio = w.lvPages->devicePixelRatioF();
     mBasket.fncTakeGoneFiles(); // only the files of this add are told
     ImageBasketFileTarget target(
         mBasket,

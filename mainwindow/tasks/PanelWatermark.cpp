@@ -2,6 +2,7 @@
 // placement, the transparent colour (typed in the dialog or picked from the thumbnail) and the
 // transparency.
 #include "ImageBox.h"
+#include "ScreenPixels.h"
 #include "TaskPanels.h"
 #include "modCommonDialog.h"
 #include "modKindrel.h"
@@ -165,7 +166,10 @@ bool WatermarkPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched != picWatermarkImage || !mPickMergeColour)
         return TaskPanel::eventFilter(watched, event);
     if (event->type() == QEvent::MouseMove) {
-        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint at = screenpixels::fncPixelUnderPointer(
+            screenpixels::fncUnroundedPosition(mouse->position(), mouse->scenePosition()),
+            picWatermarkImage->devicePixelRatioF());
         const QImage picture = picWatermarkImage->pixmap().toImage();
         const modConvert::OleColor before = picWatermarkTransparentColor->fncColour();
         if (picture.rect().contains(at))

@@ -1,5 +1,7 @@
 #include "ImageBoxView.h"
 
+#include "ScreenPixels.h"
+
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -39,16 +41,13 @@ void invertArea(QImage& image, const QRect& area) {
     }
 }
 
-// Inverts the one-pixel outline of the rectangle, each pixel once.
-void invertOutline(QImage& image, const QRect& r) {
-    invertArea(image, QRect(r.left(), r.top(), r.width(), 1));
-    if (r.height() > 1)
-        invertArea(image, QRect(r.left(), r.bottom(), r.width(), 1));
-    if (r.height() > 2) {
-        invertArea(image, QRect(r.left(), r.top() + 1, 1, r.height() - 2));
-        if (r.width() > 1)
-            invertArea(image, QRect(r.right(), r.top() + 1, 1, r.height() - 2));
-    }
+// Inverts the one-pixel outline of the rectangle (in Qt's pixels), each screen pixel once: the
+// whole rectangle and then its inside, which comes back as it was.
+void invertOutline(QImage& image, const QRect& r, const QPoint& origin, double ratio) {
+    invertArea(image, screenpixels::fncScreenRect(r, ratio).translated(-origin));
+    const QRect inside = r.adjusted(1, 1, -1, -1);
+    if (inside.isValid())
+        invertArea(image, screenpixels::fncScreenRect(inside, ratio).translated(-origin));
 }
 
 } // namespace
@@ -80,50 +79,72 @@ QSize ImageBoxView::sizeHint() const {
 }
 
 const QImage& ImageBoxView::scaledPicture() const {
-    if (m_scaledValid)
+    const double ratio = devicePixelRatioF();
+    if (m_scaledValid && m_scaledRatio == ratio)
         return m_scaled;
     m_scaledValid = true;
+    m_scaledRatio = ratio;
     if (!m_box->HasImage()) {
         m_scaled = QImage();
         return m_scaled;
     }
+    // A picture shown smaller than it is is scaled to the screen's pixels, so a scaled display
+    // shows every detail its pixels can hold instead of a picture of Qt's pixels blown up. One
+    // shown at its size or larger is kept in Qt's pixels and each part enlarged as it is drawn:
+    // the screen adds nothing to it, and a large photo at 100 % would otherwise take the square
+    // of the ratio in memory.
     const QSize shown(m_box->ViewWidth(), m_box->ViewHeight());
+    const QSize screen = screenpixels::fncScreenSize(shown, ratio);
     const QImage& image = m_box->image();
-    m_scaled = shown == image.size()
+    m_scaledOnScreen = screen.width() <= image.width() && screen.height() <= image.height();
+    const QSize size = m_scaledOnScreen ? screen : shown;
+    m_scaled = size == image.size()
                    ? image.convertToFormat(QImage::Format_RGB32)
-                   : image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                   : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                          .convertToFormat(QImage::Format_RGB32);
     return m_scaled;
 }
 
 QImage ImageBoxView::rendered(const QRect& area) const {
-    QImage view(std::max(1, area.width()), std::max(1, area.height()), QImage::Format_RGB32);
+    const double ratio = devicePixelRatioF();
+    const QRect pixels = screenpixels::fncScreenRect(area, ratio);
+    QImage view(std::max(1, pixels.width()), std::max(1, pixels.height()), QImage::Format_RGB32);
     view.fill(palette().color(backgroundRole()));
     {
         QPainter painter(&view);
         const QImage& picture = scaledPicture();
-        if (!picture.isNull())
-            painter.drawImage(QPoint(0, 0), picture, area);
+        if (!picture.isNull() && m_scaledOnScreen) {
+            painter.drawImage(QPoint(0, 0), picture, pixels);
+        } else if (!picture.isNull()) {
+            // Pixel blocks, as the screen enlarges a picture of Qt's pixels.
+            const QRectF source(pixels.x() / ratio, pixels.y() / ratio, pixels.width() / ratio,
+                                pixels.height() / ratio);
+            painter.drawImage(QRectF(QPointF(0, 0), QSizeF(pixels.size())), picture, source);
+        }
     }
-    const QPoint origin = area.topLeft();
+    const QPoint origin = pixels.topLeft();
     for (const OverlayFigure& figure : m_box->Overlay()) {
         if (!figure.rect.intersects(area))
             continue;
         if (figure.mode == 0)
-            invertArea(view, figure.rect.translated(-origin));
+            invertArea(view, screenpixels::fncScreenRect(figure.rect, ratio).translated(-origin));
         else
-            invertOutline(view, figure.rect.translated(-origin));
+            invertOutline(view, figure.rect, origin, ratio);
     }
     const QRect band = m_box->SelectionBand();
     if (band.isValid())
-        invertOutline(view, band.translated(-origin));
+        invertOutline(view, band, origin, ratio);
+    view.setDevicePixelRatio(ratio);
     return view;
 }
 
 void ImageBoxView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    for (const QRect& area : event->region())
-        painter.drawImage(area.topLeft(), rendered(area));
+    const double ratio = devicePixelRatioF();
+    for (const QRect& area : event->region()) {
+        const QPoint corner = screenpixels::fncScreenRect(area, ratio).topLeft();
+        painter.drawImage(QPointF(corner) / ratio, rendered(area));
+    }
 }
 
 void ImageBoxView::resizeEvent(QResizeEvent* event) {
@@ -131,8 +152,14 @@ void ImageBoxView::resizeEvent(QResizeEvent* event) {
     m_box->setBoxSize(width(), height());
 }
 
+QPoint ImageBoxView::pointedPixel(const QMouseEvent* event) const {
+    return screenpixels::fncPixelUnderPointer(
+        screenpixels::fncUnroundedPosition(event->position(), event->scenePosition()),
+        devicePixelRatioF());
+}
+
 void ImageBoxView::mousePressEvent(QMouseEvent* event) {
-    const QPoint at = event->position().toPoint();
+    const QPoint at = pointedPixel(event);
     if (m_box->RectSelectActive() && event->button() == Qt::LeftButton) {
         m_selecting = true;
         m_selectionStart = at;
@@ -142,14 +169,14 @@ void ImageBoxView::mousePressEvent(QMouseEvent* event) {
 }
 
 void ImageBoxView::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint at = event->position().toPoint();
+    const QPoint at = pointedPixel(event);
     if (m_selecting)
         m_box->selectionDragged(QRect(m_selectionStart, at).normalized());
     Q_EMIT MouseMove(buttonCode(event->buttons()), shiftCode(event->modifiers()), at.x(), at.y());
 }
 
 void ImageBoxView::mouseReleaseEvent(QMouseEvent* event) {
-    const QPoint at = event->position().toPoint();
+    const QPoint at = pointedPixel(event);
     if (m_selecting && event->button() == Qt::LeftButton) {
         m_selecting = false;
         m_box->selectionFinished(QRect(m_selectionStart, at).normalized());

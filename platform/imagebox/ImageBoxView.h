@@ -21,7 +21,8 @@ class ImageBoxView : public QWidget {
     explicit ImageBoxView(ImageBox* box, QWidget* parent = nullptr);
 
     ImageBox* box() const { return m_box; }
-    // The picture as shown: the image at the displayed size with the overlay applied.
+    // The picture as shown: the image at the displayed size with the overlay applied, in screen
+    // pixels (its device pixel ratio says how many to each of Qt's).
     QImage renderedView() const { return rendered(rect()); }
 
     QSize sizeHint() const override;
@@ -43,12 +44,19 @@ class ImageBoxView : public QWidget {
   private:
     void attach();
     const QImage& scaledPicture() const;
-    // The part `area` of the view as shown; a move of a figure repaints only its own pixels.
+    // The part `area` of the view as shown, in screen pixels; a move of a figure repaints only
+    // its own pixels.
     QImage rendered(const QRect& area) const;
+    // The displayed pixel of the picture under the pointer.
+    QPoint pointedPixel(const QMouseEvent* event) const;
 
     ImageBox* m_box = nullptr;
-    mutable QImage m_scaled; // the picture at the displayed size, rebuilt when the box changes
+    // The picture at the displayed size (in screen pixels when it is shown smaller than it is),
+    // rebuilt when the box or the screen's scale changes.
+    mutable QImage m_scaled;
     mutable bool m_scaledValid = false;
+    mutable double m_scaledRatio = 1.0;
+    mutable bool m_scaledOnScreen = false; // in screen pixels, else in Qt's
     QPoint m_selectionStart;
     bool m_selecting = false;
 };

@@ -207,4 +207,15 @@ QImage fncFittedPicture(const QImage& picture, QSize screen) {
     return picture.scaled(screen, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
+QImage fncFittedPictureOnScreen(const QImage& picture, QSize screen, double ratio) {
+    if (ratio <= 1.0 || screen.isEmpty() ||
+        (picture.width() <= screen.width() && picture.height() <= screen.height()))
+        return fncFittedPicture(picture, screen);
+    const QSize shown = picture.size().scaled(screen, Qt::KeepAspectRatio);
+    const QSize pixels = (QSizeF(shown) * ratio).toSize().boundedTo(picture.size());
+    QImage fitted = picture.scaled(pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    fitted.setDevicePixelRatio(double(fitted.width()) / shown.width());
+    return fitted;
+}
+
 } // namespace fireworks

@@ -95,6 +95,10 @@ QPoint fncCenteredPosition(QSize window, QSize box);
 // The picture as a player shows it on a screen of the given size: whole, scaled down keeping its
 // proportions when it is larger than the screen, else as it is.
 QImage fncFittedPicture(const QImage& picture, QSize screen);
+// The same picture for a screen of `ratio` pixels to each of Qt's: the size it shows at in Qt's
+// pixels (its device independent size) is the same, but where it is scaled down it keeps as many
+// of its pixels as the screen can show, instead of being enlarged again by the screen.
+QImage fncFittedPictureOnScreen(const QImage& picture, QSize screen, double ratio);
 
 // A colour 0x00BBGGRR as an opaque QRgb.
 constexpr QRgb fncRgbOf(std::int32_t colour) {

@@ -78,8 +78,8 @@ bool frmMain::subShowImage(int number) {
 }
 
 void frmMain::subFitPicture() {
-    picture_ = fireworks::fncFittedPicture(original_, size());
-    pictureAt_ = fireworks::fncCenteredPosition(size(), picture_.size());
+    picture_ = fireworks::fncFittedPictureOnScreen(original_, size(), devicePixelRatioF());
+    pictureAt_ = fireworks::fncCenteredPosition(size(), pictureSize());
     update();
 }
 

@@ -27,7 +27,7 @@ class frmMain : public QWidget {
 
     int currentImage() const { return current_; }
     QPoint pictureOffset() const { return pictureAt_; }
-    QSize pictureSize() const { return picture_.size(); }
+    QSize pictureSize() const { return picture_.deviceIndependentSize().toSize(); }
     bool showRuns() const { return tmrShow.isActive(); }
     int showInterval() const { return tmrShow.interval(); }
     QWidget* panel() const { return picControls_; }

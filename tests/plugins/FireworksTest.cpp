@@ -188,6 +188,27 @@ TEST(Fireworks, FrameBlendsThePictureOverTheCanvas) {
     EXPECT_EQ(canvas.pixel(0, 0), qRgb(255, 255, 255));
 }
 
+TEST(Fireworks, APictureFittedOnAScaledScreenKeepsItsSizeAndTheScreensDetail) {
+    const QImage photo(1200, 300, QImage::Format_RGB32);
+    const struct {
+        QSize screen;
+        double ratio;
+        QSize shown, pixels;
+    } cases[] = {
+        {{300, 200}, 1.0, {300, 75}, {300, 75}},      // as fncFittedPicture
+        {{300, 200}, 2.0, {300, 75}, {600, 150}},     // the screen's pixels
+        {{300, 200}, 1.5, {300, 75}, {450, 112}},     // the screen's pixels, rounded
+        {{800, 200}, 2.0, {800, 200}, {1200, 300}},   // no more pixels than the photo has
+        {{1600, 900}, 2.0, {1200, 300}, {1200, 300}}, // fits: as it is
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen.width() << " at " << c.ratio);
+        const QImage fitted = fncFittedPictureOnScreen(photo, c.screen, c.ratio);
+        EXPECT_EQ(fitted.size(), c.pixels);
+        EXPECT_EQ(fitted.deviceIndependentSize().toSize(), c.shown);
+    }
+}
+
 TEST(Fireworks, CentredPositionTable) {
     const struct {
         QSize window, box;
