@@ -1,5 +1,9 @@
 #pragma once
-// What every harness shares: the input as a file on disk, for the readers that take a path.
+// What every harness shares: the application object, the input as a file for the readers that
+// take a path, quiet reports, and seeds written by our own writers.
+#include "modGlobalErrorHandling.h"
+#include "modUserMessage.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QGuiApplication>
@@ -32,29 +36,18 @@ inline QString asFile(const QByteArray& content, const QString& name = QStringLi
     return path;
 }
 
-} // namespace fuzzinput
-
-#include "modGlobalErrorHandling.h"
-#include "modUserMessage.h"
-
-namespace fuzzinput {
-
 // Reports and messages go nowhere: the harness looks for crashes, not for what is told.
 inline void silenceReports() {
     modGlobalErrorHandling::subSetErrorSink([](const auto&) {});
     modUserMessage::subSetMessageSink([](const auto&) {});
 }
 
-} // namespace fuzzinput
-
-namespace fuzzinput {
-
 // A harness whose seed is easiest made by our own writer writes it to $FUZZ_SEED_OUT and ends
-// the process (make-seeds.sh); true when that was asked for.
-inline bool writeSeed(const QByteArray& seed) {
+// the process there (make-seeds.sh); without that variable it does nothing.
+inline void writeSeed(const QByteArray& seed) {
     const QByteArray out = qgetenv("FUZZ_SEED_OUT");
     if (out.isEmpty())
-        return false;
+        return;
     {
         QFile file(QString::fromLocal8Bit(out));
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
