@@ -22,3 +22,15 @@ if(QUILLOMAR_SANITIZE)
   endforeach()
   target_compile_options(q_warnings INTERFACE -g1)
 endif()
+
+# The fuzzing build instruments all of our code for coverage and the sanitizers; only the
+# harnesses of fuzz/ link libFuzzer's driver.
+if(QUILLOMAR_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "QUILLOMAR_FUZZ needs clang (libFuzzer)")
+  endif()
+  target_compile_options(q_warnings INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                                              -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+                                              -g1)
+  target_link_options(q_warnings INTERFACE -fsanitize=address,undefined)
+endif()

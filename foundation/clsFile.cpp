@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <algorithm>
 
 clsFile::clsFile() = default;
 clsFile::~clsFile() = default; // an uncommitted write is discarded with its temporary file
@@ -29,7 +30,9 @@ bool clsFile::OpenForRead(const QString& fileName) {
         return fail(file.errorString());
     if (file.size() > kMaxListFileBytes)
         return fail(QStringLiteral("%1 is too large for a list file").arg(fileName));
-    QByteArray bytes = file.read(kMaxListFileBytes + 1);
+    // The read allocates its whole bound first: it is bounded by what the file holds, and one
+    // byte more shows a file that grew past the limit since.
+    QByteArray bytes = file.read(std::min(file.size(), kMaxListFileBytes) + 1);
     if (file.error() != QFileDevice::NoError)
         return fail(file.errorString());
     if (bytes.size() > kMaxListFileBytes)

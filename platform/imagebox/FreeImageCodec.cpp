@@ -211,6 +211,8 @@ void putLe32(QByteArray& b, int at, quint32 value) {
         b[at + i] = char((value >> (8 * i)) & 0xFF);
 }
 
+} // namespace
+
 // The library's BMP reader knows only the 40-byte info header, while most programs write the
 // later ones (52, 56, 108 or 124 bytes: the same fields followed by colour masks, a colour space
 // and a profile). Those are handed over with the 40-byte header and, for bit-field pixels, the
@@ -240,6 +242,8 @@ QByteArray bmpForReader(const QByteArray& bmp) {
     putLe32(older, 2, quint32(older.size()));
     return older;
 }
+
+namespace {
 
 // Sizes of formats whose FreeImage plug-in cannot read a header alone; 0 x 0 when unknown.
 QSize sniffSize(const QByteArray& bytes, FREE_IMAGE_FORMAT fif) {

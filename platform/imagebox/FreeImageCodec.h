@@ -20,6 +20,10 @@ DecodedImage decodeInProcess(const QByteArray& bytes, const QString& fileName);
 // format's limits. Empty when the file does not hold together.
 QByteArray psdForReader(const QByteArray& psd);
 
+// A BMP of a later info header (52, 56, 108 or 124 bytes) as the library's reader, which knows
+// only the 40-byte one, may be given it. Empty when nothing changes.
+QByteArray bmpForReader(const QByteArray& bmp);
+
 enum class Format { Bmp, Gif, Png, Wbmp, Psd };
 // Encodes the reduced image; a palette image with a transparent index keeps it (GIF, PNG).
 QByteArray encode(const colorreduction::ReducedImage& image, Format format, QString* error);

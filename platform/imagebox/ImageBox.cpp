@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
-ImageBox::ImageBox(QObject* parent) : QObject(parent), m_meta(std::make_unique<MetadataStore>()) {}
+ImageBox::ImageBox(QObject* parent) : QObject(parent), m_meta(std::make_unique<MetadataStore>()) {
+    // The IPTC readers look up our own XMP namespace: it must be known before a picture that was
+    // never read from a file (scanned, pasted, new) shows its fields.
+    imagemetadata::initialise();
+}
 
 ImageBox::~ImageBox() = default;
 

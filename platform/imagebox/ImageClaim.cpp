@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -120,6 +121,92 @@ std::optional<Claim> jpegClaim(QIODevice& file, qint64 fileSize, QString* why) {
     return Claim{};
 }
 
+// TIFF: the size of the first page, whose strips (or tiles) must each have bytes of their own.
+// The first page is what every reader but the box's shows; the box checks the page it decodes.
+// A directory or array that does not lie within the file is the decoder's to report.
+std::optional<Claim> tiffClaim(QIODevice& file, qint64 fileSize, const QByteArray& head,
+                               QString* why) {
+    const bool bigEndian = head.startsWith("MM");
+    const auto u16 = [bigEndian](const QByteArray& b, qsizetype at) {
+        return bigEndian ? be16(b, at) : le16(b, at);
+    };
+    const auto u32 = [bigEndian](const QByteArray& b, qsizetype at) {
+        return bigEndian ? be32(b, at) : le32(b, at);
+    };
+    enum : std::uint32_t {
+        Width = 256,
+        Length = 257,
+        StripOffsets = 273,
+        StripByteCounts = 279,
+        TileOffsets = 324,
+        TileByteCounts = 325
+    };
+    enum : std::uint32_t { Short = 3, Long = 4 };
+    const qint64 directory = u32(head, 4);
+    // Only what lies within the file is read: a read allocates what it is asked for first.
+    const auto within = [fileSize, &file](qint64 offset, qint64 length) {
+        return offset <= fileSize && length <= fileSize - offset ? readAt(file, offset, length)
+                                                                 : std::nullopt;
+    };
+    const auto countBytes = within(directory, 2);
+    if (!countBytes)
+        return Claim{};
+    const qint64 count = u16(*countBytes, 0);
+    const auto entries = within(directory + 2, count * 12);
+    if (!entries)
+        return Claim{};
+    // The values of an entry of SHORT or LONG numbers: in the entry itself when they fit there.
+    const auto values = [&](qsizetype entry) -> std::optional<std::vector<std::uint64_t>> {
+        const std::uint32_t type = u16(*entries, entry + 2);
+        const qint64 n = u32(*entries, entry + 4);
+        const qint64 size = type == Short ? 2 : type == Long ? 4 : 0;
+        if (size == 0)
+            return std::nullopt;
+        const auto data = n * size <= 4 ? std::optional(entries->mid(entry + 8, 4))
+                                        : within(u32(*entries, entry + 8), n * size);
+        if (!data)
+            return std::nullopt;
+        std::vector<std::uint64_t> numbers(static_cast<std::size_t>(n));
+        for (qint64 i = 0; i < n; ++i)
+            numbers[std::size_t(i)] = size == 2 ? u16(*data, i * 2) : u32(*data, i * 4);
+        return numbers;
+    };
+    Claim claim{0, 0, 0};
+    std::optional<std::vector<std::uint64_t>> offsets, lengths;
+    for (qint64 i = 0; i < count; ++i) {
+        const qsizetype entry = qsizetype(i * 12);
+        switch (u16(*entries, entry)) {
+        case Width:
+        case Length:
+            if (const auto value = values(entry); value && value->size() == 1)
+                (u16(*entries, entry) == Width ? claim.width : claim.height) = qint64(value->at(0));
+            break;
+        // A tag given twice counts once, as in the decoder: each array is read once.
+        case StripOffsets:
+        case TileOffsets:
+            if (!offsets)
+                offsets = values(entry);
+            break;
+        case StripByteCounts:
+        case TileByteCounts:
+            if (!lengths)
+                lengths = values(entry);
+            break;
+        }
+    }
+    if (offsets && lengths && offsets->size() == lengths->size()) {
+        std::vector<ByteRange> ranges;
+        ranges.reserve(offsets->size());
+        for (std::size_t i = 0; i < offsets->size(); ++i)
+            ranges.emplace_back(offsets->at(i), lengths->at(i));
+        if (rangesShareBytes(std::move(ranges))) {
+            *why = damaged(tr("its strips share their bytes."));
+            return std::nullopt;
+        }
+    }
+    return claim;
+}
+
 std::optional<Claim> claimOf(QIODevice& file, qint64 fileSize, QString* why) {
     const auto head = readAt(file, 0, 32);
     if (!head)
@@ -135,6 +222,8 @@ std::optional<Claim> claimOf(QIODevice& file, qint64 fileSize, QString* why) {
         const qint64 height = std::int32_t(le32(h, 22));
         return Claim{std::int32_t(le32(h, 18)), height < 0 ? -height : height, kRunPixelsPerByte};
     }
+    if ((h.startsWith("II") && le16(h, 2) == 42) || (h.startsWith("MM") && be16(h, 2) == 42))
+        return tiffClaim(file, fileSize, h, why);
     if (h.startsWith("8BPS"))
         return Claim{be32(h, 18), be32(h, 14), kRunPixelsPerByte};
     if (std::uint8_t(h[0]) == 0x0A && std::uint8_t(h[1]) <= 5 && std::uint8_t(h[2]) == 1) {
@@ -146,6 +235,15 @@ std::optional<Claim> claimOf(QIODevice& file, qint64 fileSize, QString* why) {
 }
 
 } // namespace
+
+bool rangesShareBytes(std::vector<ByteRange> ranges) {
+    std::erase_if(ranges, [](const auto& range) { return range.second == 0; });
+    std::sort(ranges.begin(), ranges.end());
+    for (std::size_t i = 1; i < ranges.size(); ++i)
+        if (ranges[i].first - ranges[i - 1].first < ranges[i - 1].second)
+            return true;
+    return false;
+}
 
 Refusal refusal(QIODevice& file, qint64 fileSize) {
     const qint64 position = file.pos();

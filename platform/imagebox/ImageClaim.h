@@ -6,10 +6,15 @@
 //
 // Each format compresses at best by a known factor (runs, deflate, Huffman codes); a file that
 // claims more pixels than its bytes could ever encode at that factor, or whose PNG chunks or JPEG
-// segments run past its end, is refused. Formats the check does not know pass.
+// segments run past its end, is refused. A TIFF page whose strips or tiles share their bytes is
+// refused too: a few kilobytes of strips that all point at one would decode to gigabytes. Formats
+// the check does not know pass.
 #include <QIODevice>
 #include <QSize>
 #include <QString>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace imageclaim {
 
@@ -27,6 +32,12 @@ Refusal refusal(QIODevice& file, qint64 fileSize);
 
 // The same for the whole file in memory.
 Refusal refusal(const QByteArray& bytes);
+
+// Bytes of a file: offset, length.
+using ByteRange = std::pair<std::uint64_t, std::uint64_t>;
+
+// True when two of the ranges overlap; empty ranges never do.
+bool rangesShareBytes(std::vector<ByteRange> ranges);
 
 // The size the file's header claims, for the formats the check knows; an empty size otherwise
 // or when the header is damaged. Leaves the device's position where it found it.

@@ -1,5 +1,6 @@
 #include "TiffCodec.h"
 
+#include "ImageClaim.h"
 #include "ImageResult.h"
 
 #include <QCoreApplication>
@@ -271,6 +272,16 @@ bool copyDirectoryRaw(TIFF* in, TIFF* out, qsizetype fileSize, QString* error) {
     return true;
 }
 
+// The byte ranges of the current page's strips (or tiles).
+std::vector<imageclaim::ByteRange> stripRanges(TIFF* tif) {
+    const std::uint32_t count = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    std::vector<imageclaim::ByteRange> ranges;
+    ranges.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        ranges.emplace_back(TIFFGetStrileOffset(tif, i), TIFFGetStrileByteCount(tif, i));
+    return ranges;
+}
+
 } // namespace
 
 void subInstallMessageHandlers() {
@@ -352,6 +363,10 @@ DecodedImage decodePage(const QByteArray& bytes, int page) {
     const QString tooLarge = imageops::checkImageSize(width, height);
     if (!tooLarge.isEmpty())
         return DecodedImage::failure(tooLarge, width > 0 && height > 0);
+    // The claim check before decoding saw the first page only.
+    if (imageclaim::rangesShareBytes(stripRanges(tif.get())))
+        return DecodedImage::failure(
+            tr("Page %1 of the TIFF file is damaged: its strips share their bytes.").arg(page));
     char why[1024] = {};
     if (!TIFFRGBAImageOK(tif.get(), why))
         return DecodedImage::failure(tr("Page %1 of the TIFF file cannot be shown: %2")

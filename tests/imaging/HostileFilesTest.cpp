@@ -7,6 +7,7 @@
 #include "JpegCodec.h"
 #include "JpegScaledDecode.h"
 #include "TestSupport.h"
+#include "TiffCodec.h"
 #include "modKindrel.h"
 
 #include <QDir>
@@ -158,6 +159,33 @@ QByteArray jpegClaiming(int width, int height) {
     return jpeg;
 }
 
+// A TIFF of 16000 x 16000 whose 1000 strips all point at the bytes of one: 20 KB that decode
+// to 768 MB.
+QByteArray sharedStripTiff() {
+    constexpr quint32 side = 16000, rowsPerStrip = 16, strips = side / rowsPerStrip;
+    QByteArray strip;
+    for (quint32 run = 0; run < rowsPerStrip * side * 3 / 128; ++run)
+        strip += QByteArray("\x81\x80", 2); // PackBits: 128 copies of one byte
+    constexpr quint16 entries = 10;
+    const quint32 ifd = 8 + quint32(strip.size());
+    const quint32 offsets = ifd + 2 + entries * 12 + 4;
+    const quint32 counts = offsets + 4 * strips;
+    const quint32 bits = counts + 4 * strips;
+    const auto entry = [](quint16 tag, quint16 type, quint32 count, quint32 value) {
+        return le16(tag) + le16(type) + le32(count) + le32(value);
+    };
+    QByteArray tiff = "II" + le16(42) + le32(ifd) + strip + le16(entries) + entry(256, 4, 1, side) +
+                      entry(257, 4, 1, side) + entry(258, 3, 3, bits) + entry(259, 3, 1, 32773) +
+                      entry(262, 3, 1, 2) + entry(273, 4, strips, offsets) + entry(277, 3, 1, 3) +
+                      entry(278, 4, 1, rowsPerStrip) + entry(279, 4, strips, counts) +
+                      entry(284, 3, 1, 1) + le32(0);
+    for (quint32 i = 0; i < strips; ++i)
+        tiff += le32(8);
+    for (quint32 i = 0; i < strips; ++i)
+        tiff += le32(quint32(strip.size()));
+    return tiff + le16(8) + le16(8) + le16(8);
+}
+
 struct Bomb {
     const char* name;
     const char* fileName;
@@ -184,7 +212,9 @@ std::vector<Bomb> tinyBombs() {
             {"1 KB RLE BMP of 20000 x 10000", "rle.bmp", rle},
             {"148-byte PCX of 20000 x 20000", "tiny.pcx", pcx},
             {"JPEG of 20000 x 20000", "claim.jpg", jpegClaiming(20000, 20000)},
-            {"PNG chunk of 2 GB", "chunk.png", png}};
+            {"PNG chunk of 2 GB", "chunk.png", png},
+            {"20 KB TIFF of 16000 x 16000, its strips sharing their bytes", "shared.tif",
+             sharedStripTiff()}};
 }
 
 TEST(HostileFilesTest, TinyFilesThatClaimHugeImagesAreRefusedBeforeDecoding) {
@@ -203,6 +233,11 @@ TEST(HostileFilesTest, TinyFilesThatClaimHugeImagesAreRefusedBeforeDecoding) {
         EXPECT_TRUE(modKindrel::LoadPic(path, LoadMode::Box, 40, 40, kWhite, w, h).isNull());
         EXPECT_LT(clock.elapsed(), 1000);
     }
+    // The check before decoding weighs the first page; the box may decode any page, so its TIFF
+    // decoder refuses shared strips by itself as well.
+    const DecodedImage decoded = tiffcodec::decodePage(sharedStripTiff(), 1);
+    EXPECT_FALSE(decoded.ok());
+    EXPECT_TRUE(decoded.error.contains(QLatin1String("share"))) << decoded.error.toStdString();
 }
 
 TEST(HostileFilesTest, ProgressiveScanBombIsRefusedOnEveryRoad) {

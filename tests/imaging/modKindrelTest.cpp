@@ -249,6 +249,11 @@ TEST(modKindrelTest, FilesNoDecoderReadsGiveNothingWithoutAReport) {
         {"empty.jpg", QByteArray()},
         // A DevIL picture whose header claims 60000 x 60000 pixels, with one run behind it.
         {"huge.pix", QByteArray("\xEA\x60\xEA\x60\0\0\0\0\0\x18\x01\0\0\xFF", 14)},
+        // A 41-byte metafile whose header claims a largest record of 2.7 GB, which the library
+        // allocates before it reads any record.
+        {"huge-record.wmf",
+         QByteArray::fromHex("d7cdc69a000000000000640064000000"
+                             "00a00005b15201000900000318000000000007520150000300")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

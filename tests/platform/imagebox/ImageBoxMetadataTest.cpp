@@ -201,6 +201,23 @@ TEST_F(MetadataTest, IptcFileIsTheRawRecord) {
     EXPECT_FALSE(other.HasIptc());
 }
 
+// A picture never read from a file (scanned, pasted, new) shows empty IPTC fields, also those
+// kept in our own XMP namespace. It runs in a process of its own, where no file was read before.
+TEST(MetadataFirstUse, IptcFieldsOfAPictureNeverReadFromAFile) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ImageBox fresh;
+            fresh.setBitmapHandle(testsupport::makePhoto(8, 8));
+            try {
+                std::exit(fresh.IptcImageUrl().isEmpty() ? 0 : 1);
+            } catch (const std::exception&) {
+                std::exit(2);
+            }
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 // Annotating a multi-page TIFF, PNG or PSD in place keeps every page and the pixels.
 TEST_F(MetadataTest, WritingMetadataKeepsPagesOfOtherFormats) {
     const QString tiff = dir.filePath(QStringLiteral("pages.tif"));
