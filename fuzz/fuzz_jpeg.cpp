@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
     }
 
-    const qint64 coefficients = jpegscale::coefficientBufferBytes(input);
+    const qint64 coefficients = jpegscale::coefficientBufferBytes(input, input.size());
     if (coefficients < 0)
         __builtin_trap();
     if (const auto imageSize = jpegscale::imageSize(input))
