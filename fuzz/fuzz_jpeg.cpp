@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     jpegscans::count(input);
     const QList<QByteArray> comments = jpegsegments::comments(input);
     const QByteArray withAdded = jpegsegments::withAddedSegments(
-        input, QByteArray("<x:xmpmeta/>"), comments + QList<QByteArray>{QByteArray("note")});
+        input, QByteArray("<x:xmpmeta/>"), jpegsegments::extendedXmp(input),
+        comments + QList<QByteArray>{QByteArray("note")});
     // The added comment must be found again, after the file's own, wherever they were put.
     if (input.size() >= 4 && input.startsWith("\xFF\xD8")) {
         const QList<QByteArray> again = jpegsegments::comments(withAdded);
