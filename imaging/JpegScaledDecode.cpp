@@ -158,8 +158,9 @@ qint64 coefficientBufferBytes(const QByteArray& head, qint64 fileBytes) {
                 (width * std::max(1, sampling >> 4) + 8 * maxH - 1) / (8 * maxH);
             const qint64 blocksDown = (height * vertical + 8 * maxV - 1) / (8 * maxV);
             blocks += blocksAcross * blocksDown;
-            // The rows the decoder's block smoothing reads at once: five of its row groups.
-            window += 5 * vertical * blocksAcross * qint64(sizeof(JBLOCK));
+            // The rows the decoder's block smoothing reads at once (five of its row groups) and
+            // the row being packed.
+            window += (5 * vertical + 1) * blocksAcross * qint64(sizeof(JBLOCK));
         }
         const qint64 bytes = jpegcoefficients::packedBound(blocks, fileBytes) + window;
         return bytes;

@@ -443,7 +443,6 @@ PreparedPhoto preparePhoto(const PhotoJob& job, const std::vector<TaskRecord>& t
     const imageops::detail::SideBySideWork sideBySide;
     prepareInto(result, job, taskRecords, firstResize);
     result.reports = std::move(collector.reports);
-    imageops::releaseFreedMemory();
     return result;
 }
 

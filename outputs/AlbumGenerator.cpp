@@ -295,10 +295,8 @@ AlbumOutcome fncGenerateAlbum(const setup::AlbumSettings& settings, const QStrin
                 stems[row] = names.reserve(sources[row].text);
                 pipeline.submit(int(row), cost, [&, row] {
                     started[row] = true;
-                    Converted converted = convertPhoto(sources[row].path, images, stems[row],
-                                                       taskRecords, firstResize, conversion);
-                    imageops::releaseFreedMemory(); // the photo's box is gone
-                    return converted;
+                    return convertPhoto(sources[row].path, images, stems[row], taskRecords,
+                                        firstResize, conversion);
                 });
                 ++submitted;
             }

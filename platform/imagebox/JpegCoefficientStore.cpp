@@ -76,8 +76,13 @@ struct Store::Array {
 
     JBLOCKROW* handedOut = nullptr;    // maxAccess row pointers returned to the decoder
     std::uint64_t* rowMasks = nullptr; // blocksPerRow, used while packing
+    JCOEF* rowValues = nullptr;        // blocksPerRow x 64, used while packing
 
     JBLOCKROW slot(int index) const { return slotBlocks + std::size_t(index) * blocksPerRow; }
+    // The window's rows and the row of values being packed.
+    std::size_t windowBytes() const {
+        return std::size_t(slotCount + 1) * blocksPerRow * kBlockBytes;
+    }
 
     void release(Store& store) {
         if (packed) {
@@ -87,7 +92,7 @@ struct Store::Array {
             }
         }
         if (realized)
-            store.account(-std::ptrdiff_t(std::size_t(slotCount) * blocksPerRow * kBlockBytes));
+            store.account(-std::ptrdiff_t(windowBytes()));
         std::free(packed);
         std::free(rowSlot);
         std::free(slotBlocks);
@@ -96,16 +101,17 @@ struct Store::Array {
         std::free(slotUse);
         std::free(handedOut);
         std::free(rowMasks);
+        std::free(rowValues);
     }
 
     void realize(j_common_ptr cinfo, Store& store) {
         slotCount = std::min(rows, maxAccess);
-        const std::size_t windowBytes = std::size_t(slotCount) * blocksPerRow * kBlockBytes;
         packed = static_cast<PackedRow*>(allocateOrExit(cinfo, sizeof(PackedRow) * rows));
         std::fill_n(packed, rows, PackedRow{});
         rowSlot = static_cast<int*>(allocateOrExit(cinfo, sizeof(int) * rows));
         std::fill_n(rowSlot, rows, -1);
-        slotBlocks = static_cast<JBLOCK*>(allocateOrExit(cinfo, windowBytes));
+        slotBlocks = static_cast<JBLOCK*>(
+            allocateOrExit(cinfo, std::size_t(slotCount) * blocksPerRow * kBlockBytes));
         slotRow = static_cast<int*>(allocateOrExit(cinfo, sizeof(int) * slotCount));
         std::fill_n(slotRow, slotCount, -1);
         slotDirty = static_cast<bool*>(allocateOrExit(cinfo, sizeof(bool) * slotCount));
@@ -116,18 +122,22 @@ struct Store::Array {
         handedOut = static_cast<JBLOCKROW*>(allocateOrExit(cinfo, sizeof(JBLOCKROW) * maxAccess));
         rowMasks = static_cast<std::uint64_t*>(
             allocateOrExit(cinfo, sizeof(std::uint64_t) * blocksPerRow));
+        rowValues = static_cast<JCOEF*>(allocateOrExit(cinfo, kBlockBytes * blocksPerRow));
         realized = true;
-        store.account(std::ptrdiff_t(windowBytes));
+        store.account(std::ptrdiff_t(windowBytes()));
     }
 
     void pack(j_common_ptr cinfo, Store& store, int slotIndex) {
         const JBLOCKROW blocks = slot(slotIndex);
         PackedRow& row = packed[slotRow[slotIndex]];
-        std::size_t nonZero = 0;
+        JCOEF* value = rowValues;
         for (JDIMENSION b = 0; b < blocksPerRow; ++b) {
-            rowMasks[b] = nonZeroMask(blocks[b]);
-            nonZero += std::size_t(std::popcount(rowMasks[b]));
+            const JCOEF* block = blocks[b];
+            rowMasks[b] = nonZeroMask(block);
+            for (std::uint64_t mask = rowMasks[b]; mask != 0; mask &= mask - 1)
+                *value++ = block[std::countr_zero(mask)];
         }
+        const auto nonZero = std::size_t(value - rowValues);
         if (nonZero == 0) {
             store.account(-std::ptrdiff_t(row.capacity));
             std::free(row.data);
@@ -138,21 +148,19 @@ struct Store::Array {
         const std::size_t size = maskBytes + sizeof(JCOEF) * nonZero;
         // Rows only grow from scan to scan; a row that shrank a lot gives the rest back.
         if (size > row.capacity || row.capacity > 2 * size + 65536) {
-            void* grown = std::realloc(row.data, size);
-            if (!grown)
-                ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 91);
+            // What the row held is written anew below, so it need not be copied over.
+            std::free(row.data);
+            row.data = static_cast<std::uint8_t*>(std::malloc(size));
             store.account(std::ptrdiff_t(size) - std::ptrdiff_t(row.capacity));
-            row.data = static_cast<std::uint8_t*>(grown);
-            row.capacity = size;
+            row.capacity = row.data ? size : 0;
+            if (!row.data) {
+                row.size = 0;
+                ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 91);
+            }
         }
         row.size = size;
         std::memcpy(row.data, rowMasks, maskBytes);
-        auto* value = reinterpret_cast<JCOEF*>(row.data + maskBytes);
-        for (JDIMENSION b = 0; b < blocksPerRow; ++b) {
-            const JCOEF* block = blocks[b];
-            for (std::uint64_t mask = rowMasks[b]; mask != 0; mask &= mask - 1)
-                *value++ = block[std::countr_zero(mask)];
-        }
+        std::memcpy(row.data + maskBytes, rowValues, sizeof(JCOEF) * nonZero);
     }
 
     void unpack(int rowIndex, int slotIndex) {

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -87,11 +88,26 @@ TEST_F(DecoderHelperTest, AStoppedHelperIsEndedWithinItsLimitAndTheLimitIsNamed)
     EXPECT_FALSE(result.error.contains(QLatin1String("damaged"))) << result.error.toStdString();
 }
 
+// True once the process has closed its files: gone, or a zombie whose other threads are gone
+// too. The helper's first thread turns zombie while the others may still be ending, holding the
+// files they share (its end of the socket among them) open.
+bool exited(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const QByteArray state = line.mid(line.lastIndexOf(')') + 2, 1);
+    const QStringList threads =
+        QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return (state == "Z" || state == "X") && threads.size() <= 1;
+}
+
 TEST_F(DecoderHelperTest, AnIdleHelperThatDiedCostsNoFile) {
+    const std::vector<pid_t> helpers = helperProcesses();
     signalIdleHelpers(SIGKILL);
     QElapsedTimer clock;
     clock.start();
-    while (!helperProcesses().empty() && clock.elapsed() < 5000)
+    while (!std::all_of(helpers.begin(), helpers.end(), exited) && clock.elapsed() < 5000)
         ::usleep(10000);
     const DecodedImage result =
         freeimagecodec::decode(pngBytes(fixtures::quadrants(40, 20)), QStringLiteral("b.png"));

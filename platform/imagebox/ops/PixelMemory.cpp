@@ -128,10 +128,6 @@ KeepImageMemory::~KeepImageMemory() {
     trimLibraryAllocator();
 }
 
-void releaseFreedMemory() {
-    trimLibraryAllocator();
-}
-
 qint64 keptImageBytes() {
     Kept& store = kept();
     std::lock_guard guard(store.lock);

@@ -24,8 +24,10 @@ QImage allocateImage(int width, int height, QImage::Format format);
 // The C library's allocator also keeps what threads free, in arenas of its own (up to eight per
 // core) that it seldom gives back: over a long batch of photos decoded on many threads that grew
 // to a quarter of a gigabyte. Once a KeepImageMemory has lived, the process makes do with a few
-// arenas, and what they hold free goes back to the system after every photo
-// (releaseFreedMemory) and when the last KeepImageMemory ends.
+// arenas, which the photos of a run reuse, and what they hold free goes back to the system when
+// the last KeepImageMemory ends. Not after every photo: the kernel then interrupts every core
+// the program runs on to forget the pages, which cost a batch on eight cores a fifth of its
+// time, and the next photo takes the same memory again.
 class KeepImageMemory {
   public:
     KeepImageMemory();
@@ -33,10 +35,6 @@ class KeepImageMemory {
     KeepImageMemory(const KeepImageMemory&) = delete;
     KeepImageMemory& operator=(const KeepImageMemory&) = delete;
 };
-
-// Hands the memory the C library's allocator holds free back to the system; called by a worker
-// when it has finished a photo.
-void releaseFreedMemory();
 
 // The memory of large images that are gone, kept now for the next ones (at most kKeptImageBytes).
 qint64 keptImageBytes();
