@@ -17,8 +17,8 @@
 namespace jpegcoefficients {
 
 // Lets the store serve the block arrays of `cinfo`'s decode. Call after jpeg_read_header and
-// before jpeg_start_decompress; the arrays are freed with the decoder's image pool. `context`
-// must outlive the decoder object (it is reached through cinfo->client_data).
+// before jpeg_start_decompress; the arrays are freed with the decoder's image pool. The store
+// must outlive the decoder object (the decoder reaches it through cinfo->client_data).
 class Store {
   public:
     Store() = default;
