@@ -41,24 +41,22 @@ std::optional<QSize> FirstResize::target(QSize source) const {
     return result;
 }
 
-std::optional<FirstResize> fncFirstResize(const QAbstractItemModel& lvEditBatch) {
-    if (lvEditBatch.rowCount() == 0)
-        return std::nullopt;
-    const TaskRecord row = fncTaskRecordAt(lvEditBatch, 0);
-    if (taskparamtext::small(row.functionID) != qint16(TaskType::Resize))
-        return std::nullopt;
-    const auto toSize = taskparamtext::flag(row.p[0]);
+namespace {
+
+std::optional<FirstResize> shrinkingResize(const TaskRecord& row) {
+    const auto toSize = taskparamtext::flag(row.p[0].trimmed());
     if (!toSize)
         return std::nullopt;
     FirstResize plan;
     plan.byPercent = !*toSize;
     if (plan.byPercent) {
-        const auto percent = taskparamtext::small(row.p[1]);
+        const auto percent = taskparamtext::small(row.p[1].trimmed());
         if (!percent || *percent < 1 || *percent >= 100)
             return std::nullopt;
         plan.percent = *percent;
     } else {
-        const auto w = taskparamtext::whole(row.p[1]), h = taskparamtext::whole(row.p[2]);
+        const auto w = taskparamtext::whole(row.p[1].trimmed());
+        const auto h = taskparamtext::whole(row.p[2].trimmed());
         if (!w || !h)
             return std::nullopt;
         plan.size = QSize(*w, *h);
@@ -66,18 +64,45 @@ std::optional<FirstResize> fncFirstResize(const QAbstractItemModel& lvEditBatch)
     return plan;
 }
 
+// The counter-clockwise quarter turns of a rotation row, 0 when it is none or not whole quarters.
+// Its other values must read as the row reads them, or the row would no longer fail as it does.
+int quarterTurns(const TaskRecord& row) {
+    const auto degrees = taskparamtext::small(row.p[1].trimmed());
+    if (!taskparamtext::flag(row.p[0].trimmed()) || !degrees ||
+        !taskparamtext::colour(row.p[2].trimmed()) || *degrees % 90 != 0)
+        return 0;
+    return ((*degrees / 90) % 4 + 4) % 4;
+}
+
+} // namespace
+
+FirstRowFold fncFirstRowFold(const QAbstractItemModel& lvEditBatch) {
+    FirstRowFold fold;
+    if (lvEditBatch.rowCount() == 0)
+        return fold;
+    const TaskRecord row = fncTaskRecordAt(lvEditBatch, 0);
+    const auto kind = taskparamtext::small(row.functionID.trimmed());
+    if (kind == qint16(TaskType::Resize))
+        fold.resize = shrinkingResize(row);
+    else if (kind == qint16(TaskType::Rotate))
+        fold.quarterTurns = quarterTurns(row);
+    return fold;
+}
+
 bool LoadedSource::loadInto(ImageBox& box, bool tasksWillRun, QString* problem) {
     bool ok = false;
-    if (m_firstResizeTarget && !tasksWillRun)
-        m_pixels = QImage(); // reduced for a resize that will not run: read it whole
+    if ((m_firstResizeTarget || m_turned) && !tasksWillRun)
+        m_pixels = QImage(); // reduced or turned for a row that will not run: read it whole
     if (!m_pixels.isNull()) {
-        ok = box.LoadDecoded(m_path, m_bytes, std::move(m_pixels));
+        ok =
+            box.LoadDecoded(m_path, m_bytes, std::move(m_pixels), ImageBox::DecodedPixels::Upright);
         m_pixels = QImage();
         m_bytes.clear();
         if (ok)
             return true;
         // The box refused the decoded pixels: it reads the file the ordinary way and reports.
         m_firstResizeTarget.reset();
+        m_turned = false;
         m_sourceSize = QSize();
     }
     ok = box.LoadFile(m_path);
@@ -111,6 +136,8 @@ int LoadedSource::sourceHeight(const ImageBox& box) const {
 
 bool LoadedSource::runTasks(const QAbstractItemModel& lvEditBatch, ImageBox& box,
                             QString* failure) {
+    if (m_turned)
+        return modProcessTasks::subProcessRows(lvEditBatch, box, 1, failure);
     if (!m_firstResizeTarget)
         return modProcessTasks::subProcessPages(nullptr, lvEditBatch, box, nullptr, true, failure);
     // The first row, applied to the reduced decode: the same size it gives the whole image.
@@ -127,8 +154,7 @@ bool LoadedSource::runTasks(const QAbstractItemModel& lvEditBatch, ImageBox& box
     return modProcessTasks::subProcessRows(lvEditBatch, box, 1, failure);
 }
 
-LoadedSource BatchSourcePipeline::readAhead(const QString& path,
-                                            std::optional<FirstResize> firstResize) {
+LoadedSource BatchSourcePipeline::readAhead(const QString& path, const FirstRowFold& fold) {
     LoadedSource source;
     // Checked on the open file: a pipe put in the photo's place after a check by name would block.
     QFile file;
@@ -141,23 +167,27 @@ LoadedSource BatchSourcePipeline::readAhead(const QString& path,
     const std::optional<QSize> stored = jpegscale::imageSize(bytes);
     if (!stored)
         return source;
-    // The resize works on the upright picture, which the box makes of these pixels.
+    // The resize works on the upright picture; the decode lays the rows out upright, and turned
+    // further when the first row is a rotation by quarter turns.
     const int orientation = imageorientation::read(bytes);
     const QSize size = imageorientation::uprightSize(*stored, orientation);
-    std::optional<QSize> target = firstResize ? firstResize->target(size) : std::nullopt;
+    const std::optional<QSize> target = fold.resize ? fold.resize->target(size) : std::nullopt;
+    const pixelturn::Turn turn = pixelturn::Turn::upright(orientation)
+                                     .then(pixelturn::Turn::counterClockwise(fold.quarterTurns));
     QImage pixels = jpegscale::decodeCovering(
         bytes, imageorientation::uprightSize(target.value_or(size), orientation), kMaxDecodePixels,
-        jpegscale::DamagedTail::Refuse);
+        jpegscale::DamagedTail::Refuse, turn);
     if (pixels.isNull())
         return source;
-    if (!target && pixels.size() != *stored)
+    if (!target && pixels.size() != turn.turnedSize(*stored))
         return source;
     source.m_bytes = bytes;
     source.m_pixels = std::move(pixels);
     source.m_sourceSize = size;
     source.m_firstResizeTarget = target;
-    if (firstResize)
-        source.m_firstResize = *firstResize;
+    if (fold.resize)
+        source.m_firstResize = *fold.resize;
+    source.m_turned = fold.quarterTurns != 0;
     return source;
 }
 
@@ -165,7 +195,7 @@ BatchSourcePipeline::BatchSourcePipeline(std::vector<QString> paths,
                                          const QAbstractItemModel& lvEditBatch)
     : m_paths(std::move(paths)) {
     // Resize to a size honours the box's resampling choice; a fresh box resamples smoothly.
-    m_firstResize = fncFirstResize(lvEditBatch);
+    m_fold = fncFirstRowFold(lvEditBatch);
 }
 
 BatchSourcePipeline::~BatchSourcePipeline() {
@@ -175,12 +205,11 @@ BatchSourcePipeline::~BatchSourcePipeline() {
 
 void BatchSourcePipeline::start(int row) {
     m_pendingRow = row;
-    m_pending = std::async(std::launch::async, readAhead, m_paths[row], m_firstResize);
+    m_pending = std::async(std::launch::async, readAhead, m_paths[row], m_fold);
 }
 
-LoadedSource BatchSourcePipeline::read(const QString& path,
-                                       std::optional<FirstResize> firstResize) {
-    LoadedSource source = readAhead(path, std::move(firstResize));
+LoadedSource BatchSourcePipeline::read(const QString& path, const FirstRowFold& fold) {
+    LoadedSource source = readAhead(path, fold);
     source.m_path = path;
     return source;
 }
@@ -190,7 +219,7 @@ LoadedSource BatchSourcePipeline::take(int row) {
     if (m_pendingRow == row && m_pending.valid())
         source = m_pending.get();
     else
-        source = readAhead(m_paths[row], m_firstResize);
+        source = readAhead(m_paths[row], m_fold);
     source.m_path = m_paths[row];
     if (row + 1 < int(m_paths.size()))
         start(row + 1);

@@ -2,11 +2,13 @@
 // Reading the batch's source images one ahead of the loop.
 //
 // While the loop works on image i (tasks, naming, encoding), a worker reads and decodes image
-// i + 1. JPEG files are decoded by libjpeg-turbo in the worker; when the task list starts with a
-// resize that shrinks the image, they are decoded at the largest DCT scale (1/2, 1/4, 1/8) that
-// still covers the resized size, and the batch applies that first resize itself. Everything
-// that touches the image box stays on the loop's thread; the loop takes the images in basket
-// order, so its progress and cancel are those of a plain loop.
+// i + 1. JPEG files are decoded by libjpeg-turbo in the worker, their rows laid straight into the
+// upright picture. When the task list starts with a resize that shrinks the image, they are
+// decoded at the largest DCT scale (1/2, 1/4, 1/8) that still covers the resized size, and the
+// batch applies that first resize itself; when it starts with a rotation by quarter turns, the
+// decode lays the rows out turned and the row costs neither a pass nor a second picture.
+// Everything that touches the image box stays on the loop's thread; the loop takes the images in
+// basket order, so its progress and cancel are those of a plain loop.
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -29,6 +31,13 @@ struct FirstResize {
     std::optional<QSize> target(QSize source) const;
 };
 
+// What the decode does of the task list's first row.
+struct FirstRowFold {
+    std::optional<FirstResize> resize; // a shrinking resize: a reduced decode
+    int quarterTurns = 0; // a rotation by 90, 180 or 270 degrees (1 to 3 turns counter-clockwise)
+    bool foldsRow() const { return resize.has_value() || quarterTurns != 0; }
+};
+
 // A source read (and possibly decoded) ahead of the loop.
 class LoadedSource {
   public:
@@ -38,8 +47,8 @@ class LoadedSource {
     // The size of the source file's image (not of a reduced decode).
     int sourceWidth(const ImageBox& box) const;
     int sourceHeight(const ImageBox& box) const;
-    // Runs the task list in batch mode; when the first row was folded into the decode, it is
-    // applied here as a resize to its exact size, then the other rows run.
+    // Runs the task list in batch mode; when the first row was folded into the decode, a resize
+    // is applied here to its exact size, a rotation is done already, and the other rows run.
     bool runTasks(const QAbstractItemModel& lvEditBatch, ImageBox& box, QString* failure);
     // True when the pixels were decoded here; false when the box will read the file itself.
     bool hasDecodedPixels() const { return !m_pixels.isNull(); }
@@ -52,6 +61,7 @@ class LoadedSource {
     QSize m_sourceSize; // from the JPEG header, upright
     std::optional<QSize> m_firstResizeTarget; // set when m_pixels is a reduced decode
     FirstResize m_firstResize;
+    bool m_turned = false; // m_pixels were decoded turned by the first row's rotation
 };
 
 class BatchSourcePipeline {
@@ -65,14 +75,14 @@ class BatchSourcePipeline {
     // The source of `row`; starts reading row + 1. Rows are taken in increasing order.
     LoadedSource take(int row);
     // Reads one source on the calling thread, as take does.
-    static LoadedSource read(const QString& path, std::optional<FirstResize> firstResize);
+    static LoadedSource read(const QString& path, const FirstRowFold& fold);
 
   private:
-    static LoadedSource readAhead(const QString& path, std::optional<FirstResize> firstResize);
+    static LoadedSource readAhead(const QString& path, const FirstRowFold& fold);
     void start(int row);
 
     std::vector<QString> m_paths;
-    std::optional<FirstResize> m_firstResize;
+    FirstRowFold m_fold;
     int m_pendingRow = -1;
     std::future<LoadedSource> m_pending;
 };
@@ -84,10 +94,11 @@ class BatchSourcePipeline {
 bool fncLoadBatchImage(LoadedSource& loaded, const QString& path, ImageBox& box, bool tasksWillRun,
                        QString* problem, QImage* picture = nullptr);
 
-// Reads the first row of the task list as a shrinking resize, when it is one that the batch may
-// fold into the decode: kind 3 by a percentage or to a size (the size the row gives depends on
-// the source's size alone; the resampling of the box is still honoured when it is applied).
-std::optional<FirstResize> fncFirstResize(const QAbstractItemModel& lvEditBatch);
+// Reads the first row of the task list as one the batch may fold into the decode: kind 3 by a
+// percentage or to a size that shrinks (the size the row gives depends on the source's size
+// alone; the resampling of the box is still honoured when it is applied), or kind 2 by a whole
+// number of quarter turns (exact whatever the resampling, and the back colour shows nowhere).
+FirstRowFold fncFirstRowFold(const QAbstractItemModel& lvEditBatch);
 
 // Held by a worker thread while it loads a source that the fast JPEG road did not decode
 // (!LoadedSource::hasDecodedPixels()): those decoders keep state of their own, so such sources

@@ -79,7 +79,7 @@ QSize coveringScaledSize(QSize source, QSize target) {
 }
 
 QImage decodeCovering(const QByteArray& jpeg, QSize target, qint64 maxPixels,
-                      DamagedTail damagedTail) {
+                      DamagedTail damagedTail, pixelturn::Turn turn) {
     Handle handle(tjInitDecompress());
     if (!handle)
         return {};
@@ -92,7 +92,8 @@ QImage decodeCovering(const QByteArray& jpeg, QSize target, qint64 maxPixels,
     const QSize scaled = scale.size;
     if (qint64(scaled.width()) * scaled.height() > maxPixels)
         return {};
-    QImage image = imageops::allocateImage(scaled.width(), scaled.height(), QImage::Format_RGB32);
+    const QSize turned = turn.turnedSize(scaled);
+    QImage image = imageops::allocateImage(turned.width(), turned.height(), QImage::Format_RGB32);
     if (image.isNull())
         return {};
     jpegdecompress::Output output;
@@ -102,6 +103,7 @@ QImage decodeCovering(const QByteArray& jpeg, QSize target, qint64 maxPixels,
     output.height = scaled.height();
     output.scaleNum = scale.factor.num;
     output.scaleDenom = scale.factor.denom;
+    output.turn = turn;
     const jpegdecompress::Outcome outcome = jpegdecompress::decompress(jpeg, output);
     using Status = jpegdecompress::Outcome::Status;
     // A warning (a slightly damaged tail) still leaves a picture to look at, as other readers

@@ -5,6 +5,7 @@
 // fraction of the full decode's cost. decodeCovering picks the smallest of those scales whose
 // result still covers the wanted size, so the caller's final smooth scaling only ever shrinks.
 #include "JpegCodec.h"
+#include "PixelTurn.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -30,11 +31,13 @@ qint64 coefficientBufferBytes(const QByteArray& head, qint64 fileBytes);
 
 using DamagedTail = jpegcodec::DamagedTail;
 
-// Decodes the JPEG at the scale coveringScaledSize picks, as Format_RGB32. A null image when the
-// data cannot be decoded (not a JPEG, corrupt, more progressive scans than the decoder's limit, a
-// colour space the fast path does not convert), when the scaled image would exceed maxPixels, or
-// when the data is damaged and damagedTail refuses that.
+// Decodes the JPEG at the scale coveringScaledSize picks (target is in the stored pixels' sides),
+// as Format_RGB32, its pixels laid out through `turn`. A null image when the data cannot be
+// decoded (not a JPEG, corrupt, more progressive scans than the decoder's limit, a colour space
+// the fast path does not convert), when the scaled image would exceed maxPixels, or when the data
+// is damaged and damagedTail refuses that.
 QImage decodeCovering(const QByteArray& jpeg, QSize target, qint64 maxPixels,
-                      DamagedTail damagedTail = DamagedTail::Show);
+                      DamagedTail damagedTail = DamagedTail::Show,
+                      pixelturn::Turn turn = pixelturn::Turn());
 
 } // namespace jpegscale

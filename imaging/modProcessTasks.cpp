@@ -354,6 +354,30 @@ std::optional<qint32> fncMouseToImageY(const ImageBox& box, double y) {
     return fncShownToImage(box.ImageHeight(), box.ViewHeight(), y);
 }
 
+bool fncRowHoldsTwoPictures(const TaskRecord& record) {
+    switch (TaskType(pt::small(record.functionID.trimmed()).value_or(0))) {
+    case TaskType::Contrast:
+    case TaskType::Brightness:
+    case TaskType::Invert:
+    case TaskType::Text:
+        return false;
+    case TaskType::Watermark: // the mark is drawn in place, but its own picture may be a photo
+    case TaskType::Flip:
+    case TaskType::Rotate:
+    case TaskType::Resize:
+    case TaskType::Blur:
+    case TaskType::Sharpen:
+    case TaskType::Crop:
+    case TaskType::Canvas:
+    case TaskType::Frame:
+    case TaskType::Mask:
+    case TaskType::Shadow:
+        return true;
+    default:
+        return false; // not applied
+    }
+}
+
 namespace {
 
 // Applies one record; on a failure reports it (or puts it into `failure`) and gives false.

@@ -57,6 +57,11 @@ bool subApplyTask(const TaskRecord& record, ImageBox& box, QString* failure = nu
 bool fncApplyTaskTo(const TaskRecord& record, const QImage& input, QImage& result,
                     QString* failure = nullptr);
 
+// Whether applying the record makes its new picture while the picture it works on is still held,
+// as most kinds do; tone changes, invert, text and watermark change the picture where it lies.
+// The batch weighs a photo's memory by it.
+bool fncRowHoldsTwoPictures(const TaskRecord& record);
+
 // Turns a point of the preview as shown into image pixels of `box`: x times ImageWidth /
 // ViewWidth, y times ImageHeight / ViewHeight, rounded halves to even. nullopt when the box shows
 // nothing (a zero view size) or the result does not fit 32 bits.

@@ -353,8 +353,7 @@ std::mutex& templateLock() {
 // Decode, tasks, naming tokens, metadata stamp and encode of one photo, in a box of its own.
 // Runs on a worker thread: it touches no model, no window and no shared setting.
 void prepareInto(PreparedPhoto& result, const PhotoJob& job,
-                 const std::vector<TaskRecord>& taskRecords,
-                 const std::optional<FirstResize>& firstResize) {
+                 const std::vector<TaskRecord>& taskRecords, const FirstRowFold& fold) {
     const setup::BatchSaveSettings& s = job.settings;
     QStandardItemModel lvEditBatch;
     for (const TaskRecord& record : taskRecords)
@@ -365,7 +364,7 @@ void prepareInto(PreparedPhoto& result, const PhotoJob& job,
     // their own, one photo at a time.
     LoadedSource loaded;
     if (fncIsBoxFormat(modFileSystem::fncGetFileExtension(job.path).toLower()))
-        loaded = BatchSourcePipeline::read(job.path, firstResize);
+        loaded = BatchSourcePipeline::read(job.path, s.ProcessTasks == 1 ? fold : FirstRowFold());
     std::unique_lock lock(fncGeneralLoaderLock(), std::defer_lock);
     if (!loaded.hasDecodedPixels())
         lock.lock();
@@ -437,11 +436,11 @@ void prepareInto(PreparedPhoto& result, const PhotoJob& job,
 }
 
 PreparedPhoto preparePhoto(const PhotoJob& job, const std::vector<TaskRecord>& taskRecords,
-                           const std::optional<FirstResize>& firstResize) {
+                           const FirstRowFold& fold) {
     PreparedPhoto result;
     modGlobalErrorHandling::ReportCollector collector;
     const imageops::detail::SideBySideWork sideBySide;
-    prepareInto(result, job, taskRecords, firstResize);
+    prepareInto(result, job, taskRecords, fold);
     result.reports = std::move(collector.reports);
     return result;
 }
@@ -451,7 +450,7 @@ PreparedPhoto preparePhoto(const PhotoJob& job, const std::vector<TaskRecord>& t
 // a regular file whose size can hold the image it claims: a pipe or a header that makes a
 // decoder allocate gigabytes would hold the window. A row refused here costs next to nothing;
 // its worker reports why.
-qint64 estimatedDecodeBytes(const QString& path, const std::optional<FirstResize>& firstResize) {
+qint64 estimatedDecodeBytes(const QString& path, const FirstRowFold& fold) {
     constexpr qint64 kRefusedRowCost = 1;
     QFile file;
     if (!regularfile::open(file, path) || imageclaim::refusal(file, file.size()).refused())
@@ -463,8 +462,8 @@ qint64 estimatedDecodeBytes(const QString& path, const std::optional<FirstResize
     QSize decoded(header.Width(), header.Height());
     if (!known || decoded.isEmpty())
         decoded = QSize(6000, 4000);
-    if (firstResize && jpeg)
-        if (const auto target = firstResize->target(decoded))
+    if (fold.resize && jpeg)
+        if (const auto target = fold.resize->target(decoded))
             decoded = jpegscale::coveringScaledSize(decoded, *target);
     return qint64(decoded.width()) * decoded.height() * 4;
 }
@@ -486,15 +485,20 @@ void subPrepareForWorkers() {
         QFontDatabase::families();
 }
 
-qint64 fncEstimatedPhotoCost(const QString& path, const std::optional<FirstResize>& firstResize,
-                             bool edited) {
+bool fncTaskListHoldsTwoPictures(const std::vector<TaskRecord>& taskRecords,
+                                 const FirstRowFold& fold) {
+    const auto first = taskRecords.begin() + (fold.foldsRow() && !taskRecords.empty() ? 1 : 0);
+    return std::any_of(first, taskRecords.end(), modProcessTasks::fncRowHoldsTwoPictures);
+}
+
+qint64 fncEstimatedPhotoCost(const QString& path, const FirstRowFold& fold, bool secondPicture) {
     // A progressive JPEG's decode holds its coefficients (packed), at any output scale, beside the
-    // decoded picture; the tasks later hold two pictures. The larger of the two is the peak.
+    // decoded picture; the tasks may later hold two pictures. The larger of the two is the peak.
     QFile file(path);
     const bool readable = QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
     const QByteArray head = readable ? file.read(256 * 1024) : QByteArray();
-    const qint64 decoded = estimatedDecodeBytes(path, firstResize);
-    return std::max(edited ? 2 * decoded : decoded,
+    const qint64 decoded = estimatedDecodeBytes(path, fold);
+    return std::max(secondPicture ? 2 * decoded : decoded,
                     decoded + jpegscale::coefficientBufferBytes(head, file.size()));
 }
 
@@ -550,7 +554,9 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
     std::vector<TaskRecord> taskRecords;
     for (int row = 0; row < lvEditBatch.rowCount(); ++row)
         taskRecords.push_back(fncTaskRecordAt(lvEditBatch, row));
-    const std::optional<FirstResize> firstResize = fncFirstResize(lvEditBatch);
+    const FirstRowFold fold = fncFirstRowFold(lvEditBatch);
+    const bool secondPicture =
+        before.ProcessTasks == 1 && fncTaskListHoldsTwoPictures(taskRecords, fold);
 
     // The photos' large images use the same memory over and over; it goes once the workers end.
     const imageops::KeepImageMemory keepMemory;
@@ -560,7 +566,7 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
     auto submitWhileRoom = [&](int needed) {
         while (submitted < count) {
             if (nextCost < 0)
-                nextCost = fncEstimatedPhotoCost(paths[submitted], firstResize);
+                nextCost = fncEstimatedPhotoCost(paths[submitted], fold, secondPicture);
             const qint64 cost = nextCost;
             if (submitted > needed && !pipeline.accepts(cost))
                 break;
@@ -572,8 +578,8 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
             job.sourceSize = sourceSizeText(job.settings, job.path);
             job.keepEdited = submitted == count - 1;
             job.keepPicture = picTiff != nullptr;
-            pipeline.submit(submitted, cost, [job, &taskRecords, &firstResize] {
-                return preparePhoto(job, taskRecords, firstResize);
+            pipeline.submit(submitted, cost, [job, &taskRecords, &fold] {
+                return preparePhoto(job, taskRecords, fold);
             });
             ++submitted;
             nextCost = -1;

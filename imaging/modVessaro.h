@@ -14,9 +14,11 @@
 // then rename).
 #include "BatchObserver.h"
 #include "BatchSource.h"
+#include "TaskRecord.h"
 
 #include <QImage>
 #include <optional>
+#include <vector>
 
 class ImageBox;
 class QAbstractItemModel;
@@ -31,11 +33,15 @@ bool fncIsBoxFormat(const QString& extension);
 // (metadata library, frame artwork, fonts), before any worker needs them.
 void subPrepareForWorkers();
 
-// Roughly the bytes a photo takes while it is worked on (its decode, and one edited copy when a
-// task list runs on it), as the batch and the album weigh it against their memory budget;
-// firstResize is the task list's (fncFirstResize).
-qint64 fncEstimatedPhotoCost(const QString& path, const std::optional<FirstResize>& firstResize,
-                             bool edited = true);
+// Whether the task list, its first row folded into the decode as `fold` says, holds a second
+// picture of a photo at some row (fncRowHoldsTwoPictures).
+bool fncTaskListHoldsTwoPictures(const std::vector<TaskRecord>& taskRecords,
+                                 const FirstRowFold& fold);
+
+// Roughly the bytes a photo takes while it is worked on (its decode, and a second picture when
+// the task list holds one), as the batch and the album weigh it against their memory budget;
+// fold is the task list's (fncFirstRowFold).
+qint64 fncEstimatedPhotoCost(const QString& path, const FirstRowFold& fold, bool secondPicture);
 
 // lvPages: the basket (BasketItem columns, the file's path as the tag of column 0); lvEditBatch:
 // the task list; box: the working image box; observer and picTiff may be null (picTiff receives

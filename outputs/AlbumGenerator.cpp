@@ -115,8 +115,7 @@ struct Converted {
 };
 
 Converted convertPhoto(const QString& path, const QString& images, const QString& stem,
-                       const std::vector<TaskRecord>& taskRecords,
-                       const std::optional<FirstResize>& firstResize,
+                       const std::vector<TaskRecord>& taskRecords, const FirstRowFold& fold,
                        const albumpictures::ConversionSettings& conversion) {
     Converted converted;
     modGlobalErrorHandling::ReportCollector collector;
@@ -124,7 +123,7 @@ Converted convertPhoto(const QString& path, const QString& images, const QString
     QStandardItemModel tasks;
     for (const TaskRecord& record : taskRecords)
         subAppendTaskRecord(tasks, record);
-    LoadedSource loaded = BatchSourcePipeline::read(path, firstResize);
+    LoadedSource loaded = BatchSourcePipeline::read(path, fold);
     std::unique_lock lock(fncGeneralLoaderLock(), std::defer_lock);
     if (!loaded.hasDecodedPixels())
         lock.lock();
@@ -263,7 +262,8 @@ AlbumOutcome fncGenerateAlbum(const setup::AlbumSettings& settings, const QStrin
     std::vector<TaskRecord> taskRecords;
     for (int row = 0; row < tasks.rowCount(); ++row)
         taskRecords.push_back(fncTaskRecordAt(tasks, row));
-    const std::optional<FirstResize> firstResize = fncFirstResize(tasks);
+    const FirstRowFold fold = fncFirstRowFold(tasks);
+    const bool secondPicture = modVessaro::fncTaskListHoldsTwoPictures(taskRecords, fold);
 
     // The photos are converted on worker threads, each in a box of its own, and taken back in
     // basket order: the names, the pages and the index are those of a one-at-a-time run. A few
@@ -286,8 +286,8 @@ AlbumOutcome fncGenerateAlbum(const setup::AlbumSettings& settings, const QStrin
             while (submitted < sources.size() && submitted < needed + ahead) {
                 const std::size_t row = submitted;
                 if (nextCost < 0)
-                    nextCost = modVessaro::fncEstimatedPhotoCost(sources[row].path, firstResize,
-                                                                 !taskRecords.empty());
+                    nextCost =
+                        modVessaro::fncEstimatedPhotoCost(sources[row].path, fold, secondPicture);
                 const qint64 cost = nextCost;
                 if (row > needed && !pipeline.accepts(cost))
                     break;
@@ -295,8 +295,8 @@ AlbumOutcome fncGenerateAlbum(const setup::AlbumSettings& settings, const QStrin
                 stems[row] = names.reserve(sources[row].text);
                 pipeline.submit(int(row), cost, [&, row] {
                     started[row] = true;
-                    return convertPhoto(sources[row].path, images, stems[row], taskRecords,
-                                        firstResize, conversion);
+                    return convertPhoto(sources[row].path, images, stems[row], taskRecords, fold,
+                                        conversion);
                 });
                 ++submitted;
             }

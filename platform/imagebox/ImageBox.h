@@ -177,11 +177,16 @@ class ImageBox : public QObject {
     };
     static PreparedFile PrepareFile(const QString& path, int page);
     bool LoadPrepared(PreparedFile prepared);
+    // How pixels decoded elsewhere stand.
+    enum class DecodedPixels {
+        AsStored, // as the file stores them: the box turns them upright by the file's orientation
+        Upright,  // laid out upright (or as the caller wants them) by the decode already
+    };
     // Loads an image decoded elsewhere (at its full size or a reduced scale) as the image of the
-    // file `path`, whose whole content is fileBytes: the pixels are as the file stores them and
-    // are turned upright here; its metadata is read from those bytes and kept as LoadFile keeps it.
-    // A null or oversized image fails as a failed LoadFile does.
-    bool LoadDecoded(const QString& path, const QByteArray& fileBytes, QImage pixels);
+    // file `path`, whose whole content is fileBytes; its metadata is read from those bytes and
+    // kept as LoadFile keeps it. A null or oversized image fails as a failed LoadFile does.
+    bool LoadDecoded(const QString& path, const QByteArray& fileBytes, QImage pixels,
+                     DecodedPixels stand = DecodedPixels::AsStored);
     // Number of pages of a TIFF file (1 for any other file, 0 when it cannot be read).
     int PageCount(const QString& path);
     // Page that the next LoadFile of a multi-page TIFF takes, from 1; other formats ignore it.

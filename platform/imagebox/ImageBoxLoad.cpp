@@ -109,7 +109,8 @@ bool ImageBox::LoadPrepared(PreparedFile prepared) {
     return takeUpright(std::move(prepared.image), prepared.bitsPerPixel, prepared.bytes);
 }
 
-bool ImageBox::LoadDecoded(const QString& path, const QByteArray& fileBytes, QImage pixels) {
+bool ImageBox::LoadDecoded(const QString& path, const QByteArray& fileBytes, QImage pixels,
+                           DecodedPixels stand) {
     beginLoad();
     if (pixels.isNull())
         return failLoad(ImageBoxErrorCode::DecodeFailed,
@@ -120,6 +121,8 @@ bool ImageBox::LoadDecoded(const QString& path, const QByteArray& fileBytes, QIm
     int bits = jpegcodec::looksLikeJpeg(fileBytes) ? jpegcodec::bitsPerPixel(fileBytes) : 0;
     if (bits == 0)
         bits = pixels.hasAlphaChannel() ? 32 : pixels.isGrayscale() ? 8 : 24;
+    if (stand == DecodedPixels::Upright)
+        return takeUpright(imageops::toWorkingFormat(std::move(pixels)), bits, fileBytes);
     return finishLoad(imageops::toWorkingFormat(std::move(pixels)), bits, fileBytes, 1);
 }
 

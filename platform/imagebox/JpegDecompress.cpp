@@ -4,6 +4,7 @@
 #include "JpegCoefficientStore.h"
 
 #include <QtGlobal>
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <vector>
@@ -71,8 +72,59 @@ struct Decode {
     ScanLimit scanLimit;
     jpegcoefficients::Store store;
     std::vector<JSAMPROW> rows;
+    std::vector<unsigned char> strip; // decoded rows on their way into a turned layout
     bool created = false;
 };
+
+// Rows handed through a turn that makes them columns go a strip of this many at a time.
+constexpr int kStripRows = 16;
+
+// Decodes into the caller's rows as they stand, or flipped top to bottom.
+void readInPlace(Decode& decode, const Output& output) {
+    jpeg_decompress_struct& cinfo = decode.cinfo;
+    const QSize size(output.width, output.height);
+    for (int y = 0; y < output.height; ++y)
+        decode.rows[std::size_t(y)] =
+            output.pixels +
+            std::size_t(output.turn.place(QPoint(0, y), size).y()) * output.bytesPerLine;
+    const bool mirrored = output.turn.place(QPoint(0, 0), size).x() != 0;
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const JDIMENSION first = cinfo.output_scanline;
+        const JDIMENSION read =
+            jpeg_read_scanlines(&cinfo, decode.rows.data() + first, cinfo.output_height - first);
+        if (read == 0)
+            break;
+        if (mirrored)
+            for (JDIMENSION y = first; y < first + read; ++y) {
+                auto* row = reinterpret_cast<quint32*>(decode.rows[y]);
+                std::reverse(row, row + output.width);
+            }
+    }
+}
+
+// Decodes a strip of rows at a time and lays each into the caller's pixels as columns.
+void readThroughStrip(Decode& decode, const Output& output) {
+    jpeg_decompress_struct& cinfo = decode.cinfo;
+    const std::size_t stride = std::size_t(output.width) * 4;
+    for (int k = 0; k < kStripRows; ++k)
+        decode.rows[std::size_t(k)] = decode.strip.data() + std::size_t(k) * stride;
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const int first = int(cinfo.output_scanline);
+        int filled = 0;
+        while (filled < kStripRows && cinfo.output_scanline < cinfo.output_height) {
+            const JDIMENSION read = jpeg_read_scanlines(&cinfo, decode.rows.data() + filled,
+                                                        JDIMENSION(kStripRows - filled));
+            if (read == 0)
+                break;
+            filled += int(read);
+        }
+        if (filled == 0)
+            break;
+        pixelturn::placeRows(decode.strip.data(), qsizetype(stride), first, filled,
+                             QSize(output.width, output.height), output.turn, output.pixels,
+                             qsizetype(output.bytesPerLine));
+    }
+}
 
 // Returns with decode.cinfo finished, or by a jump to decode.errors.jump.
 void run(Decode& decode, const QByteArray& jpeg, const Output& output) {
@@ -96,9 +148,10 @@ void run(Decode& decode, const QByteArray& jpeg, const Output& output) {
         std::longjmp(decode.errors.jump, 1);
     }
     jpeg_start_decompress(&cinfo);
-    while (cinfo.output_scanline < cinfo.output_height)
-        jpeg_read_scanlines(&cinfo, decode.rows.data() + cinfo.output_scanline,
-                            cinfo.output_height - cinfo.output_scanline);
+    if (output.turn.swapsSides())
+        readThroughStrip(decode, output);
+    else
+        readInPlace(decode, output);
     jpeg_finish_decompress(&cinfo);
 }
 
@@ -118,9 +171,13 @@ Outcome decompress(const QByteArray& jpeg, const Output& output) {
     decode.errors.base.error_exit = exitOnError;
     decode.errors.base.emit_message = noteMessage;
     decode.scanLimit.base.progress_monitor = limitScans;
-    decode.rows.resize(std::size_t(output.height));
-    for (int y = 0; y < output.height; ++y)
-        decode.rows[std::size_t(y)] = output.pixels + std::size_t(y) * output.bytesPerLine;
+    if (!output.turn.isNone() && output.layout != Layout::Rgb32) {
+        outcome.message = "Only 32-bit pixels can be decoded turned";
+        return outcome;
+    }
+    decode.rows.resize(std::size_t(output.turn.swapsSides() ? kStripRows : output.height));
+    if (output.turn.swapsSides())
+        decode.strip.resize(std::size_t(kStripRows) * std::size_t(output.width) * 4);
 
     if (setjmp(decode.errors.jump) == 0) {
         run(decode, jpeg, output);

@@ -6,6 +6,8 @@
 // held packed (JpegCoefficientStore), which lets several large photos decode side by side within
 // the batch's memory budget, and every warning is looked at, so damage after a harmless warning
 // is not missed.
+#include "PixelTurn.h"
+
 #include <QByteArray>
 #include <cstddef>
 
@@ -17,13 +19,16 @@ enum class Layout {
 };
 
 struct Output {
-    unsigned char* pixels = nullptr;
+    unsigned char* pixels = nullptr; // of the turned size (turn.turnedSize of width x height)
     std::size_t bytesPerLine = 0;
     int width = 0; // the scaled size the decode gives: checked before any pixel is written
     int height = 0;
     Layout layout = Layout::Rgb32;
     int scaleNum = 1;
     int scaleDenom = 1;
+    // How the decoded rows are laid into `pixels` (Rgb32 only): the pixels end up turned without
+    // a second picture.
+    pixelturn::Turn turn;
 };
 
 struct Outcome {

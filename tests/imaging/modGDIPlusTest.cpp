@@ -186,10 +186,10 @@ TEST(ScaledJpegTest, APhotosCostCountsAnEditedCopyOnlyWhenTasksRun) {
     const qint64 coefficients = jpegscale::coefficientBufferBytes(fixtures::readAll(progressive),
                                                                   QFileInfo(progressive).size());
     ASSERT_GT(coefficients, 0);
-    EXPECT_EQ(modVessaro::fncEstimatedPhotoCost(sequential, std::nullopt, false), decoded);
-    EXPECT_EQ(modVessaro::fncEstimatedPhotoCost(sequential, std::nullopt, true), 2 * decoded);
-    EXPECT_EQ(modVessaro::fncEstimatedPhotoCost(progressive, std::nullopt, false),
+    EXPECT_EQ(modVessaro::fncEstimatedPhotoCost(sequential, FirstRowFold(), false), decoded);
+    EXPECT_EQ(modVessaro::fncEstimatedPhotoCost(sequential, FirstRowFold(), true), 2 * decoded);
+    EXPECT_EQ(modVessaro::fncEstimatedPhotoCost(progressive, FirstRowFold(), false),
               decoded + coefficients);
-    EXPECT_EQ(modVessaro::fncEstimatedPhotoCost(progressive, std::nullopt, true),
+    EXPECT_EQ(modVessaro::fncEstimatedPhotoCost(progressive, FirstRowFold(), true),
               std::max(2 * decoded, decoded + coefficients));
 }

@@ -5,6 +5,7 @@
 
 #include "BasketItem.h"
 #include "ImageBox.h"
+#include "JpegFixtures.h"
 #include "ListRoles.h"
 #include "TaskEngineFixtures.h"
 #include "TestSupport.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTransform>
 #include <gtest/gtest.h>
 
 namespace {
@@ -451,6 +453,58 @@ TEST_F(BatchSaveTest, AResizeFoldedIntoTheDecodeGivesTheSizeOfTheTaskItself) {
     tasks = taskList({row("3", {"False", "50"})});
     EXPECT_TRUE(run());
     EXPECT_EQ(imageSize(out + QStringLiteral("/odd.jpg")), QSize(301, 203));
+}
+
+// A list that starts with a rotation by quarter turns has the decode lay the rows out turned; the
+// photos must come out as the row itself turns them, for every way a camera tags its photos, and
+// unturned when the list does not run.
+TEST_F(BatchSaveTest, ARotationFoldedIntoTheDecodeGivesTheTasksOwnPixels) {
+    basket.removeRows(0, basket.rowCount());
+    const QImage upright = testsupport::quarteredPicture(QSize(45, 37));
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        const QString name = QStringLiteral("o%1").arg(orientation);
+        QFile file(sources + QLatin1Char('/') + name + QStringLiteral(".jpg"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(testsupport::orientedJpeg(upright, orientation));
+        file.close();
+        addRow(name, file.fileName());
+    }
+    modINI::gSetup.BatchSaveSettings.ProcessTasks = 1;
+    modINI::gSetup.BatchSaveSettings.Overwrite = 1;
+    const TaskRecord unchanged = row("5", {"50", "1", "1", "1"}); // contrast 50 changes nothing
+    const TaskRecord grow = row("12", {"255", "1", "2", "3", "4"});
+    const auto outputs = [&] {
+        std::vector<QImage> pictures;
+        for (int orientation = 1; orientation <= 8; ++orientation)
+            pictures.push_back(QImage(out + QStringLiteral("/o%1.jpg").arg(orientation)));
+        return pictures;
+    };
+    for (const char* degrees : {"90", "180", "270", "-90", "450"}) {
+        const TaskRecord rotate = row("2", {"True", degrees, "16777215"});
+        tasks = taskList({unchanged, rotate, grow}); // the rotation runs as a row of its own
+        ASSERT_TRUE(run());
+        const std::vector<QImage> byTheRow = outputs();
+        tasks = taskList({rotate, grow}); // the rotation is the decode's
+        ASSERT_TRUE(run());
+        const std::vector<QImage> byTheDecode = outputs();
+        for (std::size_t i = 0; i < byTheRow.size(); ++i) {
+            ASSERT_FALSE(byTheRow[i].isNull());
+            EXPECT_EQ(byTheDecode[i], byTheRow[i]) << degrees << " degrees, orientation " << i + 1;
+        }
+    }
+    const QString wrong = testsupport::quartersWrong(QImage(out + QStringLiteral("/o6.jpg"))
+                                                         .transformed(QTransform().rotate(90))
+                                                         .copy(4, 1, 45, 37));
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.toStdString(); // turned back, the photo stands upright
+    // Without the task list the photos are saved upright and unturned.
+    modINI::gSetup.BatchSaveSettings.ProcessTasks = 0;
+    tasks = taskList({row("2", {"True", "90", "16777215"})});
+    ASSERT_TRUE(run());
+    for (int orientation = 1; orientation <= 8; ++orientation)
+        EXPECT_TRUE(
+            testsupport::quartersWrong(QImage(out + QStringLiteral("/o%1.jpg").arg(orientation)))
+                .isEmpty())
+            << orientation;
 }
 
 // Writing beside the sources under their own names replaces the originals: asked once, with how

@@ -1,11 +1,14 @@
 // The decoder that keeps a progressive file's coefficients packed gives the pixels the library
 // gives with its own whole arrays, for every layout, scale and kind of damage, in a fraction of
-// the memory.
+// the memory, and lays them out turned as a photo's orientation and a quarter-turn rotation ask.
 #include "JpegDecompress.h"
 
+#include "ImageOrientation.h"
 #include "JpegCodec.h"
+#include "PixelTurn.h"
 #include "TestSupport.h"
 
+#include <QTransform>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
@@ -179,4 +182,43 @@ TEST(JpegDecompressTest, DamageAfterAHarmlessWarningIsStillSeen) {
     EXPECT_TRUE(refused.error.contains(QLatin1String("Premature end")))
         << refused.error.toStdString();
     EXPECT_TRUE(jpegcodec::decode(cut, jpegcodec::DamagedTail::Show).ok());
+}
+
+// A decode laid out through a turn gives the picture that turning the plain decode afterwards
+// gives: every orientation a camera tags, each followed by the rotate kind's quarter turns, at
+// two scales, for a height that ends in a part strip and rows padded beyond their pixels.
+TEST(JpegDecompressTest, ATurnedDecodeEqualsTurningThePlainDecode) {
+    const QByteArray jpeg = encode(testsupport::makePhoto(37, 45, 6), TJSAMP_420);
+    for (const tjscalingfactor factor : {tjscalingfactor{1, 1}, tjscalingfactor{1, 2}}) {
+        const QSize size = scaledSize(jpeg, factor);
+        const Decoded plain = packed(jpeg, size, factor);
+        ASSERT_EQ(plain.status, Decoded::Status::Whole);
+        const QImage stored(plain.pixels.data(), size.width(), size.height(), size.width() * 4,
+                            QImage::Format_RGB32);
+        for (int orientation = 1; orientation <= 8; ++orientation) {
+            for (int quarters = 0; quarters < 4; ++quarters) {
+                // Qt turns clockwise for positive angles: a counter-clockwise quarter is -90.
+                const QImage expected = imageorientation::upright(stored.copy(), orientation)
+                                            .transformed(QTransform().rotate(-90.0 * quarters));
+                const pixelturn::Turn turn = pixelturn::Turn::upright(orientation)
+                                                 .then(pixelturn::Turn::counterClockwise(quarters));
+                ASSERT_EQ(turn.turnedSize(size), expected.size());
+                QImage turned(expected.width() + 3, expected.height(), QImage::Format_RGB32);
+                turned.fill(Qt::magenta);
+                jpegdecompress::Output output;
+                output.pixels = turned.bits();
+                output.bytesPerLine = std::size_t(turned.bytesPerLine());
+                output.width = size.width();
+                output.height = size.height();
+                output.scaleNum = factor.num;
+                output.scaleDenom = factor.denom;
+                output.turn = turn;
+                EXPECT_EQ(jpegdecompress::decompress(jpeg, output).status,
+                          jpegdecompress::Outcome::Status::Whole);
+                EXPECT_EQ(turned.copy(0, 0, expected.width(), expected.height()), expected)
+                    << "orientation " << orientation << ", " << quarters << " quarter turns, 1/"
+                    << factor.denom;
+            }
+        }
+    }
 }
