@@ -27,4 +27,34 @@ qint64 fncMemoryKeptForReuse() {
     return imageops::keptImageBytes();
 }
 
+StartOrder::StartOrder(int rows, int window)
+    : m_started(std::size_t(std::max(0, rows)), false), m_window(std::max(1, window)) {}
+
+int StartOrder::next(int needed, const std::function<qint64(int)>& costOf,
+                     const std::function<bool(qint64)>& fits) const {
+    const int rows = int(m_started.size());
+    if (m_first >= rows)
+        return -1;
+    if (needed >= m_first && needed < rows && !isStarted(needed))
+        return needed;
+    int best = -1;
+    qint64 bestCost = -1;
+    for (int row = m_first; row < std::min(rows, m_first + m_window); ++row) {
+        if (isStarted(row))
+            continue;
+        const qint64 cost = costOf(row);
+        if (cost > bestCost && fits(cost)) {
+            best = row;
+            bestCost = cost;
+        }
+    }
+    return best;
+}
+
+void StartOrder::started(int row) {
+    m_started[std::size_t(row)] = true;
+    while (m_first < int(m_started.size()) && isStarted(m_first))
+        ++m_first;
+}
+
 } // namespace batchpipeline

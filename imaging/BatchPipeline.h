@@ -43,6 +43,26 @@ qint64 fncRowsBudget(const Limits& limits);
 // the budget without setting the store's whole allowance aside.
 qint64 fncMemoryKeptForReuse();
 
+// Which row to start next. Rows are started out of basket order within a short window: the
+// costliest of the next `window` rows that fits goes first, so that a large photo late in a run
+// does not start last and leave the cores idle while it finishes alone. A row is passed over by
+// at most window - 1 rows after it, so commits (in basket order) are never held up for long.
+class StartOrder {
+  public:
+    StartOrder(int rows, int window);
+    // The row to start now, or -1 when none: `needed` is started whatever it costs (the row the
+    // caller must take next), any other row only when fits(costOf(row)).
+    int next(int needed, const std::function<qint64(int)>& costOf,
+             const std::function<bool(qint64)>& fits) const;
+    void started(int row);
+    bool isStarted(int row) const { return m_started[std::size_t(row)]; }
+
+  private:
+    std::vector<bool> m_started;
+    int m_window;
+    int m_first = 0; // the first row not started
+};
+
 template <typename Result> class OrderedPipeline {
   public:
     using Work = std::function<Result()>;

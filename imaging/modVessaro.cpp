@@ -561,28 +561,31 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
     // The photos' large images use the same memory over and over; it goes once the workers end.
     const imageops::KeepImageMemory keepMemory;
     batchpipeline::OrderedPipeline<PreparedPhoto> pipeline(batchpipeline::gLimits(), footprintOf);
-    int submitted = 0;
-    qint64 nextCost = -1; // of the row `submitted`, once estimated
+    batchpipeline::StartOrder order(count,
+                                    batchpipeline::fncPhotosInFlight(batchpipeline::gLimits()));
+    std::vector<qint64> costs(std::size_t(count), -1); // estimated when first looked at
+    const auto costOf = [&](int row) {
+        qint64& cost = costs[std::size_t(row)];
+        if (cost < 0)
+            cost = fncEstimatedPhotoCost(paths[row], fold, secondPicture);
+        return cost;
+    };
+    const auto fits = [&](qint64 cost) { return pipeline.accepts(cost); };
     auto submitWhileRoom = [&](int needed) {
-        while (submitted < count) {
-            if (nextCost < 0)
-                nextCost = fncEstimatedPhotoCost(paths[submitted], fold, secondPicture);
-            const qint64 cost = nextCost;
-            if (submitted > needed && !pipeline.accepts(cost))
-                break;
+        for (int row = order.next(needed, costOf, fits); row >= 0;
+             row = order.next(needed, costOf, fits)) {
             PhotoJob job;
-            job.row = submitted;
-            job.path = paths[submitted];
-            job.rowText = lvPages.index(submitted, 0).data().toString();
+            job.row = row;
+            job.path = paths[row];
+            job.rowText = lvPages.index(row, 0).data().toString();
             job.settings = modINI::gSetup.BatchSaveSettings;
             job.sourceSize = sourceSizeText(job.settings, job.path);
-            job.keepEdited = submitted == count - 1;
+            job.keepEdited = row == count - 1;
             job.keepPicture = picTiff != nullptr;
-            pipeline.submit(submitted, cost, [job, &taskRecords, &fold] {
+            pipeline.submit(row, costOf(row), [job, &taskRecords, &fold] {
                 return preparePhoto(job, taskRecords, fold);
             });
-            ++submitted;
-            nextCost = -1;
+            order.started(row);
         }
     };
     int waitingFor = 0;

@@ -2,11 +2,11 @@
 // their bytes, the outcome of every row, the progress and where a cancel stops are those of a
 // batch that works on one photo at a time.
 #include "BatchPipeline.h"
-#include "PixelMemory.h"
 
 #include "BasketItem.h"
 #include "ImageBox.h"
 #include "ListRoles.h"
+#include "PixelMemory.h"
 #include "TaskEngineFixtures.h"
 #include "TestSupport.h"
 #include "modINI.h"
@@ -277,4 +277,32 @@ TEST(OrderedPipelineTest, MemoryKeptForReuseCountsAgainstTheBudget) {
     EXPECT_TRUE(pipeline.accepts(rows - 1 - kept));
     EXPECT_FALSE(pipeline.accepts(rows - kept));
     EXPECT_EQ(pipeline.take(0, {}), 0);
+}
+
+// Large photos start early within a short window, so that one does not start last and finish
+// alone; no row is passed over by more than the window's other rows, and the row the run waits
+// for starts whatever it costs.
+TEST(StartOrderTest, TheCostliestOfTheNextRowsStartsFirst) {
+    const std::vector<qint64> costs{1, 1, 1, 1, 9, 1, 9, 1};
+    const auto costOf = [&](int row) { return costs[std::size_t(row)]; };
+    const auto always = [](qint64) { return true; };
+    batchpipeline::StartOrder order(int(costs.size()), 3);
+    std::vector<int> started;
+    for (int row = order.next(0, costOf, always); row >= 0; row = order.next(0, costOf, always)) {
+        started.push_back(row);
+        order.started(row);
+    }
+    EXPECT_EQ(started, (std::vector<int>{0, 1, 4, 2, 3, 6, 5, 7}));
+
+    // Nothing fits: only the row the run needs starts; what fits goes before what does not.
+    batchpipeline::StartOrder tight(int(costs.size()), 3);
+    const auto nothing = [](qint64) { return false; };
+    EXPECT_EQ(tight.next(0, costOf, nothing), 0);
+    tight.started(0);
+    EXPECT_EQ(tight.next(0, costOf, nothing), -1);
+    const auto small = [](qint64 cost) { return cost < 5; };
+    tight.started(1);
+    tight.started(2);
+    EXPECT_EQ(tight.next(1, costOf, small), 3); // row 4 costs too much now
+    EXPECT_EQ(tight.next(4, costOf, nothing), 4);
 }
