@@ -15,6 +15,7 @@
 #include "RegularFile.h"
 #include "SetupRecord.h"
 #include "TaskListRows.h"
+#include "TaskParamText.h"
 #include "clsFileInfo.h"
 #include "clsImageHeaderInfo.h"
 #include "modFileSystem.h"
@@ -478,10 +479,36 @@ bool fncIsBoxFormat(const QString& extension) {
     return formats.contains(extension);
 }
 
-void subPrepareForWorkers() {
+WorkerNeeds fncWorkerNeeds(const std::vector<TaskRecord>& taskRecords,
+                           const std::vector<QString>& paths) {
+    WorkerNeeds needs{false, false};
+    for (const TaskRecord& record : taskRecords) {
+        // Read as the task engine reads the kind; a row it cannot read fails before any drawing.
+        switch (TaskType(taskparamtext::small(record.functionID).value_or(0))) {
+        case TaskType::Text:
+        case TaskType::Watermark:
+            needs.fonts = true;
+            break;
+        case TaskType::Frame:
+        case TaskType::Mask:
+        case TaskType::Shadow:
+            needs.frameArtwork = true;
+            break;
+        default:
+            break;
+        }
+    }
+    for (const QString& path : paths)
+        if (!fncIsBoxFormat(modFileSystem::fncGetFileExtension(path).toLower()))
+            needs.fonts = true;
+    return needs;
+}
+
+void subPrepareForWorkers(WorkerNeeds needs) {
     imagemetadata::initialise();
-    frameartwork::frmFrameDummy();
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    if (needs.frameArtwork)
+        frameartwork::frmFrameDummy();
+    if (needs.fonts && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QFontDatabase::families();
 }
 
@@ -550,10 +577,11 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
     // request to stop this batch before its first photo.
     modMain::gCancel = false;
 
-    subPrepareForWorkers();
     std::vector<TaskRecord> taskRecords;
     for (int row = 0; row < lvEditBatch.rowCount(); ++row)
         taskRecords.push_back(fncTaskRecordAt(lvEditBatch, row));
+    const WorkerNeeds needs = fncWorkerNeeds(taskRecords, paths);
+    subPrepareForWorkers({needs.fonts, false});
     const FirstRowFold fold = fncFirstRowFold(lvEditBatch);
     const bool secondPicture =
         before.ProcessTasks == 1 && fncTaskListHoldsTwoPictures(taskRecords, fold);
@@ -607,6 +635,10 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
             break;
         }
         submitWhileRoom(row);
+        // The artwork loads while the first photos decode: its holder is made once, and a worker
+        // that reaches its task first waits for it.
+        if (row == 0 && needs.frameArtwork)
+            frameartwork::frmFrameDummy();
         const setup::BatchSaveSettings& s = modINI::gSetup.BatchSaveSettings;
         QElapsedTimer clock;
         clock.start();

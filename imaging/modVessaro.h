@@ -29,9 +29,22 @@ namespace modVessaro {
 // batch and the package builders take every other file through the general picture loader.
 bool fncIsBoxFormat(const QString& extension);
 
+// The shared facilities a run's workers may reach for, made ready on the GUI thread: the fonts
+// for the Text task and for what another picture's reader may draw (the watermark's picture, a
+// source outside the box formats), the frame artwork for the Mask, Frame and Shadow tasks. The
+// artwork takes longer to load than a small photo takes to save; a run that needs neither starts
+// at once.
+struct WorkerNeeds {
+    bool fonts = true;
+    bool frameArtwork = true;
+};
+WorkerNeeds fncWorkerNeeds(const std::vector<TaskRecord>& taskRecords,
+                           const std::vector<QString>& paths);
+
 // Prepares, on the GUI thread, the shared facilities that photos worked on by worker threads use
-// (metadata library, frame artwork, fonts), before any worker needs them.
-void subPrepareForWorkers();
+// (the metadata library, and the frame artwork and fonts as `needs` says), before any worker
+// needs them.
+void subPrepareForWorkers(WorkerNeeds needs = {});
 
 // Whether the task list, its first row folded into the decode as `fold` says, holds a second
 // picture of a photo at some row (fncRowHoldsTwoPictures).

@@ -271,7 +271,10 @@ AlbumOutcome fncGenerateAlbum(const setup::AlbumSettings& settings, const QStrin
     // little to undo.
     const batchpipeline::Limits& limits = batchpipeline::gLimits();
     const int ahead = 2 * batchpipeline::fncPhotosInFlight(limits);
-    modVessaro::subPrepareForWorkers();
+    std::vector<QString> paths;
+    for (const AlbumSource& source : sources)
+        paths.push_back(source.path);
+    modVessaro::subPrepareForWorkers(modVessaro::fncWorkerNeeds(taskRecords, paths));
     const imageops::KeepImageMemory keepMemory;
     std::vector<QString> stems(sources.size());
     std::unique_ptr<std::atomic<bool>[]> started(new std::atomic<bool>[sources.size()] {});

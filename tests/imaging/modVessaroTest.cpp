@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 #include "modINI.h"
 #include "modMetadata.h"
+#include "modProcessTasks.h"
 
 #include <QDir>
 #include <QFile>
@@ -610,6 +611,60 @@ TEST_F(BatchSaveTest, AMissingDestinationIsMadeOrRefusedBeforeTheStart) {
         EXPECT_FALSE(summary.notStarted.isEmpty());
         EXPECT_TRUE(summary.text().contains(QStringLiteral("Nothing was saved")));
         EXPECT_TRUE(observer.visibility.empty());
+    }
+}
+
+// The batch makes the fonts and the frame artwork ready only for the task lists and sources that
+// use them; the workers that draw with them draw what the task engine draws on its own.
+TEST(WorkerNeedsTest, FontsAndArtworkAreAskedForByTheirTasksAndSources) {
+    const QString jpeg = QStringLiteral("/photos/a.JPG");
+    const struct {
+        std::vector<TaskRecord> tasks;
+        QString path;
+        bool fonts, frameArtwork;
+    } cases[] = {
+        {{row("3", {"False", "50"}), row("7", {"2"})}, jpeg, false, false},
+        {{row("3", {"False", "50"}), row("10")}, jpeg, true, false},
+        {{row("9")}, jpeg, true, false}, // the watermark's picture may be a drawing with text
+        {{row(" 13 "), row("1")}, jpeg, false, true},
+        {{row("14")}, jpeg, false, true},
+        {{row("15"), row("10")}, jpeg, true, true},
+        {{}, QStringLiteral("/photos/drawing.svg"), true, false},
+    };
+    for (const auto& c : cases) {
+        const modVessaro::WorkerNeeds needs = modVessaro::fncWorkerNeeds(c.tasks, {jpeg, c.path});
+        EXPECT_EQ(needs.fonts, c.fonts) << c.tasks.size() << " " << c.path.toStdString();
+        EXPECT_EQ(needs.frameArtwork, c.frameArtwork) << c.tasks.size();
+    }
+}
+
+TEST_F(BatchSaveTest, TextFrameAndMaskDrawOnTheWorkersAsOnTheirOwn) {
+    basket.removeRows(0, basket.rowCount());
+    std::vector<QString> photos;
+    for (int i = 0; i < 4; ++i) {
+        photos.push_back(sources + QStringLiteral("/q%1.png").arg(i));
+        ASSERT_TRUE(testsupport::makePhoto(320, 240, 20 + i).save(photos.back()));
+        addRow(QStringLiteral("q%1").arg(i), photos.back());
+    }
+    modINI::gSetup.BatchSaveSettings.ProcessTasks = 1;
+    tasks = taskList({row("10", {"True", "", "False", "0", "0", "DejaVu Sans", "24", "True",
+                                 "False", "False", "16777215", "0", "0", "4", "Holiday"}),
+                      row("13", {"0", "0", "2", "1"}), row("14", {"False", "0", "3"})});
+    ASSERT_TRUE(run());
+    for (const QString& photo : photos) {
+        ImageBox box;
+        ASSERT_TRUE(box.LoadFile(photo));
+        QString failure;
+        ASSERT_TRUE(modProcessTasks::subProcessPages(nullptr, *tasks, box, nullptr, true, &failure))
+            << failure.toStdString();
+        box.JpegQuality = 85;
+        box.ColorFormat = int(ColorFormatCode::TrueColor24);
+        const QImage expected = QImage::fromData(box.EncodedFile(QStringLiteral("x.jpg")));
+        const QImage saved(out + QLatin1Char('/') + QFileInfo(photo).completeBaseName() +
+                           QStringLiteral(".jpg"));
+        ASSERT_FALSE(saved.isNull()) << photo.toStdString();
+        EXPECT_EQ(saved.size(), expected.size()) << photo.toStdString();
+        EXPECT_TRUE(saved == expected) << photo.toStdString();
     }
 }
 
