@@ -274,9 +274,12 @@ bool growImageMemory(QImage& image, int width, int height) {
         madvise(grown->start, length, MADV_HUGEPAGE);
 #endif
     }
+    const QList<QRgb> colors = image.colorTable(); // what the pixels of an indexed image mean
     *old = Mapping{nullptr, 0}; // the old image's cleanup now leaves the memory alone
     image = QImage(static_cast<uchar*>(grown->start), width, height, bytesPerLine, format, release,
                    grown);
+    if (!colors.isEmpty())
+        image.setColorTable(colors);
     addOwner(grown, image);
     return true;
 }

@@ -23,10 +23,10 @@ QImage allocateImage(int width, int height, QImage::Format format);
 // where it lies or moved to a new place by the system's page tables. Afterwards the old rows are
 // where they were, at the start of the memory and laid out at the old width; the rest is
 // undefined. The grown image is a new QImage as allocateImage makes one (default resolution, no
-// text), so that it is the same as a new image the caller would copy into. Only a large image of
-// allocateImage that holds its memory alone can grow: for any other (small, shared with another
-// QImage, made elsewhere) or when the system refuses, this returns false and leaves `image` as it
-// was, and the caller makes a new image instead.
+// text; the colour table is kept), the same as a new image the caller would copy into. Only a large
+// image of allocateImage that holds its memory alone can grow: for any other (small, shared with
+// another QImage, made elsewhere) or when the system refuses, this returns false and leaves `image`
+// as it was, and the caller makes a new image instead.
 bool growImageMemory(QImage& image, int width, int height);
 
 // Keeps the memory of large images that are gone for the next ones while it lives; when the last

@@ -89,6 +89,11 @@ TEST(PixelMemory, OnlyALargeImageHeldAloneGrowsAndItsRowsStay) {
     EXPECT_EQ(reinterpret_cast<const QRgb*>(image.constBits())[0], qRgb(1, 2, 3));
     image.setPixel(kWide + 199, kHigh + 99, qRgb(4, 5, 6)); // the whole new size is there
 
+    QImage indexed = allocateImage(4001, 2500, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(0, 0, 0), qRgb(255, 0, 0)});
+    ASSERT_TRUE(growImageMemory(indexed, 4003, 2700));
+    EXPECT_EQ(indexed.colorTable(), QList<QRgb>({qRgb(0, 0, 0), qRgb(255, 0, 0)}));
+
     const void* start = image.constBits();
     const std::size_t length = std::size_t(image.sizeInBytes());
     std::vector<unsigned char> pages(length / 4096 + 1);
