@@ -12,6 +12,7 @@
 #include "BatchPipeline.h"
 #include "ImageBox.h"
 #include "ListRoles.h"
+#include "PixelMemory.h"
 #include "modINI.h"
 #include "modProcessTasks.h"
 #include "modSaveOpenImageList.h"
@@ -25,6 +26,7 @@
 #include <QStandardItemModel>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -60,6 +62,14 @@ TaskRecord taskRow(const QString& kind, const QString& key, const QStringList& p
     for (int i = 0; i < params.size() && i < kTaskParamCount; ++i)
         record.p[std::size_t(i)] = params[i];
     return record;
+}
+
+// A copy of the picture in memory as a decode makes it: a large photo's own memory, which a
+// growing canvas extends instead of copying the photo.
+QImage decodedCopy(const QImage& picture) {
+    QImage copy = imageops::allocateImage(picture.width(), picture.height(), picture.format());
+    std::memcpy(copy.bits(), picture.constBits(), std::size_t(picture.sizeInBytes()));
+    return copy;
 }
 
 // Every kind alone on the photo; the figures the batch's per-photo time is made of.
@@ -98,7 +108,7 @@ int timeKinds(const QString& photo) {
         QString failure;
         for (int run = 0; run < 5; ++run) {
             ImageBox box;
-            box.setBitmapHandle(picture.copy()); // the box's own, as after a decode
+            box.setBitmapHandle(decodedCopy(picture)); // the box's own, as after a decode
             QElapsedTimer clock;
             clock.start();
             const double cpu = cpuMilliseconds();

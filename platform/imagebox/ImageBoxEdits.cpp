@@ -157,8 +157,11 @@ void ImageBox::AfterCrop() {
 }
 
 bool ImageBox::SetCanvasRect(int left, int top, int right, int bottom) {
+    // A growing canvas (a border, a frame) extends the photo's own memory where the box alone
+    // holds it: a copy would hold the photo twice. A picture shared with someone else (the
+    // confirmed image, a caller's copy) keeps its pixels: the canvas is then a new image.
     return requireImage() &&
-           commitEdit(imageops::canvas(m_image, left, top, right, bottom, rgbOf(BackColor)));
+           commitEdit(imageops::canvasInPlace(m_image, left, top, right, bottom, rgbOf(BackColor)));
 }
 
 bool ImageBox::FixRedEye() {

@@ -1,6 +1,7 @@
 #include "Geometry.h"
 
 #include "Parallel.h"
+#include "PixelMemory.h"
 #include "SeparableFilter.h"
 
 #include <QTransform>
@@ -70,6 +71,40 @@ ImageResult rotateQuarterTurns(const QImage& image, int quarters) {
     default:
         return quarterTurn(image, quarters == 1);
     }
+}
+
+// A canvas' area, the corners in either order: its top-left corner, width and height.
+struct CanvasArea {
+    qint64 x, y, width, height;
+};
+
+CanvasArea canvasArea(qint64 left, qint64 top, qint64 right, qint64 bottom) {
+    const qint64 x = std::min(left, right);
+    const qint64 y = std::min(top, bottom);
+    return {x, y, std::max(left, right) - x, std::max(top, bottom) - y};
+}
+
+// Lays the old picture, whose rows lie packed at the start of the grown image's memory (width x
+// height at the old row length), out at (left, top) in the grown image and fills the rest with
+// back. Each row's new place starts at or after its old one, so moving the rows from the last to
+// the first never overwrites a row that has yet to move.
+void spreadRows(QImage& grown, int width, int height, int left, int top, QRgb back) {
+    uchar* bits = grown.bits();
+    const qsizetype stride = grown.bytesPerLine();
+    const qsizetype oldStride = qsizetype(width) * 4;
+    const auto fill = [](uchar* from, qsizetype pixels, QRgb color) {
+        std::fill_n(reinterpret_cast<QRgb*>(from), pixels, color);
+    };
+    for (int y = height - 1; y >= 0; --y) {
+        uchar* line = bits + (y + top) * stride;
+        std::memmove(line + qsizetype(left) * 4, bits + y * oldStride, std::size_t(oldStride));
+        fill(line, left, back);
+        fill(line + qsizetype(left + width) * 4, grown.width() - left - width, back);
+    }
+    for (int y = 0; y < top; ++y)
+        fill(bits + y * stride, grown.width(), back);
+    for (int y = top + height; y < grown.height(); ++y)
+        fill(bits + y * stride, grown.width(), back);
 }
 
 } // namespace
@@ -282,10 +317,7 @@ ImageResult canvas(const QImage& image, qint64 left, qint64 top, qint64 right, q
                    QRgb backColor) {
     if (image.isNull())
         return noImage();
-    const qint64 x1 = std::min(left, right);
-    const qint64 y1 = std::min(top, bottom);
-    const qint64 width = std::max(left, right) - x1;
-    const qint64 height = std::max(top, bottom) - y1;
+    const auto [x1, y1, width, height] = canvasArea(left, top, right, bottom);
     const QImage source = toWorkingFormat(image);
     ImageResult made = newImage(width, height, source.format());
     if (!made.ok())
@@ -302,6 +334,30 @@ ImageResult canvas(const QImage& image, qint64 left, qint64 top, qint64 right, q
             std::memcpy(result.scanLine(int(y - y1)) + (fromX - x1) * 4,
                         source.constScanLine(int(y)) + fromX * 4, std::size_t(toX - fromX) * 4);
     }
+    return made;
+}
+
+ImageResult canvasInPlace(QImage& image, qint64 left, qint64 top, qint64 right, qint64 bottom,
+                          QRgb backColor) {
+    if (image.isNull())
+        return noImage();
+    const auto [x1, y1, width, height] = canvasArea(left, top, right, bottom);
+    const int w = image.width();
+    const int h = image.height();
+    const bool holdsImage = x1 <= 0 && y1 <= 0 && x1 + width >= w && y1 + height >= h;
+    if (holdsImage && image.format() == workingFormat(image)) {
+        if (width == w && height == h)
+            return ImageResult::success(image);
+        if (!checkImageSize(width, height).isEmpty())
+            return sizeRefused(width, height);
+        if (growImageMemory(image, int(width), int(height))) {
+            spreadRows(image, w, h, int(-x1), int(-y1), pixelFor(backColor, image.format()));
+            return ImageResult::success(image);
+        }
+    }
+    ImageResult made = canvas(image, left, top, right, bottom, backColor);
+    if (made.ok())
+        image = made.image;
     return made;
 }
 

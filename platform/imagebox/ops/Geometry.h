@@ -42,4 +42,12 @@ ImageResult cropEllipse(const QImage& image, int x1, int y1, int x2, int y2, QRg
 ImageResult canvas(const QImage& image, qint64 left, qint64 top, qint64 right, qint64 bottom,
                    QRgb backColor);
 
+// The same canvas made of `image` itself, returning it. When the new area holds the whole image
+// and the image owns large memory of its own (growImageMemory), that memory grows and the rows
+// move down and right within it: the canvas costs one picture instead of two. Otherwise (a cut,
+// a small or shared image, a format to convert) it is made as canvas makes it and replaces
+// `image`; a failure leaves `image` as it was. An area equal to the image changes nothing.
+ImageResult canvasInPlace(QImage& image, qint64 left, qint64 top, qint64 right, qint64 bottom,
+                          QRgb backColor);
+
 } // namespace imageops

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <sys/mman.h>
+#include <unordered_map>
 #include <vector>
 
 namespace imageops {
@@ -55,19 +56,77 @@ std::optional<Mapping> takeKept(std::size_t length) {
     return mapping;
 }
 
-void release(void* info) {
-    auto* mapping = static_cast<Mapping*>(info);
+// The large images alive, by the start of their memory: the mapping (the QImage's cleanup
+// information, which Qt does not hand out) and the serial number of the QImage data it was
+// given to. Memory is grown only for that QImage data, never for another QImage made over the
+// same pixels, which does not own them.
+struct Owner {
+    Mapping* mapping;
+    qint64 serial;
+};
+
+struct Owners {
+    std::mutex lock;
+    std::unordered_map<const void*, Owner> byStart;
+};
+
+Owners& owners() {
+    static Owners* instance = new Owners; // never destroyed, as kept()
+    return *instance;
+}
+
+qint64 serialOf(const QImage& image) {
+    return image.cacheKey() >> 32; // the data's serial number; the low half counts detaches
+}
+
+void addOwner(Mapping* mapping, const QImage& image) {
+    Owners& all = owners();
+    std::lock_guard guard(all.lock);
+    all.byStart[mapping->start] = Owner{mapping, serialOf(image)};
+}
+
+// The owner entry of the image's memory, taken out of the list, when the image is the QImage data
+// that owns it.
+std::optional<Owner> takeOwner(const QImage& image) {
+    Owners& all = owners();
+    std::lock_guard guard(all.lock);
+    const auto found = all.byStart.find(image.constBits());
+    if (found == all.byStart.end() || found->second.serial != serialOf(image))
+        return std::nullopt;
+    const Owner owner = found->second;
+    all.byStart.erase(found);
+    return owner;
+}
+
+void forgetOwner(const Mapping* mapping) {
+    Owners& all = owners();
+    std::lock_guard guard(all.lock);
+    const auto found = all.byStart.find(mapping->start);
+    if (found != all.byStart.end() && found->second.mapping == mapping)
+        all.byStart.erase(found);
+}
+
+void keepOrUnmap(const Mapping& mapping) {
     {
         Kept& store = kept();
         std::lock_guard guard(store.lock);
-        if (store.keepers > 0 && store.bytes + mapping->length <= kKeptBytes) {
-            store.mappings.push_back(*mapping);
-            store.bytes += mapping->length;
-            delete mapping;
+        if (store.keepers > 0 && store.bytes + mapping.length <= kKeptBytes) {
+            store.mappings.push_back(mapping);
+            store.bytes += mapping.length;
             return;
         }
     }
-    munmap(mapping->start, mapping->length);
+    munmap(mapping.start, mapping.length);
+}
+
+// The cleanup of a large image. A mapping without memory is one whose memory went on to a grown
+// image (growImageMemory).
+void release(void* info) {
+    auto* mapping = static_cast<Mapping*>(info);
+    if (mapping->start) {
+        forgetOwner(mapping);
+        keepOrUnmap(*mapping);
+    }
     delete mapping;
 }
 
@@ -86,6 +145,33 @@ void* mapAligned(std::size_t length) {
     if (kHugePage - head > 0)
         munmap(reinterpret_cast<void*>(start + length), kHugePage - head);
     return reinterpret_cast<void*>(start);
+}
+
+std::size_t wholeHugePages(qsizetype bytes) {
+    return (std::size_t(bytes) + kHugePage - 1) & ~(kHugePage - 1);
+}
+
+qsizetype bytesPerLineOf(int width, QImage::Format format) {
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    return (qsizetype(width) * depth + 31) / 32 * 4;
+}
+
+// The mapping made `length` bytes long, its contents kept: extended where it lies when the
+// addresses after it are free, else moved onto a huge page boundary by its page tables (no page
+// is copied). Null, the mapping unchanged, when the system refuses.
+void* extendMapping(const Mapping& mapping, std::size_t length) {
+    void* grown = mremap(mapping.start, mapping.length, length, 0);
+    if (grown != MAP_FAILED)
+        return grown;
+    void* target = mapAligned(length);
+    if (!target)
+        return nullptr;
+    grown = mremap(mapping.start, mapping.length, length, MREMAP_MAYMOVE | MREMAP_FIXED, target);
+    if (grown == MAP_FAILED) {
+        munmap(target, length);
+        return nullptr;
+    }
+    return grown;
 }
 
 // Arenas of the C library's allocator: a few serve photo work on many threads as well as one per
@@ -135,12 +221,11 @@ qint64 keptImageBytes() {
 }
 
 QImage allocateImage(int width, int height, QImage::Format format) {
-    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
-    const qsizetype bytesPerLine = (qsizetype(width) * depth + 31) / 32 * 4;
+    const qsizetype bytesPerLine = bytesPerLineOf(width, format);
     const qsizetype bytes = bytesPerLine * height;
     if (width <= 0 || height <= 0 || bytes < kLargeImageBytes)
         return QImage(width, height, format);
-    const std::size_t length = (std::size_t(bytes) + kHugePage - 1) & ~(kHugePage - 1);
+    const std::size_t length = wholeHugePages(bytes);
     auto* mapping = new Mapping{nullptr, length};
     if (const auto reused = takeKept(length)) {
         *mapping = *reused;
@@ -158,7 +243,45 @@ QImage allocateImage(int width, int height, QImage::Format format) {
                  mapping);
     if (image.isNull())
         release(mapping); // Qt takes the memory only when it makes the image
+    else
+        addOwner(mapping, image);
     return image;
+}
+
+bool growImageMemory(QImage& image, int width, int height) {
+    if (image.isNull() || width < image.width() || height < image.height() || !image.isDetached())
+        return false;
+    const QImage::Format format = image.format();
+    const qsizetype bytesPerLine = bytesPerLineOf(width, format);
+    // Qt must take the new layout: once the memory has moved there is no way back to the old.
+    if (QImage(image.constBits(), width, height, bytesPerLine, format).isNull())
+        return false;
+    const std::optional<Owner> owner = takeOwner(image);
+    if (!owner)
+        return false;
+    Mapping* old = owner->mapping;
+    const std::size_t length = wholeHugePages(bytesPerLine * height);
+    auto* grown = new Mapping(*old);
+    if (length > old->length) { // else the memory is long enough already (a kept mapping's spare)
+        grown->start = extendMapping(*old, length);
+        if (!grown->start) {
+            delete grown;
+            addOwner(old, image);
+            return false;
+        }
+        grown->length = length;
+#ifdef MADV_HUGEPAGE
+        madvise(grown->start, length, MADV_HUGEPAGE);
+#endif
+    }
+    const QList<QRgb> colors = image.colorTable(); // what the pixels of an indexed image mean
+    *old = Mapping{nullptr, 0}; // the old image's cleanup now leaves the memory alone
+    image = QImage(static_cast<uchar*>(grown->start), width, height, bytesPerLine, format, release,
+                   grown);
+    if (!colors.isEmpty())
+        image.setColorTable(colors);
+    addOwner(grown, image);
+    return true;
 }
 
 } // namespace imageops

@@ -18,6 +18,17 @@ inline constexpr qint64 kKeptImageBytes = qint64(256) << 20;
 // it, a change to a shared copy detaches, and the memory goes when the last copy goes.
 QImage allocateImage(int width, int height, QImage::Format format);
 
+// Makes `image` width x height (neither side smaller than now) over its own memory, without a
+// copy of its pixels: the memory is used as it is when it is long enough already, else extended
+// where it lies or moved to a new place by the system's page tables. Afterwards the old rows are
+// where they were, at the start of the memory and laid out at the old width; the rest is
+// undefined. The grown image is a new QImage as allocateImage makes one (default resolution, no
+// text; the colour table is kept), the same as a new image the caller would copy into. Only a large
+// image of allocateImage that holds its memory alone can grow: for any other (small, shared with
+// another QImage, made elsewhere) or when the system refuses, this returns false and leaves `image`
+// as it was, and the caller makes a new image instead.
+bool growImageMemory(QImage& image, int width, int height);
+
 // Keeps the memory of large images that are gone for the next ones while it lives; when the last
 // one ends, the kept memory goes back to the system.
 //

@@ -189,6 +189,32 @@ TEST(ImageBoxEdits, SameSizeEditsChangeOnlyThePhotoTheBoxOwns) {
     }
 }
 
+// A growing canvas (a border, a frame) grows the photo the box alone holds where it lies; a
+// picture the caller holds keeps its pixels.
+TEST(ImageBoxEdits, AGrowingCanvasLeavesPicturesTakenBeforeAsTheyWere) {
+    constexpr int w = 1600, h = 1400; // large enough for memory that can grow
+    // The same canvas made by a box whose picture is shared with the caller: a copy.
+    const auto copied = [](const QImage& picture, int left, int top, int right, int bottom) {
+        Box shared(picture);
+        shared.box.BackColor = kOleRed;
+        EXPECT_TRUE(shared.box.SetCanvasRect(left, top, right, bottom));
+        return shared.box.Picture();
+    };
+    Box b(photo(w, h));
+    b.box.BackColor = kOleRed;
+    ASSERT_TRUE(b.box.SetCanvasRect(-1, -1, w + 1, h + 1)); // now the box's own photo
+    const QImage taken = b.box.Picture();
+    const QImage untouched = taken.copy();
+    ASSERT_TRUE(b.box.SetCanvasRect(-20, -20, w + 22, h + 22));
+    EXPECT_TRUE(samePixels(taken, untouched));
+    EXPECT_TRUE(samePixels(b.box.image(), copied(untouched, -20, -20, w + 22, h + 22)));
+
+    const QImage once = b.box.image().copy();
+    ASSERT_TRUE(b.box.SetCanvasRect(0, -3, w + 300, h + 45)); // held alone: grows in place
+    EXPECT_TRUE(samePixels(b.box.image(), copied(once, 0, -3, w + 300, h + 45)));
+    EXPECT_EQ(b.box.image().pixel(0, 0), kRed);
+}
+
 TEST(ImageBoxEdits, TextUsesTheTextSettings) {
     Box b(filled(200, 100, 0xFFFFFFFFu));
     b.box.TextFont.Name = "DejaVu Sans";

@@ -3,11 +3,23 @@
 // copy), and memory handed on must never be seen through an image that is gone.
 #include "PixelMemory.h"
 
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <vector>
 
 namespace {
 
 using imageops::allocateImage;
+using imageops::growImageMemory;
+using imageops::keptImageBytes;
+
+// Whether the address range is mapped (mincore fails on an unmapped page); `pages` has room for
+// one byte a page, made before so that nothing is mapped meanwhile.
+bool mapped(const void* start, std::size_t length, std::vector<unsigned char>& pages) {
+    return mincore(const_cast<void*>(start), length, pages.data()) == 0;
+}
 
 constexpr int kWide = 2000, kHigh = 1500; // 12 MB: large enough for memory of its own
 
@@ -45,6 +57,98 @@ TEST(PixelMemory, KeptMemoryGoesOnlyToTheNextImageOnceTheLastCopyIsGone) {
     second = QImage(); // now kept
     const QImage third = allocateImage(kWide, kHigh - 10, QImage::Format_RGB32);
     EXPECT_EQ(third.constBits(), memory); // about the same size: the kept memory is used again
+}
+
+// Growing hands the memory from the old image to the new one: the old rows stay at its start, and
+// only the one QImage that owns the memory may take it.
+TEST(PixelMemory, OnlyALargeImageHeldAloneGrowsAndItsRowsStay) {
+    QImage image = allocateImage(kWide, kHigh, QImage::Format_RGB32);
+    image.fill(qRgb(1, 2, 3));
+    image.setPixel(kWide - 1, kHigh - 1, qRgb(7, 8, 9));
+    {
+        const QImage shared = image;
+        EXPECT_FALSE(growImageMemory(image, kWide + 200, kHigh + 100));
+        EXPECT_EQ(image.size(), QSize(kWide, kHigh));
+    }
+    {
+        QImage view(image.bits(), kWide, kHigh, image.bytesPerLine(), image.format());
+        EXPECT_FALSE(growImageMemory(view, kWide + 200, kHigh + 100)) << "not the owner";
+    }
+    EXPECT_FALSE(growImageMemory(image, kWide - 1, kHigh + 100)) << "a shrink";
+    QImage small = allocateImage(100, 100, QImage::Format_RGB32);
+    EXPECT_FALSE(growImageMemory(small, 200, 200));
+    QImage ordinary(kWide, kHigh, QImage::Format_RGB32);
+    EXPECT_FALSE(growImageMemory(ordinary, kWide + 200, kHigh + 100));
+
+    ASSERT_TRUE(growImageMemory(image, kWide + 200, kHigh + 100));
+    EXPECT_EQ(image.size(), QSize(kWide + 200, kHigh + 100));
+    EXPECT_EQ(image.bytesPerLine(), (kWide + 200) * 4);
+    QRgb last;
+    std::memcpy(&last, image.constBits() + (qsizetype(kHigh) * kWide - 1) * 4, sizeof last);
+    EXPECT_EQ(last, qRgb(7, 8, 9)) << "the old rows at the old width";
+    EXPECT_EQ(reinterpret_cast<const QRgb*>(image.constBits())[0], qRgb(1, 2, 3));
+    image.setPixel(kWide + 199, kHigh + 99, qRgb(4, 5, 6)); // the whole new size is there
+
+    QImage indexed = allocateImage(4001, 2500, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(0, 0, 0), qRgb(255, 0, 0)});
+    ASSERT_TRUE(growImageMemory(indexed, 4003, 2700));
+    EXPECT_EQ(indexed.colorTable(), QList<QRgb>({qRgb(0, 0, 0), qRgb(255, 0, 0)}));
+
+    const void* start = image.constBits();
+    const std::size_t length = std::size_t(image.sizeInBytes());
+    std::vector<unsigned char> pages(length / 4096 + 1);
+    ASSERT_TRUE(mapped(start, length, pages));
+    image = QImage();
+    EXPECT_FALSE(mapped(start, length, pages)) << "the grown memory goes back to the system";
+}
+
+// Memory that cannot be extended where it lies (the addresses after it are taken) moves to a
+// new place, its pages with it.
+TEST(PixelMemory, MemoryBlockedWhereItLiesMovesWithItsPixels) {
+    QImage image = allocateImage(kWide, kHigh, QImage::Format_RGB32);
+    image.fill(qRgb(1, 2, 3));
+    image.setPixel(kWide - 1, kHigh - 1, qRgb(7, 8, 9));
+    const uchar* start = image.constBits();
+    constexpr std::size_t kLength = 12 << 20; // the image's memory: whole 2 MiB pages
+    void* blocker = mmap(const_cast<uchar*>(start) + kLength, 4096, PROT_NONE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    // Taken already (EEXIST) blocks as well as our page does.
+    ASSERT_TRUE(blocker != MAP_FAILED || errno == EEXIST);
+
+    ASSERT_TRUE(growImageMemory(image, kWide + 200, kHigh + 100));
+    EXPECT_NE(image.constBits(), start);
+    EXPECT_EQ(reinterpret_cast<quintptr>(image.constBits()) % (2 << 20), 0u) << "huge pages";
+    QRgb last;
+    std::memcpy(&last, image.constBits() + (qsizetype(kHigh) * kWide - 1) * 4, sizeof last);
+    EXPECT_EQ(last, qRgb(7, 8, 9));
+    std::vector<unsigned char> pages(kLength / 4096);
+    EXPECT_FALSE(mapped(start, kLength, pages)) << "the old place is given up";
+    if (blocker != MAP_FAILED)
+        munmap(blocker, 4096);
+}
+
+// A kept mapping may be longer than its image: growing within it moves nothing. The grown memory
+// is kept once, when the grown image goes; the old image's cleanup gives nothing back twice.
+TEST(PixelMemory, GrowingUsesSpareLengthFirstAndTheGrownMemoryIsKeptOnce) {
+    const imageops::KeepImageMemory keep;
+    allocateImage(kWide, kHigh, QImage::Format_RGB32); // 12 MiB, now kept
+    const qint64 keptLength = keptImageBytes();
+    ASSERT_GT(keptLength, 0);
+    QImage image = allocateImage(kWide, kHigh * 3 / 4, QImage::Format_RGB32); // in that memory
+    EXPECT_EQ(keptImageBytes(), 0);
+    const uchar* start = image.constBits();
+    ASSERT_TRUE(growImageMemory(image, kWide, kHigh));
+    EXPECT_EQ(image.constBits(), start);
+
+    ASSERT_TRUE(growImageMemory(image, kWide + 200, kHigh + 100));
+    image.fill(qRgb(9, 9, 9));
+    const uchar* grown = image.constBits();
+    image = QImage();
+    EXPECT_GE(keptImageBytes(), qint64(kWide + 200) * (kHigh + 100) * 4);
+    EXPECT_LT(keptImageBytes(), qint64(kWide + 200) * (kHigh + 100) * 4 + (2 << 20));
+    const QImage next = allocateImage(kWide + 200, kHigh + 100, QImage::Format_RGB32);
+    EXPECT_EQ(next.constBits(), grown);
+    EXPECT_EQ(keptImageBytes(), 0);
 }
 
 } // namespace
