@@ -355,12 +355,20 @@ std::optional<qint32> fncMouseToImageY(const ImageBox& box, double y) {
 }
 
 bool fncRowHoldsTwoPictures(const TaskRecord& record) {
+    // A margin that reads as a whole number of at least 0: the picture only grows on that side.
+    const auto grows = [&record](int param) {
+        return pt::whole(record.p[param - 1].trimmed()).value_or(-1) >= 0;
+    };
     switch (TaskType(pt::small(record.functionID.trimmed()).value_or(0))) {
     case TaskType::Contrast:
     case TaskType::Brightness:
     case TaskType::Invert:
     case TaskType::Text:
         return false;
+    case TaskType::Canvas: // grown where it lies (SetCanvasRect) unless a side is cut
+        return !(grows(2) && grows(3) && grows(4) && grows(5));
+    case TaskType::Frame: // a plain border grows the canvas; the artwork is laid piece by piece
+        return !(pt::byte(record.p[1].trimmed()).value_or(0) != 0 && grows(3));
     case TaskType::Watermark: // the mark is drawn in place, but its own picture may be a photo
     case TaskType::Flip:
     case TaskType::Rotate:
@@ -368,8 +376,6 @@ bool fncRowHoldsTwoPictures(const TaskRecord& record) {
     case TaskType::Blur:
     case TaskType::Sharpen:
     case TaskType::Crop:
-    case TaskType::Canvas:
-    case TaskType::Frame:
     case TaskType::Mask:
     case TaskType::Shadow:
         return true;

@@ -58,8 +58,9 @@ bool fncApplyTaskTo(const TaskRecord& record, const QImage& input, QImage& resul
                     QString* failure = nullptr);
 
 // Whether applying the record makes its new picture while the picture it works on is still held,
-// as most kinds do; tone changes, invert, text and watermark change the picture where it lies.
-// The batch weighs a photo's memory by it.
+// as most kinds do; tone changes, invert and text change the picture where it lies, and a canvas
+// or a plain frame that only adds margins grows it where it lies. The batch weighs a photo's
+// memory by it.
 bool fncRowHoldsTwoPictures(const TaskRecord& record);
 
 // Turns a point of the preview as shown into image pixels of `box`: x times ImageWidth /

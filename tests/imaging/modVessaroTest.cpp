@@ -8,6 +8,7 @@
 #include "JpegFixtures.h"
 #include "ListRoles.h"
 #include "TaskEngineFixtures.h"
+#include "TaskListRows.h"
 #include "TestSupport.h"
 #include "modINI.h"
 #include "modMetadata.h"
@@ -635,6 +636,38 @@ TEST(WorkerNeedsTest, FontsAndArtworkAreAskedForByTheirTasksAndSources) {
         const modVessaro::WorkerNeeds needs = modVessaro::fncWorkerNeeds(c.tasks, {jpeg, c.path});
         EXPECT_EQ(needs.fonts, c.fonts) << c.tasks.size() << " " << c.path.toStdString();
         EXPECT_EQ(needs.frameArtwork, c.frameArtwork) << c.tasks.size();
+    }
+}
+
+// How many pictures a photo's row holds at once decides how many photos the batch works on side
+// by side: a list that only turns (in the decode), labels and grows the canvas holds one.
+TEST(PhotoCostTest, OnlyRowsThatMakeANewPictureBesideTheOldCountASecond) {
+    const TaskRecord turn = row("2", {"True", "90", "0"});
+    const TaskRecord label = row("10", {"True", "0"});
+    const TaskRecord border = row("13", {"0", "1", "20"});
+    const struct {
+        const char* list;
+        std::vector<TaskRecord> tasks;
+        bool two;
+    } cases[] = {
+        {"nothing", {}, false},
+        {"turn, label, border", {turn, label, border}, false},
+        {"contrast, invert, canvas grown",
+         {row("5", {"70"}), row("11"), row("12", {"0", "0", "0", "5", "5"})},
+         false},
+        {"turn not first", {label, turn}, true},
+        {"turn by 30 degrees", {row("2", {"True", "30", "0"}), label}, true},
+        {"resize, sharpen", {row("3", {"False", "50"}), row("7", {"2"})}, true},
+        {"canvas cut on one side", {row("12", {"0", "-1", "0", "5", "5"})}, true},
+        {"frame artwork", {row("13", {"0", "0", "2", "1"})}, true},
+        {"watermark", {row("9")}, true},
+    };
+    for (const auto& c : cases) {
+        QStandardItemModel list;
+        for (const TaskRecord& record : c.tasks)
+            subAppendTaskRecord(list, record);
+        EXPECT_EQ(modVessaro::fncTaskListHoldsTwoPictures(c.tasks, fncFirstRowFold(list)), c.two)
+            << c.list;
     }
 }
 
