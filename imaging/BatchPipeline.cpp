@@ -1,7 +1,5 @@
 #include "BatchPipeline.h"
 
-#include "PixelMemory.h"
-
 #include <algorithm>
 
 namespace batchpipeline {
@@ -21,10 +19,6 @@ qint64 fncRowsBudget(const Limits& limits) {
     // The program with its libraries and fonts, and the decoders' and encoders' own buffers.
     constexpr qint64 kProgramBytes = qint64(160) << 20;
     return std::max<qint64>(0, limits.budgetBytes - kProgramBytes);
-}
-
-qint64 fncMemoryKeptForReuse() {
-    return imageops::keptImageBytes();
 }
 
 StartOrder::StartOrder(int rows, int window)

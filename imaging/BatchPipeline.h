@@ -7,11 +7,11 @@
 // bounded by memory, not by a count: a row being worked on counts its estimated cost, a finished
 // row waiting for its turn counts only what its result holds (an encoded file, a few megabytes),
 // so a slow photo does not keep the cores idle while the photos after it wait to be committed.
-// The rows in flight, with the image memory kept for reuse, stay within fncRowsBudget(limits),
-// except that one row is always let in, however large, so that a huge photo still gets done.
-// Stopping (or destroying the pipeline) lets the rows under way finish, starts no other, and drops
-// every result not taken. An exception thrown by a row's work is thrown again by take() on the
-// caller's thread.
+// The rows in flight stay within fncRowsBudget(limits) (the memory of large images kept for reuse
+// takes none of its own: see PixelMemory.h), except that one row is always let in, however large,
+// so that a huge photo still gets done. Stopping (or destroying the pipeline) lets the rows under
+// way finish, starts no other, and drops every result not taken. An exception thrown by a row's
+// work is thrown again by take() on the caller's thread.
 #include <QtGlobal>
 #include <condition_variable>
 #include <deque>
@@ -34,14 +34,10 @@ struct Limits {
 Limits& gLimits();
 // `photos` of the limits with 0 resolved to the number of cores.
 int fncPhotosInFlight(const Limits& limits);
-// What of the budget the rows in flight and the memory of large images kept for reuse may take
-// together: the rest is the program's own.
+// What of the budget the rows in flight may take: the rest is the program's own. The memory of
+// large images kept for the next ones needs no share of it: it only ever holds what rows took
+// and gave up, and is given back before a row takes fresh memory beside it.
 qint64 fncRowsBudget(const Limits& limits);
-// The memory of large images that are gone, kept now for the next ones. It counts against the
-// rows' budget as it stands when a row is let in: a row's own images are within its cost, and
-// an image it leaves behind only moves from the row to the store, so the run's peak stays within
-// the budget without setting the store's whole allowance aside.
-qint64 fncMemoryKeptForReuse();
 
 // Which row to start next. Rows are started out of basket order within a short window: the
 // costliest of the next `window` rows that fits goes first, so that a large photo late in a run
@@ -84,11 +80,10 @@ template <typename Result> class OrderedPipeline {
     OrderedPipeline& operator=(const OrderedPipeline&) = delete;
 
     // Whether a row of `cost` bytes fits now: a worker is free for it and its cost fits the
-    // budget beside what is in flight and what is kept for reuse.
+    // budget beside what is in flight.
     bool accepts(qint64 cost) const {
         std::lock_guard lock(m_mutex);
-        return m_inFlight == 0 ||
-               (m_working < m_workers && m_bytes + cost + fncMemoryKeptForReuse() <= m_budget);
+        return m_inFlight == 0 || (m_working < m_workers && m_bytes + cost <= m_budget);
     }
     void submit(int row, qint64 cost, Work work) {
         std::lock_guard lock(m_mutex);

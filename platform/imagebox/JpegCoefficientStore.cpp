@@ -10,6 +10,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 namespace jpegcoefficients {
 
@@ -35,6 +38,66 @@ std::uint64_t nonZeroMask(const JCOEF* block) {
     for (int k = 0; k < DCTSIZE2; ++k)
         mask |= std::uint64_t(block[k] != 0) << k;
     return mask;
+#endif
+}
+
+// Packing a row and unpacking it again is done at every scan of a progressive file. Processors
+// that can compress and expand vector lanes by a mask do a block in a few instructions; the
+// portable code below does the same one coefficient at a time.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QUILLOMAR_WIDE_PACKING 1
+#define QUILLOMAR_WIDE_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi2,popcnt")))
+
+bool widePackingAvailable() {
+    static const bool available = __builtin_cpu_supports("avx512f") &&
+                                  __builtin_cpu_supports("avx512bw") &&
+                                  __builtin_cpu_supports("avx512vbmi2");
+    return available;
+}
+
+// The masks of the row's blocks and their non-zero values in order; returns the values' count.
+QUILLOMAR_WIDE_TARGET std::size_t packWide(const JBLOCK* blocks, JDIMENSION count,
+                                           std::uint64_t* masks, JCOEF* values) {
+    JCOEF* value = values;
+    for (JDIMENSION b = 0; b < count; ++b) {
+        const JCOEF* block = blocks[b];
+        const __m512i low = _mm512_loadu_si512(block);
+        const __m512i high = _mm512_loadu_si512(block + 32);
+        const __mmask32 lowMask = _mm512_test_epi16_mask(low, low);
+        const __mmask32 highMask = _mm512_test_epi16_mask(high, high);
+        masks[b] = std::uint64_t(lowMask) | (std::uint64_t(highMask) << 32);
+        _mm512_mask_compressstoreu_epi16(value, lowMask, low);
+        value += __builtin_popcount(lowMask);
+        _mm512_mask_compressstoreu_epi16(value, highMask, high);
+        value += __builtin_popcount(highMask);
+    }
+    return std::size_t(value - values);
+}
+
+// Every block of the row from its mask and values; the lanes of no value are zero.
+QUILLOMAR_WIDE_TARGET void unpackWide(JBLOCK* blocks, JDIMENSION count, const std::uint8_t* masks,
+                                      const JCOEF* values) {
+    for (JDIMENSION b = 0; b < count; ++b) {
+        std::uint64_t mask;
+        std::memcpy(&mask, masks + sizeof(mask) * b, sizeof(mask));
+        const auto lowMask = __mmask32(mask);
+        const auto highMask = __mmask32(mask >> 32);
+        JCOEF* block = blocks[b];
+        _mm512_storeu_si512(block, _mm512_maskz_expandloadu_epi16(lowMask, values));
+        values += __builtin_popcount(lowMask);
+        _mm512_storeu_si512(block + 32, _mm512_maskz_expandloadu_epi16(highMask, values));
+        values += __builtin_popcount(highMask);
+    }
+}
+#endif
+
+bool gPortableOnly = false;
+
+bool useWidePacking() {
+#ifdef QUILLOMAR_WIDE_PACKING
+    return !gPortableOnly && widePackingAvailable();
+#else
+    return false;
 #endif
 }
 
@@ -130,14 +193,22 @@ struct Store::Array {
     void pack(j_common_ptr cinfo, Store& store, int slotIndex) {
         const JBLOCKROW blocks = slot(slotIndex);
         PackedRow& row = packed[slotRow[slotIndex]];
-        JCOEF* value = rowValues;
-        for (JDIMENSION b = 0; b < blocksPerRow; ++b) {
-            const JCOEF* block = blocks[b];
-            rowMasks[b] = nonZeroMask(block);
-            for (std::uint64_t mask = rowMasks[b]; mask != 0; mask &= mask - 1)
-                *value++ = block[std::countr_zero(mask)];
+        std::size_t nonZero = 0;
+#ifdef QUILLOMAR_WIDE_PACKING
+        if (useWidePacking())
+            nonZero = packWide(blocks, blocksPerRow, rowMasks, rowValues);
+        else
+#endif
+        {
+            JCOEF* value = rowValues;
+            for (JDIMENSION b = 0; b < blocksPerRow; ++b) {
+                const JCOEF* block = blocks[b];
+                rowMasks[b] = nonZeroMask(block);
+                for (std::uint64_t mask = rowMasks[b]; mask != 0; mask &= mask - 1)
+                    *value++ = block[std::countr_zero(mask)];
+            }
+            nonZero = std::size_t(value - rowValues);
         }
-        const auto nonZero = std::size_t(value - rowValues);
         if (nonZero == 0) {
             store.account(-std::ptrdiff_t(row.capacity));
             std::free(row.data);
@@ -165,11 +236,18 @@ struct Store::Array {
 
     void unpack(int rowIndex, int slotIndex) {
         const JBLOCKROW blocks = slot(slotIndex);
-        std::memset(blocks, 0, std::size_t(blocksPerRow) * kBlockBytes);
         const PackedRow& row = packed[rowIndex];
+        const std::size_t maskBytes = sizeof(std::uint64_t) * blocksPerRow;
+#ifdef QUILLOMAR_WIDE_PACKING
+        if (row.size != 0 && useWidePacking()) {
+            unpackWide(blocks, blocksPerRow, row.data,
+                       reinterpret_cast<const JCOEF*>(row.data + maskBytes));
+            return;
+        }
+#endif
+        std::memset(blocks, 0, std::size_t(blocksPerRow) * kBlockBytes);
         if (row.size == 0)
             return;
-        const std::size_t maskBytes = sizeof(std::uint64_t) * blocksPerRow;
         const auto* value = reinterpret_cast<const JCOEF*>(row.data + maskBytes);
         for (JDIMENSION b = 0; b < blocksPerRow; ++b) {
             std::uint64_t mask;
@@ -304,6 +382,10 @@ void Store::freeArrays(int pool) {
         array->~Array();
         std::free(array);
     }
+}
+
+void usePortableCodeOnly(bool portable) {
+    gPortableOnly = portable;
 }
 
 std::int64_t packedBound(std::int64_t blocks, std::int64_t fileBytes) {

@@ -55,6 +55,11 @@ class Store {
     void (*mSelfDestructOriginal)(j_common_ptr) = nullptr;
 };
 
+// Packs and unpacks with the portable code alone, also on a processor whose vector instructions
+// would serve (for tests of both; the result is the same either way). Not for use while a decode
+// runs.
+void usePortableCodeOnly(bool portable);
+
 // An upper bound on what the store holds for a progressive JPEG of `blocks` blocks (all
 // components) in a file of `fileBytes`: every block's mask and DC value, and two bytes for each
 // non-zero AC coefficient, of which the entropy-coded data can hold at most four a byte (each

@@ -1,7 +1,12 @@
 #include "PixelTurn.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace pixelturn {
 
@@ -54,6 +59,56 @@ QPoint Turn::place(QPoint at, QSize stored) const {
             term(m_yx, at.x(), w) + term(m_yy, at.y(), h)};
 }
 
+namespace {
+
+#ifdef __SSE2__
+// Sixteen rows at a time, the run each turned row gets is one cache line of pixels: four columns
+// are turned at once in registers, and each run is written past the cache where it is aligned
+// (the turned picture is far larger than the cache; reading its lines in before they are wholly
+// overwritten would double the memory traffic). Returns the first column left to the caller.
+constexpr int kRunPixels = 16;
+
+template <typename RunStart>
+int placeRuns(const uchar* rows, qsizetype rowStride, int width, bool rightToLeft,
+              RunStart runStart) {
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        __m128i runs[4][4]; // [column i][quarter q]: pixels 4q .. 4q + 3 of column x + i's run
+        for (int q = 0; q < 4; ++q) {
+            __m128i r[4];
+            for (int j = 0; j < 4; ++j)
+                r[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                    rows + (4 * q + j) * rowStride + qsizetype(x) * 4));
+            // A 4 x 4 transpose: afterwards r[i] holds column x + i of rows 4q .. 4q + 3.
+            const __m128i t0 = _mm_unpacklo_epi32(r[0], r[1]);
+            const __m128i t1 = _mm_unpacklo_epi32(r[2], r[3]);
+            const __m128i t2 = _mm_unpackhi_epi32(r[0], r[1]);
+            const __m128i t3 = _mm_unpackhi_epi32(r[2], r[3]);
+            const __m128i columns[4] = {_mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1),
+                                        _mm_unpacklo_epi64(t2, t3), _mm_unpackhi_epi64(t2, t3)};
+            for (int i = 0; i < 4; ++i)
+                runs[i][q] = rightToLeft ? _mm_shuffle_epi32(columns[i], _MM_SHUFFLE(0, 1, 2, 3))
+                                         : columns[i];
+        }
+        for (int i = 0; i < 4; ++i) {
+            auto* to = reinterpret_cast<__m128i*>(runStart(x + i));
+            const bool aligned = (reinterpret_cast<std::uintptr_t>(to) & 15) == 0;
+            for (int q = 0; q < 4; ++q) {
+                const __m128i run = runs[i][rightToLeft ? 3 - q : q];
+                if (aligned)
+                    _mm_stream_si128(to + q, run);
+                else
+                    _mm_storeu_si128(to + q, run);
+            }
+        }
+    }
+    _mm_sfence();
+    return x;
+}
+#endif
+
+} // namespace
+
 void placeRows(const uchar* rows, qsizetype rowStride, int firstRow, int count, QSize stored,
                Turn turn, uchar* target, qsizetype targetStride) {
     const int w = stored.width();
@@ -84,7 +139,14 @@ void placeRows(const uchar* rows, qsizetype rowStride, int firstRow, int count, 
     const bool rightToLeft = last.x() < first.x();
     const int leftColumn = std::min(first.x(), last.x());
     const bool bottomUp = turn.place(QPoint(1, firstRow), stored).y() < first.y();
-    for (int x = 0; x < w; ++x) {
+    int x = 0;
+#ifdef __SSE2__
+    if (count == kRunPixels)
+        x = placeRuns(rows, rowStride, w, rightToLeft, [&](int column) {
+            return targetRow(bottomUp ? first.y() - column : first.y() + column) + leftColumn;
+        });
+#endif
+    for (; x < w; ++x) {
         quint32* to = targetRow(bottomUp ? first.y() - x : first.y() + x) + leftColumn;
         if (rightToLeft)
             for (int k = 0; k < count; ++k)

@@ -6,7 +6,6 @@
 #include "BasketItem.h"
 #include "ImageBox.h"
 #include "ListRoles.h"
-#include "PixelMemory.h"
 #include "TaskEngineFixtures.h"
 #include "TestSupport.h"
 #include "modINI.h"
@@ -260,24 +259,6 @@ TEST(OrderedPipelineTest, RowsAfterASlowOneKeepTheWorkersBusy) {
 }
 
 } // namespace
-
-// Memory kept for the next large image is real memory: it counts against the budget as it
-// stands when a row is let in, and only then (no allowance for it is set aside beforehand).
-TEST(OrderedPipelineTest, MemoryKeptForReuseCountsAgainstTheBudget) {
-    batchpipeline::Limits limits;
-    limits.photos = 2;
-    const qint64 rows = qint64(100) << 20;
-    limits.budgetBytes += rows - batchpipeline::fncRowsBudget(limits);
-    const imageops::KeepImageMemory keep;
-    imageops::allocateImage(4096, 2560, QImage::Format_RGB32); // 40 MiB, gone at once: kept
-    const qint64 kept = batchpipeline::fncMemoryKeptForReuse();
-    ASSERT_GE(kept, qint64(40) << 20);
-    batchpipeline::OrderedPipeline<int> pipeline(limits);
-    pipeline.submit(0, 1, [] { return 0; });
-    EXPECT_TRUE(pipeline.accepts(rows - 1 - kept));
-    EXPECT_FALSE(pipeline.accepts(rows - kept));
-    EXPECT_EQ(pipeline.take(0, {}), 0);
-}
 
 // Large photos start early within a short window, so that one does not start last and finish
 // alone; no row is passed over by more than the window's other rows, and the row the run waits

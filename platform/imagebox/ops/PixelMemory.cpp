@@ -56,6 +56,41 @@ std::optional<Mapping> takeKept(std::size_t length) {
     return mapping;
 }
 
+// Kept memory given back to the system until `length` bytes (whole huge pages) have gone or none
+// is left: a large image that finds no kept mapping of its size takes fresh memory, and the kept
+// memory it could not use must not stay beside it. So the large images alive and the memory kept
+// for them together never take more than the most the images alive have taken at once. A mapping
+// longer than what must go is shortened rather than given up: an image grown by a few rows then
+// gives back a few pages, and the rest still serves the next photo of the usual size.
+void giveBackKept(std::size_t length) {
+    std::vector<Mapping> gone;
+    {
+        Kept& store = kept();
+        std::lock_guard guard(store.lock);
+        std::size_t freed = 0;
+        while (freed < length && !store.mappings.empty()) {
+            Mapping& last = store.mappings.back();
+            const std::size_t wanted = length - freed;
+            if (last.length > wanted) {
+                const std::size_t cut = (wanted + kHugePage - 1) & ~(kHugePage - 1);
+                if (cut < last.length) {
+                    last.length -= cut;
+                    gone.push_back({static_cast<char*>(last.start) + last.length, cut});
+                    store.bytes -= cut;
+                    freed += cut;
+                    continue;
+                }
+            }
+            gone.push_back(last);
+            store.mappings.pop_back();
+            store.bytes -= gone.back().length;
+            freed += gone.back().length;
+        }
+    }
+    for (const Mapping& mapping : gone)
+        munmap(mapping.start, mapping.length);
+}
+
 // The large images alive, by the start of their memory: the mapping (the QImage's cleanup
 // information, which Qt does not hand out) and the serial number of the QImage data it was
 // given to. Memory is grown only for that QImage data, never for another QImage made over the
@@ -230,6 +265,7 @@ QImage allocateImage(int width, int height, QImage::Format format) {
     if (const auto reused = takeKept(length)) {
         *mapping = *reused;
     } else {
+        giveBackKept(length);
         mapping->start = mapAligned(length);
         if (!mapping->start) {
             delete mapping;
@@ -263,6 +299,7 @@ bool growImageMemory(QImage& image, int width, int height) {
     const std::size_t length = wholeHugePages(bytesPerLine * height);
     auto* grown = new Mapping(*old);
     if (length > old->length) { // else the memory is long enough already (a kept mapping's spare)
+        giveBackKept(length - old->length);
         grown->start = extendMapping(*old, length);
         if (!grown->start) {
             delete grown;

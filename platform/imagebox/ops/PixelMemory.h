@@ -5,7 +5,9 @@
 // in 2 MiB pages where the system offers them (transparent huge pages), which makes the faults a
 // few dozen; smaller ones come from the ordinary allocator. While a run of such work goes on (a
 // KeepImageMemory lives), the memory of a large image that is gone is kept, up to 256 MiB, for
-// the next one of about its size, which then costs no faults and no zeroing at all.
+// the next one of about its size, which then costs no faults and no zeroing at all. A large image
+// that finds none of its size first gives kept memory back for the fresh memory it takes, so the
+// memory kept never adds to the most the images alive have taken at once.
 #include <QImage>
 
 namespace imageops {

@@ -5,6 +5,7 @@
 
 #include "ImageOrientation.h"
 #include "JpegCodec.h"
+#include "JpegCoefficientStore.h"
 #include "PixelTurn.h"
 #include "TestSupport.h"
 
@@ -107,6 +108,14 @@ QList<QPair<QString, QByteArray>> variants(const QByteArray& whole) {
     return list;
 }
 
+// Packing with the portable code alone while it lives.
+struct PortableOnly {
+    explicit PortableOnly(bool portable) { jpegcoefficients::usePortableCodeOnly(portable); }
+    ~PortableOnly() { jpegcoefficients::usePortableCodeOnly(false); }
+    PortableOnly(const PortableOnly&) = delete;
+    PortableOnly& operator=(const PortableOnly&) = delete;
+};
+
 } // namespace
 
 TEST(JpegDecompressTest, GivesTheLibrarysOwnPixelsForEveryLayoutScaleAndDamage) {
@@ -117,30 +126,34 @@ TEST(JpegDecompressTest, GivesTheLibrarysOwnPixelsForEveryLayoutScaleAndDamage) 
         {"4:2:2", encode(photo, TJSAMP_422)}, {"4:4:0", encode(photo, TJSAMP_440)},
         {"grey", encode(photo, TJSAMP_GRAY)}, {"tiny 4:2:0", encode(tiny, TJSAMP_420)}};
     const tjscalingfactor scales[] = {{1, 1}, {1, 2}, {3, 8}, {1, 8}};
-    for (const auto& [layout, whole] : files) {
-        ASSERT_FALSE(whole.isEmpty()) << layout;
-        for (const auto& [variant, bytes] : variants(whole)) {
-            for (const tjscalingfactor scale : scales) {
-                SCOPED_TRACE(testing::Message() << layout << ", " << variant.toStdString()
-                                                << ", scale " << scale.num << "/" << scale.denom);
-                const QSize size = scaledSize(whole, scale);
-                const Decoded expected = reference(bytes, size);
-                const Decoded got = packed(bytes, size, scale);
-                if (got.status == Decoded::Status::Failed &&
-                    expected.status == Decoded::Status::Warned) {
-                    // Cut before any scan: the library calls "no image" a warning when a warning
-                    // came first, and hands back pixels it never set.
-                    EXPECT_TRUE(std::all_of(expected.pixels.begin(), expected.pixels.end(),
-                                            [](unsigned char byte) { return byte == 0; }));
-                    continue;
-                }
-                ASSERT_EQ(int(got.status), int(expected.status));
-                if (expected.status != Decoded::Status::Failed) {
-                    EXPECT_TRUE(got.pixels == expected.pixels);
+    // The packing's vector form where the processor has it, and its portable form.
+    for (const bool portable : {false, true})
+        for (const auto& [layout, whole] : files) {
+            ASSERT_FALSE(whole.isEmpty()) << layout;
+            const PortableOnly only(portable);
+            for (const auto& [variant, bytes] : variants(whole)) {
+                for (const tjscalingfactor scale : scales) {
+                    SCOPED_TRACE(testing::Message() << layout << ", " << variant.toStdString()
+                                                    << ", scale " << scale.num << "/" << scale.denom
+                                                    << (portable ? ", portable" : ""));
+                    const QSize size = scaledSize(whole, scale);
+                    const Decoded expected = reference(bytes, size);
+                    const Decoded got = packed(bytes, size, scale);
+                    if (got.status == Decoded::Status::Failed &&
+                        expected.status == Decoded::Status::Warned) {
+                        // Cut before any scan: the library calls "no image" a warning when a
+                        // warning came first, and hands back pixels it never set.
+                        EXPECT_TRUE(std::all_of(expected.pixels.begin(), expected.pixels.end(),
+                                                [](unsigned char byte) { return byte == 0; }));
+                        continue;
+                    }
+                    ASSERT_EQ(int(got.status), int(expected.status));
+                    if (expected.status != Decoded::Status::Failed) {
+                        EXPECT_TRUE(got.pixels == expected.pixels);
+                    }
                 }
             }
         }
-    }
 }
 
 // A 24-megapixel photo without chroma subsampling holds 144 MB of coefficients unpacked; packed,

@@ -151,4 +151,25 @@ TEST(PixelMemory, GrowingUsesSpareLengthFirstAndTheGrownMemoryIsKeptOnce) {
     EXPECT_EQ(keptImageBytes(), 0);
 }
 
+// Kept memory never stands beside fresh memory: an image that finds no kept memory of its size
+// first gives kept memory back, as much as it takes, so that what is kept needs no share of a
+// batch's budget. An image that does find it takes it.
+TEST(PixelMemory, FreshMemoryIsTakenOnlyAfterKeptMemoryIsGivenBack) {
+    const imageops::KeepImageMemory keep;
+    {
+        const QImage small = allocateImage(kWide, kHigh, QImage::Format_RGB32);     // 12 MiB
+        const QImage large = allocateImage(kWide, 2 * kHigh, QImage::Format_RGB32); // 24 MiB
+    }                                                                               // both kept
+    const qint64 both = keptImageBytes();
+    ASSERT_GE(both, qint64(36) << 20);
+    {
+        const QImage reused = allocateImage(kWide, kHigh, QImage::Format_RGB32);
+        EXPECT_EQ(keptImageBytes(), both - (qint64(12) << 20)) << "the 12 MiB taken again";
+    }
+    ASSERT_EQ(keptImageBytes(), both);
+    const QImage larger = allocateImage(kWide, 4 * kHigh, QImage::Format_RGB32); // 48 MiB
+    ASSERT_FALSE(larger.isNull());
+    EXPECT_EQ(keptImageBytes(), 0) << "48 MiB fresh: all 36 MiB kept given back first";
+}
+
 } // namespace
