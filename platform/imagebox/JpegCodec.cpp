@@ -45,6 +45,15 @@ int bitsOfColorspace(int colorspace) {
     return colorspace == TJCS_CMYK || colorspace == TJCS_YCCK ? 32 : 24;
 }
 
+// The library refuses lossless, hierarchical and 12-bit JPEGs with an "Unsupported JPEG ..."
+// message: such a file is whole, only of a kind this decoder does not read, and calling it
+// damaged would have a photographer throw away a good photo.
+QString failureText(const char* damaged, const QString& said) {
+    if (said.startsWith(QLatin1String("Unsupported JPEG"), Qt::CaseInsensitive))
+        return tr("The file is a kind of JPEG this program cannot read: %1").arg(said);
+    return tr(damaged).arg(said);
+}
+
 } // namespace
 
 bool looksLikeJpeg(const QByteArray& bytes) {
@@ -79,8 +88,9 @@ DecodedImage decode(const QByteArray& bytes, DamagedTail damagedTail) {
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
     if (tjDecompressHeader3(handle.get(), data, size, &width, &height, &subsampling, &colorspace) !=
         0)
-        return DecodedImage::failure(tr("The JPEG header is damaged: %1")
-                                         .arg(QString::fromUtf8(tjGetErrorStr2(handle.get()))));
+        return DecodedImage::failure(
+            failureText(QT_TRANSLATE_NOOP("ImageBox", "The JPEG header is damaged: %1"),
+                        QString::fromUtf8(tjGetErrorStr2(handle.get()))));
     if (width <= 0 || height <= 0)
         return DecodedImage::failure(tr("The JPEG file ends before it gives its image size."));
     const QString tooLarge = imageops::checkImageSize(width, height);
@@ -114,7 +124,8 @@ DecodedImage decode(const QByteArray& bytes, DamagedTail damagedTail) {
     }
     const QString said = QString::fromUtf8(outcome.message);
     if (outcome.status == Outcome::Status::Failed)
-        return DecodedImage::failure(tr("The JPEG data is damaged: %1").arg(said));
+        return DecodedImage::failure(
+            failureText(QT_TRANSLATE_NOOP("ImageBox", "The JPEG data is damaged: %1"), said));
     if (outcome.status == Outcome::Status::Warned && damagedTail == DamagedTail::Refuse &&
         isDamageWarning(outcome.message.constData()))
         return DecodedImage::failure(

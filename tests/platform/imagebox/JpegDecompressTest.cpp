@@ -197,6 +197,39 @@ TEST(JpegDecompressTest, DamageAfterAHarmlessWarningIsStillSeen) {
     EXPECT_TRUE(jpegcodec::decode(cut, jpegcodec::DamagedTail::Show).ok());
 }
 
+// Lossless, hierarchical and 12-bit JPEGs are whole files of kinds the decoder does not read: the
+// reason says so rather than calling them damaged, while a damaged frame header still is.
+TEST(JpegDecompressTest, AKindTheDecoderDoesNotReadIsNotCalledDamaged) {
+    const QByteArray whole = encode(testsupport::makePhoto(64, 48, 2), TJSAMP_420);
+    const qsizetype frame = whole.indexOf(QByteArray("\xFF\xC2", 2));
+    ASSERT_GT(frame, 0);
+    // The frame header with one of its bytes changed: its marker (1), length (3) or precision (4).
+    const auto withFrame = [&](int at, char value) {
+        QByteArray bytes = whole;
+        bytes[frame + at] = value;
+        return bytes;
+    };
+    struct Case {
+        const char* kind;
+        QByteArray bytes;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"lossless", withFrame(1, '\xC3'), "a kind of JPEG this program cannot read"},
+        {"hierarchical", withFrame(1, '\xC5'), "a kind of JPEG this program cannot read"},
+        {"12-bit", withFrame(4, 12), "a kind of JPEG this program cannot read"},
+        {"damaged header", withFrame(3, 5), "damaged"},
+    };
+    for (const Case& c : cases) {
+        const DecodedImage decoded = jpegcodec::decode(c.bytes, jpegcodec::DamagedTail::Refuse);
+        EXPECT_FALSE(decoded.ok()) << c.kind;
+        EXPECT_TRUE(decoded.error.contains(QLatin1String(c.says))) << decoded.error.toStdString();
+        if (QByteArray(c.says) != "damaged")
+            EXPECT_FALSE(decoded.error.contains(QLatin1String("damaged")))
+                << decoded.error.toStdString();
+    }
+}
+
 // A decode laid out through a turn gives the picture that turning the plain decode afterwards
 // gives: every orientation a camera tags, each followed by the rotate kind's quarter turns, at
 // two scales, for a height that ends in a part strip and rows padded beyond their pixels.
