@@ -47,9 +47,20 @@ QByteArray exifWithOrientation(int orientation) {
     return QByteArray("Exif\0\0", 6) + tiff;
 }
 
+struct Quarter {
+    const char* name;
+    QRgb colour;
+};
+constexpr Quarter kQuarters[4] = {{"top left red", 0xFFFF0000},
+                                  {"top right green", 0xFF00FF00},
+                                  {"bottom left blue", 0xFF0000FF},
+                                  {"bottom right white", 0xFFFFFFFF}};
+
+} // namespace
+
 // Where each corner of the upright picture lies in the stored one follows from what EXIF says of
 // each orientation: which side of the picture the stored first row and first column show.
-QImage storedPixels(const QImage& upright, int orientation) {
+QImage cameraPixels(const QImage& upright, int orientation) {
     const int w = upright.width(), h = upright.height();
     const bool swaps = orientation >= 5;
     QImage stored(swaps ? QSize(h, w) : QSize(w, h), QImage::Format_RGB32);
@@ -74,17 +85,6 @@ QImage storedPixels(const QImage& upright, int orientation) {
     }
     return stored;
 }
-
-struct Quarter {
-    const char* name;
-    QRgb colour;
-};
-constexpr Quarter kQuarters[4] = {{"top left red", 0xFFFF0000},
-                                  {"top right green", 0xFF00FF00},
-                                  {"bottom left blue", 0xFF0000FF},
-                                  {"bottom right white", 0xFFFFFFFF}};
-
-} // namespace
 
 QImage quarteredPicture(QSize size) {
     QImage picture(size, QImage::Format_RGB32);
@@ -121,9 +121,14 @@ QByteArray orientedJpeg(const QImage& upright, int orientation) {
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
-    storedPixels(upright, orientation).save(&buffer, "JPEG", 95);
-    jpeg.insert(2, segment(char(0xE1), exifWithOrientation(orientation)));
-    return jpeg;
+    cameraPixels(upright, orientation).save(&buffer, "JPEG", 95);
+    return withOrientation(jpeg, orientation);
+}
+
+QByteArray withOrientation(const QByteArray& jpeg, int orientation) {
+    QByteArray out = jpeg;
+    out.insert(2, segment(char(0xE1), exifWithOrientation(orientation)));
+    return out;
 }
 
 QByteArray withJpegExtras(const QByteArray& jpeg, const JpegExtras& extras) {

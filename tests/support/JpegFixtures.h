@@ -35,4 +35,11 @@ QString quartersWrong(const QImage& picture);
 // and the orientation tag.
 QByteArray orientedJpeg(const QImage& upright, int orientation);
 
+// The pixels a camera stores of `upright` when held the way `orientation` says.
+QImage cameraPixels(const QImage& upright, int orientation);
+
+// The JPEG with that EXIF segment (the make "Canon" and the orientation tag) put right after its
+// start marker.
+QByteArray withOrientation(const QByteArray& jpeg, int orientation);
+
 } // namespace testsupport

@@ -1,0 +1,167 @@
+// The JPEG variants cameras and other programs write, read the batch's fast way and the image
+// box's own way: both must give the same upright pixels, whatever the first row folds into the
+// decode, and a kind the fast way leaves alone must still be read by the box.
+#include "BatchSource.h"
+#include "ImageBox.h"
+#include "JpegFixtures.h"
+#include "TaskEngineFixtures.h"
+#include "modGDIPlus.h"
+#include "modProcessTasks.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+
+namespace {
+
+using namespace taskfixtures;
+
+struct Variant {
+    const char* name;
+    J_COLOR_SPACE stored = JCS_YCbCr;
+    int lumaH = 2, lumaV = 2; // sampling of the first component against the others
+    bool arithmetic = false;
+    bool progressive = false;
+    int restartRows = 0;
+    QByteArray after; // bytes behind the end of the image
+    bool fastRoad = true;
+};
+
+// Encodes the picture with the library's own settings, as other programs do.
+QByteArray encode(const QImage& picture, const Variant& variant) {
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr errors;
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = JDIMENSION(rgb.width());
+    cinfo.image_height = JDIMENSION(rgb.height());
+    const bool inks = variant.stored == JCS_CMYK || variant.stored == JCS_YCCK;
+    cinfo.input_components = inks ? 4 : 3;
+    cinfo.in_color_space = inks ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_colorspace(&cinfo, variant.stored);
+    jpeg_set_quality(&cinfo, 92, TRUE);
+    if (variant.stored != JCS_GRAYSCALE) {
+        cinfo.comp_info[0].h_samp_factor = variant.lumaH;
+        cinfo.comp_info[0].v_samp_factor = variant.lumaV;
+    }
+    cinfo.arith_code = variant.arithmetic ? TRUE : FALSE;
+    cinfo.restart_in_rows = variant.restartRows;
+    if (variant.progressive)
+        jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(std::size_t(rgb.width()) * 4);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const uchar* pixels = rgb.constScanLine(int(cinfo.next_scanline));
+        for (int x = 0; x < rgb.width(); ++x) {
+            if (!inks) {
+                std::copy_n(pixels + 3 * x, 3, row.data() + 3 * x);
+                continue;
+            }
+            // Inverted inks, as nearly every CMYK JPEG stores them: no black.
+            std::copy_n(pixels + 3 * x, 3, row.data() + 4 * x);
+            row[std::size_t(4 * x + 3)] = 255;
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
+    jpeg_destroy_compress(&cinfo);
+    std::free(out);
+    return bytes + variant.after;
+}
+
+QString write(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return file.fileName();
+}
+
+// The photo read the fast way, the first row folded as the batch folds it, the other rows run.
+QImage byTheFastRoad(const QString& path, const QStandardItemModel& tasks, bool* decodedAhead) {
+    LoadedSource source = BatchSourcePipeline::read(path, fncFirstRowFold(tasks));
+    *decodedAhead = source.hasDecodedPixels();
+    ImageBox box;
+    QString problem;
+    if (!source.loadInto(box, true, &problem) || !source.runTasks(tasks, box, &problem))
+        return {};
+    return box.image();
+}
+
+// The photo read by the box and every row run on it.
+QImage byTheBox(const QString& path, const QStandardItemModel& tasks) {
+    ImageBox box;
+    QString failure;
+    if (!box.LoadFile(path) ||
+        !modProcessTasks::subProcessPages(nullptr, tasks, box, nullptr, true, &failure))
+        return {};
+    return box.image();
+}
+
+TEST(JpegVariantRoadsTest, TheFastRoadAndTheBoxGiveTheSameUprightPixels) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QImage upright = testsupport::quarteredPicture(QSize(61, 45)); // no side a whole block
+    const QByteArray second = encode(upright, {"second"});
+    const Variant variants[] = {
+        {"baseline 4:2:0"},
+        {"4:4:4", JCS_YCbCr, 1, 1},
+        {"4:2:2", JCS_YCbCr, 2, 1},
+        {"4:4:0", JCS_YCbCr, 1, 2},
+        {"4:1:1", JCS_YCbCr, 4, 1},
+        {"arithmetic", JCS_YCbCr, 2, 2, true},
+        {"progressive arithmetic", JCS_YCbCr, 2, 2, true, true},
+        {"progressive", JCS_YCbCr, 2, 2, false, true},
+        {"restart every row", JCS_YCbCr, 2, 2, false, false, 1},
+        {"stored as RGB", JCS_RGB, 1, 1},
+        {"grey", JCS_GRAYSCALE},
+        {"bytes after the end", JCS_YCbCr, 2, 2, false, false, 0, QByteArray(999, '\x5A')},
+        {"a second picture behind it", JCS_YCbCr, 2, 2, false, true, 0, second},
+        {"CMYK", JCS_CMYK, 1, 1, false, false, 0, {}, false},
+        {"YCCK", JCS_YCCK, 2, 2, false, false, 0, {}, false},
+    };
+    const TaskRecord unchanged = row("5", {"50", "1", "1", "1"}); // contrast 50 changes nothing
+    const auto rotate = [](const char* degrees) { return row("2", {"True", degrees, "16777215"}); };
+    const std::unique_ptr<QStandardItemModel> lists[] = {
+        taskList({unchanged}), taskList({rotate("90")}), taskList({rotate("180")}),
+        taskList({rotate("270"), unchanged})};
+    for (const Variant& variant : variants) {
+        for (const int orientation : {1, 2, 3, 4, 5, 6, 7, 8}) {
+            SCOPED_TRACE(testing::Message() << variant.name << ", orientation " << orientation);
+            const QString path = write(
+                dir, QStringLiteral("photo.jpg"),
+                testsupport::withOrientation(
+                    encode(testsupport::cameraPixels(upright, orientation), variant), orientation));
+            ASSERT_FALSE(path.isEmpty());
+            for (const auto& tasks : lists) {
+                bool decodedAhead = false;
+                const QImage fast = byTheFastRoad(path, *tasks, &decodedAhead);
+                EXPECT_EQ(decodedAhead, variant.fastRoad);
+                const QImage box = byTheBox(path, *tasks);
+                ASSERT_FALSE(box.isNull());
+                EXPECT_TRUE(fast == box)
+                    << "first row " << fncTaskRecordAt(*tasks, 0).functionID.toStdString();
+            }
+            // Read whole, the photo stands upright, in its folder thumbnail as well.
+            const QImage whole = byTheBox(path, *lists[0]);
+            int w = 0, h = 0;
+            const QImage thumbnail =
+                modGDIPlus::fncGdipLoadScaled(path, LoadMode::Box, 30, 22, 0xFFFFFF, true, w, h);
+            EXPECT_EQ(QSize(w, h), upright.size());
+            if (variant.stored != JCS_GRAYSCALE) {
+                EXPECT_EQ(testsupport::quartersWrong(whole).toStdString(), "");
+                EXPECT_EQ(testsupport::quartersWrong(thumbnail).toStdString(), "");
+            }
+        }
+    }
+}
+
+} // namespace
