@@ -1,8 +1,9 @@
 #pragma once
 // Works on several photos of a batch at once and hands the results back in basket order.
 //
-// The GUI thread submits rows in increasing order and takes them back in the same order; worker
-// threads run the preparation (decode, tasks, naming tokens, metadata stamp, encode) meanwhile.
+// The GUI thread submits rows (in basket order, or as StartOrder picks them) and takes them back
+// in basket order; worker threads run the preparation (decode, tasks, naming tokens, metadata
+// stamp, encode) meanwhile.
 // At most `photos` rows are worked on at once. What is in flight (submitted and not yet taken) is
 // bounded by memory, not by a count: a row being worked on counts its estimated cost, a finished
 // row waiting for its turn counts only what its result holds (an encoded file, a few megabytes),
