@@ -12,26 +12,10 @@ namespace jpegscale {
 
 namespace {
 
-struct HandleDeleter {
-    void operator()(void* handle) const { tjDestroy(handle); }
-};
-using Handle = std::unique_ptr<void, HandleDeleter>;
-
-struct Header {
-    int width = 0;
-    int height = 0;
-    int colorspace = 0;
-};
-
-std::optional<Header> readHeader(tjhandle handle, const QByteArray& jpeg) {
-    Header header;
-    int subsampling = 0;
-    if (jpeg.isEmpty() ||
-        tjDecompressHeader3(handle, reinterpret_cast<const unsigned char*>(jpeg.constData()),
-                            static_cast<unsigned long>(jpeg.size()), &header.width, &header.height,
-                            &subsampling, &header.colorspace) != 0)
-        return std::nullopt;
-    if (header.width <= 0 || header.height <= 0)
+// The header as the decode reads it, so every sampling the decoder takes is taken here too.
+std::optional<jpegdecompress::Header> readHeader(const QByteArray& jpeg) {
+    jpegdecompress::Header header = jpegdecompress::readHeader(jpeg);
+    if (!header.ok || header.width <= 0 || header.height <= 0)
         return std::nullopt;
     return header;
 }
@@ -39,10 +23,7 @@ std::optional<Header> readHeader(tjhandle handle, const QByteArray& jpeg) {
 } // namespace
 
 std::optional<QSize> imageSize(const QByteArray& jpeg) {
-    Handle handle(tjInitDecompress());
-    if (!handle)
-        return std::nullopt;
-    const auto header = readHeader(handle.get(), jpeg);
+    const auto header = readHeader(jpeg);
     if (!header)
         return std::nullopt;
     return QSize(header->width, header->height);
@@ -80,12 +61,9 @@ QSize coveringScaledSize(QSize source, QSize target) {
 
 QImage decodeCovering(const QByteArray& jpeg, QSize target, qint64 maxPixels,
                       DamagedTail damagedTail, pixelturn::Turn turn) {
-    Handle handle(tjInitDecompress());
-    if (!handle)
-        return {};
-    const auto header = readHeader(handle.get(), jpeg);
+    const auto header = readHeader(jpeg);
     // CMYK and YCCK images need a conversion the fast path leaves to the general reader.
-    if (!header || header->colorspace == TJCS_CMYK || header->colorspace == TJCS_YCCK)
+    if (!header || header->colours == jpegdecompress::StoredColours::Inks)
         return {};
 
     const Scale scale = coveringScale(QSize(header->width, header->height), target);

@@ -50,8 +50,9 @@ QString exifDate(ImageBox& box, bool withTime) {
     }
     if (!unreadable.isNull())
         throw Failure{QStringLiteral("The EXIF date \"%1\" is no date.").arg(unreadable)};
-    const QDateTime now = QDateTime::currentDateTime();
-    return withTime ? fncLongDateText(now) : fncShortDateText(now.date());
+    // No date attribute: the photo's date is unknown, as for a photo without EXIF. Today would
+    // name it by a day it was not taken.
+    return {};
 }
 
 QString iptcDate(const QDate& date, const char* field) {

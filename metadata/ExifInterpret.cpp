@@ -91,13 +91,15 @@ struct CodeRule {
     const char* otherwise = nullptr; // text of every code the list does not name
 };
 
+// Meanings as the EXIF standard and TIFF 6.0 define them for each code.
 constexpr CodeText kOrientation[] = {{1, "Upper Left"},   {2, "Upper Right"}, {3, "Bottom Right"},
                                      {4, "Bottom Left"},  {5, "Left Upper"},  {6, "Right Upper"},
                                      {7, "Right bottom"}, {8, "Left bottom"}};
 constexpr CodeText kResolutionUnit[] = {{1, "No unit"}, {2, "Inches"}, {3, "Centimeters"}};
 constexpr CodeText kYCbCrPositioning[] = {{1, "Center of pixel array"},
                                           {2, "Datum point(co-sited)"}};
-constexpr CodeText kExposureProgram[] = {{1, "Manual control"},
+constexpr CodeText kExposureProgram[] = {{0, "Not defined"},
+                                         {1, "Manual control"},
                                          {2, "Normal program"},
                                          {3, "Aperture priority"},
                                          {4, "Shutter priority"},
@@ -112,21 +114,13 @@ constexpr CodeText kMeteringMode[] = {
 constexpr CodeText kColorSpace[] = {{1, "sRGB"}, {65535, "Uncalibrated"}};
 constexpr CodeText kSceneType[] = {{1, "Directly photographed image"}};
 constexpr CodeText kCustomRendered[] = {{0, "Normal process"}, {1, "Custom process"}};
-constexpr CodeText kExposureMode[] = {{0, "Easy Shooting"}, {1, "Program"}, {2, "Tv-priority"},
-                                      {3, "Av-priority"},   {4, "Manual"},  {5, "A-DEP"}};
-constexpr CodeText kWhiteBalance[] = {{0, "Auto"},     {1, "Sunny"},       {2, "Cloudy"},
-                                      {3, "Tungsten"}, {4, "Fluorescent"}, {5, "Flash"},
-                                      {6, "Custom"}};
+constexpr CodeText kExposureMode[] = {
+    {0, "Auto exposure"}, {1, "Manual exposure"}, {2, "Auto bracket"}};
+constexpr CodeText kWhiteBalance[] = {{0, "Auto white balance"}, {1, "Manual white balance"}};
 constexpr CodeText kSceneCaptureType[] = {
     {0, "Standard"}, {1, "Landscape"}, {2, "Portrait"}, {3, "Night Scene"}};
 constexpr CodeText kContrastOrSharpness[] = {{0, "Normal"}, {1, "Soft"}, {2, "Hard"}};
 constexpr CodeText kSaturation[] = {{0, "Normal"}, {1, "Low saturation"}, {2, "High saturation"}};
-constexpr CodeText kIsoSpeedRatings[] = {{0, "See ISOSpeedRatings Tag"},
-                                         {15, "Auto"},
-                                         {16, "50"},
-                                         {17, "100"},
-                                         {18, "200"},
-                                         {19, "400"}};
 constexpr CodeText kSensingMethod[] = {{1, "Not defined"},
                                        {2, "One-chip color area sensor"},
                                        {3, "Two-chip color area sensor"},
@@ -141,16 +135,20 @@ constexpr CodeText kGainControl[] = {{0, "None"},
                                      {4, "High gain down"}};
 constexpr CodeText kSubjectDistanceRange[] = {
     {0, "Unknown"}, {1, "Macro"}, {2, "Close view"}, {3, "Distant view"}};
-constexpr CodeText kFocalPlaneResolutionUnit[] = {{1, "pixels"}, {2, "dpi"}, {3, "dpcm"}};
-constexpr CodeText kFileSource[] = {{0, "DSC (Digital Still Camera)"},
-                                    {3, "DSC (Digital Still Camera)"}};
-constexpr CodeText kNewSubfileType[] = {
-    {1, "Reduced Resolution"}, {2, "Single Page"}, {4, "Transparency Mask"}};
+constexpr CodeText kFocalPlaneResolutionUnit[] = {{1, "No unit"}, {2, "dpi"}, {3, "dpcm"}};
+constexpr CodeText kFileSource[] = {
+    {1, "Film scanner"}, {2, "Reflection print scanner"}, {3, "DSC (Digital Still Camera)"}};
+// Flags: a value that combines several is shown raw.
+constexpr CodeText kNewSubfileType[] = {{0, "Full Resolution"},
+                                        {1, "Reduced Resolution"},
+                                        {2, "Single Page"},
+                                        {4, "Transparency Mask"}};
 constexpr CodeText kSubfileType[] = {
     {1, "Full Resolution"}, {2, "Reduced Resolution"}, {3, "Single Page"}};
-constexpr CodeText kCompression[] = {{1, "PackBytes"},   {2, "CCITT Group3"}, {3, "CCITT T4"},
-                                     {4, "CCITT T6"},    {5, "LZW"},          {6, "JPEG"},
-                                     {32773, "PackBits"}};
+constexpr CodeText kCompression[] = {
+    {1, "Uncompressed"}, {2, "CCITT Modified Huffman RLE"}, {3, "CCITT T4"}, {4, "CCITT T6"},
+    {5, "LZW"},          {6, "JPEG (old-style)"},           {7, "JPEG"},     {8, "Deflate"},
+    {32773, "PackBits"}};
 constexpr CodeText kPhotometricInterpretation[] = {
     {0, "WhiteIsZero"},       {1, "BlackIsZero"}, {2, "RGB"},   {3, "RGB Palette"},
     {4, "Transparency Mask"}, {5, "CMYK"},        {6, "YCbCr"}, {8, "CIELab"}};
@@ -167,9 +165,10 @@ constexpr CodeText kLightSource[] = {{0, "Unknown"},
                                      {10, "Cloudy weather"},
                                      {11, "Shade"},
                                      {12, "Daylight fluorescent (D 5700-7100K)"},
-                                     {13, "Day white fluorescent (N 4600-5400K)"},
-                                     {14, "Cool white fluorescent (W 3900-4500K)"},
-                                     {15, "White fluorescent (WW 3200-3700K)"},
+                                     {13, "Day white fluorescent (N 4600-5500K)"},
+                                     {14, "Cool white fluorescent (W 3800-4500K)"},
+                                     {15, "White fluorescent (WW 3250-3800K)"},
+                                     {16, "Warm white fluorescent (L 2600-3250K)"},
                                      {17, "Standard light A"},
                                      {18, "Standard light B"},
                                      {19, "Standard light C"},
@@ -177,7 +176,7 @@ constexpr CodeText kLightSource[] = {{0, "Unknown"},
                                      {21, "D65"},
                                      {22, "D75"},
                                      {23, "D50"},
-                                     {24, "ISO studio tungesten"},
+                                     {24, "ISO studio tungsten"},
                                      {255, "Other light source"}};
 constexpr CodeText kFlash[] = {
     {0, "Flash did not fire"},
@@ -218,7 +217,6 @@ const CodeRule kCodeRules[] = {
     {"Contrast", kContrastOrSharpness},
     {"Saturation", kSaturation},
     {"Sharpness", kContrastOrSharpness},
-    {"ISOSpeedRatings", kIsoSpeedRatings},
     {"SensingMethod", kSensingMethod},
     {"GainControl", kGainControl},
     {"SubjectDistanceRange", kSubjectDistanceRange},
@@ -239,20 +237,21 @@ struct PatternText {
     const char* raw;
     const char* text;
 };
+// Channel codes: 1 Y, 2 Cb, 3 Cr, 4 R, 5 G, 6 B, 0 none.
 constexpr PatternText kComponentsConfiguration[] = {{"04,05,06,00", "RGB"},
                                                     {"00,06,05,04", "RGB"},
                                                     {"00,04,05,06", "RGB"},
                                                     {"04,05,06", "RGB"},
                                                     {"06,05,04", "RGB"},
-                                                    {"01,02,03,00", "YCrCb"},
-                                                    {"00,03,02,01", "YCrCb"},
-                                                    {"00,01,02,03", "YCrCb"},
-                                                    {"01,02,03", "YCrCb"},
-                                                    {"03,02,01", "YCrCb"},
+                                                    {"01,02,03,00", "YCbCr"},
+                                                    {"00,03,02,01", "YCbCr"},
+                                                    {"00,01,02,03", "YCbCr"},
+                                                    {"01,02,03", "YCbCr"},
+                                                    {"03,02,01", "YCbCr"},
                                                     {"00", "Does not exist"},
                                                     {"01", "Y"},
-                                                    {"02", "Cr"},
-                                                    {"03", "Cb"},
+                                                    {"02", "Cb"},
+                                                    {"03", "Cr"},
                                                     {"04", "Red"},
                                                     {"05", "Green"},
                                                     {"06", "Blue"}};

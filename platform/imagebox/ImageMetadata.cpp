@@ -1,5 +1,7 @@
 #include "ImageMetadata.h"
 
+#include "IptcStoredTimes.h"
+#include "JpegDecompress.h"
 #include "JpegSegments.h"
 #include "PngExifChunk.h"
 #include "PsdColourProfile.h"
@@ -188,6 +190,33 @@ void mergeExtendedXmp(const MetadataStore& metadata, Exiv2::XmpData& xmp) {
             xmp.add(datum);
 }
 
+// Whether the encoded file holds shades of grey: a JPEG of one component, a grey PNG. Other files
+// count as colour.
+bool writtenInGrey(const QByteArray& file, int type) {
+    if (type == Exiv2::ImageType::jpeg) {
+        const jpegdecompress::Header header = jpegdecompress::readHeader(file);
+        return header.ok && header.colours == jpegdecompress::StoredColours::Grey;
+    }
+    if (type == Exiv2::ImageType::png) {
+        // The colour type of the header chunk, which every PNG starts with: 0 grey, 4 grey and
+        // alpha.
+        constexpr int kColourTypeAt = 8 + 8 + 9;
+        return file.size() > kColourTypeAt &&
+               (file[kColourTypeAt] == 0 || file[kColourTypeAt] == 4);
+    }
+    return false;
+}
+
+// A profile describes one colour model, named in its header; pixels written in another cannot use
+// it. A header too short to name one is kept as it came.
+bool profileFits(const QByteArray& profile, bool grey) {
+    constexpr int kColourSpaceAt = 16;
+    if (profile.size() < kColourSpaceAt + 4)
+        return true;
+    const QByteArray space = profile.mid(kColourSpaceAt, 4);
+    return space == (grey ? QByteArrayLiteral("GRAY") : QByteArrayLiteral("RGB "));
+}
+
 std::unique_ptr<Exiv2::Image> openMemory(const QByteArray& file) {
     auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(file.constData()),
                                            long(file.size()));
@@ -232,6 +261,8 @@ void read(const QByteArray& file, MetadataStore& into) {
         if (image->imageType() == Exiv2::ImageType::jpeg) {
             into.comments = jpegsegments::comments(file);
             into.extendedXmp = jpegsegments::extendedXmp(file);
+            into.jfifDensity = jpegsegments::jfifDensity(file);
+            iptcstoredtimes::keepAsStored(jpegsegments::imageResources(file), into.iptc);
         }
     } catch (const std::exception&) {
         // A file whose metadata cannot be parsed still shows its pixels; it carries none.
@@ -297,6 +328,10 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
         }
         const bool jpeg = image->imageType() == Exiv2::ImageType::jpeg;
         Exiv2::XmpData xmp = metadata.xmp;
+        const QByteArray profile =
+            fresh && profileFits(metadata.iccProfile, writtenInGrey(file, image->imageType()))
+                ? metadata.iccProfile
+                : QByteArray();
         if (fresh) {
             fitToFormat(exif, jpeg, tiff);
             const QSize pixelSize = fresh->pixelSize;
@@ -319,10 +354,9 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
                     reinterpret_cast<const Exiv2::byte*>(fresh->thumbnailJpeg.constData()),
                     long(fresh->thumbnailJpeg.size()), resolution.x, resolution.y, resolution.unit);
             }
-            if (!metadata.iccProfile.isEmpty()) {
-                Exiv2::DataBuf icc(
-                    reinterpret_cast<const Exiv2::byte*>(metadata.iccProfile.constData()),
-                    long(metadata.iccProfile.size()));
+            if (!profile.isEmpty()) {
+                Exiv2::DataBuf icc(reinterpret_cast<const Exiv2::byte*>(profile.constData()),
+                                   long(profile.size()));
                 image->setIccProfile(icc, false);
             }
         }
@@ -384,7 +418,9 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
         if (image->imageType() == Exiv2::ImageType::png)
             return pngexifchunk::withStandardExif(out);
         if (image->imageType() == Exiv2::ImageType::psd && fresh)
-            return psdcolourprofile::withProfile(out, metadata.iccProfile);
+            return psdcolourprofile::withProfile(out, profile);
+        if (jpeg && fresh && !metadata.jfifDensity.isEmpty())
+            out = jpegsegments::withJfifDensity(out, metadata.jfifDensity);
         return rawXmp.isEmpty() && extendedXmp.isEmpty() && comments.isEmpty()
                    ? out
                    : jpegsegments::withAddedSegments(out, rawXmp, extendedXmp, comments);

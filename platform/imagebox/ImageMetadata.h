@@ -21,10 +21,14 @@ struct MetadataStore {
     QList<QByteArray> extendedXmp;
     QByteArray iccProfile;      // the colour profile the pixels are meant in
     QList<QByteArray> comments; // JPEG comment segments, in file order
+    // A JPEG's JFIF density (units and the two densities, as jpegsegments::jfifDensity gives it):
+    // the encoder would write its own, which says nothing of the photo's resolution.
+    QByteArray jfifDensity;
 
     bool empty() const {
         return exif.empty() && iptc.empty() && xmp.empty() && unparsedXmp.empty() &&
-               extendedXmp.isEmpty() && iccProfile.isEmpty() && comments.isEmpty();
+               extendedXmp.isEmpty() && iccProfile.isEmpty() && comments.isEmpty() &&
+               jfifDensity.isEmpty();
     }
     void clear() {
         exif.clear();
@@ -34,6 +38,7 @@ struct MetadataStore {
         extendedXmp.clear();
         iccProfile.clear();
         comments.clear();
+        jfifDensity.clear();
     }
 };
 
@@ -59,9 +64,10 @@ void read(const QByteArray& file, MetadataStore& into);
 // returns the new data; the pixels are not touched. With `fresh` (the file was just encoded from
 // the box's pixels) the colour profile and the comments of the store go along, and the EXIF
 // thumbnail (with its resolution), pixel dimensions and orientation (upright) are made to describe
-// the new pixels; without it (metadata written back into an existing file) the file keeps its own
-// profile and comments, and the orientation stays as the metadata says. Empty with *error on
-// failure.
+// the new pixels, and a colour profile of another colour model than the pixels were written in
+// (an RGB profile on a grey JPEG) is left out; without it (metadata written back into an existing
+// file) the file keeps its own profile and comments, and the orientation stays as the metadata
+// says. Empty with *error on failure.
 QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const FreshEncode* fresh,
                  QString* error);
 

@@ -39,10 +39,11 @@ void cmykToRgb(const std::uint8_t* cmyk, QImage& out) {
 }
 
 // Bits per pixel the file stores for its colour space.
-int bitsOfColorspace(int colorspace) {
-    if (colorspace == TJCS_GRAY)
+int bitsOfColours(jpegdecompress::StoredColours colours) {
+    using jpegdecompress::StoredColours;
+    if (colours == StoredColours::Grey)
         return 8;
-    return colorspace == TJCS_CMYK || colorspace == TJCS_YCCK ? 32 : 24;
+    return colours == StoredColours::Inks ? 32 : 24;
 }
 
 // The library refuses lossless, hierarchical and 12-bit JPEGs with an "Unsupported JPEG ..."
@@ -62,14 +63,8 @@ bool looksLikeJpeg(const QByteArray& bytes) {
 }
 
 int bitsPerPixel(const QByteArray& bytes) {
-    Handle handle(tjInitDecompress());
-    int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    if (!handle ||
-        tjDecompressHeader3(handle.get(), reinterpret_cast<const unsigned char*>(bytes.constData()),
-                            static_cast<unsigned long>(bytes.size()), &width, &height, &subsampling,
-                            &colorspace) != 0)
-        return 0;
-    return bitsOfColorspace(colorspace);
+    const jpegdecompress::Header header = jpegdecompress::readHeader(bytes);
+    return header.ok ? bitsOfColours(header.colours) : 0;
 }
 
 bool isDamageWarning(const char* message) {
@@ -80,17 +75,12 @@ bool isDamageWarning(const char* message) {
 }
 
 DecodedImage decode(const QByteArray& bytes, DamagedTail damagedTail) {
-    Handle handle(tjInitDecompress());
-    if (!handle)
-        return DecodedImage::failure(tr("The JPEG decoder could not be started."));
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const auto size = static_cast<unsigned long>(bytes.size());
-    int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    if (tjDecompressHeader3(handle.get(), data, size, &width, &height, &subsampling, &colorspace) !=
-        0)
+    const jpegdecompress::Header header = jpegdecompress::readHeader(bytes);
+    if (!header.ok)
         return DecodedImage::failure(
             failureText(QT_TRANSLATE_NOOP("ImageBox", "The JPEG header is damaged: %1"),
-                        QString::fromUtf8(tjGetErrorStr2(handle.get()))));
+                        QString::fromUtf8(header.message)));
+    const int width = header.width, height = header.height;
     if (width <= 0 || height <= 0)
         return DecodedImage::failure(tr("The JPEG file ends before it gives its image size."));
     const QString tooLarge = imageops::checkImageSize(width, height);
@@ -98,7 +88,7 @@ DecodedImage decode(const QByteArray& bytes, DamagedTail damagedTail) {
         return DecodedImage::failure(tooLarge, width > 0 && height > 0);
 
     DecodedImage result;
-    result.bitsPerPixel = bitsOfColorspace(colorspace);
+    result.bitsPerPixel = bitsOfColours(header.colours);
     QImage image = imageops::allocateImage(width, height, QImage::Format_RGB32);
     if (image.isNull())
         return DecodedImage::failure(
@@ -109,7 +99,7 @@ DecodedImage decode(const QByteArray& bytes, DamagedTail damagedTail) {
     jpegdecompress::Output output;
     output.width = width;
     output.height = height;
-    if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK) {
+    if (header.colours == jpegdecompress::StoredColours::Inks) {
         std::vector<std::uint8_t> cmyk(std::size_t(width) * height * 4);
         output.pixels = cmyk.data();
         output.bytesPerLine = std::size_t(width) * 4;

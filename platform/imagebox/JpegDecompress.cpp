@@ -126,6 +126,49 @@ void readThroughStrip(Decode& decode, const Output& output) {
     }
 }
 
+// Sets up the error handling every read shares; the caller sets the jump point.
+void useErrorManager(jpeg_decompress_struct& cinfo, ErrorManager& errors) {
+    cinfo.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = exitOnError;
+    errors.base.emit_message = noteMessage;
+}
+
+// The header read lives in memory for the same reason as Decode.
+struct HeaderRead {
+    jpeg_decompress_struct cinfo;
+    ErrorManager errors;
+    bool created = false;
+};
+
+void readHeaderInto(HeaderRead& read, const QByteArray& jpeg, Header& header) {
+    jpeg_decompress_struct& cinfo = read.cinfo;
+    jpeg_create_decompress(&cinfo);
+    read.created = true;
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                 static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    header.width = int(cinfo.image_width);
+    header.height = int(cinfo.image_height);
+    switch (cinfo.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+        header.colours = StoredColours::Grey;
+        break;
+    case JCS_CMYK:
+    case JCS_YCCK:
+        header.colours = StoredColours::Inks;
+        break;
+    case JCS_RGB:
+    case JCS_YCbCr:
+        header.colours = StoredColours::Colour;
+        break;
+    default:
+        std::snprintf(read.errors.message, sizeof(read.errors.message),
+                      "Could not determine colorspace");
+        std::longjmp(read.errors.jump, 1);
+    }
+    header.ok = true;
+}
+
 // Returns with decode.cinfo finished, or by a jump to decode.errors.jump.
 void run(Decode& decode, const QByteArray& jpeg, const Output& output) {
     jpeg_decompress_struct& cinfo = decode.cinfo;
@@ -167,9 +210,7 @@ Outcome decompress(const QByteArray& jpeg, const Output& output) {
     std::memset(&decode.cinfo, 0, sizeof(decode.cinfo));
     std::memset(&decode.errors, 0, sizeof(decode.errors));
     std::memset(&decode.scanLimit, 0, sizeof(decode.scanLimit));
-    decode.cinfo.err = jpeg_std_error(&decode.errors.base);
-    decode.errors.base.error_exit = exitOnError;
-    decode.errors.base.emit_message = noteMessage;
+    useErrorManager(decode.cinfo, decode.errors);
     decode.scanLimit.base.progress_monitor = limitScans;
     if (!output.turn.isNone() && output.layout != Layout::Rgb32) {
         outcome.message = "Only 32-bit pixels can be decoded turned";
@@ -192,6 +233,27 @@ Outcome decompress(const QByteArray& jpeg, const Output& output) {
         jpeg_destroy_decompress(&decode.cinfo);
     outcome.peakCoefficientBytes = decode.store.peakBytes();
     return outcome;
+}
+
+Header readHeader(const QByteArray& jpeg) {
+    Header header;
+    if (jpeg.isEmpty()) {
+        header.message = "No JPEG data";
+        return header;
+    }
+    HeaderRead read;
+    std::memset(&read.cinfo, 0, sizeof(read.cinfo));
+    std::memset(&read.errors, 0, sizeof(read.errors));
+    useErrorManager(read.cinfo, read.errors);
+    if (setjmp(read.errors.jump) != 0) {
+        header = Header{};
+        header.message = QByteArray(read.errors.message);
+    } else {
+        readHeaderInto(read, jpeg, header);
+    }
+    if (read.created)
+        jpeg_destroy_decompress(&read.cinfo);
+    return header;
 }
 
 } // namespace jpegdecompress

@@ -50,4 +50,23 @@ constexpr int kMaxScans = 500;
 
 Outcome decompress(const QByteArray& jpeg, const Output& output);
 
+// What the file stores, read from its header alone.
+enum class StoredColours {
+    Grey,
+    Colour, // YCbCr or RGB
+    Inks,   // CMYK or YCCK
+};
+
+struct Header {
+    bool ok = false;
+    int width = 0;
+    int height = 0;
+    StoredColours colours = StoredColours::Colour;
+    QByteArray message; // the decoder's words when the header cannot be read
+};
+
+// Reads the header the way the decode reads it, so any sampling the decoder takes is accepted
+// here too, mixed and uncommon factors included.
+Header readHeader(const QByteArray& jpeg);
+
 } // namespace jpegdecompress

@@ -8,7 +8,14 @@ namespace jpegsegments {
 namespace {
 
 constexpr uchar kComment = 0xFE;
+constexpr uchar kApp0 = 0xE0;
 constexpr uchar kApp1 = 0xE1;
+constexpr uchar kApp13 = 0xED;
+constexpr char kResourcesSignature[] = "Photoshop 3.0"; // with its closing zero
+constexpr char kJfifSignature[] = "JFIF";               // with its closing zero
+// In a JFIF payload: the signature, the version (two bytes), then units and densities.
+constexpr int kJfifDensityAt = int(sizeof kJfifSignature) + 2;
+constexpr int kJfifDensitySize = 5;
 constexpr char kXmpSignature[] = "http://ns.adobe.com/xap/1.0/"; // with its closing zero
 constexpr char kExtendedXmpSignature[] = "http://ns.adobe.com/xmp/extension/";
 // After the signature: the packet's identifier (32 hexadecimal digits), its full length and the
@@ -144,6 +151,47 @@ QByteArray withAddedSegments(const QByteArray& jpeg, const QByteArray& xmpPacket
     }
     QByteArray out = jpeg;
     out.insert(position, added);
+    return out;
+}
+
+QByteArray imageResources(const QByteArray& jpeg) {
+    const QByteArray signature(kResourcesSignature, sizeof kResourcesSignature);
+    QByteArray joined;
+    for (const Segment& segment : headSegments(jpeg)) {
+        const QByteArray payload = jpeg.mid(segment.start + 4, segment.end - segment.start - 4);
+        if (segment.marker == kApp13 && payload.startsWith(signature))
+            joined += payload.mid(signature.size());
+    }
+    return joined;
+}
+
+namespace {
+
+// Where the density of the JFIF header starts, or -1.
+qsizetype jfifDensityAt(const QByteArray& jpeg) {
+    const QByteArray signature(kJfifSignature, sizeof kJfifSignature);
+    for (const Segment& segment : headSegments(jpeg)) {
+        const qsizetype payload = segment.start + 4;
+        if (segment.marker == kApp0 && segment.end - payload >= kJfifDensityAt + kJfifDensitySize &&
+            jpeg.mid(payload, signature.size()) == signature)
+            return payload + kJfifDensityAt;
+    }
+    return -1;
+}
+
+} // namespace
+
+QByteArray jfifDensity(const QByteArray& jpeg) {
+    const qsizetype at = jfifDensityAt(jpeg);
+    return at < 0 ? QByteArray() : jpeg.mid(at, kJfifDensitySize);
+}
+
+QByteArray withJfifDensity(const QByteArray& jpeg, const QByteArray& density) {
+    const qsizetype at = jfifDensityAt(jpeg);
+    if (at < 0 || density.size() != kJfifDensitySize)
+        return jpeg;
+    QByteArray out = jpeg;
+    out.replace(at, kJfifDensitySize, density);
     return out;
 }
 

@@ -28,4 +28,17 @@ QByteArray withAddedSegments(const QByteArray& jpeg, const QByteArray& xmpPacket
                              const QList<QByteArray>& extendedXmp,
                              const QList<QByteArray>& comments);
 
+// The payloads of the image-resource segments (APP13 "Photoshop 3.0"), the signature taken off,
+// joined in file order as one resource block; empty when there are none.
+QByteArray imageResources(const QByteArray& jpeg);
+
+// The density of a JFIF header: units (0 aspect ratio only, 1 per inch, 2 per centimetre) and
+// the two densities, five bytes as the header stores them; empty when the JPEG has no JFIF
+// header.
+QByteArray jfifDensity(const QByteArray& jpeg);
+
+// The JPEG with its JFIF header's density replaced by `density` (as jfifDensity gives it); the
+// data unchanged when it has no JFIF header or `density` is not five bytes.
+QByteArray withJfifDensity(const QByteArray& jpeg, const QByteArray& density);
+
 } // namespace jpegsegments

@@ -1,6 +1,7 @@
 // The JPEG variants cameras and other programs write, read the batch's fast way and the image
 // box's own way: both must give the same upright pixels, whatever the first row folds into the
-// decode, and a kind the fast way leaves alone must still be read by the box.
+// decode, and a kind the fast way leaves alone must still be read by the box. Every sampling the
+// standard allows is read on every road: batch, preview and thumbnail.
 #include "BatchSource.h"
 #include "ImageBox.h"
 #include "JpegFixtures.h"
@@ -9,10 +10,12 @@
 #include "modProcessTasks.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
+#include <span>
 
 namespace {
 
@@ -27,6 +30,8 @@ struct Variant {
     int restartRows = 0;
     QByteArray after; // bytes behind the end of the image
     bool fastRoad = true;
+    // Horizontal and vertical sampling of every component; when given, they replace lumaH/lumaV.
+    std::vector<std::pair<int, int>> factors;
 };
 
 // Encodes the picture with the library's own settings, as other programs do.
@@ -47,7 +52,12 @@ QByteArray encode(const QImage& picture, const Variant& variant) {
     jpeg_set_defaults(&cinfo);
     jpeg_set_colorspace(&cinfo, variant.stored);
     jpeg_set_quality(&cinfo, 92, TRUE);
-    if (variant.stored != JCS_GRAYSCALE) {
+    if (!variant.factors.empty()) {
+        for (std::size_t c = 0; c < variant.factors.size(); ++c) {
+            cinfo.comp_info[c].h_samp_factor = variant.factors[c].first;
+            cinfo.comp_info[c].v_samp_factor = variant.factors[c].second;
+        }
+    } else if (variant.stored != JCS_GRAYSCALE) {
         cinfo.comp_info[0].h_samp_factor = variant.lumaH;
         cinfo.comp_info[0].v_samp_factor = variant.lumaV;
     }
@@ -106,6 +116,30 @@ QImage byTheBox(const QString& path, const QStandardItemModel& tasks) {
     return box.image();
 }
 
+// The photo as a camera held the way `orientation` says writes it, in the variant.
+QString writeVariant(const QTemporaryDir& dir, const QImage& upright, const Variant& variant,
+                     int orientation) {
+    return write(
+        dir, QStringLiteral("photo.jpg"),
+        testsupport::withOrientation(
+            encode(testsupport::cameraPixels(upright, orientation), variant), orientation));
+}
+
+// The batch's fast read and the box's own give the same pixels after every list.
+void expectTheRoadsAgree(const QString& path,
+                         std::span<const std::unique_ptr<QStandardItemModel>> lists,
+                         bool fastRoad) {
+    for (const auto& tasks : lists) {
+        bool decodedAhead = false;
+        const QImage fast = byTheFastRoad(path, *tasks, &decodedAhead);
+        EXPECT_EQ(decodedAhead, fastRoad);
+        const QImage box = byTheBox(path, *tasks);
+        ASSERT_FALSE(box.isNull());
+        EXPECT_TRUE(fast == box) << "first row "
+                                 << fncTaskRecordAt(*tasks, 0).functionID.toStdString();
+    }
+}
+
 TEST(JpegVariantRoadsTest, TheFastRoadAndTheBoxGiveTheSameUprightPixels) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -136,20 +170,9 @@ TEST(JpegVariantRoadsTest, TheFastRoadAndTheBoxGiveTheSameUprightPixels) {
     for (const Variant& variant : variants) {
         for (const int orientation : {1, 2, 3, 4, 5, 6, 7, 8}) {
             SCOPED_TRACE(testing::Message() << variant.name << ", orientation " << orientation);
-            const QString path = write(
-                dir, QStringLiteral("photo.jpg"),
-                testsupport::withOrientation(
-                    encode(testsupport::cameraPixels(upright, orientation), variant), orientation));
+            const QString path = writeVariant(dir, upright, variant, orientation);
             ASSERT_FALSE(path.isEmpty());
-            for (const auto& tasks : lists) {
-                bool decodedAhead = false;
-                const QImage fast = byTheFastRoad(path, *tasks, &decodedAhead);
-                EXPECT_EQ(decodedAhead, variant.fastRoad);
-                const QImage box = byTheBox(path, *tasks);
-                ASSERT_FALSE(box.isNull());
-                EXPECT_TRUE(fast == box)
-                    << "first row " << fncTaskRecordAt(*tasks, 0).functionID.toStdString();
-            }
+            expectTheRoadsAgree(path, lists, variant.fastRoad);
             // Read whole, the photo stands upright, in its folder thumbnail as well.
             const QImage whole = byTheBox(path, *lists[0]);
             int w = 0, h = 0;
@@ -160,6 +183,91 @@ TEST(JpegVariantRoadsTest, TheFastRoadAndTheBoxGiveTheSameUprightPixels) {
                 EXPECT_EQ(testsupport::quartersWrong(whole).toStdString(), "");
                 EXPECT_EQ(testsupport::quartersWrong(thumbnail).toStdString(), "");
             }
+        }
+    }
+}
+
+// Whether a second reader takes the file as a whole, valid JPEG.
+bool djpegReads(const QString& path) {
+    QProcess djpeg;
+    djpeg.setStandardOutputFile(QProcess::nullDevice());
+    djpeg.start(QStringLiteral("djpeg"), {path});
+    return djpeg.waitForFinished(30000) && djpeg.exitStatus() == QProcess::NormalExit &&
+           djpeg.exitCode() == 0;
+}
+
+// The samplings the standard allows (factors 1 to 4, at most ten blocks in a unit) that the
+// decoder takes: each component's factor divides the largest one. The fast library call names
+// only the common layouts; the others are valid photos all the same.
+std::vector<Variant> everySampling() {
+    std::vector<Variant> variants;
+    for (int h = 1; h <= 4; ++h)
+        for (int v = 1; v <= 4; ++v)
+            if (h * v + 2 <= 10)
+                variants.push_back({"luma factors",
+                                    JCS_YCbCr,
+                                    1,
+                                    1,
+                                    false,
+                                    false,
+                                    0,
+                                    {},
+                                    true,
+                                    {{h, v}, {1, 1}, {1, 1}}});
+    const std::vector<std::vector<std::pair<int, int>>> mixed = {
+        {{2, 2}, {2, 1}, {1, 2}}, {{4, 1}, {2, 1}, {1, 1}}, {{1, 4}, {1, 2}, {1, 1}},
+        {{1, 1}, {2, 2}, {1, 1}}, {{3, 1}, {1, 1}, {3, 1}}, {{4, 2}, {1, 1}, {1, 1}}};
+    for (const auto& factors : mixed)
+        variants.push_back({"mixed chroma", JCS_YCbCr, 1, 1, false, false, 0, {}, true, factors});
+    variants.push_back(
+        {"progressive 1x4", JCS_YCbCr, 1, 1, false, true, 0, {}, true, {{1, 4}, {1, 1}, {1, 1}}});
+    for (const auto& factors : std::vector<std::vector<std::pair<int, int>>>{{{1, 1}}, {{4, 4}}})
+        variants.push_back({"grey", JCS_GRAYSCALE, 1, 1, false, false, 0, {}, true, factors});
+    const std::vector<std::vector<std::pair<int, int>>> inks = {{{1, 2}, {1, 1}, {1, 1}, {1, 2}},
+                                                                {{2, 1}, {1, 1}, {1, 1}, {1, 1}},
+                                                                {{4, 1}, {1, 1}, {1, 1}, {4, 1}},
+                                                                {{1, 3}, {1, 1}, {1, 1}, {1, 3}}};
+    for (const auto& factors : inks)
+        variants.push_back({"CMYK", JCS_CMYK, 1, 1, false, false, 0, {}, false, factors});
+    return variants;
+}
+
+TEST(JpegVariantRoadsTest, EverySamplingReadsOnEveryRoad) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QImage upright = testsupport::quarteredPicture(QSize(61, 45));
+    const TaskRecord unchanged = row("5", {"50", "1", "1", "1"});
+    const std::unique_ptr<QStandardItemModel> lists[] = {
+        taskList({unchanged}), taskList({row("2", {"True", "90", "16777215"})})};
+    for (const Variant& variant : everySampling()) {
+        for (const int orientation : {1, 6}) {
+            std::string factors;
+            for (const auto& [h, v] : variant.factors)
+                factors += std::to_string(h) + "x" + std::to_string(v) + " ";
+            SCOPED_TRACE(testing::Message()
+                         << variant.name << " " << factors << "orientation " << orientation);
+            const QString path = writeVariant(dir, upright, variant, orientation);
+            ASSERT_FALSE(path.isEmpty());
+            ASSERT_TRUE(djpegReads(path));
+            const bool colour = variant.stored != JCS_GRAYSCALE;
+            // The batch, with and without a turn folded into its decode.
+            expectTheRoadsAgree(path, lists, variant.fastRoad);
+            // The preview.
+            ImageBox preview;
+            ImageBox::PreparedFile prepared = ImageBox::PrepareFile(path, 1);
+            EXPECT_EQ(prepared.why.toStdString(), "");
+            ASSERT_TRUE(preview.LoadPrepared(std::move(prepared)));
+            EXPECT_FALSE(preview.LoadFailed());
+            EXPECT_EQ(preview.image().size(), upright.size());
+            if (colour)
+                EXPECT_EQ(testsupport::quartersWrong(preview.image()).toStdString(), "");
+            // The folder's thumbnail.
+            int w = 0, h = 0;
+            const QImage thumbnail =
+                modGDIPlus::fncGdipLoadScaled(path, LoadMode::Box, 30, 22, 0xFFFFFF, true, w, h);
+            EXPECT_EQ(QSize(w, h), upright.size());
+            if (colour)
+                EXPECT_EQ(testsupport::quartersWrong(thumbnail).toStdString(), "");
         }
     }
 }

@@ -106,10 +106,12 @@ TEST_F(NamingTest, ImagesWithoutMetadataFallBackAsTheTokensSay) {
                               "[EXIF X-Y Dimension]", "[IPTC Caption]", "[IPTC Date Created]"})
         EXPECT_EQ(expand(bare, QLatin1String(token)), QString()) << token;
 
-    // EXIF without a date attribute: today; only a make: the make and the joiner.
+    // EXIF without a date attribute: no date, as without EXIF (never today's); only a make: the
+    // make and the joiner.
     ASSERT_TRUE(bare.ExifSetTag(QStringLiteral("Make"), QStringLiteral("Nikon")));
-    EXPECT_EQ(expand(bare, QStringLiteral("[EXIF Date]")),
-              modSaveBatch::fncShortDateText(QDate::currentDate()));
+    ASSERT_GT(bare.ExifCount(), 0);
+    for (const char* token : {"[EXIF Date]", "[EXIF Date-Time]"})
+        EXPECT_EQ(expand(bare, QLatin1String(token)), QString()) << token;
     EXPECT_EQ(expand(bare, QStringLiteral("[EXIF Make & Model]")), QStringLiteral("Nikon-"));
 
     // No image: nothing at all, literal text included.

@@ -14,6 +14,7 @@
 #include "modMetadata.h"
 #include "modProcessTasks.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -246,6 +247,53 @@ TEST_F(BatchSaveTest, TheTemplateAndSoftwareAreStampedAndCameraMetadataKept) {
     EXPECT_TRUE(run());
     EXPECT_EQ(exiv2Value(first, QStringLiteral("Exif.Image.Software")), modMetadata::gSoftwareName);
     EXPECT_EQ(exiv2Value(first, QStringLiteral("Exif.Image.Artist")), QString());
+}
+
+// What the photo stores goes out as stored, read back by a second reader: IPTC times without an
+// offset get none, the JFIF density stays beside the EXIF one, and the colour profile goes only
+// where it fits the pixels written (an RGB profile describes no grey JPEG).
+TEST_F(BatchSaveTest, MetadataGoesOutAsStored) {
+    const QString source = sources + QStringLiteral("/p1.jpg");
+    {
+        ImageBox box;
+        ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(320, 240, 10)));
+        ASSERT_TRUE(box.ExifSetTag(QStringLiteral("XResolution"), QStringLiteral("350/1")));
+        ASSERT_TRUE(box.ExifSetTag(QStringLiteral("YResolution"), QStringLiteral("350/1")));
+        ASSERT_TRUE(box.ExifSetTag(QStringLiteral("ResolutionUnit"), QStringLiteral("2")));
+        ASSERT_TRUE(box.SaveFile(source));
+        const QByteArray stored = testsupport::storedAsOtherProgramsLeaveIt(
+            readAll(source), QColorSpace(QColorSpace::SRgb).iccProfile());
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(stored), stored.size());
+    }
+    const QString first = out + QStringLiteral("/p1.jpg");
+    auto& s = modINI::gSetup.BatchSaveSettings;
+    s.Overwrite = 1;
+    const struct {
+        int grayscale;
+        const char* components;
+        const char* profileSpace;
+    } cases[] = {{0, "3", "RGB"}, {1, "1", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.grayscale ? "grey" : "colour");
+        s.Grayscale = c.grayscale;
+        ASSERT_TRUE(run());
+        const auto value = [&](const char* tag) {
+            QProcess exiftool;
+            exiftool.start(QStringLiteral("exiftool"),
+                           {QStringLiteral("-s3"), QLatin1String("-") + QLatin1String(tag), first});
+            exiftool.waitForFinished(30000);
+            return QString::fromUtf8(exiftool.readAllStandardOutput()).trimmed().toStdString();
+        };
+        const std::pair<const char*, const char*> expected[] = {
+            {"IPTC:TimeCreated", "15:44:44"},  {"IPTC:DigitalCreationTime", "15:44:44"},
+            {"JFIF:ResolutionUnit", "inches"}, {"JFIF:XResolution", "350"},
+            {"JFIF:YResolution", "350"},       {"IFD0:XResolution", "350"},
+            {"ColorComponents", c.components}, {"ICC_Profile:ColorSpaceData", c.profileSpace}};
+        for (const auto& [tag, want] : expected)
+            EXPECT_EQ(value(tag), want) << tag;
+    }
 }
 
 TEST_F(BatchSaveTest, TheSaveOptionsAndTheIptcTemplateReachEveryFile) {

@@ -1,6 +1,7 @@
 // Changing and deleting metadata writes into the file in place: checked with the exiv2 command,
 // the JPEG's bytes after its metadata segments, the maker note and the pages of a TIFF.
 #include "ImageBox.h"
+#include "JpegFixtures.h"
 #include "MetadataList.h"
 #include "MetadataTestSupport.h"
 #include "TestSupport.h"
@@ -8,6 +9,7 @@
 #include "modMetadata.h"
 #include "modUserMessage.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -81,6 +83,51 @@ TEST_F(WriteTest, FilesOfLongAndOddNamesAreWrittenInPlace) {
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2)
         << "no temporary file is left behind";
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("; ").toStdString();
+}
+
+// A date changed in the panel adds the program's name and moves nothing else: every other value a
+// second reader sees stays: an IPTC time stored without its offset from UTC, the JFIF density and
+// the colour profile included.
+TEST_F(WriteTest, ChangingADateMovesNothingElse) {
+    const QString path = dir.filePath("camera.jpg");
+    ASSERT_TRUE(metadatatest::copyCameraJpeg(path));
+    {
+        QFile file(path);
+        const QByteArray camera = readAll(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(testsupport::storedAsOtherProgramsLeaveIt(
+            camera, QColorSpace(QColorSpace::SRgb).iccProfile()));
+    }
+    ASSERT_TRUE(box.LoadFile(path));
+    // Every value but the file's own facts and where blocks lie, which a rewrite may move.
+    const auto values = [&] {
+        QStringList lines = metadatatest::run("exiftool", {"-a", "-G1", "-s", "-e", "--File:all",
+                                                           "--System:all", "--ExifTool:all", path})
+                                .split('\n', Qt::SkipEmptyParts);
+        lines.removeIf([](const QString& line) { return line.contains("Offset "); });
+        return lines;
+    };
+    const QStringList before = values();
+    ASSERT_TRUE(before.filter("TimeCreated").join("").endsWith(": 15:44:44"))
+        << before.join('\n').toStdString();
+
+    ASSERT_TRUE(fncUpdateAttribute(path, 0, "DateTimeOriginal", "3/4/2026 3:05:09 PM", box));
+    const QStringList after = values();
+    QStringList gone, added;
+    for (const QString& line : before)
+        if (!after.contains(line))
+            gone << line;
+    for (const QString& line : after)
+        if (!before.contains(line))
+            added << line;
+    ASSERT_EQ(gone.size(), 1) << gone.join('\n').toStdString();
+    EXPECT_TRUE(gone[0].contains("DateTimeOriginal")) << gone[0].toStdString();
+    ASSERT_EQ(added.size(), 2) << added.join('\n').toStdString();
+    EXPECT_TRUE(added.filter("DateTimeOriginal").join("").endsWith(": 2026:03:04 15:05:09"))
+        << added.join('\n').toStdString();
+    EXPECT_TRUE(added.filter("Software").join("").endsWith(": Quillomar"))
+        << added.join('\n').toStdString();
     EXPECT_TRUE(reports.isEmpty()) << reports.join("; ").toStdString();
 }
 

@@ -295,7 +295,6 @@ TEST_F(SaveAdvancedFixture, TheSavedFileKeepsThePhotosMetadata) {
     ImageBox camera;
     ASSERT_TRUE(camera.setBitmapHandle(samplePicture()));
     ASSERT_TRUE(camera.ExifSetTag("Model", "Field Camera 7"));
-    camera.setIptcCaption("Harbour at dawn");
     const QString plain = folder.filePath("plain.jpg");
     ASSERT_TRUE(camera.SaveFile(plain));
     QFile plainFile(plain);
@@ -303,12 +302,14 @@ TEST_F(SaveAdvancedFixture, TheSavedFileKeepsThePhotosMetadata) {
     const QByteArray icc = QColorSpace(QColorSpace::AdobeRgb).iccProfile();
     testsupport::JpegExtras extras;
     extras.xmpPacket = testsupport::keywordsXmpPacket(false);
-    extras.iccProfile = icc;
     const QString photo = folder.filePath("photo.jpg");
     {
         QFile out(photo);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(testsupport::withJpegExtras(plainFile.readAll(), extras));
+        out.write(testsupport::withJpegExtras(
+            testsupport::storedAsOtherProgramsLeaveIt(
+                plainFile.readAll(), icc, testsupport::iptcDataset(2, 120, "Harbour at dawn")),
+            extras));
     }
     ImageBox source;
     ASSERT_TRUE(source.LoadFile(photo)) << source.LastError().description.toStdString();
@@ -324,6 +325,12 @@ TEST_F(SaveAdvancedFixture, TheSavedFileKeepsThePhotosMetadata) {
         EXPECT_TRUE(tags.contains("Field Camera 7")) << tags.toStdString();
         EXPECT_TRUE(tags.contains("Harbour at dawn")) << tags.toStdString();
         EXPECT_TRUE(run("exiv2", {"-pX", path}).contains("<rdf:li>holiday</rdf:li>"));
+        if (QLatin1String(format) == QLatin1String("jpg")) {
+            // As stored: no offset the photo never stated, the JFIF density beside the EXIF one.
+            EXPECT_EQ(run("exiftool", {"-s3", "-IPTC:TimeCreated", "-IPTC:DigitalCreationTime",
+                                       "-JFIF:XResolution", "-JFIF:ResolutionUnit", path}),
+                      "15:44:44\n15:44:44\n350\ninches\n");
+        }
         if (QLatin1String(format) == QLatin1String("tif"))
             continue; // the image box writes no profile into a TIFF, in a batch neither
         QProcess profile;
@@ -331,6 +338,13 @@ TEST_F(SaveAdvancedFixture, TheSavedFileKeepsThePhotosMetadata) {
         ASSERT_TRUE(profile.waitForFinished(30000));
         EXPECT_TRUE(profile.readAllStandardOutput() == icc) << "the colour profile, byte for byte";
     }
+    // Saved in grey, the photo's RGB profile fits no pixel of it and is left out.
+    chooseFormat(dialog, "jpg");
+    chooseDepth(dialog, "256 Grayscale");
+    const QString grey = save(dialog, folder.filePath("grey.jpg"));
+    EXPECT_EQ(run("exiftool", {"-s3", "-ColorComponents", "-ICC_Profile:ColorSpaceData", grey}),
+              "1\n");
+    EXPECT_TRUE(run("exiv2", {"-pa", grey}).contains("Field Camera 7"));
 }
 
 // A PDF cannot be read back; the right view shows the picture as it went into the file, with its

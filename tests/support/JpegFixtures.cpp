@@ -141,9 +141,51 @@ QByteArray withJpegExtras(const QByteArray& jpeg, const JpegExtras& extras) {
                                         extras.iccProfile);
     for (const QByteArray& comment : extras.comments)
         head += segment(char(0xFE), comment);
+    if (!extras.iptcRecord.isEmpty()) {
+        // Resource 0x0404 with an empty name, its data padded to an even length.
+        QByteArray resource = QByteArray("Photoshop 3.0", 14) + "8BIM" + QByteArray("\x04\x04", 2) +
+                              QByteArray(2, '\0');
+        const auto size = quint32(extras.iptcRecord.size());
+        for (int shift : {24, 16, 8, 0})
+            resource.append(char((size >> shift) & 0xFF));
+        resource += extras.iptcRecord;
+        if (size % 2)
+            resource.append('\0');
+        head += segment(char(0xED), resource);
+    }
     QByteArray out = jpeg;
     out.insert(2, head);
     return out;
+}
+
+QByteArray iptcDataset(int record, int dataset, const QByteArray& value) {
+    QByteArray bytes;
+    bytes.append(char(0x1C));
+    bytes.append(char(record));
+    bytes.append(char(dataset));
+    bytes.append(char((value.size() >> 8) & 0xFF));
+    bytes.append(char(value.size() & 0xFF));
+    return bytes + value;
+}
+
+QByteArray withJfifDensity(const QByteArray& jpeg, int units, int x, int y) {
+    const qsizetype at = jpeg.indexOf(QByteArray("JFIF", 5));
+    if (at < 0 || at + 12 > jpeg.size())
+        return jpeg;
+    QByteArray out = jpeg;
+    const char density[] = {char(units), char(x >> 8), char(x & 0xFF), char(y >> 8),
+                            char(y & 0xFF)};
+    out.replace(at + 7, 5, QByteArray(density, 5));
+    return out;
+}
+
+QByteArray storedAsOtherProgramsLeaveIt(const QByteArray& jpegWithExif,
+                                        const QByteArray& rgbProfile, const QByteArray& moreIptc) {
+    JpegExtras extras;
+    extras.iccProfile = rgbProfile;
+    extras.iptcRecord = iptcDataset(2, 0, QByteArray("\x00\x04", 2)) +
+                        iptcDataset(2, 60, "154444") + iptcDataset(2, 63, "154444") + moreIptc;
+    return withJpegExtras(withJfifDensity(jpegWithExif, 1, 350, 350), extras);
 }
 
 QByteArray keywordsXmpPacket(bool ratingTwice) {

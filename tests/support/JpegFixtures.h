@@ -12,7 +12,22 @@ struct JpegExtras {
     QByteArray xmpPacket;       // the packet text, without the XMP signature
     QByteArray iccProfile;      // one APP2 chunk, so at most about 64 KB
     QList<QByteArray> comments; // one COM segment each
+    QByteArray iptcRecord;      // IPTC datasets (iptcDataset), in an image-resource segment
 };
+
+// One IPTC dataset of the given record and number holding `value` as it is stored.
+QByteArray iptcDataset(int record, int dataset, const QByteArray& value);
+
+// The JPEG with the density of its JFIF header set (units 1: per inch); unchanged without one.
+QByteArray withJfifDensity(const QByteArray& jpeg, int units, int x, int y);
+
+// A photo as other programs leave it, for what a save must keep as stored: EXIF at 350 dpi and a
+// JFIF header that says the same, the IPTC creation times 15:44:44 stored without an offset from
+// UTC, and an RGB colour profile.
+// `moreIptc` (iptcDataset) joins the IPTC record.
+QByteArray storedAsOtherProgramsLeaveIt(const QByteArray& jpegWithExif,
+                                        const QByteArray& rgbProfile,
+                                        const QByteArray& moreIptc = {});
 
 // The JPEG with the extras inserted right after its start marker.
 QByteArray withJpegExtras(const QByteArray& jpeg, const JpegExtras& extras);

@@ -351,13 +351,14 @@ TEST_F(MetadataTest, SavedImageKeepsXmpCommentsAndProfile) {
     ASSERT_TRUE(
         imageboxtest::writeAll(source, testsupport::withJpegExtras(readAll(camera()), extras)));
 
-    const auto expectProfile = [&](const QString& file) {
+    const auto expectProfile = [&](const QString& file, const QByteArray& expected) {
         QProcess exiv2;
         exiv2.start(QStringLiteral("exiv2"), {QStringLiteral("-pC"), file});
         ASSERT_TRUE(exiv2.waitForFinished(30000));
-        EXPECT_TRUE(exiv2.readAllStandardOutput() == icc) << "the colour profile, byte for byte";
+        EXPECT_TRUE(exiv2.readAllStandardOutput() == expected)
+            << "the colour profile, byte for byte";
     };
-    auto expectExtras = [&](const QString& file) {
+    auto expectExtras = [&](const QString& file, const QByteArray& profile) {
         const QString xmp = run(QStringLiteral("exiv2"), {QStringLiteral("-pX"), file});
         EXPECT_TRUE(xmp.contains(QLatin1String("<rdf:li>holiday</rdf:li>"))) << xmp.toStdString();
         EXPECT_EQ(xmp.count(QLatin1String("<xmp:Rating>5</xmp:Rating>")), 2);
@@ -365,29 +366,46 @@ TEST_F(MetadataTest, SavedImageKeepsXmpCommentsAndProfile) {
         EXPECT_TRUE(structure.contains(QLatin1String("Licence: CC BY 4.0")))
             << structure.toStdString();
         EXPECT_TRUE(structure.contains(QLatin1String("Second note")));
-        expectProfile(file);
+        expectProfile(file, profile);
     };
 
     ASSERT_TRUE(box.LoadFile(source)) << box.LastError().description.toStdString();
     ASSERT_TRUE(box.ResizeTo(200, 150));
+    const QString colour = dir.filePath(QStringLiteral("colour.jpg"));
+    ASSERT_TRUE(box.SaveFile(colour)) << box.LastError().description.toStdString();
+    {
+        SCOPED_TRACE("new encode");
+        expectExtras(colour, icc);
+    }
+    // In grey, the RGB profile fits no pixel and is left out; the rest is kept.
     box.ColorFormat = int(ColorFormatCode::Greys256);
     const QString saved = dir.filePath(QStringLiteral("saved.jpg"));
     ASSERT_TRUE(box.SaveFile(saved)) << box.LastError().description.toStdString();
     {
-        SCOPED_TRACE("new encode");
-        expectExtras(saved);
+        SCOPED_TRACE("new encode in grey");
+        expectExtras(saved, QByteArray());
     }
-    // Other formats keep it in their own place; the exiv2 command reads no PSD.
-    for (const QString& other :
-         {QStringLiteral("saved.png"), QStringLiteral("saved.tif"), QStringLiteral("saved.psd")}) {
-        SCOPED_TRACE(other.toStdString());
-        ASSERT_TRUE(box.SaveFile(dir.filePath(other))) << box.LastError().description.toStdString();
+    // Other formats keep it in their own place where it fits; the exiv2 command reads no PSD,
+    // which is written in colour whatever is asked.
+    const std::pair<const char*, int> others[] = {{"saved.png", int(ColorFormatCode::TrueColor24)},
+                                                  {"grey.png", -1},
+                                                  {"saved.tif", int(ColorFormatCode::TrueColor24)},
+                                                  {"saved.psd", -1}};
+    for (const auto& [other, format] : others) {
+        SCOPED_TRACE(other);
+        box.ColorFormat = format < 0 ? int(ColorFormatCode::Greys256) : format;
+        const bool grey = QByteArray(other).startsWith("grey");
+        ASSERT_TRUE(box.SaveFile(dir.filePath(QLatin1String(other))))
+            << box.LastError().description.toStdString();
         QProcess exiftool;
         exiftool.start(QStringLiteral("exiftool"),
-                       {QStringLiteral("-b"), QStringLiteral("-ICC_Profile"), dir.filePath(other)});
+                       {QStringLiteral("-b"), QStringLiteral("-ICC_Profile"),
+                        dir.filePath(QLatin1String(other))});
         ASSERT_TRUE(exiftool.waitForFinished(30000));
-        EXPECT_TRUE(exiftool.readAllStandardOutput() == icc) << "the colour profile, byte for byte";
+        EXPECT_TRUE(exiftool.readAllStandardOutput() == (grey ? QByteArray() : icc))
+            << "the colour profile, byte for byte";
     }
+    box.ColorFormat = int(ColorFormatCode::Greys256);
     EXPECT_EQ(exiv2Value(saved, QStringLiteral("Exif.Photo.PixelXDimension")),
               QStringLiteral("200"));
     EXPECT_EQ(exiv2Value(saved, QStringLiteral("Exif.Image.Model")),
@@ -409,7 +427,7 @@ TEST_F(MetadataTest, SavedImageKeepsXmpCommentsAndProfile) {
     ASSERT_TRUE(box.WriteMetadata(source)) << box.LastError().description.toStdString();
     {
         SCOPED_TRACE("written in place");
-        expectExtras(source);
+        expectExtras(source, icc);
     }
     EXPECT_EQ(exiv2Value(source, QStringLiteral("Exif.Image.Artist")),
               QStringLiteral("Ann Example"));
