@@ -15,6 +15,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <cerrno>
+#include <csignal>
 #include <malloc.h>
 #include <poll.h>
 #include <thread>
@@ -117,6 +118,9 @@ Reply handle(Job job, QDataStream& in) {
 } // namespace
 
 int main() {
+    // Past a file-size limit a write fails with EFBIG and is reported like a full disk; the
+    // signal's default would end the program instead.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Pictures of megabytes are allocated and freed for every job: kept in the heap rather than
     // mapped and returned to the system each time, they cost no page faults on the next job.
     ::mallopt(M_MMAP_THRESHOLD, 32 << 20);

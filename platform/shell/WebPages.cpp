@@ -7,7 +7,9 @@
 
 namespace shell {
 
-QString fncNoWebAddressMessage() {
+QString fncNoWebAddressMessage(NoAddressReader reader) {
+    if (reader == NoAddressReader::PackageRecipient)
+        return QStringLiteral("No web page is set up, so there is no web page to open.");
     return QStringLiteral("No web address is set up, so there is no web page to open.\n\n"
                           "To set one, add the line WebAddress=<address> to the [Links] "
                           "section of ") +
@@ -15,15 +17,15 @@ QString fncNoWebAddressMessage() {
            QStringLiteral(".ini");
 }
 
-bool fncWebAddressSetUp(QWidget* owner) {
+bool fncWebAddressSetUp(QWidget* owner, NoAddressReader reader) {
     if (!fncWebAddress().trimmed().isEmpty())
         return true;
-    fncMsgBox(fncNoWebAddressMessage(), MsgButtons::OK, MsgIcon::Information, {}, owner);
+    fncMsgBox(fncNoWebAddressMessage(reader), MsgButtons::OK, MsgIcon::Information, {}, owner);
     return false;
 }
 
-bool subOpenWebPage(const QString& page, QWidget* owner) {
-    if (!fncWebAddressSetUp(owner))
+bool subOpenWebPage(const QString& page, QWidget* owner, NoAddressReader reader) {
+    if (!fncWebAddressSetUp(owner, reader))
         return false;
     const QString address = fncWebAddress().trimmed() + page;
     if (subShellOpen(address))

@@ -8,12 +8,18 @@ class QWidget;
 
 namespace shell {
 
-// The text that says no address is set up and where to set one.
-QString fncNoWebAddressMessage();
-// True when a web address is set up; otherwise tells the user so and returns false.
-bool fncWebAddressSetUp(QWidget* owner = nullptr);
-// Opens fncWebAddress() + page when an address is set up; tells the user what went wrong
+// Whom the missing address is told to: the program's user, who can set one up, or the recipient
+// of a package, who has no program to set it in.
+enum class NoAddressReader { ProgramUser, PackageRecipient };
+
+// The text that says no address is set up and, for the program's user, where to set one.
+QString fncNoWebAddressMessage(NoAddressReader reader = NoAddressReader::ProgramUser);
+// True when a web address is set up; otherwise tells the reader so and returns false.
+bool fncWebAddressSetUp(QWidget* owner = nullptr,
+                        NoAddressReader reader = NoAddressReader::ProgramUser);
+// Opens fncWebAddress() + page when an address is set up; tells the reader what went wrong
 // otherwise. Returns whether a browser took the page.
-bool subOpenWebPage(const QString& page = {}, QWidget* owner = nullptr);
+bool subOpenWebPage(const QString& page = {}, QWidget* owner = nullptr,
+                    NoAddressReader reader = NoAddressReader::ProgramUser);
 
 } // namespace shell

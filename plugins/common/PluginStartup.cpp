@@ -66,7 +66,7 @@ void subLeaveCarriedLibrariesToThisProgram() {
     for (const char* name : {"LD_LIBRARY_PATH", "QT_PLUGIN_PATH"}) {
         QStringList kept;
         for (const QString& folder : qEnvironmentVariable(name).split(u':', Qt::SkipEmptyParts))
-            if (!folder.contains(QStringLiteral("/quillomar-packages")))
+            if (!folder.startsWith(QStringLiteral(QL_CARRIED_FOLDER_PREFIX)))
                 kept.append(folder);
         if (kept.isEmpty())
             qunsetenv(name);

@@ -23,6 +23,9 @@
 #define QL_ENTRY_HEAD_SIZE (2 + 2 + 8)
 /* The player's file name inside its member. */
 #define QL_PLAYER_NAME "player"
+/* The launcher names the carried folders to the player through descriptors the player
+ * inherits: LD_LIBRARY_PATH and QT_PLUGIN_PATH start with such folders. */
+#define QL_CARRIED_FOLDER_PREFIX "/proc/self/fd/"
 /* What the launcher tells the player: the package it was started as. */
 #define QL_PACKAGE_VARIABLE "QUILLOMAR_PACKAGE"
 

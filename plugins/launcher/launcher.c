@@ -2,18 +2,21 @@
  * needs (see BundleFormat.h), unpacks them once into the user's cache and starts the player on
  * the package, so a package runs where none of those libraries is installed.
  *
- * It links only the C library (zstd is linked in statically). Each member is unpacked into a
- * private temporary folder, checked against its hash and then renamed into place, so a cache
- * folder that exists is complete; a later start finds it and starts the player at once. */
+ * It links only the C library (zstd is linked in statically). The cache is used only through
+ * folders it checked and holds open (see cachefolder.h). Each member is unpacked into a locked
+ * temporary folder, checked against its hash, given a list of the files it holds and then
+ * renamed into place; a later start that finds every listed file there starts the player at
+ * once, and unpacks anew a folder that lost one. What an interrupted start left is swept. */
 #define _GNU_SOURCE
 #include "BundleFormat.h"
+#include "cachefolder.h"
 #include "sha256.h"
 
 #include <elf.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -28,9 +31,10 @@ typedef struct {
     unsigned char hash[32];
 } Member;
 
-static int fail(const char* what, const char* detail) {
-    fprintf(stderr, "This package cannot start: %s%s%s\n", what, detail ? ": " : "",
-            detail ? detail : "");
+/* Tells why the package cannot start: what went wrong, about what, and the system's reason. */
+static int fail(const char* what, const char* detail, const char* reason) {
+    fprintf(stderr, "This package cannot start: %s%s%s%s%s\n", what, detail ? " " : "",
+            detail ? detail : "", reason ? ": " : "", reason ? reason : "");
     return 127;
 }
 
@@ -109,48 +113,6 @@ static int readBundle(int fd, Member members[QL_BUNDLE_MEMBERS]) {
     return 0;
 }
 
-/* A folder of ours that nobody else may write to. */
-static int isPrivateFolder(const char* path) {
-    struct stat st;
-    return lstat(path, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
-           (st.st_mode & 022) == 0;
-}
-
-/* Creates every missing folder of `path` with mode 0700. */
-static void makeFolders(const char* path) {
-    char partial[PATH_MAX];
-    const size_t length = strlen(path);
-    if (length >= sizeof partial)
-        return;
-    memcpy(partial, path, length + 1);
-    for (char* p = partial + 1; *p; ++p) {
-        if (*p == '/') {
-            *p = 0;
-            mkdir(partial, 0700);
-            *p = '/';
-        }
-    }
-    mkdir(partial, 0700);
-}
-
-static int cacheFolder(char* out, size_t size) {
-    const char* cache = getenv("XDG_CACHE_HOME");
-    const char* home = getenv("HOME");
-    int n = -1;
-    if (cache && cache[0] == '/')
-        n = snprintf(out, size, "%s/quillomar-packages", cache);
-    else if (home && home[0] == '/')
-        n = snprintf(out, size, "%s/.cache/quillomar-packages", home);
-    if (n > 0 && (size_t)n < size) {
-        makeFolders(out);
-        if (isPrivateFolder(out))
-            return 0;
-    }
-    n = snprintf(out, size, "/tmp/quillomar-packages-%lu", (unsigned long)getuid());
-    mkdir(out, 0700);
-    return n > 0 && (size_t)n < size && isPrivateFolder(out) ? 0 : -1;
-}
-
 /* A name inside a member: a relative path of plain components. */
 static int isSafeName(const char* name) {
     if (!name[0] || name[0] == '/')
@@ -172,9 +134,10 @@ static int isSafeName(const char* name) {
     }
 }
 
-/* Writes the entries of a member's unpacked stream into a folder, as the bytes arrive. */
+/* Writes the entries of a member's unpacked stream into a folder, as the bytes arrive, and
+ * notes each entry's size and name for the folder's list of what it holds. */
 typedef struct {
-    const char* folder;
+    int folder;
     unsigned char head[QL_ENTRY_HEAD_SIZE];
     size_t headUsed;
     char name[256];
@@ -184,25 +147,74 @@ typedef struct {
     int fd;
     int state; /* 0 head, 1 name, 2 data */
     int failed;
+    int error; /* the system's reason when a write into the folder failed */
+    char* list;
+    size_t listSize;
 } Unpacker;
 
+/* Returns 0, or the system's reason why the bytes could not all be written. */
+static int writeAll(int fd, const void* bytes, size_t size) {
+    const char* p = bytes;
+    while (size) {
+        const ssize_t n = write(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        p += n;
+        size -= (size_t)n;
+    }
+    return 0;
+}
+
+static void failWith(Unpacker* u, int error) {
+    u->failed = 1;
+    if (!u->error)
+        u->error = error;
+}
+
+static int noteEntry(Unpacker* u) {
+    const size_t need = u->nameLength + 24;
+    char* grown = realloc(u->list, u->listSize + need);
+    if (!grown)
+        return -1;
+    u->list = grown;
+    u->listSize += (size_t)snprintf(u->list + u->listSize, need, "%llu %s\n",
+                                    (unsigned long long)u->left, u->name);
+    return 0;
+}
+
+/* Opens the entry's file for writing, making its folders inside the member's folder. */
 static int openEntry(Unpacker* u) {
     u->name[u->nameLength] = 0;
-    if (!isSafeName(u->name))
+    if (!isSafeName(u->name) || noteEntry(u))
         return -1;
-    char path[PATH_MAX];
-    if (snprintf(path, sizeof path, "%s/%s", u->folder, u->name) >= (int)sizeof path)
+    int parent = dup(u->folder);
+    char* component = u->name;
+    for (char* slash; parent >= 0 && (slash = strchr(component, '/'));) {
+        *slash = 0;
+        if (mkdirat(parent, component, 0700) && errno != EEXIST)
+            failWith(u, errno);
+        const int next = openat(parent, component, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        *slash = '/';
+        close(parent);
+        parent = next;
+        component = slash + 1;
+    }
+    if (parent < 0)
         return -1;
-    char* slash = strrchr(path, '/');
-    *slash = 0;
-    makeFolders(path);
-    *slash = '/';
-    u->fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, u->mode & 0755);
+    u->fd = openat(parent, component, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                   u->mode & 0755);
+    if (u->fd < 0 && errno != EEXIST)
+        failWith(u, errno);
+    close(parent);
     return u->fd < 0 ? -1 : 0;
 }
 
 static int closeEntry(Unpacker* u) {
     const int status = close(u->fd);
+    if (status)
+        failWith(u, errno);
     u->fd = -1;
     u->state = 0;
     u->headUsed = 0;
@@ -243,16 +255,10 @@ static void feed(Unpacker* u, const unsigned char* p, size_t size) {
             }
         } else {
             const size_t take = size < u->left ? size : (size_t)u->left;
-            size_t done = 0;
-            while (done < take) {
-                const ssize_t n = write(u->fd, p + done, take - done);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0) {
-                    u->failed = 1;
-                    return;
-                }
-                done += (size_t)n;
+            const int error = writeAll(u->fd, p, take);
+            if (error) {
+                failWith(u, error);
+                return;
             }
             p += take;
             size -= take;
@@ -263,26 +269,64 @@ static void feed(Unpacker* u, const unsigned char* p, size_t size) {
     }
 }
 
-static int removeOne(const char* path, const struct stat* st, int type, struct FTW* ftw) {
-    (void)st;
-    (void)type;
-    (void)ftw;
-    return remove(path);
+/* The list of what a member's folder holds, written last into the folder being unpacked: one
+ * line of size and name per file. A folder whose files do not match it is unpacked anew. */
+#define QL_CONTENTS_NAME ".contents"
+enum { kMaxContentsSize = 1 << 20 };
+
+static int writeContents(int folder, const char* list, size_t size) {
+    const int fd = openat(folder, QL_CONTENTS_NAME,
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    const int error = writeAll(fd, list, size);
+    if (close(fd) && !error)
+        return -1;
+    errno = error;
+    return error ? -1 : 0;
 }
 
-static void removeTree(const char* path) {
-    nftw(path, removeOne, 16, FTW_DEPTH | FTW_PHYS);
+static int holdsItsContents(int folder) {
+    const int fd = openat(folder, QL_CONTENTS_NAME, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0)
+        return 0;
+    char* list = NULL;
+    int complete = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+                   st.st_size < kMaxContentsSize && (list = malloc((size_t)st.st_size + 1)) &&
+                   readAt(fd, list, (size_t)st.st_size, 0) == 0 && list[st.st_size - 1] == '\n';
+    close(fd);
+    if (complete) {
+        list[st.st_size] = 0;
+        for (char *line = list, *end; complete && *line; line = end + 1) {
+            end = strchr(line, '\n');
+            *end = 0;
+            char* name = strchr(line, ' ');
+            struct stat entry;
+            complete = name && (*name++ = 0, isSafeName(name)) &&
+                       fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+                       S_ISREG(entry.st_mode) &&
+                       (unsigned long long)entry.st_size == strtoull(line, NULL, 10);
+        }
+    }
+    free(list);
+    return complete;
 }
 
-/* Reads, checks and unpacks one member into `folder`, through a temporary folder beside it. */
-static int unpackMember(int fd, const Member* member, const char* cache, const char* folder) {
-    char temporary[PATH_MAX];
-    if (snprintf(temporary, sizeof temporary, "%s/.unpacking-XXXXXX", cache) >=
-            (int)sizeof temporary ||
-        !mkdtemp(temporary))
-        return fail("no temporary folder can be made in", cache);
+/* The member's folder in the cache when it is there, private and complete. */
+static int openCompleteFolder(int cache, const char* name) {
+    const int fd = openat(cache, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (isPrivateFolderFd(fd) && holdsItsContents(fd))
+        return fd;
+    close(fd);
+    return -1;
+}
 
-    Unpacker u = {.folder = temporary, .fd = -1};
+/* Reads, checks and unpacks one member into the open folder `folder`. */
+static int unpackMember(int fd, const Member* member, int folder, const char* cache) {
+    Unpacker u = {.folder = folder, .fd = -1};
     Sha256 hash;
     sha256Init(&hash);
     ZSTD_DStream* stream = ZSTD_createDStream();
@@ -329,79 +373,126 @@ static int unpackMember(int fd, const Member* member, const char* cache, const c
     ZSTD_freeDStream(stream);
     free(in);
     free(out);
-    if (status || u.failed || u.state != 0 || u.headUsed != 0 || memcmp(digest, member->hash, 32)) {
-        removeTree(temporary);
-        return fail("the program it carries is damaged", NULL);
+    if (u.error) {
+        free(u.list);
+        return fail("the program it carries cannot be unpacked into", cache, strerror(u.error));
     }
-    if (rename(temporary, folder) != 0) {
-        const int why = errno;
-        removeTree(temporary);
-        /* Another start of a package unpacked the same member meanwhile. */
-        if ((why == EEXIST || why == ENOTEMPTY) && isPrivateFolder(folder))
-            return 0;
-        return fail("the program cannot be unpacked into", folder);
+    if (status || u.failed || u.state != 0 || u.headUsed != 0 || !u.list ||
+        memcmp(digest, member->hash, 32)) {
+        free(u.list);
+        return fail("the program it carries is damaged", NULL, NULL);
     }
+    status = writeContents(folder, u.list, u.listSize);
+    free(u.list);
+    if (status)
+        return fail("the program it carries cannot be unpacked into", cache, strerror(errno));
     return 0;
 }
 
-static int memberFolder(int fd, const Member* member, const char* cache, char* folder,
-                        size_t size) {
+/* Opens the folder of a member in the cache, unpacking it first when it is missing or
+ * incomplete. Returns its descriptor, or -1 after telling why. */
+static int memberFolder(int package, const Member* member, int cache, const char* cachePath) {
     static const char digits[] = "0123456789abcdef";
-    char hex[65];
+    char name[65];
     for (int i = 0; i < 32; ++i) {
-        hex[2 * i] = digits[member->hash[i] >> 4];
-        hex[2 * i + 1] = digits[member->hash[i] & 15];
+        name[2 * i] = digits[member->hash[i] >> 4];
+        name[2 * i + 1] = digits[member->hash[i] & 15];
     }
-    hex[64] = 0;
-    if (snprintf(folder, size, "%s/%s", cache, hex) >= (int)size)
-        return fail("the cache folder's name is too long", cache);
-    if (isPrivateFolder(folder))
-        return 0;
-    return unpackMember(fd, member, cache, folder);
+    name[64] = 0;
+    int folder = openCompleteFolder(cache, name);
+    if (folder >= 0)
+        return folder;
+
+    char temporary[64];
+    folder = makeUnpackingFolder(cache, temporary, sizeof temporary);
+    if (folder < 0) {
+        fail("no temporary folder can be made in", cachePath, strerror(errno));
+        return -1;
+    }
+    if (unpackMember(package, member, folder, cachePath)) {
+        removeTreeAt(cache, temporary);
+        close(folder);
+        return -1;
+    }
+    /* Another start may have put a complete folder in place meanwhile. */
+    const int other = openCompleteFolder(cache, name);
+    if (other >= 0) {
+        removeTreeAt(cache, temporary);
+        close(folder);
+        return other;
+    }
+    /* An incomplete folder under the name trades places with the new one and goes as a
+     * leftover. */
+    int placed = renameat2(cache, temporary, cache, name, RENAME_EXCHANGE);
+    if (placed == 0 || errno != ENOENT)
+        removeTreeAt(cache, placed == 0 ? temporary : name);
+    if (placed != 0)
+        placed = renameat(cache, temporary, cache, name);
+    if (placed != 0) {
+        const int why = errno;
+        removeTreeAt(cache, temporary);
+        close(folder);
+        fail("the program cannot be unpacked into", cachePath, strerror(why));
+        return -1;
+    }
+    return folder;
 }
 
-static int prependVariable(const char* name, const char* folder, const char* sub) {
+static int prependVariable(const char* name, int folder, const char* sub) {
     const char* old = getenv(name);
-    const size_t size = strlen(folder) + strlen(sub) + (old ? strlen(old) : 0) + 3;
+    const size_t size = 32 + strlen(sub) + (old ? strlen(old) : 0);
     char* value = malloc(size);
     if (!value)
         return -1;
-    snprintf(value, size, "%s%s%s%s", folder, sub, old && *old ? ":" : "", old && *old ? old : "");
+    snprintf(value, size, QL_CARRIED_FOLDER_PREFIX "%d%s%s%s", folder, sub, old && *old ? ":" : "",
+             old && *old ? old : "");
     const int status = setenv(name, value, 1);
     free(value);
     return status;
 }
 
+/* The player and its libraries are named through descriptors the player inherits, so what it
+ * loads is what was checked here, whatever happens to the names meanwhile. */
+static int keepAcrossStart(int fd) {
+    const int flags = fcntl(fd, F_GETFD);
+    return flags < 0 ? -1 : fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC);
+}
+
 int main(int argc, char** argv) {
     (void)argc;
+    /* Past a file-size limit a write fails with EFBIG and is told like a full disk; the
+     * signal's default would end the start without a word. */
+    signal(SIGXFSZ, SIG_IGN);
     char self[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     if (length <= 0)
-        return fail("its own file cannot be found", NULL);
+        return fail("its own file cannot be found", NULL, NULL);
     self[length] = 0;
     const int fd = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
     Member members[QL_BUNDLE_MEMBERS];
     if (fd < 0 || readBundle(fd, members))
-        return fail("it carries no program", self);
+        return fail("it carries no program:", self, NULL);
 
-    char cache[PATH_MAX - 80], libraries[PATH_MAX], player[PATH_MAX];
-    if (cacheFolder(cache, sizeof cache))
-        return fail("no private cache folder can be made", NULL);
-    int status =
-        memberFolder(fd, &members[QL_BUNDLE_MEMBER_LIBRARIES], cache, libraries, sizeof libraries);
-    if (!status)
-        status = memberFolder(fd, &members[QL_BUNDLE_MEMBER_PLAYER], cache, player, sizeof player);
+    char cachePath[PATH_MAX];
+    const int cache = openCacheFolder(cachePath, sizeof cachePath);
+    if (cache < 0)
+        return fail("no private cache folder can be made", NULL, NULL);
+    sweepUnpackingFolders(cache);
+    const int libraries = memberFolder(fd, &members[QL_BUNDLE_MEMBER_LIBRARIES], cache, cachePath);
+    const int player =
+        libraries < 0 ? -1 : memberFolder(fd, &members[QL_BUNDLE_MEMBER_PLAYER], cache, cachePath);
     close(fd);
-    if (status)
-        return status;
+    close(cache);
+    if (player < 0)
+        return 127;
 
-    if (prependVariable("LD_LIBRARY_PATH", libraries, "/lib") ||
+    if (keepAcrossStart(libraries) || keepAcrossStart(player) ||
+        prependVariable("LD_LIBRARY_PATH", libraries, "/lib") ||
         prependVariable("QT_PLUGIN_PATH", libraries, "/plugins") ||
         setenv(QL_PACKAGE_VARIABLE, self, 1))
-        return fail("out of memory", NULL);
-    char program[PATH_MAX];
-    if (snprintf(program, sizeof program, "%s/" QL_PLAYER_NAME, player) >= (int)sizeof program)
-        return fail("the cache folder's name is too long", player);
+        return fail("out of memory", NULL, NULL);
+    char program[64];
+    snprintf(program, sizeof program, QL_CARRIED_FOLDER_PREFIX "%d/" QL_PLAYER_NAME, player);
     execv(program, argv);
-    return fail("the player cannot be started", strerror(errno));
+    return fail("the player cannot be started", NULL, strerror(errno));
 }

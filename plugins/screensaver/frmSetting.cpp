@@ -49,6 +49,9 @@ QPixmap makerLogo() {
     return logo;
 }
 
+// Whoever sees these settings got the screensaver in a package and has no program of the maker's.
+constexpr auto kReader = shell::NoAddressReader::PackageRecipient;
+
 // A link to a page of the maker's site (relative to its address).
 QLabel* linkLabel(const QString& text, const QString& page, QWidget* parent) {
     auto* label =
@@ -56,7 +59,7 @@ QLabel* linkLabel(const QString& text, const QString& page, QWidget* parent) {
                        .arg((shell::fncWebAddress() + page).toHtmlEscaped(), text.toHtmlEscaped()),
                    parent);
     QObject::connect(label, &QLabel::linkActivated,
-                     [parent, page] { shell::subOpenWebPage(page, parent); });
+                     [parent, page] { shell::subOpenWebPage(page, parent, kReader); });
     return label;
 }
 
@@ -129,7 +132,7 @@ frmSetting::frmSetting(QSettings& store, QWidget* parent) : QDialog(parent), sto
     iQUORVIX->setAutoRaise(true);
     iQUORVIX->setIcon(makerLogo());
     iQUORVIX->setIconSize(QSize(48, 48));
-    connect(iQUORVIX, &QToolButton::clicked, [this] { shell::subOpenWebPage({}, this); });
+    connect(iQUORVIX, &QToolButton::clicked, [this] { shell::subOpenWebPage({}, this, kReader); });
     QLabel* lblQUORVIX =
         linkLabel(site.isEmpty() ? QStringLiteral("The maker's web site") : site, {}, this);
     lblQUORVIX->setObjectName(QStringLiteral("lblQUORVIX"));

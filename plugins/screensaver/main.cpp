@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <csignal>
 #include <optional>
 
 using namespace pluginstartup;
@@ -102,6 +103,9 @@ int subRunSettings() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Past a file-size limit a write fails with EFBIG and is reported like a full disk; the
+    // signal's default would end the program instead.
+    std::signal(SIGXFSZ, SIG_IGN);
     // A preview is shown only inside an X server's window; without an X server there is nothing
     // to show it in, which is no error.
     QStringList arguments;

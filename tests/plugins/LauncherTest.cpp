@@ -1,7 +1,8 @@
 // The launcher at the front of a package, with stand-in members: it unpacks each member once into
-// a private cache folder named after its hash, starts the player on the package with the
-// libraries' folders set up, and refuses a damaged member or one that names a path outside its
-// folder, leaving nothing behind.
+// a private cache folder named after its hash, starts the player on the package through the
+// folders it holds open, unpacks anew a folder that lost a file, sweeps what an interrupted start
+// left, tells a failed write by the system's reason, and refuses a damaged member, a path outside
+// its folder, or a cache under a folder somebody else may change.
 #include "PackageFile.h"
 #include "PackageTemplate.h"
 
@@ -12,9 +13,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <atomic>
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -61,18 +71,37 @@ class Launcher : public ::testing::Test {
             << error.toStdString();
         return path;
     }
-    // Runs a package with the test's cache folder; returns its exit code.
-    int run(const QString& path, const QStringList& arguments = {}) {
+    // Runs a package with the test's cache folder (unless `environment` names another); returns
+    // its exit code. `inChild` runs in the started process before the package does.
+    int run(const QString& path, const QStringList& arguments = {},
+            const QList<QPair<QString, QString>>& variables = {},
+            const std::function<void()>& inChild = {}) {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
         environment.insert(QStringLiteral("REPORT"), dir.filePath(QStringLiteral("report")));
         environment.insert(QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral("/earlier"));
+        for (const auto& [name, value] : variables)
+            environment.insert(name, value);
         process.setProcessEnvironment(environment);
+        if (inChild)
+            process.setChildProcessModifier(inChild);
         process.start(path, arguments);
         EXPECT_TRUE(process.waitForFinished(30000));
         errors = QString::fromUtf8(process.readAllStandardError());
+        output = QString::fromUtf8(process.readAllStandardOutput());
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    // The report the stand-in player wrote, removed for the next start.
+    QStringList report() {
+        const QString path = dir.filePath(QStringLiteral("report"));
+        const QStringList lines = QString::fromUtf8(readAll(path)).split(u'\n');
+        QFile::remove(path);
+        return lines;
+    }
+    static QString folderOf(const QByteArray& member) {
+        return QString::fromLatin1(
+            QCryptographicHash::hash(member, QCryptographicHash::Sha256).toHex());
     }
     QStringList cacheEntries() const {
         QStringList names;
@@ -88,13 +117,21 @@ class Launcher : public ::testing::Test {
     QTemporaryDir dir;
     QTemporaryDir cache;
     QString errors;
+    QString output;
     int members = 0;
 };
 
-// The stand-in player reports what it was started with.
+// The stand-in player reports what it was started with, and where its libraries' folder really
+// lies.
 const QByteArray kPlayer = "#!/bin/sh\n"
+                           "cd \"${LD_LIBRARY_PATH%%:*}\" && libraries=$(pwd -P)\n"
                            "printf '%s\\n' \"$QUILLOMAR_PACKAGE\" \"$LD_LIBRARY_PATH\" "
-                           "\"$QT_PLUGIN_PATH\" \"$*\" > \"$REPORT\"\n";
+                           "\"$QT_PLUGIN_PATH\" \"$*\" \"$libraries\" > \"$REPORT\"\n";
+
+ino_t inodeOf(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path), &st) == 0 ? st.st_ino : 0;
+}
 
 } // namespace
 
@@ -106,16 +143,21 @@ TEST_F(Launcher, UnpacksOnceIntoPrivateFoldersAndStartsThePlayerOnThePackage) {
     const QString path = package(libraries, player);
 
     ASSERT_EQ(run(path, {QStringLiteral("/p"), QStringLiteral("4711")}), 0) << errors.toStdString();
-    const QStringList report = QString::fromUtf8(readAll(dir.filePath("report"))).split(u'\n');
-    ASSERT_GE(report.size(), 4);
-    const QString libraryFolder =
-        packagesFolder() + QLatin1Char('/') +
-        QString::fromLatin1(
-            QCryptographicHash::hash(libraries, QCryptographicHash::Sha256).toHex());
-    EXPECT_EQ(report[0], QFileInfo(path).canonicalFilePath());
-    EXPECT_EQ(report[1], libraryFolder + QStringLiteral("/lib:/earlier"));
-    EXPECT_TRUE(report[2].startsWith(libraryFolder + QStringLiteral("/plugins")));
-    EXPECT_EQ(report[3], QStringLiteral("/p 4711"));
+    const QStringList lines = report();
+    ASSERT_GE(lines.size(), 5);
+    const QString libraryFolder = packagesFolder() + QLatin1Char('/') + folderOf(libraries);
+    EXPECT_EQ(lines[0], QFileInfo(path).canonicalFilePath());
+    // The libraries are named through a folder the player holds open, not by a path.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^/proc/self/fd/\\d+/lib:/earlier$"))
+                    .match(lines[1])
+                    .hasMatch())
+        << lines[1].toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^/proc/self/fd/\\d+/plugins$"))
+                    .match(lines[2])
+                    .hasMatch())
+        << lines[2].toStdString();
+    EXPECT_EQ(lines[3], QStringLiteral("/p 4711"));
+    EXPECT_EQ(lines[4], QFileInfo(libraryFolder + QStringLiteral("/lib")).canonicalFilePath());
     EXPECT_EQ(readAll(libraryFolder + QStringLiteral("/lib/libstandin.so.1")), "library bytes");
 
     // Two member folders, nobody else's to write in, and nothing half-made beside them.
@@ -128,10 +170,114 @@ TEST_F(Launcher, UnpacksOnceIntoPrivateFoldersAndStartsThePlayerOnThePackage) {
         EXPECT_EQ(st.st_mode & 0777, 0700u) << name.toStdString();
     }
 
-    // A second start finds the folders and unpacks nothing again.
-    QFile::remove(libraryFolder + QStringLiteral("/lib/libstandin.so.1"));
+    // A second start finds the folders complete and unpacks nothing again.
+    const ino_t unpacked = inodeOf(libraryFolder);
     ASSERT_EQ(run(path), 0) << errors.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(libraryFolder + QStringLiteral("/lib/libstandin.so.1")));
+    EXPECT_EQ(inodeOf(libraryFolder), unpacked);
+    EXPECT_EQ(report().value(4), lines[4]);
+}
+
+TEST_F(Launcher, UnpacksAnIncompleteFolderAnewAndSweepsWhatAnInterruptedStartLeft) {
+    const QByteArray libraries =
+        member({QStringLiteral("lib/libstandin.so.1=") + file("lib", "library bytes"),
+                QStringLiteral("lib/libother.so.2=") + file("other", "other bytes")});
+    const QByteArray player = member({QStringLiteral("player=") + file("player", kPlayer, true)});
+    const QString path = package(libraries, player);
+    ASSERT_EQ(run(path), 0) << errors.toStdString();
+    const QString libraryFolder = packagesFolder() + QLatin1Char('/') + folderOf(libraries);
+
+    // A file lost or cut short in the cache, and two starts' unpacking folders: one killed, one
+    // still at work (it holds its folder locked).
+    for (const auto& damage : {+[](const QString& f) { return QFile::remove(f); },
+                               +[](const QString& f) { return QFile::resize(f, 3); }}) {
+        ASSERT_TRUE(damage(libraryFolder + QStringLiteral("/lib/libstandin.so.1")));
+        const QString killed = packagesFolder() + QStringLiteral("/.unpacking-99999-0000dead");
+        const QString working = packagesFolder() + QStringLiteral("/.unpacking-99998-00000a1e");
+        for (const QString& folder : {killed, working}) {
+            ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/lib")));
+            file(QStringLiteral("part"), QByteArray(4096, 'x'));
+            ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("part")),
+                                    folder + QStringLiteral("/lib/part")));
+        }
+        const int held = ::open(QFile::encodeName(working), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+        ASSERT_EQ(run(path), 0) << errors.toStdString();
+        EXPECT_EQ(report().value(4),
+                  QFileInfo(libraryFolder + QStringLiteral("/lib")).canonicalFilePath());
+        EXPECT_EQ(readAll(libraryFolder + QStringLiteral("/lib/libstandin.so.1")), "library bytes");
+        EXPECT_EQ(readAll(libraryFolder + QStringLiteral("/lib/libother.so.2")), "other bytes");
+        EXPECT_FALSE(QFileInfo::exists(killed));
+        EXPECT_TRUE(QFileInfo::exists(working + QStringLiteral("/lib/part")));
+        ::close(held);
+        QDir(working).removeRecursively();
+        EXPECT_EQ(QDir(packagesFolder())
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                      .size(),
+                  2);
+    }
+}
+
+TEST_F(Launcher, AFailedWriteIsToldByTheSystemsReasonAndKeepsTheCache) {
+    const QByteArray libraries =
+        member({QStringLiteral("lib/libstandin.so.1=") + file("lib", "library bytes")});
+    const QByteArray small = member({QStringLiteral("player=") + file("player", kPlayer, true)});
+    // A player larger than the room left: a limit on file sizes, or a small file system.
+    const QByteArray large =
+        member({QStringLiteral("player=") + file("player", kPlayer, true),
+                QStringLiteral("data=") + file("data", QByteArray(1 << 20, 'q'))});
+    const QString before = package(libraries, small);
+    const QString smallPath = dir.filePath(QStringLiteral("Small"));
+    ASSERT_TRUE(QFile::rename(before, smallPath));
+    const QString largePath = package(libraries, large);
+
+    // Past RLIMIT_FSIZE the system sends SIGXFSZ, left at its default here as a user's shell
+    // leaves it.
+    ASSERT_EQ(run(smallPath), 0) << errors.toStdString();
+    report();
+    const QStringList cached =
+        QDir(packagesFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const auto limited = [] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 256 << 10;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    EXPECT_EQ(run(largePath, {}, {}, limited), 127);
+    EXPECT_TRUE(errors.contains(QStringLiteral("File too large"))) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("damaged"))) << errors.toStdString();
+    EXPECT_EQ(
+        QDir(packagesFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        cached);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("report"))));
+    ASSERT_EQ(run(smallPath), 0) << errors.toStdString();
+    EXPECT_FALSE(report().value(4).isEmpty());
+
+    // A full file system, where one can be mounted for the test: the cache lies in a small tmpfs
+    // of a mount namespace of its own, and the listing of what is left is printed before it goes.
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"),
+                {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                 QStringLiteral("mount -t tmpfs -o size=512k tmpfs \"$0\""), cache.path()});
+    if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit ||
+        probe.exitCode() != 0)
+        GTEST_SKIP() << "no file system can be mounted here for the full-disk case";
+    QProcess full;
+    full.start(QStringLiteral("unshare"),
+               {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                QStringLiteral("mount -t tmpfs -o size=512k,mode=0700 tmpfs \"$0\" && "
+                               "XDG_CACHE_HOME=\"$0\" \"$1\"; echo \"status $?\"; "
+                               "ls -A \"$0/quillomar-packages\""),
+                cache.path(), largePath});
+    ASSERT_TRUE(full.waitForFinished(30000));
+    const QString fullErrors = QString::fromUtf8(full.readAllStandardError());
+    const QStringList listing =
+        QString::fromUtf8(full.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(fullErrors.contains(QStringLiteral("No space left on device")))
+        << fullErrors.toStdString();
+    EXPECT_EQ(listing, (QStringList{QStringLiteral("status 127"), folderOf(libraries)}));
 }
 
 TEST_F(Launcher, RefusesADamagedMemberOrAPathOutsideItsFolderAndLeavesNothing) {
@@ -150,4 +296,82 @@ TEST_F(Launcher, RefusesADamagedMemberOrAPathOutsideItsFolderAndLeavesNothing) {
     // The launcher alone carries nothing to start.
     EXPECT_EQ(run(built(QStringLiteral("quillomar-launcher"))), 127);
     EXPECT_TRUE(errors.contains(QStringLiteral("carries no program"))) << errors.toStdString();
+}
+
+// A cache under a folder somebody else may change is refused for a private one in $TMPDIR, also
+// while the other user swaps the cache for a link to a folder of theirs as fast as they can.
+TEST_F(Launcher, ACacheUnderAFolderSomebodyElseMayChangeIsRefused) {
+    if (::getuid() != 0)
+        GTEST_SKIP() << "handing a folder to another user needs root";
+    constexpr uid_t kOther = 4242;
+    const QByteArray libraries =
+        member({QStringLiteral("lib/libstandin.so.1=") + file("lib", "library bytes")});
+    const QByteArray player = member({QStringLiteral("player=") + file("player", kPlayer, true)});
+    const QString path = package(libraries, player);
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    const QString temporary = dir.filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(shared + QStringLiteral("/quillomar-packages")));
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    ::chmod(QFile::encodeName(shared + QStringLiteral("/quillomar-packages")), 0700);
+    ::chmod(QFile::encodeName(temporary), 0700);
+    const QList<QPair<QString, QString>> variables{{QStringLiteral("XDG_CACHE_HOME"), shared},
+                                                   {QStringLiteral("TMPDIR"), temporary}};
+    const auto isUnder = [](const QString& path, const QString& folder) {
+        return path.startsWith(QFileInfo(folder).canonicalFilePath() + QLatin1Char('/'));
+    };
+
+    const struct {
+        uid_t owner;
+        mode_t mode;
+        bool used;
+    } folders[] = {
+        {0, 0755, true},  {0, 01777, true},      {0, 0777, false},
+        {0, 0775, false}, {kOther, 0755, false},
+    };
+    for (const auto& folder : folders) {
+        ASSERT_EQ(::chown(QFile::encodeName(shared), folder.owner, folder.owner), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(shared), folder.mode), 0);
+        ASSERT_EQ(run(path, {}, variables), 0) << errors.toStdString();
+        const QString libraries = report().value(4);
+        EXPECT_EQ(isUnder(libraries, shared), folder.used) << std::oct << folder.mode;
+        EXPECT_EQ(isUnder(libraries, temporary), !folder.used) << std::oct << folder.mode;
+    }
+
+    // The other user's folder holds a "player" under each member's name.
+    const QString theirs = dir.filePath(QStringLiteral("theirs"));
+    const QString ran = dir.filePath(QStringLiteral("theirs-ran"));
+    for (const QByteArray& m : {libraries, player}) {
+        const QString folder = theirs + QLatin1Char('/') + folderOf(m);
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/lib")));
+        QFile script(folder + QStringLiteral("/player"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\ntouch '" + QFile::encodeName(ran) + "'\n");
+        script.close();
+        ::chmod(QFile::encodeName(script.fileName()), 0755);
+    }
+    const QByteArray cacheName = QFile::encodeName(shared + QStringLiteral("/quillomar-packages"));
+    const QByteArray aside = QFile::encodeName(shared + QStringLiteral("/aside"));
+    const QByteArray target = QFile::encodeName(theirs);
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        while (!stop) {
+            ::rename(cacheName, aside);
+            ::symlink(target, cacheName);
+            ::unlink(cacheName);
+            ::rename(aside, cacheName);
+        }
+    });
+    int started = 0;
+    for (int i = 0; i < 100; ++i)
+        started += run(path, {}, variables) == 0 && isUnder(report().value(4), temporary);
+    stop = true;
+    swapper.join();
+    EXPECT_EQ(started, 100) << errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(ran));
+    QStringList written;
+    for (QDirIterator it(theirs, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        written.append(QDir(theirs).relativeFilePath(it.next()));
+    EXPECT_EQ(written.size(), 6) << written.join(u' ').toStdString();
 }

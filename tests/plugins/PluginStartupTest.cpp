@@ -9,7 +9,7 @@
 using namespace pluginstartup;
 
 TEST(PluginStartup, APlayerFromAPackageLeavesTheCarriedLibrariesToItself) {
-    const QString carried = QStringLiteral("/home/u/.cache/quillomar-packages/0a1b");
+    const QString carried = QStringLiteral("/proc/self/fd/4");
     qputenv("LD_LIBRARY_PATH", (carried + QStringLiteral("/lib:/opt/lib")).toUtf8());
     qputenv("QT_PLUGIN_PATH", (carried + QStringLiteral("/plugins")).toUtf8());
     // Started on its own, the program leaves its environment alone.

@@ -247,3 +247,51 @@ TEST(RuntimeSignals, TheGreetingAndTheScreensaverEndOnSigtermAndSigint) {
         }
     }
 }
+
+// A write past a file-size limit fails with EFBIG only where SIGXFSZ is ignored; at its default
+// the signal ends the program. Every program of ours ignores it from the start of main(), also
+// when it was started with the signal at its default.
+TEST(RuntimeSignals, EveryProgramIgnoresTheFileSizeSignal) {
+    QTemporaryDir dir;
+    QTemporaryDir runtime; // the program's single-instance lock, apart from other tests'
+    ::chmod(QFile::encodeName(runtime.path()), 0700);
+    const QList<QByteArray> pictures{quadrantJpeg({64, 64}, kQuadrants)};
+    const std::pair<QString, QStringList> programs[] = {
+        {builtProgram(QStringLiteral("Quillomar")), {}},
+        {builtProgram(QStringLiteral("QuillomarDecoder")), {}},
+        {makePackage(dir, QStringLiteral("Limit.exe"), QStringLiteral("Fireworks.greeting"),
+                     pictures),
+         {}},
+        {makePackage(dir, QStringLiteral("Limit.scr"), kTemplate, pictures),
+         {QStringLiteral("/S")}},
+        {makePackage(dir, QStringLiteral("Show.exe"), QStringLiteral("SlideShow.template"),
+                     pictures),
+         {QStringLiteral("/S")}},
+    };
+    const auto ignored = [](qint64 pid) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("SigIgn:"))
+                return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGXFSZ - 1) & 1) != 0;
+        return false;
+    };
+    for (const auto& [path, arguments] : programs) {
+        SCOPED_TRACE(path.toStdString());
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        program.setProcessEnvironment(environment);
+        program.setChildProcessModifier([] { std::signal(SIGXFSZ, SIG_DFL); });
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(path, arguments);
+        ASSERT_TRUE(program.waitForStarted(10000));
+        const qint64 pid = program.processId();
+        QTest::qWaitFor([&] { return ignored(pid) || program.state() != QProcess::Running; },
+                        20000);
+        EXPECT_TRUE(ignored(pid));
+        program.kill();
+        program.waitForFinished(10000);
+    }
+}

@@ -1,14 +1,16 @@
 // The screensaver's settings dialog driven with real key and mouse events: its numeric boxes,
-// the colour button, and what "Ok" and "Cancel" leave in the store.
+// the colour button, the maker's links, and what "Ok" and "Cancel" leave in the store.
 #include "ScriptedDialogService.h"
 #include "frmSetting.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -109,6 +111,20 @@ TEST(ScreensaverSettings, AConfirmedColourBecomesTheBackground) {
     EXPECT_EQ(dialogs.colors.at(0).customColors.at(0), QColor(254, 254, 254));
     d.click("SaveSettings");
     EXPECT_EQ(d.stored("BgColor"), QString::number(0x563412));
+}
+
+// The dialog is seen by whoever got the screensaver in a package: without a web address there is
+// no program's settings file to point them to.
+TEST(ScreensaverSettings, WithoutAWebAddressTheMakersLinksSayPlainlyThatNoPageIsSetUp) {
+    Dialog d;
+    shell::ScriptedDialogService dialogs;
+    d.form->show();
+    QTest::mouseClick(d.find<QToolButton>("iQUORVIX"), Qt::LeftButton);
+    QLabel* sample = d.find<QLabel>("lblSample");
+    QTest::mouseClick(sample, Qt::LeftButton, {}, QPoint(6, sample->height() / 2));
+    ASSERT_EQ(dialogs.messageTexts().size(), 2);
+    for (const QString& text : dialogs.messageTexts())
+        EXPECT_EQ(text, QStringLiteral("No web page is set up, so there is no web page to open."));
 }
 
 TEST(ScreensaverSettings, StoredValuesComeBackIntoTheControls) {

@@ -1,0 +1,212 @@
+#define _GNU_SOURCE
+#include "cachefolder.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#define UNPACKING_PREFIX ".unpacking-"
+
+enum { kMaxLinks = 40, kMaxDepth = 32 };
+
+/* A folder on the way to the cache: only root or the user can change what it holds. In a sticky
+ * folder nobody else can rename or remove what is the user's. */
+static int isTrustedFolder(const struct stat* st) {
+    return S_ISDIR(st->st_mode) && (st->st_uid == 0 || st->st_uid == getuid()) &&
+           ((st->st_mode & 022) == 0 || (st->st_mode & S_ISVTX));
+}
+
+int isPrivateFolderFd(int fd) {
+    struct stat st;
+    return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
+           (st.st_mode & 022) == 0;
+}
+
+static int openFolderAt(int parent, const char* name) {
+    return openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+/* Opens a folder inside `parent` (made when missing) and keeps it only when it is trusted. */
+static int openTrustedAt(int parent, const char* name) {
+    int fd = openFolderAt(parent, name);
+    if (fd < 0 && errno == ENOENT && (mkdirat(parent, name, 0700) == 0 || errno == EEXIST))
+        fd = openFolderAt(parent, name);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (fstat(fd, &st) || !isTrustedFolder(&st)) {
+        close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    return fd;
+}
+
+/* Walks an absolute path from "/", making missing folders; a link is followed only from a
+ * folder already checked, and what it names is checked in turn. */
+static int openTrustedPath(const char* path) {
+    char rest[2 * PATH_MAX];
+    if (path[0] != '/' || strlen(path) >= PATH_MAX)
+        return -1;
+    strcpy(rest, path);
+    int fd = -1, links = 0;
+    const char* p = rest;
+    for (;;) {
+        if (*p == '/') {
+            if (fd >= 0)
+                close(fd);
+            fd = openTrustedAt(AT_FDCWD, "/");
+            if (fd < 0)
+                return -1;
+            while (*p == '/')
+                ++p;
+        }
+        if (!*p)
+            break;
+        const char* slash = strchr(p, '/');
+        const size_t length = slash ? (size_t)(slash - p) : strlen(p);
+        char name[NAME_MAX + 1];
+        if (length > NAME_MAX)
+            break;
+        memcpy(name, p, length);
+        name[length] = 0;
+        p += length;
+        while (*p == '/')
+            ++p;
+        if (strcmp(name, ".") == 0)
+            continue;
+        const int next = openTrustedAt(fd, name);
+        if (next >= 0) {
+            close(fd);
+            fd = next;
+            continue;
+        }
+        char target[PATH_MAX];
+        const ssize_t size = readlinkat(fd, name, target, sizeof target - 1);
+        if (size <= 0 || ++links > kMaxLinks)
+            break;
+        target[size] = 0;
+        char joined[2 * PATH_MAX];
+        if (snprintf(joined, sizeof joined, "%s/%s", target, p) >= (int)sizeof joined)
+            break;
+        strcpy(rest, joined);
+        p = rest;
+    }
+    if (fd >= 0 && !*p && isPrivateFolderFd(fd))
+        return fd;
+    if (fd >= 0)
+        close(fd);
+    return -1;
+}
+
+int openCacheFolder(char* path, size_t size) {
+    const char* cache = getenv("XDG_CACHE_HOME");
+    const char* home = getenv("HOME");
+    const char* temporary = getenv("TMPDIR");
+    int n = -1;
+    if (cache && cache[0] == '/')
+        n = snprintf(path, size, "%s/quillomar-packages", cache);
+    else if (home && home[0] == '/')
+        n = snprintf(path, size, "%s/.cache/quillomar-packages", home);
+    if (n > 0 && (size_t)n < size) {
+        const int fd = openTrustedPath(path);
+        if (fd >= 0)
+            return fd;
+    }
+    n = snprintf(path, size, "%s/quillomar-packages-%lu",
+                 temporary && temporary[0] == '/' ? temporary : "/tmp", (unsigned long)getuid());
+    return n > 0 && (size_t)n < size ? openTrustedPath(path) : -1;
+}
+
+int makeUnpackingFolder(int cache, char* name, size_t size) {
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        unsigned suffix;
+        if (getrandom(&suffix, sizeof suffix, GRND_NONBLOCK) != (ssize_t)sizeof suffix)
+            suffix = (unsigned)time(NULL) ^ attempt * 2654435761u;
+        if (snprintf(name, size, UNPACKING_PREFIX "%ld-%08x", (long)getpid(), suffix) >=
+            (int)size) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        if (mkdirat(cache, name, 0700)) {
+            if (errno == EEXIST)
+                continue;
+            return -1;
+        }
+        /* A sweep may remove the folder before it is locked; then it is made anew. */
+        const int fd = openFolderAt(cache, name);
+        if (fd < 0)
+            continue;
+        struct stat held, named;
+        if (flock(fd, LOCK_EX) == 0 && fstat(fd, &held) == 0 &&
+            fstatat(cache, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino && isPrivateFolderFd(fd))
+            return fd;
+        close(fd);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+void sweepUnpackingFolders(int cache) {
+    const int listing = openFolderAt(cache, ".");
+    DIR* folder = listing >= 0 ? fdopendir(listing) : NULL;
+    if (!folder) {
+        if (listing >= 0)
+            close(listing);
+        return;
+    }
+    for (struct dirent* entry; (entry = readdir(folder));) {
+        if (strncmp(entry->d_name, UNPACKING_PREFIX, strlen(UNPACKING_PREFIX)) != 0)
+            continue;
+        const int fd = openFolderAt(cache, entry->d_name);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        if (fstat(fd, &st) == 0 && st.st_uid == getuid() && flock(fd, LOCK_EX | LOCK_NB) == 0)
+            removeTreeAt(cache, entry->d_name);
+        close(fd);
+    }
+    closedir(folder);
+}
+
+/* Returns whether the entry is gone. */
+static int removeTreeBelow(int parent, const char* name, int depth) {
+    struct stat st;
+    if (fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW))
+        return errno == ENOENT;
+    if (!S_ISDIR(st.st_mode))
+        return unlinkat(parent, name, 0) == 0 || errno == ENOENT;
+    const int fd = depth < kMaxDepth ? openFolderAt(parent, name) : -1;
+    DIR* folder = fd >= 0 ? fdopendir(fd) : NULL;
+    if (folder) {
+        /* Removing entries while listing may hide others from the listing: list again until a
+         * pass removes nothing. */
+        for (int removed = 1; removed;) {
+            removed = 0;
+            rewinddir(folder);
+            for (struct dirent* entry; (entry = readdir(folder));) {
+                if (strcmp(entry->d_name, ".") && strcmp(entry->d_name, "..") &&
+                    removeTreeBelow(dirfd(folder), entry->d_name, depth + 1))
+                    removed = 1;
+            }
+        }
+        closedir(folder);
+    } else if (fd >= 0) {
+        close(fd);
+    }
+    return unlinkat(parent, name, AT_REMOVEDIR) == 0 || errno == ENOENT;
+}
+
+void removeTreeAt(int parent, const char* name) {
+    (void)removeTreeBelow(parent, name, 0);
+}
