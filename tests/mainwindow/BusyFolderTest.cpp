@@ -1,0 +1,82 @@
+// A folder the window shows fills with files many times a second (a batch writing into it, a
+// camera import): the window keeps answering throughout.
+#include "FolderTree.h"
+#include "MainWindowFixture.h"
+#include "frmMainBrowse.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// The longest wait of the GUI thread's event loop between ticks of a short timer, in ms.
+class EventLoopGaps {
+  public:
+    EventLoopGaps() {
+        mTimer.setInterval(kTickMs);
+        QObject::connect(&mTimer, &QTimer::timeout,
+                         [this] { mLongest = std::max(mLongest, mSinceTick.restart() - kTickMs); });
+    }
+    void start() {
+        mSinceTick.start();
+        mTimer.start();
+    }
+    qint64 longest() const { return mLongest; }
+
+  private:
+    static constexpr qint64 kTickMs = 10;
+    QTimer mTimer;
+    QElapsedTimer mSinceTick;
+    qint64 mLongest = 0;
+};
+
+TEST_F(MainWindowTest, AFolderFillingFastLeavesTheWindowAnswering) {
+    QTemporaryDir dir;
+    const QString busy = dir.filePath(QStringLiteral("import"));
+    ASSERT_TRUE(QDir().mkpath(busy + QStringLiteral("/older")));
+    SetupRecord setup = defaults();
+    setup.FolderTreeSettings.LastFolder = busy;
+    writeSettings(setup);
+    frmMain& w = start();
+    frmMainBrowse* b = w.browse();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return b->fncCurrentFolder() == busy && !b->fncListing() && !b->fncListingDue(); },
+        30000));
+    // The tree shows the folder open, so it watches it.
+    w.ftvBrowse->expand(w.ftvBrowse->currentIndex());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return w.ftvBrowse->model()->rowCount(w.ftvBrowse->currentIndex()) == 1; }));
+
+    // Camera files of 20 kB arrive 100 times a second, as the folder itself grows too.
+    std::atomic<bool> done = false;
+    std::thread writer([&] {
+        const QByteArray bytes(20 * 1024, '\x5a');
+        for (int i = 0; i < 300; ++i) {
+            QFile file(busy + QStringLiteral("/IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0')));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(bytes);
+            file.close();
+            if (i % 100 == 99)
+                QDir().mkdir(busy + QStringLiteral("/day%1").arg(i / 100));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        done = true;
+    });
+    EventLoopGaps gaps;
+    gaps.start();
+    const bool finished = QTest::qWaitFor([&] { return done.load(); }, 30000);
+    writer.join();
+    ASSERT_TRUE(finished);
+    // The changes that came last are taken in too.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return w.ftvBrowse->model()->rowCount(w.ftvBrowse->currentIndex()) == 4; }, 5000));
+    EXPECT_LT(gaps.longest(), 100);
+    EXPECT_EQ(w.ftvBrowse->Path(), busy);
+}
+
+} // namespace
