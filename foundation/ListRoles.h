@@ -9,3 +9,5 @@ constexpr int kIconKeyRole = Qt::UserRole + 1;
 // What a column sorts by where its text would sort wrongly: the bytes of a size, the pixels of a
 // resolution, the date of a date. Columns without it sort by their text.
 constexpr int kSortKeyRole = Qt::UserRole + 3;
+// The ticket of a basket row whose thumbnail is still being read (on column 0).
+constexpr int kAwaitedThumbnailRole = Qt::UserRole + 4;

@@ -1,5 +1,7 @@
 #include "FolderTree.h"
 
+#include "FolderTreeIcons.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -7,7 +9,10 @@
 #include <QItemSelectionModel>
 #include <QScrollBar>
 
-FolderTree::FolderTree(QWidget* parent) : QTreeView(parent), mModel(new QFileSystemModel(this)) {
+FolderTree::FolderTree(QWidget* parent)
+    : QTreeView(parent), mIcons(std::make_unique<FolderTreeIcons>()),
+      mModel(new QFileSystemModel(this)) {
+    mModel->setIconProvider(mIcons.get());
     mModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     mModel->setReadOnly(true);
     mModel->setRootPath(QDir::rootPath());
@@ -36,6 +41,10 @@ FolderTree::FolderTree(QWidget* parent) : QTreeView(parent), mModel(new QFileSys
                     QMetaObject::invokeMethod(this, &FolderTree::subKeepChosenFolder,
                                               Qt::QueuedConnection);
             });
+}
+
+FolderTree::~FolderTree() {
+    delete mModel;
 }
 
 QString FolderTree::Path() const {

@@ -4,28 +4,18 @@
 // --folder=DIR to list the photos of DIR instead (every file the listing shows). The PSD and PCX
 // run lists a folder of 1500 x 1000 pictures in those formats, whose decoders run apart from the
 // program.
+#include "BenchPhotos.h"
 #include "FolderListing.h"
 #include "ImageBox.h"
 
 #include <QCoreApplication>
 #include <QImageWriter>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-QImage photoLike(int seed) {
-    QImage image(3000, 2000, QImage::Format_RGB32);
-    image.fill(QColor::fromHsv(seed * 29 % 360, 120, 200));
-    QPainter painter(&image);
-    for (int i = 0; i < 40; ++i) {
-        painter.setBrush(QColor::fromHsv((seed * 37 + i * 53) % 360, 200, 220));
-        painter.drawEllipse(QPoint((i * 997 + seed * 131) % 3000, (i * 613 + seed * 71) % 2000),
-                            60 + i * 9, 40 + i * 6);
-    }
-    return image;
-}
+using benchphotos::photoLike;
 
 // Set by --folder: a folder of the user's photos listed instead of made ones.
 QString gGivenFolder;

@@ -4,6 +4,7 @@
 #include "FolderListing.h"
 #include "FolderRows.h"
 #include "ListRoles.h"
+#include "ScreenPixels.h"
 #include "clsFileInfo.h"
 #include "modAppPaths.h"
 #include "modFileSystem.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -186,36 +188,89 @@ int ImageBasket::fncAddFolderRow(QStandardItemModel& folder, int folderRow, Road
     return 1;
 }
 
-int ImageBasket::fncAddListedFile(const QString& path, const QString& description,
-                                  const PageProgress& progress) {
+std::optional<int> ImageBasket::fncAddGoneOrPages(const QString& path, const QString& description,
+                                                  const PageProgress& progress) {
     modGlobalErrorHandling::gCurrentActivity = QStringLiteral("Opening image list from file!");
     if (!QFileInfo::exists(path)) {
         subNoteGoneFile(path);
         return 0;
     }
-    const QString fileName = clsFileInfo::StripFileFromPath(path);
     const int pages = isTiff(path) ? mScratch.PageCount(path) : 1;
     if (pages >= 2)
-        return fncSplit(path, fileName, pages, Road::BasketFile, description, progress);
-    int width = -1;
-    int height = -1;
-    const QImage thumbnail = fncReadThumbnail(path, width, height);
-    if (thumbnail.isNull())
-        return 0;
+        return fncSplit(path, clsFileInfo::StripFileFromPath(path), pages, Road::BasketFile,
+                        description, progress);
+    return std::nullopt;
+}
+
+ImageBasket::RowFacts ImageBasket::fncListedFacts(const QString& path,
+                                                  const QString& description) const {
     clsFileInfo& info = modMain::gFileInfo();
     info.setFilePath(path);
     RowFacts facts;
-    facts.title = fncDisplayName(fileName);
+    facts.title = fncDisplayName(clsFileInfo::StripFileFromPath(path));
     facts.tag = path;
-    facts.resolution = sizeText(std::max(width, 0), std::max(height, 0));
     facts.size = info.fSizeFormated(0);
     facts.sizeKey = info.fSize();
     facts.type = info.fType();
     facts.path = path;
     facts.description = description;
+    return facts;
+}
+
+int ImageBasket::fncAddListedFile(const QString& path, const QString& description,
+                                  const PageProgress& progress) {
+    if (const std::optional<int> added = fncAddGoneOrPages(path, description, progress))
+        return *added;
+    int width = -1;
+    int height = -1;
+    const QImage thumbnail = fncReadThumbnail(path, width, height);
+    if (thumbnail.isNull())
+        return 0;
+    RowFacts facts = fncListedFacts(path, description);
+    facts.resolution = sizeText(std::max(width, 0), std::max(height, 0));
     facts.thumbnail = thumbnail;
     fncAppendRow(facts);
     return 1;
+}
+
+int ImageBasket::fncOpenListedFile(const QString& path, const QString& description) {
+    if (const std::optional<int> added = fncAddGoneOrPages(path, description, {}))
+        return *added;
+    RowFacts facts = fncListedFacts(path, description);
+    // The box the thumbnail will fill, white as its background.
+    facts.thumbnail =
+        QImage(screenpixels::fncScreenSize(thumbSize, thumbRatio), QImage::Format_RGB32);
+    facts.thumbnail.fill(Qt::white);
+    facts.thumbnail.setDevicePixelRatio(thumbRatio);
+    const int row = fncAppendRow(facts);
+    const quint64 ticket = mThumbnails.fncRequest(path, thumbSize, thumbRatio);
+    mRows.item(row, BasketItem::FileName)->setData(ticket, kAwaitedThumbnailRole);
+    mAwaited.insert(ticket, row);
+    return 1;
+}
+
+void ImageBasket::subFillThumbnail(const BasketThumbnails::Result& result) {
+    const int guess = mAwaited.take(result.ticket);
+    auto holdsTicket = [&](int r) {
+        const QStandardItem* name = mRows.item(r, BasketItem::FileName);
+        return name && name->data(kAwaitedThumbnailRole).toULongLong() == result.ticket;
+    };
+    int row = guess < mRows.rowCount() && holdsTicket(guess) ? guess : -1;
+    for (int r = 0; row < 0 && r < mRows.rowCount(); ++r)
+        if (holdsTicket(r))
+            row = r;
+    if (row < 0) // removed meanwhile
+        return;
+    if (result.thumbnail.isNull()) {
+        mRows.removeRow(row);
+        return;
+    }
+    QStandardItem* name = mRows.item(row, BasketItem::FileName);
+    name->setData(QVariant(), kAwaitedThumbnailRole);
+    name->setData(result.thumbnail, Qt::DecorationRole);
+    modListViewDrapDrop::subSetResolutionText(
+        *mRows.item(row, BasketItem::Resolution),
+        sizeText(std::max(result.width, 0), std::max(result.height, 0)));
 }
 
 QStringList ImageBasket::fncTakeGoneFiles() {
@@ -251,6 +306,8 @@ int ImageBasket::fncRefreshFile(const QString& path) {
 }
 
 void ImageBasket::subClearRows() {
+    mThumbnails.subDropAll();
+    mAwaited.clear();
     mRows.removeRows(0, mRows.rowCount());
 }
 

@@ -5,13 +5,19 @@
 // Every row carries its own thumbnail (Qt::DecorationRole, a box of thumbSize with the image
 // centred on white), so moving and sorting rows never separates a row from its picture.
 //
+// A file named in an opening basket file gets its row at once, with a white box for a thumbnail;
+// the thumbnail and the resolution are read on the thread pool and filled in as they come, and a
+// file no decoder reads loses its row then. Clearing the basket drops the reads still under way.
+//
 // A multipage TIFF becomes one row per page: each page is loaded into a scratch image box of the
 // basket's own (never the preview's), written as a single-page TIFF into the program's Temp folder
 // under a name no other file has, and listed. The basket remembers the page files it wrote; a new
 // basket deletes those and nothing else.
+#include "BasketThumbnails.h"
 #include "ImageBox.h"
 #include "modSaveOpenImageList.h"
 
+#include <QHash>
 #include <QImage>
 #include <QSet>
 #include <QSize>
@@ -20,6 +26,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 class ImageBasket {
   public:
@@ -45,14 +52,20 @@ class ImageBasket {
     // of rows added; 0 for a duplicate or a file without a thumbnail.
     int fncAddFolderRow(QStandardItemModel& folder, int folderRow, Road road,
                         const PageProgress& progress = {});
-    // Adds a file named in a basket file, with its description on every row it gives.
+    // Adds a file named in a basket file (or captured, or scanned), with its description on
+    // every row it gives; 0 when no decoder reads it.
     int fncAddListedFile(const QString& path, const QString& description,
                          const PageProgress& progress = {});
+    // The same while a basket file opens: a single image's row comes at once and its thumbnail
+    // follows (above).
+    int fncOpenListedFile(const QString& path, const QString& description);
 
     // The files the adds since the last call were asked for but found gone from the disk (a
     // folder view listed before they were deleted, a basket file naming moved photos), for the
     // caller to tell; the list starts empty again.
     QStringList fncTakeGoneFiles();
+    // Thumbnails of listed files still being read.
+    int fncThumbnailsPending() const { return mThumbnails.fncPending(); }
     void subNoteGoneFile(const QString& path) { mGoneFiles << path; }
 
     // Reads the file again for every row that stands for it (after it was written over): its
@@ -78,16 +91,26 @@ class ImageBasket {
         QImage thumbnail;
     };
     int fncAppendRow(const RowFacts& facts);
+    // The rows of a listed file that is gone (none) or splits into pages; nullopt for a single
+    // image, which the caller adds.
+    std::optional<int> fncAddGoneOrPages(const QString& path, const QString& description,
+                                         const PageProgress& progress);
+    RowFacts fncListedFacts(const QString& path, const QString& description) const;
     int fncSplit(const QString& source, const QString& fileName, int pageCount, Road road,
                  const QString& description, const PageProgress& progress);
     QImage fncThumbnailOf(const QImage& picture) const;
     // The thumbnail of a file read from disk, with the file's image size.
     QImage fncReadThumbnail(const QString& path, int& width, int& height) const;
+    void subFillThumbnail(const BasketThumbnails::Result& result);
 
     QStandardItemModel& mRows;
     ImageBox mScratch;
     QSet<QString> mPageFiles;
     QStringList mGoneFiles;
+    // Rows waiting for their thumbnail, by ticket: the row it was appended as, a first guess at
+    // where it is now (rows may be moved, sorted or removed meanwhile).
+    QHash<quint64, int> mAwaited;
+    BasketThumbnails mThumbnails{[this](const auto& result) { subFillThumbnail(result); }};
 };
 
 // Opening a basket file fills the basket through this: the rows are cleared (page files stay),
@@ -100,7 +123,7 @@ class ImageBasketFileTarget : public modSaveOpenImageList::ImageBasketTarget {
         : mBasket(basket), mProgress(std::move(progress)), mHide(std::move(hideProgress)) {}
     void subClearBasket() override { mBasket.subClearRows(); }
     void subAddEntry(const QString& path, const QString& description) override {
-        mBasket.fncAddListedFile(path, description);
+        mBasket.fncOpenListedFile(path, description);
     }
     void subEntryGone(const QString& path) override { mBasket.subNoteGoneFile(path); }
     void subShowProgress(int value, int maximum) override {

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace FolderListing;
@@ -175,6 +176,59 @@ TEST_F(BasketTest, BasketFilesGiveBackTheSameRowsNamesAndDescriptions) {
         EXPECT_EQ(shown.size(), 4); // shown at 1, then after each of the three listed files
         EXPECT_EQ(snapshot(), expected);
     }
+}
+
+// Opening a basket file lists every row at once; the thumbnails follow, each to its own row
+// wherever the user has moved it meanwhile, and a file no decoder reads loses its row then.
+TEST_F(BasketTest, AnOpenedBasketShowsItsRowsAtOnceAndFillsInTheirThumbnails) {
+    const QString file = folder.path(QStringLiteral("trip.ibd"));
+    {
+        QFile list(file);
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        const std::pair<const char*, const char*> entries[] = {{"dunes.png", "sand"},
+                                                               {"broken.jpg", "bad"},
+                                                               {"scan.tif", "pages"},
+                                                               {"beach.jpg", "sea, at dusk"}};
+        for (const auto& [name, description] : entries)
+            list.write(
+                (QStringLiteral("\"%1\",\"%2\"\r\n")
+                     .arg(folder.path(QString::fromLatin1(name)), QString::fromLatin1(description)))
+                    .toUtf8());
+    }
+    auto rows = [&] {
+        QStringList texts;
+        for (int r = 0; r < basketRows.rowCount(); ++r)
+            texts << text(r, BasketItem::FileName) + "|" + text(r, BasketItem::Description);
+        return texts;
+    };
+    ImageBasketFileTarget target(basket);
+    ASSERT_TRUE(modSaveOpenImageList::fncOpenImageBasket(file, target));
+    EXPECT_EQ(rows(), (QStringList{"dunes|sand", "broken|bad", "scan1|pages", "scan2|pages",
+                                   "scan3|pages", "beach|sea, at dusk"}));
+    EXPECT_EQ(basket.fncThumbnailsPending(), 3);
+
+    // The user moves the last row to the top while the thumbnails are read.
+    basketRows.insertRow(0, basketRows.takeRow(basketRows.rowCount() - 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return basket.fncThumbnailsPending() == 0; }, 20000));
+    EXPECT_EQ(rows(), (QStringList{"beach|sea, at dusk", "dunes|sand", "scan1|pages", "scan2|pages",
+                                   "scan3|pages"}));
+    for (int r : {0, 1}) {
+        SCOPED_TRACE(r);
+        int width = 0;
+        int height = 0;
+        const QImage own = fncLoadThumbnail(tag(r), QSize(40, 40), 1.0, width, height);
+        EXPECT_EQ(basketRows.item(r)->data(Qt::DecorationRole).value<QImage>(), own);
+        EXPECT_EQ(text(r, BasketItem::Resolution), "640 X 480");
+    }
+
+    // Opening another basket drops what the first still had to read.
+    ASSERT_TRUE(modSaveOpenImageList::fncOpenImageBasket(file, target));
+    EXPECT_EQ(basket.fncThumbnailsPending(), 3);
+    basket.subClearRows();
+    EXPECT_EQ(basket.fncThumbnailsPending(), 0);
+    EXPECT_EQ(basket.fncAddListedFile(folder.path(QStringLiteral("dunes.png")), {}), 1);
+    QTest::qWait(0);
+    EXPECT_EQ(rows(), QStringList{"dunes|"});
 }
 
 TEST_F(BasketTest, PageFileNamesNeverCollideAndNewBasketDeletesOnlyItsOwn) {

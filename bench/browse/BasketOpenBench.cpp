@@ -1,0 +1,119 @@
+// Opening a basket file of many camera-sized photos, as the window opens one: the time until
+// every row is shown, the time until every thumbnail is filled in, and the longest the event loop
+// waited meanwhile; beside it, the folder listing of the same photos. Argument: the number of
+// photos (3000 x 2000 JPEG files: eight distinct photos made here, copied under new names).
+#include "BenchPhotos.h"
+#include "FolderListing.h"
+#include "ImageBasket.h"
+#include "modSaveOpenImageList.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kDistinctPhotos = 8;
+
+using benchphotos::photoLike;
+
+// The photos, and a basket description file listing them all.
+struct Photos {
+    QTemporaryDir dir;
+    QString folder = dir.filePath(QStringLiteral("photos"));
+    QString basketFile = dir.filePath(QStringLiteral("all.ibd"));
+
+    explicit Photos(int count) {
+        QDir().mkpath(folder);
+        QFile list(basketFile);
+        list.open(QIODevice::WriteOnly);
+        for (int i = 0; i < count; ++i) {
+            const QString path =
+                folder + QStringLiteral("/photo%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
+            if (i < kDistinctPhotos) {
+                QImageWriter writer(path, "jpeg");
+                writer.setQuality(90);
+                writer.write(photoLike(i));
+            } else {
+                QFile::copy(folder + QStringLiteral("/photo%1.jpg")
+                                         .arg(i % kDistinctPhotos, 4, 10, QLatin1Char('0')),
+                            path);
+            }
+            list.write(QStringLiteral("\"%1\",\"photo number %2\"\r\n")
+                           .arg(path, QString::number(i))
+                           .toUtf8());
+        }
+    }
+};
+
+const Photos& photos(int count) {
+    static Photos made(count);
+    return made;
+}
+
+// The longest stretch between two moments the event loop could run.
+struct Pauses {
+    QElapsedTimer sinceLast;
+    qint64 longest = 0;
+    Pauses() { sinceLast.start(); }
+    void pumped() { longest = std::max(longest, sinceLast.restart()); }
+};
+
+void OpenBasket(benchmark::State& state) {
+    const Photos& made = photos(int(state.range(0)));
+    QStandardItemModel rows;
+    ImageBasket basket(rows);
+    for (auto _ : state) {
+        Pauses pauses;
+        QElapsedTimer clock;
+        clock.start();
+        // The window's progress bar pumps events after each listed file.
+        ImageBasketFileTarget target(basket, [&](int, int) {
+            QCoreApplication::processEvents();
+            pauses.pumped();
+        });
+        modSaveOpenImageList::fncOpenImageBasket(made.basketFile, target);
+        const qint64 rowsShown = clock.elapsed();
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { pauses.pumped(); });
+        tick.start(5);
+        while (basket.fncThumbnailsPending() > 0) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            pauses.pumped();
+        }
+        state.counters["rows_ms"] = double(rowsShown);
+        state.counters["thumbnails_ms"] = double(clock.elapsed());
+        state.counters["longest_pause_ms"] = double(pauses.longest);
+        state.counters["rows"] = rows.rowCount();
+        basket.subClearRows();
+    }
+}
+
+void ListFolder(benchmark::State& state) {
+    const Photos& made = photos(int(state.range(0)));
+    for (auto _ : state) {
+        FolderListingRun run(made.folder, FolderListing::fncListFiles(made.folder),
+                             FolderListing::ViewMode::Thumbnail, QSize(40, 40));
+        for (int i = 0; i < run.count(); ++i)
+            benchmark::DoNotOptimize(run.take(i));
+    }
+}
+
+BENCHMARK(OpenBasket)->Arg(2000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ListFolder)->Arg(2000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

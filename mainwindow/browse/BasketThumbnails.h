@@ -1,0 +1,45 @@
+#pragma once
+// Reads basket thumbnails on the thread pool and hands each back on the GUI thread.
+//
+// A request gives a ticket; its result arrives later through the callback given at construction,
+// on the thread that owns this object, with the same ticket. Results come in batches, so a
+// basket of thousands of photos costs the window a few short handlings, not one per photo.
+// Dropping (a cleared basket, another basket opened) means no result of an earlier request ever
+// arrives, and requests not yet started read nothing. Destroying this object drops all.
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class BasketThumbnails {
+  public:
+    struct Result {
+        quint64 ticket = 0;
+        QImage thumbnail; // null when no decoder reads the file
+        int width = -1;   // the image's own size when the loader reported it
+        int height = -1;
+    };
+    using Deliver = std::function<void(const Result&)>;
+
+    explicit BasketThumbnails(Deliver deliver);
+    ~BasketThumbnails();
+    BasketThumbnails(const BasketThumbnails&) = delete;
+    BasketThumbnails& operator=(const BasketThumbnails&) = delete;
+
+    quint64 fncRequest(const QString& path, QSize thumbSize, double pixelRatio);
+    void subDropAll();
+    // Requests whose result has not arrived yet (dropped ones do not count).
+    int fncPending() const { return mPending; }
+
+  private:
+    struct Mailbox;
+    void subTakeResults();
+
+    Deliver mDeliver;
+    std::shared_ptr<Mailbox> mMail;
+    QObject mContext;
+    quint64 mNextTicket = 1;
+    int mPending = 0;
+};
