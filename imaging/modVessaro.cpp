@@ -317,7 +317,13 @@ QString sourceSizeText(const setup::BatchSaveSettings& s, const QString& path) {
 
 // What a worker made of one basket row, for the GUI thread to commit.
 struct PreparedPhoto {
-    enum class Stage { LoadFailed, TasksFailed, CounterFailed, Encoded } stage = Stage::LoadFailed;
+    enum class Stage {
+        LoadFailed,
+        TasksFailed,
+        CounterFailed,
+        MetadataFailed,
+        Encoded
+    } stage = Stage::LoadFailed;
     QString problem;    // why it failed
     QImage picture;     // read through the general loader, for picTiff
     QImage edited;      // the image as it was encoded, for the working box (the last row's only)
@@ -412,19 +418,26 @@ void prepareInto(PreparedPhoto& result, const PhotoJob& job,
         return;
     }
 
-    // Metadata.
+    // Metadata. A template that is there but cannot be applied fails the photo, as a watermark
+    // that cannot be read does: saved, it would lack what the user asked for.
+    QString templateProblem;
     const QString exifTemplate = s.EXIFTemplate.trimmed();
     if (s.ImportEXIF == 1 && !exifTemplate.isEmpty() &&
         modFileSystem::fncFileExists(exifTemplate)) {
         std::lock_guard lock(templateLock());
-        modMetadata::subLoadEXIFFile(exifTemplate, box);
+        modMetadata::subLoadEXIFFile(exifTemplate, box, &templateProblem);
     }
     box.ExifSetTag(QStringLiteral("Software"), modMetadata::gSoftwareName);
     const QString iptcTemplate = s.IPTCTemplate.trimmed();
-    if (s.ImportIPTC == 1 && !iptcTemplate.isEmpty() &&
+    if (templateProblem.isEmpty() && s.ImportIPTC == 1 && !iptcTemplate.isEmpty() &&
         modFileSystem::fncFileExists(iptcTemplate)) {
         std::lock_guard lock(templateLock());
-        modMetadata::subLoadIPTCFile(iptcTemplate, box);
+        modMetadata::subLoadIPTCFile(iptcTemplate, box, &templateProblem);
+    }
+    if (!templateProblem.isEmpty()) {
+        result.stage = PreparedPhoto::Stage::MetadataFailed;
+        result.problem = templateProblem;
+        return;
     }
 
     // Encode.

@@ -148,8 +148,10 @@ void frmMain::closeEvent(QCloseEvent* event) {
             event->ignore();
             return;
         }
-        // A composed task list is the user's work: it is not dropped without a question.
-        if (mTasks && !mTasks->fncMayClose()) {
+        // A composed task list is the user's work: it is not dropped without a question; nor
+        // are the basket's photos and descriptions.
+        if ((mTasks && !mTasks->fncMayClose()) ||
+            (mBrowse && !mBrowse->fncMayDropBasket(QStringLiteral("closing")))) {
             if (mBrowse)
                 mBrowse->subCloseDeclined();
             event->ignore();

@@ -125,49 +125,60 @@ bool fncOpenEXIF(MetadataList& list, ImageBox& box) {
     return true;
 }
 
-void subLoadEXIFFile(const QString& templatePath, ImageBox& box) {
+bool subLoadEXIFFile(const QString& templatePath, ImageBox& box, QString* problem) {
     const QString routine = QStringLiteral("modMetadata.subLoadEXIFFile");
+    QString firstProblem;
+    const auto fault = [&](const QString& description) {
+        if (firstProblem.isEmpty())
+            firstProblem = description;
+        if (firstReportOf(templatePath))
+            report(description, routine);
+    };
     clsFileEXIF file;
     if (!file.OpenForRead(templatePath)) {
-        if (firstReportOf(templatePath))
-            report(QStringLiteral("The template %1 cannot be read.").arg(templatePath), routine);
-        box.ExifSetTag(QStringLiteral("Software"), gSoftwareName);
-        return;
-    }
-    while (!file.fEof()) {
-        QString name;
-        QString value;
-        if (!file.ReadEXIF(name, value)) {
-            if (firstReportOf(templatePath))
-                report(QStringLiteral("The template %1 ends inside a record.").arg(templatePath),
-                       routine);
-            break;
-        }
-        if (!fncIsEditableEXIF(name))
-            continue;
-        if (fncIsEXIFDate(name)) {
-            const auto when = metadatadates::fncDateTimeOf(value);
-            if (!when) {
-                // One bad date skips its pair; the others still reach the image.
-                if (firstReportOf(templatePath))
-                    report(QStringLiteral("The template %1 holds \"%2\", no valid date for %3.")
-                               .arg(templatePath, value, name),
-                           routine);
-                continue;
+        fault(QStringLiteral("The template %1 cannot be read.").arg(templatePath));
+    } else {
+        while (!file.fEof()) {
+            QString name;
+            QString value;
+            if (!file.ReadEXIF(name, value)) {
+                fault(QStringLiteral("The template %1 ends inside a record.").arg(templatePath));
+                break;
             }
-            value = box.ExifDateText(*when);
+            if (!fncIsEditableEXIF(name))
+                continue;
+            if (fncIsEXIFDate(name)) {
+                const auto when = metadatadates::fncDateTimeOf(value);
+                if (!when) {
+                    // One bad date skips its pair; the others still reach the image.
+                    fault(QStringLiteral("The template %1 holds \"%2\", no valid date for %3.")
+                              .arg(templatePath, value, name));
+                    continue;
+                }
+                value = box.ExifDateText(*when);
+            }
+            if (!box.ExifSetTag(name, value))
+                fault(QStringLiteral("The template %1 holds \"%2\", no valid value for %3.")
+                          .arg(templatePath, value, name));
         }
-        box.ExifSetTag(name, value);
+        file.closefile();
     }
     box.ExifSetTag(QStringLiteral("Software"), gSoftwareName);
-    file.closefile();
+    if (problem)
+        *problem = firstProblem;
+    return firstProblem.isEmpty();
 }
 
-void subLoadIPTCFile(const QString& templatePath, ImageBox& box) {
-    if (!box.IptcLoadFile(templatePath) && firstReportOf(templatePath))
-        report(QStringLiteral("The IPTC template %1 cannot be applied: %2")
-                   .arg(templatePath, box.LastError().description),
-               QStringLiteral("modMetadata.subLoadIPTCFile"));
+bool subLoadIPTCFile(const QString& templatePath, ImageBox& box, QString* problem) {
+    if (box.IptcLoadFile(templatePath))
+        return true;
+    const QString description = QStringLiteral("The IPTC template %1 cannot be applied: %2")
+                                    .arg(templatePath, box.LastError().description);
+    if (firstReportOf(templatePath))
+        report(description, QStringLiteral("modMetadata.subLoadIPTCFile"));
+    if (problem)
+        *problem = description;
+    return false;
 }
 
 } // namespace modMetadata

@@ -104,10 +104,14 @@ bool fncSaveEXIF(const MetadataList& list, ImageBox& box);
 // the list in step. True when a chosen template was processed.
 bool fncOpenEXIF(MetadataList& list, ImageBox& box);
 // Applies a template to the box without any dialog or list, then stamps "Software"; nothing is
-// written to a file. Used by the batch save before it saves each image.
-void subLoadEXIFFile(const QString& templatePath, ImageBox& box);
+// written to a file. Used by the batch save before it saves each image. A template that cannot be
+// read, or a pair of it that cannot be applied, is reported once per template and gives false with
+// the reason in `problem`: the image lacks what the user asked for. The pairs that could be
+// applied still are.
+bool subLoadEXIFFile(const QString& templatePath, ImageBox& box, QString* problem = nullptr);
 // Applies an IPTC template (a record written by the box) to the box; a template that cannot be
-// read or applied is reported once, as the EXIF template's faults are.
-void subLoadIPTCFile(const QString& templatePath, ImageBox& box);
+// read or applied is reported once, as the EXIF template's faults are, and gives false with the
+// reason in `problem`.
+bool subLoadIPTCFile(const QString& templatePath, ImageBox& box, QString* problem = nullptr);
 
 } // namespace modMetadata

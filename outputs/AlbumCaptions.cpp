@@ -38,13 +38,23 @@ constexpr ExifCaption kExifCaptions[] = {
 
 using Reader = std::function<QString(const ImageBox&)>;
 
+// What a caption reads, so that a picture can keep exactly that.
+using Keeper = std::function<void(ImageBox::WebMetadata&)>;
+
 struct IptcCaption {
     QString label;
     Reader read;
+    Keeper keep;
 };
 
-Reader text(IptcField field) {
-    return [field](const ImageBox& box) { return box.IptcText(field); };
+IptcCaption field(const QString& label, IptcField field) {
+    return {label, [field](const ImageBox& box) { return box.IptcText(field); },
+            [field](ImageBox::WebMetadata& keep) { keep.iptcFields << field; }};
+}
+
+IptcCaption value(const QString& label, IptcValue value, Reader read) {
+    return {label, std::move(read),
+            [value](ImageBox::WebMetadata& keep) { keep.iptcValues << value; }};
 }
 
 // A date alone in the short form; a time alone; a date with a time only when the time is not
@@ -72,57 +82,58 @@ QString joined(int count, const std::function<QString(int)>& item) {
 const std::vector<IptcCaption>& iptcCaptions() {
     static const std::vector<IptcCaption> table = [] {
         std::vector<IptcCaption> t{
-            {QStringLiteral("Caption"), text(IptcField::Caption)},
-            {QStringLiteral("Caption Writer"), text(IptcField::CaptionWriter)},
-            {QStringLiteral("Headline"), text(IptcField::Headline)},
-            {QStringLiteral("Special Instructions"), text(IptcField::SpecialInstructions)},
-            {QStringLiteral("By (Author)"), text(IptcField::Byline)},
-            {QStringLiteral("By Title (Author's Position)"), text(IptcField::BylineTitle)},
-            {QStringLiteral("Credit"), text(IptcField::Credit)},
-            {QStringLiteral("Source"), text(IptcField::Source)},
-            {QStringLiteral("Object Name (Title)"), text(IptcField::ObjectName)},
-            {QStringLiteral("City"), text(IptcField::City)},
-            {QStringLiteral("Province/State"), text(IptcField::ProvinceState)},
-            {QStringLiteral("Country Name"), text(IptcField::CountryName)},
-            {QStringLiteral("Original Transmission Reference (OTR)"),
-             text(IptcField::TransmissionReference)},
-            {QStringLiteral("Copyright Notice"), text(IptcField::CopyrightNotice)},
-            {QStringLiteral("Image URL"), text(IptcField::ImageUrl)},
-            {QStringLiteral("Date Created"),
-             [](const ImageBox& b) { return generalDate(b.IptcDateCreated()); }},
-            {QStringLiteral("Image Notes"), text(IptcField::ImageNotes)},
-            {QStringLiteral("Category"), text(IptcField::Category)},
-            {QStringLiteral("Keywords"),
-             [](const ImageBox& b) {
-                 return joined(b.IptcKeywordCount(), [&b](int i) { return b.IptcKeyword(i); });
-             }},
-            {QStringLiteral("Supplemental Categories"),
-             [](const ImageBox& b) {
-                 return joined(b.IptcSupplementalCategoryCount(),
-                               [&b](int i) { return b.IptcSupplementalCategory(i); });
-             }},
-            {QStringLiteral("Edit Status"), text(IptcField::EditStatus)},
-            {QStringLiteral("Fixture Identifier"), text(IptcField::FixtureIdentifier)},
-            {QStringLiteral("Date Released"),
-             [](const ImageBox& b) { return generalDate(b.IptcDateReleased()); }},
-            {QStringLiteral("Time Released"),
-             [](const ImageBox& b) { return generalTime(b.IptcTimeReleased()); }},
-            {QStringLiteral("Reference Service"), text(IptcField::ReferenceService)},
-            {QStringLiteral("Reference Date"),
-             [](const ImageBox& b) { return generalDate(b.IptcReferenceDate()); }},
-            {QStringLiteral("Reference Number"), text(IptcField::ReferenceNumber)},
-            {QStringLiteral("Time Created"),
-             [](const ImageBox& b) { return generalTime(b.IptcTimeCreated()); }},
-            {QStringLiteral("Originating Program"), text(IptcField::OriginatingProgram)},
-            {QStringLiteral("Program Version"), text(IptcField::ProgramVersion)},
-            {QStringLiteral("Object Cycle"), text(IptcField::ObjectCycle)},
-            {QStringLiteral("Sublocation"), text(IptcField::Sublocation)},
-            {QStringLiteral("Country Code"), text(IptcField::CountryCode)},
-            {QStringLiteral("Local Caption"), text(IptcField::LocalCaption)},
+            field(QStringLiteral("Caption"), IptcField::Caption),
+            field(QStringLiteral("Caption Writer"), IptcField::CaptionWriter),
+            field(QStringLiteral("Headline"), IptcField::Headline),
+            field(QStringLiteral("Special Instructions"), IptcField::SpecialInstructions),
+            field(QStringLiteral("By (Author)"), IptcField::Byline),
+            field(QStringLiteral("By Title (Author's Position)"), IptcField::BylineTitle),
+            field(QStringLiteral("Credit"), IptcField::Credit),
+            field(QStringLiteral("Source"), IptcField::Source),
+            field(QStringLiteral("Object Name (Title)"), IptcField::ObjectName),
+            field(QStringLiteral("City"), IptcField::City),
+            field(QStringLiteral("Province/State"), IptcField::ProvinceState),
+            field(QStringLiteral("Country Name"), IptcField::CountryName),
+            field(QStringLiteral("Original Transmission Reference (OTR)"),
+                  IptcField::TransmissionReference),
+            field(QStringLiteral("Copyright Notice"), IptcField::CopyrightNotice),
+            field(QStringLiteral("Image URL"), IptcField::ImageUrl),
+            value(QStringLiteral("Date Created"), IptcValue::DateCreated,
+                  [](const ImageBox& b) { return generalDate(b.IptcDateCreated()); }),
+            field(QStringLiteral("Image Notes"), IptcField::ImageNotes),
+            field(QStringLiteral("Category"), IptcField::Category),
+            value(QStringLiteral("Keywords"), IptcValue::Keywords,
+                  [](const ImageBox& b) {
+                      return joined(b.IptcKeywordCount(), [&b](int i) { return b.IptcKeyword(i); });
+                  }),
+            value(QStringLiteral("Supplemental Categories"), IptcValue::SupplementalCategories,
+                  [](const ImageBox& b) {
+                      return joined(b.IptcSupplementalCategoryCount(),
+                                    [&b](int i) { return b.IptcSupplementalCategory(i); });
+                  }),
+            field(QStringLiteral("Edit Status"), IptcField::EditStatus),
+            field(QStringLiteral("Fixture Identifier"), IptcField::FixtureIdentifier),
+            value(QStringLiteral("Date Released"), IptcValue::DateReleased,
+                  [](const ImageBox& b) { return generalDate(b.IptcDateReleased()); }),
+            value(QStringLiteral("Time Released"), IptcValue::TimeReleased,
+                  [](const ImageBox& b) { return generalTime(b.IptcTimeReleased()); }),
+            field(QStringLiteral("Reference Service"), IptcField::ReferenceService),
+            value(QStringLiteral("Reference Date"), IptcValue::ReferenceDate,
+                  [](const ImageBox& b) { return generalDate(b.IptcReferenceDate()); }),
+            field(QStringLiteral("Reference Number"), IptcField::ReferenceNumber),
+            value(QStringLiteral("Time Created"), IptcValue::TimeCreated,
+                  [](const ImageBox& b) { return generalTime(b.IptcTimeCreated()); }),
+            field(QStringLiteral("Originating Program"), IptcField::OriginatingProgram),
+            field(QStringLiteral("Program Version"), IptcField::ProgramVersion),
+            field(QStringLiteral("Object Cycle"), IptcField::ObjectCycle),
+            field(QStringLiteral("Sublocation"), IptcField::Sublocation),
+            field(QStringLiteral("Country Code"), IptcField::CountryCode),
+            field(QStringLiteral("Local Caption"), IptcField::LocalCaption),
         };
         for (int n = 1; n <= 20; ++n)
             t.push_back({QStringLiteral("Custom Field %1").arg(n),
-                         [n](const ImageBox& b) { return b.IptcCustomField(n); }});
+                         [n](const ImageBox& b) { return b.IptcCustomField(n); },
+                         [n](ImageBox::WebMetadata& keep) { keep.customFields << n; }});
         return t;
     }();
     return table;
@@ -140,6 +151,17 @@ const QStringList& fncCaptions() {
         return list;
     }();
     return captions;
+}
+
+ImageBox::WebMetadata fncShownMetadata(const QStringList& captions) {
+    ImageBox::WebMetadata shown;
+    for (const ExifCaption& c : kExifCaptions)
+        if (captions.contains(kExif + QString::fromLatin1(c.label)))
+            shown.exifTags << QString::fromLatin1(c.tag);
+    for (const IptcCaption& c : iptcCaptions())
+        if (captions.contains(kIptc + c.label))
+            c.keep(shown);
+    return shown;
 }
 
 QString fncRetrieveTagValue(const QString& strTag, const ImageBox& ImageBox1) {

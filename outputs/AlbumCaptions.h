@@ -5,15 +5,18 @@
 // The album reads them from a box of its own (the metadata source), loaded from each photo's file
 // with fncLoadMetadataSource; the lookups never throw, and a value that cannot be read (an IPTC
 // date that is no date) yields the empty text, which the page leaves out.
+#include "ImageBox.h"
+
 #include <QString>
 #include <QStringList>
-
-class ImageBox;
 
 namespace albumcaptions {
 
 // The 65 captions in the chooser's order: 11 EXIF captions, then 54 IPTC captions.
 const QStringList& fncCaptions();
+
+// The metadata the captions read, for a picture that keeps only what its captions show.
+ImageBox::WebMetadata fncShownMetadata(const QStringList& captions);
 
 // The value of a caption for the image in the box; a caption that is not in the table (compared
 // exactly, letter case included) yields "".

@@ -251,10 +251,13 @@ AlbumOutcome fncGenerateAlbum(const setup::AlbumSettings& settings, const QStrin
     }
 
     const albumpictures::ConversionSettings conversion{
-        settings.Output.ProcessTasks != 0, settings.Output.Progressive != 0,
-        std::clamp(int(settings.Output.Quality), 1, 100), settings.Thumbnail.Resample != 0,
+        settings.Output.ProcessTasks != 0,
+        settings.Output.Progressive != 0,
+        std::clamp(int(settings.Output.Quality), 1, 100),
+        settings.Thumbnail.Resample != 0,
         QSize(std::max(1, int(settings.Thumbnail.Width)),
-              std::max(1, int(settings.Thumbnail.Height)))};
+              std::max(1, int(settings.Thumbnail.Height))),
+        albumcaptions::fncShownMetadata(captions)};
     // Without the task list the photos are read whole: no reduced decode for a resize that
     // will not run.
     const QStandardItemModel noTasks;

@@ -119,9 +119,13 @@ ConvertedPhoto fncGenerateJPGsForAlbum(LoadedSource& source, const QString& path
     box.JpegQuality = settings.quality;
     box.ColorFormat = int(ColorFormatCode::TrueColor24);
     box.ExifSetTag(QStringLiteral("Software"), modMetadata::gSoftwareName);
-    // Album files are made for the web: the picture keeps what its captions can show, the
-    // thumbnail only what displays it right.
-    box.KeepMetadataForWeb(ImageBox::WebMetadata::Attributes);
+    // Album files go on the web: the picture keeps what its captions show and who owns it
+    // (never where it was taken), the thumbnail only what displays it right.
+    ImageBox::WebMetadata kept = settings.shownMetadata;
+    kept.exifTags << QStringLiteral("Artist") << QStringLiteral("Copyright")
+                  << QStringLiteral("Orientation") << QStringLiteral("Software");
+    kept.iptcFields << IptcField::Byline << IptcField::CopyrightNotice;
+    box.KeepMetadataForWeb(kept);
     const QString picture = folder + stem + QStringLiteral(".jpg");
     const QString thumbnail = folder + stem + QStringLiteral("_thumb.jpg");
     if (!box.SaveFile(picture)) {
@@ -130,7 +134,7 @@ ConvertedPhoto fncGenerateJPGsForAlbum(LoadedSource& source, const QString& path
     }
     result.thumbnailSize = fncFitInside(result.size, settings.thumbnailBox);
     box.Resample = settings.resample;
-    box.KeepMetadataForWeb(ImageBox::WebMetadata::ColourProfile);
+    box.KeepMetadataForWeb({});
     if ((result.thumbnailSize != result.size &&
          !box.ResizeResampled(result.thumbnailSize.width(), result.thumbnailSize.height())) ||
         !box.SaveFile(thumbnail)) {

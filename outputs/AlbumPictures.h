@@ -2,11 +2,12 @@
 // The pictures of the web album: the fifteen pictures the program carries (five navigation
 // buttons, five page and five cell gradients) and the two JPEG files made of every photo, the
 // album picture and its thumbnail.
+#include "ImageBox.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
 
-class ImageBox;
 class LoadedSource;
 class QAbstractItemModel;
 
@@ -33,6 +34,8 @@ struct ConversionSettings {
     int quality = 75;
     bool resample = true;         // smooth shrinking for the thumbnail
     QSize thumbnailBox{150, 150}; // the thumbnail fits inside it
+    // What the album's captions show, which the album picture keeps.
+    ImageBox::WebMetadata shownMetadata;
 };
 
 struct ConvertedPhoto {
@@ -48,10 +51,10 @@ QSize fncFitInside(QSize image, QSize box);
 
 // Turns one photo into `folder` + stem + ".jpg" (the photo after the tasks, at its own size) and
 // `folder` + stem + "_thumb.jpg" (fitted inside the thumbnail box), both with the quality and
-// progressive choice. The picture keeps the photo's colour profile, IPTC and EXIF (the
-// program's name as Software) without maker note and EXIF thumbnail; the thumbnail keeps the
-// colour profile alone. The photo is read from `source` into the working box. On any failure
-// neither file stays.
+// progressive choice. The picture keeps the photo's colour profile, author and copyright, its
+// Orientation, the values the captions show and the program's name as Software, nothing else;
+// the thumbnail keeps the colour profile alone. The photo is read from `source` into the working
+// box. On any failure neither file stays.
 ConvertedPhoto fncGenerateJPGsForAlbum(LoadedSource& source, const QString& path,
                                        const QString& folder, const QString& stem,
                                        const QAbstractItemModel& lvEditBatch, ImageBox& box,

@@ -50,6 +50,7 @@ bool fncAddFileToBasket(frmMain& window, const QString& path, const QString& rou
     }
     if (browse->basket().fncAddListedFile(path, QString()) == 0)
         return false;
+    browse->basketChanges().subRowsAdded();
     // The new row is selected and shown as a click on it shows it: preview, metadata panel and
     // status bar describe the new file, and the basket count includes it.
     const int row = window.lvPagesModel.rowCount() - 1;

@@ -148,5 +148,9 @@ void lvPages_DblClick(frmMain& window) {
     const int row = fncSelectedRow(window);
     if (window.lvPagesModel.rowCount() == 0 || row < 0)
         return;
+    const QModelIndex description = window.lvPagesModel.index(row, BasketItem::Description);
+    const QString before = description.data().toString();
     frmAlbumDescription::subEditDescription(window.lvPagesModel, row, &window);
+    if (description.data().toString() != before && window.browse())
+        window.browse()->basketChanges().subDescribed();
 }

@@ -6,6 +6,7 @@
 // It works on the controls frmMain designed and keeps the state the handlers share. The logic it
 // drives lives in widget-free files beside it (FolderListing, FolderRows, ImageBasket,
 // PreviewLoader, modListViewDrapDrop).
+#include "BasketChanges.h"
 #include "FolderListing.h"
 #include "ImageBasket.h"
 #include "MetadataList.h"
@@ -105,6 +106,10 @@ class frmMainBrowse : public QObject {
     void cmdPagesSave_Click();
     void cmdPagesDelete_Click();
     ImageBasket& basket() { return mBasket; }
+    BasketChanges& basketChanges() { return mBasketChanges; }
+    // Asks before the basket's unsaved rows and descriptions go (Yes saves them through the save
+    // command, No drops them); false when the user keeps them. `whatNext` ends the question.
+    bool fncMayDropBasket(const QString& whatNext);
 
     QString mActiveList = QStringLiteral("lvFolder");
     int mSelectedCount = 0;
@@ -160,6 +165,7 @@ class frmMainBrowse : public QObject {
     int mTypeIndex = 0; // the preview type in force: 0 original, 1 optimized
     PreviewLoader mPreview;
     ImageBasket mBasket;
+    BasketChanges mBasketChanges;
     modListViewDrapDrop::SortState mFolderSort;
     modListViewDrapDrop::SortState mBasketSort;
     QPointer<QWidget> mDropPlace; // the landing line of rows dragged inside the basket

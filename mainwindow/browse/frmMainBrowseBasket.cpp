@@ -84,7 +84,7 @@ void frmMainBrowse::cmdAddToQueue_Click() {
             const QString name = folder.item(row)->text();
             w.sbPanel(QStringLiteral("folder"))
                 ->setText(QStringLiteral("Adding file to basket - '%1'").arg(name));
-            mBasket.fncAddFolderRow(
+            const int added = mBasket.fncAddFolderRow(
                 folder, row, ImageBasket::Road::AddCommand, [&](int page, int pages) {
                     QApplication::processEvents();
                     w.sbPanel(QStringLiteral("folder"))
@@ -95,6 +95,8 @@ void frmMainBrowse::cmdAddToQueue_Click() {
                     w.pbQueue->setMaximum(pages);
                     w.pbQueue->setValue(page);
                 });
+            if (added > 0)
+                mBasketChanges.subRowsAdded();
             w.pbQueue->setMaximum(folder.rowCount());
             w.pbQueue->setValue(index.isValid() ? index.row() + 1 : 0);
         }
@@ -147,6 +149,7 @@ void frmMainBrowse::fncAddFilesToBasket() {
             });
         if (added == 0)
             continue;
+        mBasketChanges.subRowsAdded();
         // The last row added for the file is selected; earlier selections stay.
         const int last = w.lvPagesModel.rowCount() - 1;
         w.lvPages->selectionModel()->select(
@@ -266,8 +269,30 @@ void frmMainBrowse::lvPages_ColumnClick(int column) {
     modListViewDrapDrop::subSortListColumn(w.lvPagesModel, mBasketSort, column);
 }
 
+bool frmMainBrowse::fncMayDropBasket(const QString& whatNext) {
+    if (!mBasketChanges.fncHasUnsavedWork(w.lvPagesModel.rowCount()))
+        return true;
+    shell::MessageRequest ask;
+    ask.owner = &w;
+    ask.text = QStringLiteral("The image basket holds photos or descriptions that were not "
+                              "saved.\r\nDo you want to save them before ") +
+               whatNext + QLatin1Char('?');
+    ask.buttons = shell::MsgButtons::YesNoCancel;
+    ask.icon = shell::MsgIcon::Question;
+    const shell::MsgAnswer answer = shell::dialogs().messageBox(ask);
+    if (answer == shell::MsgAnswer::No)
+        return true;
+    if (answer != shell::MsgAnswer::Yes)
+        return false;
+    cmdPagesSave_Click();
+    return !mBasketChanges.fncHasUnsavedWork(w.lvPagesModel.rowCount());
+}
+
 void frmMainBrowse::cmdPagesNew_Click() {
+    if (!fncMayDropBasket(QStringLiteral("starting a new basket")))
+        return;
     mBasket.subNewBasket();
+    mBasketChanges.subForget();
     w.sbPanel(QStringLiteral("queue"))->setText(QStringLiteral("New Basket"));
 }
 
@@ -306,6 +331,8 @@ void frmMainBrowse::cmdPagesOpen_Click() {
         },
         [this] { w.pbQueue->hide(); });
     const bool opened = modSaveOpenImageList::fncOpenImageBasket(answer.fileName, target);
+    if (opened)
+        mBasketChanges.subForget();
     modListViewDrapDrop::subKeepSorted(w.lvPagesModel, mBasketSort);
     subSetQueuePanel();
     if (!opened)
@@ -329,8 +356,12 @@ void frmMainBrowse::cmdPagesSave_Click() {
         return;
     // The format is the filter chosen in this dialog.
     QString fileName = answer.fileName;
-    if (!modSaveOpenImageList::fncSaveImageBasket(answer.filterIndex, fileName, w.lvPagesModel))
+    if (!modSaveOpenImageList::fncSaveImageBasket(answer.filterIndex, fileName, w.lvPagesModel)) {
         tell(w, QStringLiteral("Error saving image basket!\nPlease try again!"));
+        return;
+    }
+    mBasketChanges.subSaved(answer.filterIndex ==
+                            int(modSaveOpenImageList::BasketFormat::WithDescriptions));
 }
 
 void frmMainBrowse::cmdPagesDelete_Click() {

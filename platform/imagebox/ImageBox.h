@@ -23,9 +23,11 @@
 #include <QDate>
 #include <QDateTime>
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <functional>
 #include <memory>
@@ -133,6 +135,17 @@ enum class IptcField {
     CountryCode,
     LocalCaption,
     ImageNotes,
+};
+
+// The IPTC values that are no single text field.
+enum class IptcValue {
+    Keywords,
+    SupplementalCategories,
+    DateCreated,
+    TimeCreated,
+    DateReleased,
+    TimeReleased,
+    ReferenceDate,
 };
 
 namespace scanner {
@@ -407,14 +420,16 @@ class ImageBox : public QObject {
     // Removes the attribute; false when the image did not hold it.
     bool ExifDeleteTag(const QString& name);
     void ExifClearAll();
-    // Trims the metadata the next save writes to what a picture made for the web needs.
-    enum class WebMetadata {
-        ColourProfile, // the colour profile alone
-        // the colour profile, the IPTC fields and the EXIF attributes, without the maker note,
-        // the EXIF thumbnail, the other XMP and the comments
-        Attributes,
+    // Trims the metadata the next save writes to what a picture made for the web needs: the
+    // colour profile and the values chosen here, nothing else (no maker note, EXIF thumbnail,
+    // GPS position unless named, other XMP or comments).
+    struct WebMetadata {
+        QStringList exifTags;        // attribute names, as ExifValueByName takes them
+        QList<IptcField> iptcFields; // text fields
+        QList<IptcValue> iptcValues; // lists, dates and times
+        QList<int> customFields;     // IptcCustomField numbers
     };
-    void KeepMetadataForWeb(WebMetadata keep);
+    void KeepMetadataForWeb(const WebMetadata& keep);
 
     // ---- IPTC --------------------------------------------------------------------------------
     // True when the image carries any IPTC field (IIM datasets or our XMP fields).

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <array>
+#include <set>
 
 namespace {
 
@@ -155,6 +156,26 @@ constexpr int kDateReleased = 30;
 constexpr int kReferenceDate = 47;
 constexpr int kTimeCreated = 60;
 constexpr int kTimeReleased = 35;
+
+int datasetOf(IptcValue value) {
+    switch (value) {
+    case IptcValue::Keywords:
+        return kKeywords;
+    case IptcValue::SupplementalCategories:
+        return kSupplementalCategories;
+    case IptcValue::DateCreated:
+        return kDateCreated;
+    case IptcValue::TimeCreated:
+        return kTimeCreated;
+    case IptcValue::DateReleased:
+        return kDateReleased;
+    case IptcValue::TimeReleased:
+        return kTimeReleased;
+    case IptcValue::ReferenceDate:
+        return kReferenceDate;
+    }
+    return 0;
+}
 
 Exiv2::IptcKey keyOf(int dataset) {
     return Exiv2::IptcKey(uint16_t(dataset), Exiv2::IptcDataSets::application2);
@@ -378,20 +399,42 @@ void ImageBox::ExifClearAll() {
     m_meta->exif.clear();
 }
 
-void ImageBox::KeepMetadataForWeb(WebMetadata keep) {
+void ImageBox::KeepMetadataForWeb(const WebMetadata& keep) {
     MetadataStore kept;
     kept.iccProfile = m_meta->iccProfile;
-    if (keep == WebMetadata::Attributes) {
-        // The maker note's own directories and the thumbnail's (IFD1) are groups of their own;
-        // the tag that points at the maker note stands among the attributes.
-        for (const auto& datum : m_meta->exif)
-            if (isPrimaryGroup(datum.groupName()) && datum.tagName() != "MakerNote")
-                kept.exif.add(datum);
-        kept.iptc = m_meta->iptc;
-        for (const auto& datum : m_meta->xmp)
-            if (datum.key().rfind(imagemetadata::kXmpPrefix, 0) == 0)
-                kept.xmp.add(datum);
+
+    std::set<std::string> tags;
+    for (const QString& name : keep.exifTags)
+        tags.insert(exiv2Name(name));
+    // The maker note's own directories and the thumbnail's (IFD1) are groups of their own, never
+    // primary; a GPS attribute stays only when it is named.
+    for (const auto& datum : m_meta->exif)
+        if (isPrimaryGroup(datum.groupName()) && tags.count(datum.tagName()) != 0)
+            kept.exif.add(datum);
+
+    std::set<int> datasets;
+    std::set<std::string> xmpKeys;
+    for (const IptcField field : keep.iptcFields) {
+        if (const char* xmpName = xmpNameOf(field))
+            xmpKeys.insert(std::string(imagemetadata::kXmpPrefix) + xmpName);
+        else
+            datasets.insert(datasetOf(field));
     }
+    for (const IptcValue value : keep.iptcValues)
+        datasets.insert(datasetOf(value));
+    for (const int number : keep.customFields)
+        xmpKeys.insert(customFieldKey(number));
+    for (const auto& datum : m_meta->iptc)
+        if (datum.record() == Exiv2::IptcDataSets::application2 && datasets.count(datum.tag()) != 0)
+            kept.iptc.add(datum);
+    // The character set marker says how the kept texts are to be read.
+    if (!kept.iptc.empty())
+        for (const auto& datum : m_meta->iptc)
+            if (datum.record() == Exiv2::IptcDataSets::envelope)
+                kept.iptc.add(datum);
+    for (const auto& datum : m_meta->xmp)
+        if (xmpKeys.count(datum.key()) != 0)
+            kept.xmp.add(datum);
     *m_meta = std::move(kept);
 }
 

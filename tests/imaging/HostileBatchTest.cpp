@@ -1,5 +1,5 @@
-// The batch save meeting damaged sources, sources reached by two paths and a damaged IPTC
-// template: no photo of the user's is destroyed, and nothing damaged is counted as saved.
+// The batch save meeting damaged sources, sources reached by two paths and damaged metadata
+// templates: no photo of the user's is destroyed, and nothing damaged is counted as saved.
 #include "BasketItem.h"
 #include "ImageBox.h"
 #include "ImagingFixtures.h"
@@ -102,20 +102,49 @@ TEST_F(HostileBatchTest, ADamagedSourceIsAFailedItemAndStaysAsItWas) {
     EXPECT_EQ(fixtures::readAll(cut), bytes.left(bytes.size() / 3));
 }
 
-TEST_F(HostileBatchTest, ADamagedIptcTemplateIsReportedOnce) {
-    addRow(QStringLiteral("one"), photo(QStringLiteral("one.jpg"), 4));
-    addRow(QStringLiteral("two"), photo(QStringLiteral("two.jpg"), 5));
-    const QString iptc = dir.filePath(QStringLiteral("damaged.ipt"));
-    fixtures::writeAll(iptc, QByteArray("not an IPTC record"));
-    auto& s = modINI::gSetup.BatchSaveSettings;
-    s.ImportIPTC = 1;
-    s.IPTCTemplate = iptc;
-    fixtures::ReportRecorder reports;
-    const BatchSummary summary = run(&replaceOriginals);
-    EXPECT_EQ(summary.saved, 2);
-    ASSERT_EQ(reports.reports.size(), 1u);
-    EXPECT_TRUE(reports.reports[0].description.contains(iptc))
-        << reports.reports[0].description.toStdString();
+// A template that is there but cannot be applied fails every photo with its reason (the photo
+// would lack the metadata asked for), is reported once, and no original is written over.
+TEST_F(HostileBatchTest, ADamagedTemplateFailsEveryPhotoAndIsReportedOnce) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool iptc;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"damaged.ffo", "not an IPTC record", true, "cannot be applied"},
+        {"cut.xiff", "\"Artist\",\"Jane Roe\"\r\n\"Copyright\"", false, "ends inside a record"},
+        {"wrong.xiff", "\"DateTime\",\"not a date\"\r\n", false, "no valid date"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        basket.removeRows(0, basket.rowCount());
+        const QString one = photo(QStringLiteral("one.jpg"), 4);
+        const QString two = photo(QStringLiteral("two.jpg"), 5);
+        const QByteArray before = fixtures::readAll(one);
+        addRow(QStringLiteral("one"), one);
+        addRow(QStringLiteral("two"), two);
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        fixtures::writeAll(path, c.bytes);
+        auto& s = modINI::gSetup.BatchSaveSettings;
+        s.ImportIPTC = c.iptc ? 1 : 0;
+        s.IPTCTemplate = c.iptc ? path : QString();
+        s.ImportEXIF = c.iptc ? 0 : 1;
+        s.EXIFTemplate = c.iptc ? QString() : path;
+        fixtures::ReportRecorder reports;
+        const BatchSummary summary = run(&replaceOriginals);
+        EXPECT_EQ(summary.saved, 0);
+        EXPECT_EQ(summary.failed, 2);
+        for (const BatchItemResult& item : summary.items) {
+            EXPECT_EQ(item.outcome, Outcome::Failed);
+            EXPECT_TRUE(item.reason.contains(path) && item.reason.contains(c.reason))
+                << item.reason.toStdString();
+        }
+        EXPECT_EQ(fixtures::readAll(one), before);
+        ASSERT_EQ(reports.reports.size(), 1u);
+        EXPECT_TRUE(reports.reports[0].description.contains(path))
+            << reports.reports[0].description.toStdString();
+    }
 }
 
 // 44 bytes of PNG whose text chunk claims nearly 2 GB: a decoder that trusts it allocates and

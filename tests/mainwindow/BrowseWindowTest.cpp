@@ -118,6 +118,7 @@ TEST_F(BrowseWindowTest, BasketAddsSplitsRefusesDuplicatesMovesAndKeepsThePrevie
     // A new basket removes the page files it made and nothing else in Temp.
     const QString foreign = QDir(modAppPaths::fncTempFolder()).filePath("mine.tif");
     QFile(foreign).open(QIODevice::WriteOnly);
+    dialogs.answerMessage(shell::MsgAnswer::No); // the added rows were never saved
     w->cmdPagesNew->click();
     EXPECT_EQ(w->lvPagesModel.rowCount(), 0);
     EXPECT_EQ(panel("queue"), "New Basket");

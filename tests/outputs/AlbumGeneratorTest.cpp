@@ -281,7 +281,8 @@ TEST_F(AlbumFixture, MetadataRowsShowTheChosenValuesOfEachPhoto) {
 }
 
 TEST_F(AlbumFixture, PicturesKeepWhatTheirCaptionsShowAndThumbnailsOnlyTheirColourProfile) {
-    // A camera photo: maker note, EXIF thumbnail, IPTC, XMP and a colour profile.
+    // A camera photo: maker note, EXIF thumbnail, GPS position, author and copyright, IPTC, XMP
+    // and a colour profile, stored turned a quarter.
     QImage pixels = testsupport::makePhoto(320, 240, 5);
     pixels.setColorSpace(QColorSpace::SRgb);
     const QString camera = photos + "/camera.jpg";
@@ -290,8 +291,34 @@ TEST_F(AlbumFixture, PicturesKeepWhatTheirCaptionsShowAndThumbnailsOnlyTheirColo
     albumtest::run("exiv2", {"-q", "-ee", photos + "/canon.jpg"});
     ASSERT_TRUE(QFile::rename(photos + "/canon.exv", photos + "/camera.exv"));
     albumtest::run("exiv2", {"-q", "-ie", camera});
-    albumtest::run("exiv2", {"-q", "-M", "set Iptc.Application2.City Lyon", "-M",
-                             "set Xmp.dc.title lake", camera});
+    albumtest::run("exiv2", {"-q",
+                             "-M",
+                             "set Exif.Image.Orientation 6",
+                             "-M",
+                             "set Exif.Image.Artist Ann Lee",
+                             "-M",
+                             "set Exif.Image.Copyright (c) Ann Lee",
+                             "-M",
+                             "set Exif.GPSInfo.GPSLatitudeRef N",
+                             "-M",
+                             "set Exif.GPSInfo.GPSLatitude 45/1 45/1 0/1",
+                             "-M",
+                             "set Exif.GPSInfo.GPSLongitudeRef E",
+                             "-M",
+                             "set Exif.GPSInfo.GPSLongitude 4/1 50/1 0/1",
+                             "-M",
+                             "set Iptc.Application2.City Lyon",
+                             "-M",
+                             "set Iptc.Application2.Byline Ann Lee",
+                             "-M",
+                             "set Iptc.Application2.Copyright Ann Lee",
+                             "-M",
+                             "set Iptc.Application2.Keywords home",
+                             "-M",
+                             "set Iptc.Application2.SubLocation Rue Neuve",
+                             "-M",
+                             "set Xmp.dc.title lake",
+                             camera});
     const auto keys = [](const QString& file) {
         QStringList found;
         for (const QString& line : albumtest::run("exiv2", {"-q", "-Pk", file}).split('\n'))
@@ -302,27 +329,34 @@ TEST_F(AlbumFixture, PicturesKeepWhatTheirCaptionsShowAndThumbnailsOnlyTheirColo
     const auto profile = [](const QString& file) {
         return albumtest::run("exiv2", {"-q", "-pC", file});
     };
-    const auto anyStartsWith = [](const QStringList& list, const char* prefix) {
-        return std::any_of(list.begin(), list.end(),
-                           [&](const QString& key) { return key.startsWith(prefix); });
-    };
     const QStringList source = keys(camera);
-    ASSERT_TRUE(anyStartsWith(source, "Exif.Canon") && anyStartsWith(source, "Exif.Thumbnail") &&
-                source.contains("Iptc.Application2.City") && source.contains("Xmp.dc.title"))
-        << source.join(' ').toStdString();
+    for (const char* key :
+         {"Exif.Canon.ImageType", "Exif.Thumbnail.Compression", "Exif.GPSInfo.GPSLatitude",
+          "Iptc.Application2.Keywords", "Xmp.dc.title"})
+        ASSERT_TRUE(source.contains(key)) << key << " not in " << source.join(' ').toStdString();
     ASSERT_FALSE(profile(camera).isEmpty());
 
-    const auto outcome = generate({{"camera.jpg", camera, ""}}, {"EXIF - Make", "IPTC - City"});
+    const auto outcome = generate({{"camera.jpg", camera, ""}},
+                                  {"EXIF - Make", "EXIF - Date/Time Original", "IPTC - City"});
     ASSERT_TRUE(outcome.indexWritten);
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
     const QString picture = album + "/" + kImages + "camera.jpg.jpg";
-    const QStringList kept = keys(picture);
-    for (const char* key : {"Exif.Image.Make", "Exif.Image.Software", "Exif.Photo.DateTimeOriginal",
-                            "Iptc.Application2.City"})
-        EXPECT_TRUE(kept.contains(key)) << key;
-    for (const char* gone :
-         {"Exif.Canon", "Exif.MakerNote", "Exif.Photo.MakerNote", "Exif.Thumbnail", "Xmp."})
-        EXPECT_FALSE(anyStartsWith(kept, gone)) << gone << " in " << kept.join(' ').toStdString();
+    QStringList kept = keys(picture);
+    kept.sort();
+    // The captions' values, who owns the photo, the Orientation it is written with and the
+    // program's name; beside them only the Exif directory's pointer and the resolution and
+    // sampling tags every EXIF JPEG carries.
+    QStringList expected{
+        "Exif.Image.Artist",      "Exif.Image.Copyright",        "Exif.Image.ExifTag",
+        "Exif.Image.Make",        "Exif.Image.Orientation",      "Exif.Image.ResolutionUnit",
+        "Exif.Image.Software",    "Exif.Image.XResolution",      "Exif.Image.YCbCrPositioning",
+        "Exif.Image.YResolution", "Exif.Photo.DateTimeOriginal", "Iptc.Application2.Byline",
+        "Iptc.Application2.City", "Iptc.Application2.Copyright"};
+    expected.sort();
+    EXPECT_EQ(kept, expected) << kept.join(' ').toStdString();
+    EXPECT_EQ(
+        albumtest::run("exiv2", {"-q", "-K", "Exif.Image.Orientation", "-Pv", picture}).trimmed(),
+        "1");
     EXPECT_EQ(profile(picture), profile(camera));
 
     const QString thumbnail = album + "/" + kImages + "camera.jpg_thumb.jpg";

@@ -112,6 +112,7 @@ TEST_F(BasketPrintTest, OnePhotoAndALandscapeAndPortraitPairPrintWhole) {
     EXPECT_EQ(pagesInDialog, 1) << "the dialog carries the image page";
     expectWholePhotos(one);
 
+    dialogs.answerMessage(shell::MsgAnswer::No); // the photos added were never saved
     window->cmdPagesNew->click();
     QFile::remove(pdf);
     const QList<QImage> pair{testsupport::makePhoto(1600, 1000, 4),
@@ -121,8 +122,8 @@ TEST_F(BasketPrintTest, OnePhotoAndALandscapeAndPortraitPairPrintWhole) {
     expectWholePhotos(pair);
     EXPECT_EQ(modINI::gSetup.PrintSettings.PrintOption135, -1) << "still as the image";
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
-    EXPECT_TRUE(dialogs.messageTexts().isEmpty())
-        << dialogs.messageTexts().join("\n").toStdString();
+    // Nothing was told but the new basket's question.
+    EXPECT_EQ(dialogs.messageTexts().size(), 1) << dialogs.messageTexts().join("\n").toStdString();
 }
 
 TEST_F(BasketPrintTest, AFileGoneBeforeItsPageIsSkippedAndNamed) {

@@ -331,6 +331,7 @@ TEST_F(SessionTest, ClosingTheWindowDuringABatchStopsItAndThenCloses) {
                         closedWhileRunning = window->isVisible();
                     });
     dialogs.answerMessage(shell::MsgAnswer::OK);
+    dialogs.answerMessage(shell::MsgAnswer::No); // the close drops the basket never saved
     runBatch();
     ASSERT_TRUE(close.done());
     EXPECT_TRUE(closedWhileRunning) << "the window waits for the batch to stop";

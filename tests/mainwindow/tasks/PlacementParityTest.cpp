@@ -199,6 +199,7 @@ TEST_F(PlacementParityTest, WatermarkPlacedByAClickLandsAlikeInPreviewAndBatch) 
         if (window) {
             if (window->tasks()->basket().fncHasUnsavedRows())
                 dialogs.answerMessage(shell::MsgAnswer::No); // closing drops the list
+            dialogs.answerMessage(shell::MsgAnswer::No);     // and the photos added to the basket
             window->close();
             window.reset();
         }

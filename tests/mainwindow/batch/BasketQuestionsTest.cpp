@@ -1,0 +1,149 @@
+// Photos added to the basket and album descriptions typed in are the user's work: a new basket and
+// closing the program ask before they drop what was never saved (Yes saves it through the basket's
+// own save, No drops it, Cancel keeps it), and nothing is asked about a basket safe in its file.
+#include "../BrowseWindowFixture.h"
+#include "BasketItem.h"
+#include "MainWindowOutputs.h"
+#include "ModalDriver.h"
+#include "frmAlbumDescription.h"
+#include "modSaveOpenImageList.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+using modSaveOpenImageList::BasketEntry;
+
+class BasketQuestionsTest : public BrowseWindowTest {
+  protected:
+    void SetUp() override {
+        BrowseWindowTest::SetUp();
+        startAndList(photos.dir.path());
+        subPlugOutputCommands(*w);
+    }
+    // Adds the folder rows with the add button, as the user does.
+    void addPhotos(const QStringList& names) {
+        selectFolderRows(names);
+        QTest::mouseClick(w->cmdAddToQueue, Qt::LeftButton);
+    }
+    // Types a description for basket row `row` in the dialog its double-click opens.
+    void describe(int row, const QString& text) {
+        shell::subWhenModal<frmAlbumDescription>([text](frmAlbumDescription* dialog) {
+            dialog->txtDescription->setPlainText(text);
+            QTest::mouseClick(dialog->cmdAdd, Qt::LeftButton);
+        });
+        const QRect at = w->lvPages->visualRect(w->lvPagesModel.index(row, 0));
+        QTest::mouseClick(w->lvPages->viewport(), Qt::LeftButton, {}, at.center());
+        QTest::mouseDClick(w->lvPages->viewport(), Qt::LeftButton, {}, at.center());
+    }
+    QString description(int row) const {
+        return w->lvPagesModel.index(row, BasketItem::Description).data().toString();
+    }
+    qsizetype questions() const { return dialogs.messages.size(); }
+    static QList<BasketEntry> readBack(const QString& path) {
+        return modSaveOpenImageList::fncReadImageBasket(path).value_or(QList<BasketEntry>{});
+    }
+};
+
+TEST_F(BasketQuestionsTest, NewAsksBeforeItDropsAddedPhotosAndTypedDescriptions) {
+    addPhotos({"beach.jpg", "dunes.png"});
+    ASSERT_EQ(w->lvPagesModel.rowCount(), 2);
+    describe(1, "Dunes at dusk\nsecond line");
+    ASSERT_EQ(description(1), "Dunes at dusk\nsecond line");
+
+    // Cancel, and Yes with the save dialog cancelled, keep the basket as it is.
+    dialogs.answerMessage(shell::MsgAnswer::Cancel);
+    QTest::mouseClick(w->cmdPagesNew, Qt::LeftButton);
+    ASSERT_EQ(questions(), 1);
+    EXPECT_EQ(dialogs.messages[0].buttons, shell::MsgButtons::YesNoCancel);
+    EXPECT_EQ(w->lvPagesModel.rowCount(), 2);
+    dialogs.answerMessage(shell::MsgAnswer::Yes);
+    dialogs.cancelSave();
+    QTest::mouseClick(w->cmdPagesNew, Qt::LeftButton);
+    EXPECT_EQ(w->lvPagesModel.rowCount(), 2);
+    EXPECT_EQ(description(1), "Dunes at dusk\nsecond line");
+
+    // Yes with a description file saves the basket, then starts the new one.
+    dialogs.answerMessage(shell::MsgAnswer::Yes);
+    dialogs.answerSave(photos.path("trip"), 2);
+    QTest::mouseClick(w->cmdPagesNew, Qt::LeftButton);
+    EXPECT_EQ(w->lvPagesModel.rowCount(), 0);
+    EXPECT_EQ(readBack(photos.path("trip.ibd")),
+              (QList<BasketEntry>{{photos.path("beach.jpg"), ""},
+                                  {photos.path("dunes.png"), "Dunes at dusk\nsecond line"}}));
+
+    // A basket as its file holds it, or emptied, goes without a question.
+    dialogs.answerOpen(photos.path("trip.ibd"), 1);
+    QTest::mouseClick(w->cmdPagesOpen, Qt::LeftButton);
+    ASSERT_EQ(w->lvPagesModel.rowCount(), 2);
+    EXPECT_EQ(description(1), "Dunes at dusk\nsecond line");
+    const qsizetype asked = questions();
+    QTest::mouseClick(w->cmdPagesNew, Qt::LeftButton);
+    EXPECT_EQ(w->lvPagesModel.rowCount(), 0);
+    EXPECT_EQ(questions(), asked);
+
+    // A plain list keeps no description: after such a save the typed one still counts, and No
+    // drops it.
+    addPhotos({"beach.jpg"});
+    describe(0, "The bay");
+    dialogs.answerSave(photos.path("plain"), 1);
+    QTest::mouseClick(w->cmdPagesSave, Qt::LeftButton);
+    ASSERT_EQ(readBack(photos.path("plain.ibf")),
+              (QList<BasketEntry>{{photos.path("beach.jpg"), ""}}));
+    dialogs.answerMessage(shell::MsgAnswer::No);
+    QTest::mouseClick(w->cmdPagesNew, Qt::LeftButton);
+    EXPECT_EQ(questions(), asked + 1);
+    EXPECT_EQ(w->lvPagesModel.rowCount(), 0);
+    EXPECT_EQ(readBack(photos.path("plain.ibf")),
+              (QList<BasketEntry>{{photos.path("beach.jpg"), ""}}));
+    EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
+}
+
+TEST_F(BasketQuestionsTest, ClosingAsksBeforeItDropsTheBasket) {
+    addPhotos({"beach.jpg", "scan.tif"});
+    ASSERT_EQ(w->lvPagesModel.rowCount(), 4);
+    describe(0, "The bay\nat noon");
+
+    dialogs.answerMessage(shell::MsgAnswer::Cancel);
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(dialogs.messages.last().buttons, shell::MsgButtons::YesNoCancel);
+    EXPECT_EQ(description(0), "The bay\nat noon");
+    dialogs.answerMessage(shell::MsgAnswer::Yes);
+    dialogs.cancelSave();
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(w->lvPagesModel.rowCount(), 4);
+
+    dialogs.answerMessage(shell::MsgAnswer::Yes);
+    dialogs.answerSave(photos.path("kept"), 2);
+    EXPECT_TRUE(w->close());
+    const QList<BasketEntry> kept = readBack(photos.path("kept.ibd"));
+    ASSERT_EQ(kept.size(), 2); // the three pages come from one file
+    EXPECT_EQ(kept[0], (BasketEntry{photos.path("beach.jpg"), "The bay\nat noon"}));
+    EXPECT_EQ(kept[1].path, photos.path("scan.tif"));
+    EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
+}
+
+TEST_F(BasketQuestionsTest, ASavedBasketClosesWithoutAQuestionAndNoDropsAnother) {
+    addPhotos({"dunes.png"});
+    dialogs.answerSave(photos.path("saved"), 1);
+    QTest::mouseClick(w->cmdPagesSave, Qt::LeftButton);
+    ASSERT_EQ(readBack(photos.path("saved.ibf")).size(), 1);
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messageTexts().join("; ").toStdString();
+    window.reset();
+
+    w = &start();
+    b = w->browse();
+    subPlugOutputCommands(*w);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !b->fncListing() && !b->fncListingDue(); }));
+    list(photos.dir.path());
+    addPhotos({"beach.jpg"});
+    dialogs.answerMessage(shell::MsgAnswer::No);
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
+}
+
+} // namespace
