@@ -197,6 +197,10 @@ class ImageBox : public QObject {
     bool HasImage() const { return !m_image.isNull(); }
     // Drops the image and its metadata; the view shows nothing; options stay.
     void ClearImage();
+    // Counts the pictures the box was handed or emptied of (loads, bitmaps, snapshots, ClearImage);
+    // its own edits don't count. Work that lets events run in between tells by it whether someone
+    // else has put another picture into the box meanwhile.
+    quint64 PictureHandovers() const { return m_pictureHandovers; }
 
     // ---- Pictures and snapshots --------------------------------------------------------------
     // The image as a picture (a shared copy; null when there is none). BitmapHandle reads the same.
@@ -581,6 +585,7 @@ class ImageBox : public QObject {
     QByteArray exifThumbnail() const;
 
     QImage m_image;
+    quint64 m_pictureHandovers = 0;
     std::unique_ptr<MetadataStore> m_meta;
     ImageBoxError m_lastError;
     bool m_loadFailed = false;
