@@ -303,17 +303,15 @@ void MetadataPanel::subClearAllAttributes() {
     else
         mBox.IptcClearAll();
     // The writer keeps what a TIFF needs to stay readable (its layout tags and directory
-    // pointers); the EXIF list shows what is left, read back from the file.
+    // pointers), and the box an orientation that turns the photo; the EXIF list and the window
+    // show what is left, read back from the file.
     if (!mBox.WriteMetadata(path)) {
         subChangeFailed(QStringLiteral("The metadata could not be cleared."), path);
         return;
     }
-    if (exif) {
-        subRefillExifList(path);
-        return;
-    }
-    for (int row = 0; row < mIptc.rowCount(); ++row)
-        mIptc.SetRowValue(row, QString());
+    if (!exif)
+        for (int row = 0; row < mIptc.rowCount(); ++row)
+            mIptc.SetRowValue(row, QString());
     subFileWritten(path);
 }
 

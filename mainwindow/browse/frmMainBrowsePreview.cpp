@@ -211,7 +211,8 @@ void frmMainBrowse::subReshowWrittenFile(const QString& written) {
 }
 
 void frmMainBrowse::subMetadataWritten(const QString& path) {
-    // Only the file's size changed: the rows and the panels follow it; the picture stays.
+    // Only the file's size and metadata changed: the rows and the panels follow it; the picture
+    // stays (the metadata writer keeps an orientation that turns it).
     mBasket.fncRefreshFile(path);
     const QString written = QFileInfo(path).canonicalFilePath();
     clsFileInfo& info = modMain::gFileInfo();
@@ -227,6 +228,7 @@ void frmMainBrowse::subMetadataWritten(const QString& path) {
     }
     if (QFileInfo(mShownFile).canonicalFilePath() != written)
         return;
+    subShowMetadataSummary();
     QStandardItemModel* list = nullptr;
     const int row = fncShownRow(&list);
     if (row >= 0)
@@ -257,6 +259,10 @@ void frmMainBrowse::subShowMetadata(const QString& path) {
         w.subShowMetadataPane(false, false);
         w.tbsMetadata->setEnabled(true);
     }
+    subShowMetadataSummary();
+}
+
+void frmMainBrowse::subShowMetadataSummary() {
     QString text = QStringLiteral("Metadata - ");
     bool any = false;
     if (lvExifList.rowCount() > 0) {

@@ -410,6 +410,8 @@ class ImageBox : public QObject {
     bool ExifSetTag(const QString& name, const QString& value);
     // Removes the attribute; false when the image did not hold it.
     bool ExifDeleteTag(const QString& name);
+    // Removes every attribute but an orientation that turns the picture, so the photo keeps
+    // standing as it was taken.
     void ExifClearAll();
     // Trims the metadata the next save writes to what a picture made for the web needs.
     enum class WebMetadata {

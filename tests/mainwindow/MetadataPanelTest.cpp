@@ -428,3 +428,41 @@ TEST_F(MetadataPanelTest, AChangeShowsTheFileAsWritten) {
         << w->sbPanel("resolution")->text().toStdString();
     EXPECT_TRUE(reports.isEmpty()) << reports.join(", ").toStdString();
 }
+
+TEST_F(MetadataPanelTest, ClearingAllMetadataKeepsAPortraitStandingAndShowsWhatIsLeft) {
+    const QString portrait = path("portrait.jpg");
+    const QString landscape = path("landscape.jpg");
+    ASSERT_TRUE(metadatatest::makePhotoFile(
+        portrait, {{"Orientation", "6"}, {"Make", "Camera"}, {"Artist", "Ann"}}));
+    ASSERT_TRUE(metadatatest::makePhotoFile(landscape, {{"Orientation", "1"}, {"Make", "Camera"}}));
+    startWithPhotos();
+    const auto clearExif = [&](const QString& name) {
+        showFile(name);
+        showTab(0);
+        dialogs.answerMessage(shell::MsgAnswer::Yes);
+        click(w->cmdEXIFBar[3]);
+    };
+    const auto storedSize = [](const QString& file) {
+        ImageBox box;
+        EXPECT_TRUE(box.LoadFile(file));
+        return box.image().size();
+    };
+
+    clearExif("portrait.jpg");
+    EXPECT_EQ(exif(portrait, "Exif.Image.Orientation"), "6");
+    EXPECT_EQ(exif(portrait, "Exif.Image.Make"), "");
+    EXPECT_EQ(exif(portrait, "Exif.Image.Artist"), "");
+    EXPECT_EQ(storedSize(portrait), QSize(48, 64)) << "the photo still stands";
+    EXPECT_EQ(w->ibMainBox.image().size(), QSize(48, 64));
+    EXPECT_EQ(exifRow("Make"), -1);
+    EXPECT_EQ(w->sbPanel("metadata")->text(), "Metadata - EXIF") << "the orientation is left";
+
+    // An upright photo keeps nothing, and the window says so.
+    clearExif("landscape.jpg");
+    EXPECT_EQ(exif(landscape, "Exif.Image.Make"), "");
+    EXPECT_EQ(storedSize(landscape), QSize(64, 48));
+    EXPECT_EQ(b->lvExifList.rowCount(), 0);
+    EXPECT_EQ(w->sbPanel("metadata")->text(), "No metadata");
+    EXPECT_TRUE(reports.isEmpty()) << reports.join(", ").toStdString();
+    EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
+}
