@@ -466,3 +466,37 @@ TEST_F(MetadataPanelTest, ClearingAllMetadataKeepsAPortraitStandingAndShowsWhatI
     EXPECT_TRUE(reports.isEmpty()) << reports.join(", ").toStdString();
     EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
 }
+
+TEST_F(MetadataPanelTest, TheCategoryFieldTakesThreeCharactersAndRefusesNothingAsAFault) {
+    const QString file = path("travel.jpg");
+    ASSERT_TRUE(metadatatest::makePhotoFile(file, {{"Make", "Camera"}}));
+    startWithPhotos();
+    showFile("travel.jpg");
+    showTab(1);
+    struct Case {
+        const char* typed;
+        bool pasted;
+        const char* kept;
+    };
+    // Characters beyond the limit are not taken; the limit counts the bytes readers count.
+    const Case cases[] = {{"Travel", false, "Tra"}, {"\u00c9t\u00e9", true, "\u00c9t"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QString shownInField;
+        shell::subWhenModal<frmExifEditAttribute>([&](frmExifEditAttribute* d) {
+            d->txtValue->selectAll();
+            if (c.pasted)
+                d->txtValue->insertPlainText(QString::fromUtf8(c.typed));
+            else
+                QTest::keyClicks(d->txtValue, QString::fromUtf8(c.typed));
+            shownInField = d->txtValue->toPlainText();
+            d->cmdOK->click();
+        });
+        clickRow(w->lvIPTC, iptcRow("Category"), true);
+        EXPECT_EQ(shownInField, QString::fromUtf8(c.kept));
+        EXPECT_EQ(exif(file, "Iptc.Application2.Category"), QString::fromUtf8(c.kept));
+        EXPECT_EQ(b->lvIPTCList.RowValue(iptcRow("Category")), QString::fromUtf8(c.kept));
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("; ").toStdString();
+    EXPECT_TRUE(reports.isEmpty()) << reports.join(", ").toStdString();
+}
