@@ -426,8 +426,14 @@ bool runRows(const QItemSelectionModel* controlling, const QAbstractItemModel& l
     BusyCursor busy;
     const bool pumpEvents = onGuiThread();
     for (int row = firstRow; row < count; ++row) {
-        if (pumpEvents)
+        if (pumpEvents) {
+            // The user may step to another photo or start another run meanwhile: that picture is
+            // theirs now, and this run's photo is one they have moved past, so it ends unreported.
+            const quint64 handovers = box.PictureHandovers();
             QCoreApplication::processEvents();
+            if (box.PictureHandovers() != handovers)
+                return false;
+        }
         if (!applyRecord(fncTaskRecordAt(lvEditBatch, row), box, row, failure))
             return false;
         if (!batchMode && stopsAfter(controlling, row))

@@ -36,7 +36,9 @@ extern QImage gOriginalImage;
 // Applies the rows of lvEditBatch in order to `box`. lvEdit and lvEditPreview may be null (the
 // batch passes none). True when every row that was reached was applied; false after a failure,
 // which is reported through subReportError ("subProcessPages") or, when `failure` is given, only
-// put there so that a batch can gather its failures into one summary.
+// put there so that a batch can gather its failures into one summary. On the GUI thread events
+// run between rows; when another picture is put into `box` meanwhile (the user stepped to another
+// photo), the run ends there with false and reports nothing.
 bool subProcessPages(const QItemSelectionModel* lvEdit, const QAbstractItemModel& lvEditBatch,
                      ImageBox& box, const QItemSelectionModel* lvEditPreview, bool batchMode,
                      QString* failure = nullptr);

@@ -225,7 +225,9 @@ void MetadataPanel::subAddExifAttribute() {
         return;
     modMetadata::gAttributeAccepted = false;
     mDialogs.subShowNewAttribute(mExif);
-    if (modMetadata::gAttributeAccepted) {
+    if (modMetadata::gAttributeAccepted &&
+        !modMetadata::fncTellIfRefused(std::uint8_t(modMetadata::MetadataKind::Exif),
+                                       modMetadata::gAttributeName, modMetadata::gAttributeValue)) {
         const QString name = modMetadata::gAttributeName;
         const QVariant value = modMetadata::gAttributeValue;
         if (modMetadata::fncUpdateAttribute(path, std::uint8_t(modMetadata::MetadataKind::Exif),
@@ -303,17 +305,15 @@ void MetadataPanel::subClearAllAttributes() {
     else
         mBox.IptcClearAll();
     // The writer keeps what a TIFF needs to stay readable (its layout tags and directory
-    // pointers); the EXIF list shows what is left, read back from the file.
+    // pointers), and the box an orientation that turns the photo; the EXIF list and the window
+    // show what is left, read back from the file.
     if (!mBox.WriteMetadata(path)) {
         subChangeFailed(QStringLiteral("The metadata could not be cleared."), path);
         return;
     }
-    if (exif) {
-        subRefillExifList(path);
-        return;
-    }
-    for (int row = 0; row < mIptc.rowCount(); ++row)
-        mIptc.SetRowValue(row, QString());
+    if (!exif)
+        for (int row = 0; row < mIptc.rowCount(); ++row)
+            mIptc.SetRowValue(row, QString());
     subFileWritten(path);
 }
 
@@ -359,12 +359,17 @@ void MetadataPanel::subEditAttribute() {
                 shown = metadatadates::fncShownDate(when.date());
             }
         }
-        if (modMetadata::fncUpdateAttribute(path, exif ? 0 : 1, name, value, mBox)) {
-            list.SetRowValue(row, shown);
-            subFileWritten(path);
-        } else
-            subChangeFailed(QStringLiteral("The attribute %1 could not be changed.").arg(name),
-                            path);
+        // A refused value is told as it is, without a second box about a failed change.
+        const std::uint8_t kind = exif ? 0 : 1;
+        if (!modMetadata::fncTellIfRefused(kind, name, value)) {
+            if (modMetadata::fncUpdateAttribute(path, kind, name, value, mBox)) {
+                list.SetRowValue(row, shown);
+                subFileWritten(path);
+            } else {
+                subChangeFailed(QStringLiteral("The attribute %1 could not be changed.").arg(name),
+                                path);
+            }
+        }
     }
     modMetadata::gAttributeAccepted = false;
 }

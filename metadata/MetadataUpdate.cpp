@@ -79,43 +79,64 @@ std::optional<QString> replaceIptcList(const QString& path, const QStringList& i
 
 } // namespace
 
+std::optional<int> fncValueByteLimit(std::uint8_t kind, const QString& name) {
+    if (kind == std::uint8_t(MetadataKind::Exif))
+        return std::nullopt;
+    // IIM gives the category three characters; a longer one would be cut by readers.
+    const iptcfields::FieldRow* row = iptcfields::fncFindField(name);
+    if (row && row->access == iptcfields::Access::Text && row->field == IptcField::Category)
+        return kMaxCategoryCodeBytes;
+    return std::nullopt;
+}
+
+std::optional<QString> fncValueRefusal(std::uint8_t kind, const QString& name,
+                                       const QVariant& value) {
+    const QString text = value.toString();
+    if (kind == std::uint8_t(MetadataKind::Exif)) {
+        if (fncIsEXIFDate(name) && !metadatadates::fncDateTimeOf(value))
+            return QStringLiteral("\"%1\" is no valid date for %2.").arg(text, name);
+        return std::nullopt;
+    }
+    const iptcfields::FieldRow* row = iptcfields::fncFindField(name);
+    if (!row)
+        return std::nullopt;
+    const std::optional<int> limit = fncValueByteLimit(kind, name);
+    if (limit && text.trimmed().toUtf8().size() > *limit)
+        return QStringLiteral("The category \"%1\" is longer than the three characters IPTC "
+                              "allows.")
+            .arg(text.trimmed());
+    // A date or time field takes what reads as one, or nothing (which clears it).
+    ImageBox scratch;
+    if (!iptcfields::fncWriteValue(scratch, *row, value))
+        return QStringLiteral("\"%1\" is no valid date or time for %2.").arg(text, name);
+    return std::nullopt;
+}
+
+bool fncTellIfRefused(std::uint8_t kind, const QString& name, const QVariant& value) {
+    // What the user typed or a template holds is told back as a plain message, not as a fault.
+    const auto refusal = fncValueRefusal(kind, name, value);
+    if (refusal)
+        modUserMessage::subShowMessage(*refusal + QStringLiteral("\r\nNothing was changed."),
+                                       modUserMessage::MessageIcon::Exclamation);
+    return refusal.has_value();
+}
+
 bool fncUpdateAttribute(const QString& path, std::uint8_t kind, const QString& name,
                         const QVariant& value, ImageBox& box) {
     modGlobalErrorHandling::gCurrentActivity = QStringLiteral("Updating metadata attribute");
     if (!checkFormat(path, kUpdateRoutine))
         return false;
+    if (fncTellIfRefused(kind, name, value))
+        return false;
 
     if (kind != std::uint8_t(MetadataKind::Exif)) {
         // Keywords, supplemental categories and unknown captions change nothing here.
-        if (const iptcfields::FieldRow* row = iptcfields::fncFindField(name)) {
-            // IIM gives the category three characters; a longer one would be cut by readers.
-            constexpr int kMaxCategoryCode = 3;
-            if (row->access == iptcfields::Access::Text && row->field == IptcField::Category &&
-                value.toString().trimmed().toUtf8().size() > kMaxCategoryCode) {
-                report(QStringLiteral("The category \"%1\" is longer than the three characters "
-                                      "IPTC allows; nothing was changed.")
-                           .arg(value.toString().trimmed()),
-                       long(ImageBoxErrorCode::InvalidArgument), kUpdateRoutine);
-                return false;
-            }
-            if (!iptcfields::fncWriteValue(box, *row, value)) {
-                report(QStringLiteral("\"%1\" is no valid date or time for %2.")
-                           .arg(value.toString(), name),
-                       long(ImageBoxErrorCode::InvalidArgument), kUpdateRoutine);
-                return false;
-            }
-        }
+        if (const iptcfields::FieldRow* row = iptcfields::fncFindField(name))
+            iptcfields::fncWriteValue(box, *row, value);
     } else {
         QString text = value.toString();
-        if (fncIsEXIFDate(name)) {
-            const auto when = metadatadates::fncDateTimeOf(value);
-            if (!when) {
-                report(QStringLiteral("\"%1\" is no valid date for %2.").arg(text, name),
-                       long(ImageBoxErrorCode::InvalidArgument), kUpdateRoutine);
-                return false;
-            }
-            text = box.ExifDateText(*when);
-        }
+        if (fncIsEXIFDate(name))
+            text = box.ExifDateText(*metadatadates::fncDateTimeOf(value));
         if (!box.ExifSetTag(name, text))
             return false;
         stampSoftware(box);

@@ -67,10 +67,20 @@ std::int32_t fncRationalDenominator(const QString& raw);
 
 enum class MetadataKind : std::uint8_t { Exif = 0, Iptc = 1 };
 
+// The most bytes (UTF-8) a value of the EXIF attribute (kind 0) or IPTC field may hold, where the
+// standard sets a limit the readers hold to.
+std::optional<int> fncValueByteLimit(std::uint8_t kind, const QString& name);
+// Why a value cannot go into the EXIF attribute (kind 0) or the IPTC field of that caption: a date
+// that reads as none, a category code longer than three bytes. nullopt when it can.
+std::optional<QString> fncValueRefusal(std::uint8_t kind, const QString& name,
+                                       const QVariant& value);
+// Tells the user why, when fncValueRefusal refuses the value; true then.
+bool fncTellIfRefused(std::uint8_t kind, const QString& name, const QVariant& value);
 // Sets one EXIF attribute (kind 0, with "Software" stamped) or one IPTC field by its caption (any
 // other kind) in the box and writes the metadata into the file at path. True only when the change
-// was made and stored in the file; false when the box refused it, the value cannot be converted,
-// or the file cannot hold or take it (reported through the error reporter).
+// was made and stored in the file; false when the value is refused (fncValueRefusal, told as a
+// message), the box refused it, or the file cannot hold or take it (reported through the error
+// reporter).
 bool fncUpdateAttribute(const QString& path, std::uint8_t kind, const QString& name,
                         const QVariant& value, ImageBox& box);
 // Removes an EXIF attribute from the box and the file named by the list's tag, then the list's
@@ -83,6 +93,8 @@ bool fncDeleteIPTC_Keywords_suppCat(const QString& path, const QString& caption,
 // The longest keyword and supplemental category the IPTC record holds, in bytes (UTF-8).
 constexpr int kMaxKeywordBytes = 64;
 constexpr int kMaxCategoryBytes = 32;
+// The longest category code, in bytes.
+constexpr int kMaxCategoryCodeBytes = 3;
 // The urgency a text stands for: 0 for "None", else the number it begins with (halves to even),
 // 0 when it begins with none; nullopt when that number is above 8 or negative.
 std::optional<int> fncUrgencyFromText(const QString& text);

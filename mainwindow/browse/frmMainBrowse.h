@@ -129,6 +129,8 @@ class frmMainBrowse : public QObject {
     QList<int> fncSelectedRows(QTreeView* list) const;
     void subPopupBelow(QWidget* button, class QMenu* menu);
     void subShowMetadata(const QString& path);
+    // The status bar's metadata panel, from the lists and the box as they are now.
+    void subShowMetadataSummary();
     // The status bar's folder panel names the listed folder.
     void subShowCurrentFolder();
     // The pages and resolution panels of the status bar, from the shown row.

@@ -42,8 +42,9 @@ void frmMainBrowse::subShowFileInfo(QStandardItemModel& list, int row) {
     const bool wasLoading = !mLoadingFile.isEmpty();
     mLoadingFile.clear();
     subClearShown();
+    const quint64 ticket = mLoadTicket;
     subShowDecodedRow(list, row, path, PreviewLoader::fncPrepare(path));
-    if (wasLoading)
+    if (wasLoading && ticket == mLoadTicket)
         Q_EMIT previewSettled();
 }
 
@@ -74,7 +75,9 @@ void frmMainBrowse::subShowClickedRow(QStandardItemModel& list, int row) {
                     subShowDecodedRow(list, index.row(), path, watcher->result());
                 else
                     subClearShown();
-                Q_EMIT previewSettled();
+                // A row asked for while this one was worked on settles in its own turn.
+                if (ticket == mLoadTicket)
+                    Q_EMIT previewSettled();
             });
     watcher->setFuture(promise->future());
     mLatestTicket->store(ticket);
@@ -137,7 +140,13 @@ void frmMainBrowse::subShowDecodedRow(QStandardItemModel& list, int row, const Q
                                       PreviewLoader::Prepared prepared) {
     const bool folderRow = &list == &w.lvFolderModel;
     const QString unreadable = PreviewLoader::fncUnreadableText(path, prepared);
-    if (!fncShowPrepared(path, std::move(prepared))) {
+    const quint64 ticket = mLoadTicket;
+    const bool shown = fncShowPrepared(path, std::move(prepared));
+    // The task list replayed on the photo lets events run: a row the user asked for meanwhile
+    // owns the preview and its panels now.
+    if (ticket != mLoadTicket)
+        return;
+    if (!shown) {
         // The panels describe what the preview shows, which is now nothing, and why.
         w.sbPanel(QStringLiteral("filename"))
             ->setText(unreadable.isEmpty() ? QStringLiteral("No file selected") : unreadable);
@@ -202,7 +211,8 @@ void frmMainBrowse::subReshowWrittenFile(const QString& written) {
 }
 
 void frmMainBrowse::subMetadataWritten(const QString& path) {
-    // Only the file's size changed: the rows and the panels follow it; the picture stays.
+    // Only the file's size and metadata changed: the rows and the panels follow it; the picture
+    // stays (the metadata writer keeps an orientation that turns it).
     mBasket.fncRefreshFile(path);
     const QString written = QFileInfo(path).canonicalFilePath();
     clsFileInfo& info = modMain::gFileInfo();
@@ -218,6 +228,7 @@ void frmMainBrowse::subMetadataWritten(const QString& path) {
     }
     if (QFileInfo(mShownFile).canonicalFilePath() != written)
         return;
+    subShowMetadataSummary();
     QStandardItemModel* list = nullptr;
     const int row = fncShownRow(&list);
     if (row >= 0)
@@ -248,6 +259,10 @@ void frmMainBrowse::subShowMetadata(const QString& path) {
         w.subShowMetadataPane(false, false);
         w.tbsMetadata->setEnabled(true);
     }
+    subShowMetadataSummary();
+}
+
+void frmMainBrowse::subShowMetadataSummary() {
     QString text = QStringLiteral("Metadata - ");
     bool any = false;
     if (lvExifList.rowCount() > 0) {
@@ -272,7 +287,12 @@ bool frmMainBrowse::fncShowPrepared(const QString& path, PreviewLoader::Prepared
     ImageBox& box = w.ibMainBox;
     box.setAutoZoom(mFitIndex == 0);
     const PreviewLoader::FileStamp stamp = prepared.stamp;
-    if (!mPreview.fncShowPrepared(std::move(prepared), box, w.mPreviewOptimized, replay)) {
+    const quint64 ticket = mLoadTicket;
+    const bool shown =
+        mPreview.fncShowPrepared(std::move(prepared), box, w.mPreviewOptimized, replay);
+    if (ticket != mLoadTicket)
+        return false; // moved past while the task list ran; the newer row shows itself
+    if (!shown) {
         // A file that could not be shown may be asked for again.
         mShownFile.clear();
         box.Tag.clear();

@@ -78,6 +78,18 @@ void subAddButtonRow(QDialog* dialog, QBoxLayout* layout, QPushButton*& ok, QPus
     layout->addLayout(row);
 }
 
+void subLimitBytes(QPlainTextEdit* box, int maxBytes) {
+    QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, maxBytes] {
+        QString text = box->toPlainText();
+        if (text.toUtf8().size() <= maxBytes)
+            return;
+        while (text.toUtf8().size() > maxBytes)
+            text.chop(1);
+        box->setPlainText(text);
+        box->moveCursor(QTextCursor::End);
+    });
+}
+
 ValueControls fncBuildAttributeForm(QDialog* dialog, QLabel* label, QWidget* attribute) {
     ValueControls c;
     auto* layout = new QVBoxLayout(dialog);

@@ -38,6 +38,8 @@ struct ValueControls {
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
 };
+// Keeps the box's text within `maxBytes` bytes of UTF-8: what is typed or pasted beyond is cut.
+void subLimitBytes(QPlainTextEdit* box, int maxBytes);
 // Lays the dialog out: the attribute's label and control on the first row, the value below.
 ValueControls fncBuildAttributeForm(QDialog* dialog, QLabel* label, QWidget* attribute);
 // Shows the date picker with its hint (the dialog then only as tall as it needs) or the text box.

@@ -2,6 +2,7 @@
 
 #include "AttributeExchange.h"
 #include "MetadataDialogParts.h"
+#include "modMetadata.h"
 #include "ucDateTimePicker.h"
 
 #include <QLabel>
@@ -29,11 +30,18 @@ frmExifEditAttribute::frmExifEditAttribute(QWidget* owner) : QDialog(owner) {
     subSetupEditAttribute();
 }
 
+std::uint8_t frmExifEditAttribute::fncEditedKind() {
+    return modMetadata::gMetadataTab == 0 ? std::uint8_t(modMetadata::MetadataKind::Exif)
+                                          : std::uint8_t(modMetadata::MetadataKind::Iptc);
+}
+
 void frmExifEditAttribute::subSetupEditAttribute() {
     using namespace modMetadata;
     txtAttribute->setText(gAttributeName);
     mDateMode = fncIsDateAttribute(gAttributeName);
     if (!mDateMode) {
+        if (const auto limit = fncValueByteLimit(fncEditedKind(), gAttributeName))
+            metadatadialogs::subLimitBytes(txtValue, *limit);
         txtValue->setPlainText(gAttributeValue.toString());
         txtValue->moveCursor(QTextCursor::End);
         metadatadialogs::subShowValueControl(this, *this, false);
@@ -51,6 +59,9 @@ void frmExifEditAttribute::cmdOK_Click() {
         mDateMode ? fncEditedDate(gAttributeValue, ucDateTime->DateSelected().date(),
                                   mTimePart.isValid() ? mTimePart : QTime::currentTime())
                   : fncEditedText(gAttributeValue.toString(), txtValue->toPlainText());
+    // A value the field cannot take is told here, and the dialog stays with what was typed.
+    if (outcome.accepted && fncTellIfRefused(fncEditedKind(), gAttributeName, outcome.value))
+        return;
     gAttributeAccepted = outcome.accepted;
     if (outcome.accepted)
         gAttributeValue = outcome.value;

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QTime>
+#include <cstdint>
 
 class QLabel;
 class QLineEdit;
@@ -29,6 +30,8 @@ class frmExifEditAttribute : public QDialog, public metadatadialogs::ValueContro
 
   private:
     void subSetupEditAttribute();
+    // EXIF or IPTC: the tab the panel edits from.
+    static std::uint8_t fncEditedKind();
 
     bool mDateMode = false;
     // The time of day the day was picked at, for an old value that held no date.

@@ -39,6 +39,7 @@ bool ImageBox::setEditedImage(QImage image) {
 }
 
 void ImageBox::ClearImage() {
+    ++m_pictureHandovers;
     m_image = QImage();
     m_meta->clear();
     m_loadFailed = false;
@@ -52,6 +53,7 @@ bool ImageBox::setBitmapHandle(const QImage& bitmap) {
     const QString tooLarge = imageops::checkImageSize(bitmap.width(), bitmap.height());
     if (!tooLarge.isEmpty())
         return fail(ImageBoxErrorCode::ImageTooLarge, tooLarge);
+    ++m_pictureHandovers;
     m_image = imageops::toWorkingFormat(bitmap);
     m_meta->clear();
     m_bitsPerPixel = bitmap.hasAlphaChannel() ? 32 : 24;
@@ -73,6 +75,7 @@ bool ImageBox::LoadImageData(int format, const ImageSnapshot& data) {
                     tr("Unknown image data format %1.").arg(format));
     if (data.isNull())
         return fail(ImageBoxErrorCode::InvalidArgument, tr("The image snapshot is empty."));
+    ++m_pictureHandovers;
     return setEditedImage(data.image);
 }
 

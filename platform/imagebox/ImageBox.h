@@ -210,6 +210,10 @@ class ImageBox : public QObject {
     bool HasImage() const { return !m_image.isNull(); }
     // Drops the image and its metadata; the view shows nothing; options stay.
     void ClearImage();
+    // Counts the pictures the box was handed or emptied of (loads, bitmaps, snapshots, ClearImage);
+    // its own edits don't count. Work that lets events run in between tells by it whether someone
+    // else has put another picture into the box meanwhile.
+    quint64 PictureHandovers() const { return m_pictureHandovers; }
 
     // ---- Pictures and snapshots --------------------------------------------------------------
     // The image as a picture (a shared copy; null when there is none). BitmapHandle reads the same.
@@ -419,6 +423,8 @@ class ImageBox : public QObject {
     bool ExifSetTag(const QString& name, const QString& value);
     // Removes the attribute; false when the image did not hold it.
     bool ExifDeleteTag(const QString& name);
+    // Removes every attribute but an orientation that turns the picture, so the photo keeps
+    // standing as it was taken.
     void ExifClearAll();
     // Trims the metadata the next save writes to what a picture made for the web needs: the
     // colour profile and the values chosen here, nothing else (no maker note, EXIF thumbnail,
@@ -596,6 +602,7 @@ class ImageBox : public QObject {
     QByteArray exifThumbnail() const;
 
     QImage m_image;
+    quint64 m_pictureHandovers = 0;
     std::unique_ptr<MetadataStore> m_meta;
     ImageBoxError m_lastError;
     bool m_loadFailed = false;

@@ -33,6 +33,7 @@ ReadStatus readWhole(const QString& path, QByteArray* bytes, QString* why = null
 } // namespace
 
 void ImageBox::beginLoad() {
+    ++m_pictureHandovers;
     m_image = QImage();
     m_meta->clear();
     m_bitsPerPixel = 0;

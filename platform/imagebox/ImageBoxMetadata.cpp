@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <array>
+#include <optional>
 #include <set>
 
 namespace {
@@ -396,7 +397,15 @@ bool ImageBox::ExifDeleteTag(const QString& name) {
 }
 
 void ImageBox::ExifClearAll() {
+    // The orientation is how the photo stands, not a fact about it: without it a portrait stored
+    // on its side reads as a landscape in every viewer.
+    std::optional<Exiv2::Exifdatum> turn;
+    const auto orientation = m_meta->exif.findKey(Exiv2::ExifKey(kOrientationKey));
+    if (orientation != m_meta->exif.end() && orientation->count() > 0 && orientation->toLong() != 1)
+        turn = *orientation;
     m_meta->exif.clear();
+    if (turn)
+        m_meta->exif.add(*turn);
 }
 
 void ImageBox::KeepMetadataForWeb(const WebMetadata& keep) {

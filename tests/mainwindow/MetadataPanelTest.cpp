@@ -428,3 +428,75 @@ TEST_F(MetadataPanelTest, AChangeShowsTheFileAsWritten) {
         << w->sbPanel("resolution")->text().toStdString();
     EXPECT_TRUE(reports.isEmpty()) << reports.join(", ").toStdString();
 }
+
+TEST_F(MetadataPanelTest, ClearingAllMetadataKeepsAPortraitStandingAndShowsWhatIsLeft) {
+    const QString portrait = path("portrait.jpg");
+    const QString landscape = path("landscape.jpg");
+    ASSERT_TRUE(metadatatest::makePhotoFile(
+        portrait, {{"Orientation", "6"}, {"Make", "Camera"}, {"Artist", "Ann"}}));
+    ASSERT_TRUE(metadatatest::makePhotoFile(landscape, {{"Orientation", "1"}, {"Make", "Camera"}}));
+    startWithPhotos();
+    const auto clearExif = [&](const QString& name) {
+        showFile(name);
+        showTab(0);
+        dialogs.answerMessage(shell::MsgAnswer::Yes);
+        click(w->cmdEXIFBar[3]);
+    };
+    const auto storedSize = [](const QString& file) {
+        ImageBox box;
+        EXPECT_TRUE(box.LoadFile(file));
+        return box.image().size();
+    };
+
+    clearExif("portrait.jpg");
+    EXPECT_EQ(exif(portrait, "Exif.Image.Orientation"), "6");
+    EXPECT_EQ(exif(portrait, "Exif.Image.Make"), "");
+    EXPECT_EQ(exif(portrait, "Exif.Image.Artist"), "");
+    EXPECT_EQ(storedSize(portrait), QSize(48, 64)) << "the photo still stands";
+    EXPECT_EQ(w->ibMainBox.image().size(), QSize(48, 64));
+    EXPECT_EQ(exifRow("Make"), -1);
+    EXPECT_EQ(w->sbPanel("metadata")->text(), "Metadata - EXIF") << "the orientation is left";
+
+    // An upright photo keeps nothing, and the window says so.
+    clearExif("landscape.jpg");
+    EXPECT_EQ(exif(landscape, "Exif.Image.Make"), "");
+    EXPECT_EQ(storedSize(landscape), QSize(64, 48));
+    EXPECT_EQ(b->lvExifList.rowCount(), 0);
+    EXPECT_EQ(w->sbPanel("metadata")->text(), "No metadata");
+    EXPECT_TRUE(reports.isEmpty()) << reports.join(", ").toStdString();
+    EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
+}
+
+TEST_F(MetadataPanelTest, TheCategoryFieldTakesThreeCharactersAndRefusesNothingAsAFault) {
+    const QString file = path("travel.jpg");
+    ASSERT_TRUE(metadatatest::makePhotoFile(file, {{"Make", "Camera"}}));
+    startWithPhotos();
+    showFile("travel.jpg");
+    showTab(1);
+    struct Case {
+        const char* typed;
+        bool pasted;
+        const char* kept;
+    };
+    // Characters beyond the limit are not taken; the limit counts the bytes readers count.
+    const Case cases[] = {{"Travel", false, "Tra"}, {"\u00c9t\u00e9", true, "\u00c9t"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QString shownInField;
+        shell::subWhenModal<frmExifEditAttribute>([&](frmExifEditAttribute* d) {
+            d->txtValue->selectAll();
+            if (c.pasted)
+                d->txtValue->insertPlainText(QString::fromUtf8(c.typed));
+            else
+                QTest::keyClicks(d->txtValue, QString::fromUtf8(c.typed));
+            shownInField = d->txtValue->toPlainText();
+            d->cmdOK->click();
+        });
+        clickRow(w->lvIPTC, iptcRow("Category"), true);
+        EXPECT_EQ(shownInField, QString::fromUtf8(c.kept));
+        EXPECT_EQ(exif(file, "Iptc.Application2.Category"), QString::fromUtf8(c.kept));
+        EXPECT_EQ(b->lvIPTCList.RowValue(iptcRow("Category")), QString::fromUtf8(c.kept));
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("; ").toStdString();
+    EXPECT_TRUE(reports.isEmpty()) << reports.join(", ").toStdString();
+}

@@ -146,7 +146,10 @@ TEST_F(TemplateTest, OpeningSkipsBadPairsAndNoStopsEverything) {
     EXPECT_EQ(exiv2Value(path, "Exif.Photo.DateTimeOriginal"), "");
     // Attributes that are not the user's to set are passed over.
     EXPECT_EQ(exiv2Value(path, "Exif.Image.Orientation"), "");
-    EXPECT_EQ(reports.size(), 1); // the empty date; the unknown name is refused quietly
+    // The empty date is told as a plain message; the unknown name is refused quietly.
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("; ").toStdString();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("no valid date")) << messages[0].toStdString();
     EXPECT_TRUE(fncKeyNotInList(list, "NoSuchAttribute"));
     EXPECT_FALSE(fncKeyNotInList(list, "Copyright"));
 

@@ -141,7 +141,8 @@ TEST_F(WriteTest, DatesAreStoredAsExifDateTextWhateverTheRegion) {
     const QByteArray stored = readAll(path);
     EXPECT_FALSE(fncUpdateAttribute(path, 0, "DateTime", "", box));
     EXPECT_FALSE(fncUpdateAttribute(path, 0, "DateTime", "31/31/2026", box));
-    EXPECT_EQ(reports.size(), 2);
+    EXPECT_EQ(messages.size(), 2) << "told as ordinary messages";
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("; ").toStdString();
     EXPECT_EQ(readAll(path), stored);
 }
 
@@ -166,7 +167,8 @@ TEST_F(WriteTest, RefusedAttributesAndFormatsStoreNothingAndSaySo) {
     EXPECT_EQ(reports.size(), 2);
 }
 
-// IIM gives the category three characters: a longer code is refused and the file stays.
+// IIM gives the category three characters: a longer code is refused with an ordinary message and
+// the file stays.
 TEST_F(WriteTest, IptcCategoryTakesAtMostThreeCharacters) {
     const QString path = photo("category.jpg");
     EXPECT_TRUE(fncUpdateAttribute(path, 1, "Category", "SPO", box));
@@ -174,9 +176,10 @@ TEST_F(WriteTest, IptcCategoryTakesAtMostThreeCharacters) {
     const QByteArray stored = readAll(path);
     EXPECT_FALSE(fncUpdateAttribute(path, 1, "Category", "SPORTS", box));
     EXPECT_EQ(readAll(path), stored);
-    ASSERT_EQ(reports.size(), 1);
-    EXPECT_TRUE(reports[0].contains(QStringLiteral("three characters")))
-        << reports[0].toStdString();
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("; ").toStdString();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("three characters")))
+        << messages[0].toStdString();
 }
 
 TEST_F(WriteTest, IptcFieldsByCaptionIncludingTimesAndOurOwnFields) {
@@ -213,7 +216,8 @@ TEST_F(WriteTest, IptcFieldsByCaptionIncludingTimesAndOurOwnFields) {
     EXPECT_TRUE(fncUpdateAttribute(path, 1, "Date Created", "", box));
     EXPECT_EQ(exiv2Value(path, "Iptc.Application2.DateCreated"), "");
     EXPECT_FALSE(fncUpdateAttribute(path, 1, "Date Released", "whenever", box));
-    EXPECT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("; ").toStdString();
+    EXPECT_EQ(messages.size(), 1);
 }
 
 TEST_F(WriteTest, DeleteChecksTheSelectedRowBeforeWritingAndKeepsTheListInStep) {

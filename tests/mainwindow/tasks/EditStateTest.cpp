@@ -10,7 +10,9 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <functional>
 
@@ -275,5 +277,80 @@ TEST_F(EditStateTest, APickerWithoutItsPointSaysWhyPreviewIsOff) {
         QTest::mouseMove(w.ibMain, QPoint(30, 20));
         QTest::mouseClick(w.ibMain, Qt::LeftButton, {}, QPoint(30, 20));
         EXPECT_EQ(picker.lblSelectLocation->text(), QStringLiteral("X-30; Y-20"));
+    }
+}
+
+TEST_F(EditStateTest, StepsClickedWhileTheListRunsShowTheLastPhotoAndReportNothing) {
+    const int widths[] = {160, 170, 180, 190};
+    QStringList paths;
+    for (int i = 0; i < 4; ++i)
+        paths << writePhoto(QStringLiteral("%1.jpg").arg(i), widths[i], 120, unsigned(i + 1));
+    frmMain& w = start();
+    click(w.CmdPreviewEdit);
+    for (int i = 0; i < 4; ++i)
+        for (const char* task : {"Flip", "Invert"}) {
+            chooseTask(QString::fromLatin1(task));
+            click(w.cmdOK);
+        }
+    ASSERT_EQ(w.lvEditBatch.rowCount(), 8);
+
+    // Further clicks are posted as a real press and release, so they arrive the way the user's
+    // do: while the list runs on the photo just decoded, or (fast) while it is still decoding.
+    struct Case {
+        const char* name;
+        QPushButton* button;
+        bool fast;
+        int finalRow;
+    };
+    const Case cases[] = {
+        {"next while the list runs", w.cmdPreviewNext, false, 3},
+        {"previous while the list runs", w.cmdPreviewPrevious, false, 0},
+        {"next while decoding", w.cmdPreviewNext, true, 3},
+        {"previous while decoding", w.cmdPreviewPrevious, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int postsLeft = 2;
+        bool posted = false;
+        const auto post = [&] {
+            const QPoint at = c.button->rect().center();
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::postEvent(
+                    c.button, new QMouseEvent(type, at, c.button->mapToGlobal(at), Qt::LeftButton,
+                                              type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                               : Qt::NoButton,
+                                              {}));
+            posted = true;
+            --postsLeft;
+        };
+        const QMetaObject::Connection onClicked =
+            QObject::connect(c.button, &QPushButton::clicked, [&] {
+                posted = false;
+                if (c.fast && postsLeft > 0)
+                    post();
+            });
+        const QMetaObject::Connection onPicture =
+            QObject::connect(&w.ibMainBox, &ImageBox::changed, [&] {
+                if (!c.fast && !posted && postsLeft > 0 && w.ibMainBox.HasImage())
+                    post();
+            });
+        click(c.button);
+        const bool settled = QTest::qWaitFor([&] {
+            return postsLeft == 0 && !posted && w.browse()->fncPreviewSettled() &&
+                   w.browse()->fncShownFile() == paths[c.finalRow];
+        });
+        QObject::disconnect(onClicked);
+        QObject::disconnect(onPicture);
+        ASSERT_TRUE(settled) << w.browse()->fncShownFile().toStdString();
+        EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+        reports.clear();
+        EXPECT_EQ(previewSize(), QSize(widths[c.finalRow], 120));
+        const QString resolution = w.sbPanel(QStringLiteral("resolution"))->text();
+        EXPECT_TRUE(
+            resolution.toLower().startsWith(QStringLiteral("%1 x 120").arg(widths[c.finalRow])))
+            << resolution.toStdString();
+        EXPECT_EQ(w.sbPanel(QStringLiteral("filename"))->text(),
+                  QFileInfo(paths[c.finalRow]).fileName());
+        expectPreviewIsTheList(c.name);
     }
 }
