@@ -2,6 +2,7 @@
 // the task basket's tool bars and its files, and the batch applying what the preview showed.
 #include "EditViewFixture.h"
 #include "ImageBoxView.h"
+#include "JpegFixtures.h"
 #include "ListBatch.h"
 #include "MainWindowOutputs.h"
 #include "TaskListRows.h"
@@ -112,6 +113,70 @@ TEST_F(EditViewTest, RotatedTaskIsPreviewedConfirmedSavedReopenedAndWrittenByThe
         EXPECT_TRUE(info.startsWith(QStringLiteral("JPEG image data"))) << info.toStdString();
         EXPECT_TRUE(info.contains(QStringLiteral(", 100x200,"))) << info.toStdString();
     }
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+    EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
+}
+
+TEST_F(EditViewTest, RetainRatioIsRecordedAndEveryBasketPhotoKeepsItsOwnShape) {
+    writePhoto(QStringLiteral("a-wide.jpg"), 320, 180, 1);
+    writePhoto(QStringLiteral("b-tall.jpg"), 180, 320, 2);
+    QFile tagged(photos + QStringLiteral("/c-tagged.jpg")); // stored 320 x 180, upright 180 x 320
+    ASSERT_TRUE(tagged.open(QIODevice::WriteOnly));
+    tagged.write(testsupport::orientedJpeg(testsupport::makePhoto(180, 320, 3), 6));
+    tagged.close();
+    writePhoto(QStringLiteral("d-three-two.jpg"), 300, 200, 4);
+    frmMain& w = start();
+    subPlugOutputCommands(w);
+    ASSERT_EQ(previewSize(), QSize(320, 180));
+
+    click(w.CmdPreviewEdit);
+    chooseTask(QStringLiteral("Resize"));
+    ResizePanel* resize = panels().picResize;
+    QTest::mouseClick(resize->optResize[0], Qt::LeftButton);
+    if (!resize->chkResizeRatio->isChecked())
+        QTest::mouseClick(resize->chkResizeRatio, Qt::LeftButton);
+    typeOver(resize->txtResizeWidth, QStringLiteral("160"));
+    EXPECT_EQ(resize->txtResizeHeight->text(), QStringLiteral("90"));
+    click(w.cmdApply);
+    EXPECT_EQ(previewSize(), QSize(160, 90)) << "the photo shown gets the sizes shown";
+    click(w.cmdOK);
+    ASSERT_EQ(w.lvEditBatch.rowCount(), 1);
+    const TaskRecord fit = fncTaskRecordAt(w.lvEditBatch, 0);
+    EXPECT_EQ((QStringList{fit.p[0], fit.p[1], fit.p[2], fit.p[3]}),
+              (QStringList{"True", "160", "90", "1"}));
+
+    // Saved and opened again, the row still keeps each photo's ratio.
+    dialogs.answerSave(dir.filePath(QStringLiteral("fit")));
+    click(w.cmdEditPreview[2]);
+    click(w.cmdEditPreview[0]); // new
+    ASSERT_EQ(w.lvEditBatch.rowCount(), 0);
+    dialogs.answerOpen(dir.filePath(QStringLiteral("fit.tbf")));
+    click(w.cmdEditPreview[1]);
+    ASSERT_EQ(w.lvEditBatch.rowCount(), 1);
+    EXPECT_EQ(fncTaskRecordAt(w.lvEditBatch, 0), fit);
+    EXPECT_TRUE(modProcessTasks::fncResizeRetainsRatio(fncTaskRecordAt(w.lvEditBatch, 0).p[3]));
+    ASSERT_EQ(w.cmdOK->text(), QStringLiteral("Finish"));
+    click(w.cmdOK);
+
+    w.lvFolder->selectAll();
+    QTest::mouseClick(w.cmdAddToQueue, Qt::LeftButton);
+    ASSERT_EQ(w.lvPagesModel.rowCount(), 4);
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    ASSERT_TRUE(fncRunListBatch(w, dialogs, out));
+    const QStringList written = QDir(out).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(written.size(), 4) << dialogs.messageTexts().join("; ").toStdString();
+    const char* sizes[] = {", 160x90,", ", 51x90,", ", 51x90,", ", 135x90,"};
+    for (int i = 0; i < 4; ++i) {
+        const QString info =
+            runProgram(QStringLiteral("file"), {QStringLiteral("-b"), out + "/" + written[i]});
+        EXPECT_TRUE(info.contains(QLatin1String(sizes[i])))
+            << written[i].toStdString() << ": " << info.toStdString();
+    }
+    // The panel shown again has the box ticked.
+    click(w.CmdPreviewEdit);
+    chooseTask(QStringLiteral("Resize"));
+    EXPECT_TRUE(resize->chkResizeRatio->isChecked());
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
     EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
 }
