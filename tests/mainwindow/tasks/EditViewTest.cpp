@@ -19,7 +19,11 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QRandomGenerator>
 #include <QSlider>
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -28,6 +32,62 @@ using testsupport::runProgram;
 QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A camera-sized photo with what makes resamplers differ: texture a few pixels across, in
+// brightness and in colour, as foliage or fabric gives it, and a little sensor noise.
+QImage detailedPhoto(int width, int height) {
+    QImage photo = testsupport::makePhoto(width, height, 9);
+    QRandomGenerator noise(17);
+    constexpr int kCell = 3;
+    const int across = width / kCell + 2, down = height / kCell + 2;
+    std::vector<int> cells(std::size_t(across) * down * 3);
+    for (int& cell : cells)
+        cell = int(noise.bounded(141)) - 70;
+    const auto cell = [&](int cx, int cy, int c) {
+        return cells[(std::size_t(cy) * across + cx) * 3 + c];
+    };
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+        const int cy = y / kCell, fy = y % kCell;
+        for (int x = 0; x < width; ++x) {
+            const int cx = x / kCell, fx = x % kCell;
+            int texture[3];
+            for (int c = 0; c < 3; ++c) {
+                const int top = cell(cx, cy, c) * (kCell - fx) + cell(cx + 1, cy, c) * fx;
+                const int bottom =
+                    cell(cx, cy + 1, c) * (kCell - fx) + cell(cx + 1, cy + 1, c) * fx;
+                texture[c] = (top * (kCell - fy) + bottom * fy) / (kCell * kCell);
+            }
+            const int luma = (texture[0] + texture[1] + texture[2]) / 3;
+            const auto channel = [&](int value, int c) {
+                const int grain = int(noise.bounded(7)) - 3;
+                return std::clamp(value + luma + (texture[c] - luma) / 2 + grain, 0, 255);
+            };
+            line[x] = qRgb(channel(qRed(line[x]), 0), channel(qGreen(line[x]), 1),
+                           channel(qBlue(line[x]), 2));
+        }
+    }
+    return photo;
+}
+
+// Root mean square difference of two pictures of one size, in percent of full scale.
+double rmsePercent(const QImage& a, const QImage& b) {
+    EXPECT_EQ(a.size(), b.size());
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            const double d[] = {double(qRed(p[col]) - qRed(q[col])),
+                                double(qGreen(p[col]) - qGreen(q[col])),
+                                double(qBlue(p[col]) - qBlue(q[col]))};
+            sum += d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        }
+    }
+    return 100.0 * std::sqrt(sum / (3.0 * x.width() * x.height())) / 255.0;
 }
 
 } // namespace
@@ -130,11 +190,7 @@ TEST_F(EditViewTest, RetainRatioIsRecordedAndEveryBasketPhotoKeepsItsOwnShape) {
     ASSERT_EQ(previewSize(), QSize(320, 180));
 
     click(w.CmdPreviewEdit);
-    chooseTask(QStringLiteral("Resize"));
-    ResizePanel* resize = panels().picResize;
-    QTest::mouseClick(resize->optResize[0], Qt::LeftButton);
-    if (!resize->chkResizeRatio->isChecked())
-        QTest::mouseClick(resize->chkResizeRatio, Qt::LeftButton);
+    ResizePanel* resize = chooseResizeToSize(true);
     typeOver(resize->txtResizeWidth, QStringLiteral("160"));
     EXPECT_EQ(resize->txtResizeHeight->text(), QStringLiteral("90"));
     click(w.cmdApply);
@@ -179,6 +235,46 @@ TEST_F(EditViewTest, RetainRatioIsRecordedAndEveryBasketPhotoKeepsItsOwnShape) {
     EXPECT_TRUE(resize->chkResizeRatio->isChecked());
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
     EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
+}
+
+TEST_F(EditViewTest, TheBatchWritesWhatThePreviewShowsAfterAStrongFirstShrink) {
+    // A first shrink is done partly by a reduced decode in the batch; it must not be told from
+    // the preview by more than the batch's own JPEG encoding tells them apart.
+    ImageBox camera;
+    ASSERT_TRUE(camera.setBitmapHandle(detailedPhoto(3000, 2000)));
+    camera.JpegQuality = 92;
+    ASSERT_TRUE(camera.SaveFile(photos + QStringLiteral("/camera.jpg")));
+    frmMain& w = start();
+    subPlugOutputCommands(w);
+    ASSERT_EQ(previewSize(), QSize(3000, 2000));
+
+    click(w.CmdPreviewEdit);
+    ResizePanel* resize = chooseResizeToSize(false);
+    typeOver(resize->txtResizeWidth, QStringLiteral("1080")); // 2.78 times smaller
+    typeOver(resize->txtResizeHeight, QStringLiteral("720"));
+    click(w.cmdApply);
+    const QImage preview = w.ibMainBox.Picture();
+    ASSERT_EQ(preview.size(), QSize(1080, 720));
+    click(w.cmdOK);
+    click(w.cmdOK); // Finish
+
+    w.lvFolder->selectAll();
+    QTest::mouseClick(w.cmdAddToQueue, Qt::LeftButton);
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    ASSERT_TRUE(fncRunListBatch(w, dialogs, out));
+    const QImage written(out + QStringLiteral("/camera.jpg"));
+    ASSERT_EQ(written.size(), preview.size());
+
+    ImageBox again;
+    ASSERT_TRUE(again.setBitmapHandle(preview));
+    again.JpegQuality = modINI::gSetup.BatchSaveSettings.JPEGQuality;
+    const QString reencoded = dir.filePath(QStringLiteral("reencoded.jpg"));
+    ASSERT_TRUE(again.SaveFile(reencoded));
+    const double encoding = rmsePercent(QImage(reencoded), preview);
+    const double batch = rmsePercent(written, preview);
+    EXPECT_LE(batch, encoding + 0.3) << "re-encoded " << encoding << " %, batch " << batch << " %";
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }
 
 TEST_F(EditViewTest, EveryPreviewShowsWhatTheEngineMakesOfTheConfirmedRecord) {
