@@ -153,6 +153,9 @@ inline constexpr TaskParamLayout kResizeParams{{
     kFlag("mode: True to a size, False by a percentage", "False"),
     kWhole("new width in pixels, or the percentage", "50", 1, kMaxPixels),
     kWhole("new height in pixels (to a size only)", "", 1, kMaxPixels),
+    kCheck("to a size: \"1\" fits each photo inside width x height keeping its own ratio; "
+           "empty or \"0\" gives exactly that size",
+           "0"),
 }};
 inline constexpr TaskParamLayout kStrengthParams{{
     kWhole("strength", "1", 1, 10),

@@ -28,7 +28,7 @@ bool looksLikeJpeg(const QByteArray& bytes) {
 } // namespace
 
 std::optional<QSize> FirstResize::target(QSize source) const {
-    QSize result = size;
+    QSize result = retainRatio ? modProcessTasks::fncRetainRatioSize(source, size) : size;
     if (byPercent) {
         auto side = [&](int extent) {
             return int(std::max(1.0, std::nearbyint(extent * double(float(percent)) / 100.0)));
@@ -60,6 +60,7 @@ std::optional<FirstResize> shrinkingResize(const TaskRecord& row) {
         if (!w || !h)
             return std::nullopt;
         plan.size = QSize(*w, *h);
+        plan.retainRatio = modProcessTasks::fncResizeRetainsRatio(row.p[3]);
     }
     return plan;
 }

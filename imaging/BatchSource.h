@@ -26,7 +26,8 @@ class QAbstractItemModel;
 struct FirstResize {
     bool byPercent = true;
     double percent = 100;
-    QSize size; // when not by percent
+    QSize size;               // when not by percent
+    bool retainRatio = false; // to a size: each photo fitted inside `size` (fncRetainRatioSize)
     // The size the row gives an image of `source`; nullopt when it does not shrink it.
     std::optional<QSize> target(QSize source) const;
 };

@@ -238,10 +238,12 @@ void applyRow(ImageBox& box, qint16 kind, const Params& p) {
         check(box, box.Rotate(float(p.small(2))));
         break;
     case TaskType::Resize:
-        if (p.flag(1))
-            check(box, box.ResizeResampled(p.bounded(TaskType::Resize, 2),
-                                           p.bounded(TaskType::Resize, 3)));
-        else
+        if (p.flag(1)) {
+            QSize size(p.bounded(TaskType::Resize, 2), p.bounded(TaskType::Resize, 3));
+            if (fncResizeRetainsRatio(p.text(4)))
+                size = fncRetainRatioSize(QSize(box.ImageWidth(), box.ImageHeight()), size);
+            check(box, box.ResizeResampled(size.width(), size.height()));
+        } else
             check(box, box.ScalePercent(float(p.bounded(TaskType::Resize, 2))));
         break;
     case TaskType::Blur:
@@ -344,6 +346,21 @@ QSize fncFittedSize(QSize image, QSize box) {
         return int(std::clamp<double>(std::round(length * scale), 1.0, 1 << 30));
     };
     return {side(image.width()), side(image.height())};
+}
+
+QSize fncRetainRatioSize(QSize image, QSize box) {
+    if (image.isEmpty() || box.isEmpty())
+        return box;
+    const double heightForWidth = double(image.height()) * box.width() / image.width();
+    const double widthForHeight = double(image.width()) * box.height() / image.height();
+    if (std::abs(heightForWidth - box.height()) <= 0.5 ||
+        std::abs(widthForHeight - box.width()) <= 0.5)
+        return box;
+    return fncFittedSize(image, box);
+}
+
+bool fncResizeRetainsRatio(const QString& p4) {
+    return pt::flag(p4.trimmed()).value_or(false);
 }
 
 std::optional<qint32> fncMouseToImageX(const ImageBox& box, double x) {

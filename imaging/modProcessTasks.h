@@ -76,6 +76,13 @@ std::optional<qint32> fncShownToImage(qint64 imageSide, qint64 shownSide, double
 // The size `image` takes when fitted into `box` keeping its proportions, enlarged as well as
 // shrunk (each side at least 1); empty when either size is empty.
 QSize fncFittedSize(QSize image, QSize box);
+// The size a resize to `box` with "Retain Ratio" gives `image`: the box itself when it already
+// has the image's shape (one side is the other's partner to within rounding, as the linked boxes
+// of the resize panel make it), else the image fitted inside the box keeping its own ratio.
+QSize fncRetainRatioSize(QSize image, QSize box);
+// Whether a resize record's p4 asks for "Retain Ratio"; lists written before it was recorded
+// leave p4 empty and keep their exact size.
+bool fncResizeRetainsRatio(const QString& p4);
 
 // Text placement on the 3 x 3 grid (position 0 top left .. 8 bottom right) for horizontal
 // (orientation 0) or vertical text, from the text's extent in the box's current font, the image

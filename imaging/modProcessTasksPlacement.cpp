@@ -87,8 +87,10 @@ bool subDrawFrame(ImageBox& box, int style, int enlarge, bool extraPieces) {
         return box.MergeBitmap(piece);
     };
 
-    if (enlarge == 1 && !box.SetCanvasRect(-left.width(), -topLeft.height(),
-                                           W() + right.width() - 2, H() + bottomLeft.height() - 2))
+    // The canvas grows by exactly the pieces laid on each side, so the frame lies around the
+    // whole photo and covers none of it.
+    if (enlarge == 1 && !box.SetCanvasRect(-left.width(), -topLeft.height(), W() + right.width(),
+                                           H() + bottomLeft.height()))
         return false;
     box.MergeStyle = int(MergeStyleCode::AtPoint);
     box.MergeTop = 0;

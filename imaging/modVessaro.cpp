@@ -8,6 +8,7 @@
 #include "ImageBox.h"
 #include "ImageClaim.h"
 #include "ImageMetadata.h"
+#include "ImageOrientation.h"
 #include "JpegScaledDecode.h"
 #include "ListRoles.h"
 #include "Parallel.h"
@@ -464,7 +465,7 @@ PreparedPhoto preparePhoto(const PhotoJob& job, const std::vector<TaskRecord>& t
 // a regular file whose size can hold the image it claims: a pipe or a header that makes a
 // decoder allocate gigabytes would hold the window. A row refused here costs next to nothing;
 // its worker reports why.
-qint64 estimatedDecodeBytes(const QString& path, const FirstRowFold& fold) {
+qint64 estimatedDecodeBytes(const QString& path, const QByteArray& head, const FirstRowFold& fold) {
     constexpr qint64 kRefusedRowCost = 1;
     QFile file;
     if (!regularfile::open(file, path) || imageclaim::refusal(file, file.size()).refused())
@@ -476,9 +477,13 @@ qint64 estimatedDecodeBytes(const QString& path, const FirstRowFold& fold) {
     QSize decoded(header.Width(), header.Height());
     if (!known || decoded.isEmpty())
         decoded = QSize(6000, 4000);
-    if (fold.resize && jpeg)
-        if (const auto target = fold.resize->target(decoded))
-            decoded = jpegscale::coveringScaledSize(decoded, *target);
+    // The first resize fits the upright photo (a portrait by its tag is fitted as a portrait); the
+    // reduced decode's area is the same laid either way.
+    if (fold.resize && jpeg) {
+        const QSize upright = imageorientation::uprightSize(decoded, imageorientation::read(head));
+        if (const auto target = fold.resize->target(upright))
+            decoded = jpegscale::coveringScaledSize(upright, *target);
+    }
     return qint64(decoded.width()) * decoded.height() * 4;
 }
 
@@ -537,7 +542,7 @@ qint64 fncEstimatedPhotoCost(const QString& path, const FirstRowFold& fold, bool
     QFile file(path);
     const bool readable = QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
     const QByteArray head = readable ? file.read(256 * 1024) : QByteArray();
-    const qint64 decoded = estimatedDecodeBytes(path, fold);
+    const qint64 decoded = estimatedDecodeBytes(path, head, fold);
     return std::max(secondPicture ? 2 * decoded : decoded,
                     decoded + jpegscale::coefficientBufferBytes(head, file.size()));
 }

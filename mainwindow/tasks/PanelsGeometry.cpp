@@ -281,9 +281,13 @@ void ResizePanel::subSave(setup::TaskOptionSettings& o) const {
 }
 
 std::optional<TaskRecord> ResizePanel::fncRecord(const PanelContext&) const {
+    // With "Retain Ratio" the sizes are a box each photo of the batch is fitted inside, keeping
+    // its own shape; the photo shown gets exactly the sizes the linked boxes show.
     if (optResize[0]->isChecked())
-        return fncMakeRecord({QStringLiteral("True"), QString::number(txtResizeWidth->fncValue()),
-                              QString::number(txtResizeHeight->fncValue())});
+        return fncMakeRecord(
+            {QStringLiteral("True"), QString::number(txtResizeWidth->fncValue()),
+             QString::number(txtResizeHeight->fncValue()),
+             chkResizeRatio->isChecked() ? QStringLiteral("1") : QStringLiteral("0")});
     return fncMakeRecord({QStringLiteral("False"), QString::number(txtScale->fncValue())});
 }
 

@@ -379,7 +379,7 @@ TEST(FrameArtworkTest, PictureFramesAndShadowsEnlargeTheCanvasByTheirPieces) {
         fill(box, 100, 80);
         auto frame = taskList({row("13", {"0", "0", QString::number(style), "1"})});
         EXPECT_TRUE(runBatch(*frame, box));
-        EXPECT_EQ(sizeOf(box), QSize(100 + 2 * side - 2, 80 + tl.height() + bl.height() - 2))
+        EXPECT_EQ(sizeOf(box), QSize(100 + 2 * side, 80 + tl.height() + bl.height()))
             << "frame " << style;
 
         fill(box, 300, 240);
@@ -393,8 +393,34 @@ TEST(FrameArtworkTest, PictureFramesAndShadowsEnlargeTheCanvasByTheirPieces) {
         auto shadow = taskList({row("15", {QString::number(style)})});
         EXPECT_TRUE(runBatch(*shadow, box));
         const int shadowSide = frameartwork::pieceSize(style + 8, Piece::Left).width();
-        EXPECT_EQ(sizeOf(box), QSize(100 + 2 * shadowSide - 2, 80 + 12 + 12 - 2))
-            << "shadow " << style;
+        EXPECT_EQ(sizeOf(box), QSize(100 + 2 * shadowSide, 80 + 12 + 12)) << "shadow " << style;
+    }
+}
+
+TEST(FrameArtworkTest, AnEnlargingFrameLiesAroundTheWholePhoto) {
+    // Every photo pixel survives, framed by equal margins left and right.
+    using frameartwork::Piece;
+    const QSize photos[] = {{100, 80}, {1, 1}, {37, 211}, {640, 33}};
+    for (const QSize photo : photos) {
+        QImage pattern(photo, QImage::Format_RGB32);
+        for (int y = 0; y < photo.height(); ++y)
+            for (int x = 0; x < photo.width(); ++x)
+                pattern.setPixel(x, y, qRgb(x % 251, y % 241, (x + y) % 7 * 30));
+        for (int style = 0; style < frameartwork::kStyleCount; ++style) {
+            ImageBox box;
+            ASSERT_TRUE(box.setBitmapHandle(pattern));
+            EXPECT_TRUE(modProcessTasks::subDrawFrame(box, style, 1, style == 4));
+            const int side = frameartwork::pieceSize(style, Piece::Left).width();
+            const int top = frameartwork::pieceSize(style, Piece::TopLeft).height();
+            const int bottom = frameartwork::pieceSize(style, Piece::BottomLeft).height();
+            EXPECT_EQ(sizeOf(box), photo + QSize(2 * side, top + bottom))
+                << "style " << style << " on " << photo.width() << "x" << photo.height();
+            EXPECT_EQ(box.image()
+                          .copy(QRect(QPoint(side, top), photo))
+                          .convertToFormat(QImage::Format_RGB32),
+                      pattern)
+                << "style " << style << " on " << photo.width() << "x" << photo.height();
+        }
     }
 }
 

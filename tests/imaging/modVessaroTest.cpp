@@ -505,6 +505,75 @@ TEST_F(BatchSaveTest, AResizeFoldedIntoTheDecodeGivesTheSizeOfTheTaskItself) {
     EXPECT_EQ(imageSize(out + QStringLiteral("/odd.jpg")), QSize(301, 203));
 }
 
+// "Retain Ratio" makes the resize's sizes a box that every photo is fitted inside at its own
+// shape, on the reduced decode's road (JPEGs) and the general one (PNG) alike; a list written
+// before the flag was recorded keeps its exact size.
+TEST_F(BatchSaveTest, RetainRatioFitsEachPhotoInsideTheBoxAtItsOwnShape) {
+    basket.removeRows(0, basket.rowCount());
+    const auto add = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(sources + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        addRow(QFileInfo(name).completeBaseName(), file.fileName());
+    };
+    add(QStringLiteral("wide.jpg"),
+        testsupport::orientedJpeg(testsupport::makePhoto(320, 180, 1), 1));
+    add(QStringLiteral("tall.jpg"),
+        testsupport::orientedJpeg(testsupport::makePhoto(180, 320, 2), 1));
+    add(QStringLiteral("tagged.jpg"),
+        testsupport::orientedJpeg(testsupport::makePhoto(180, 320, 3), 6)); // stored 320 x 180
+    add(QStringLiteral("three-two.jpg"),
+        testsupport::orientedJpeg(testsupport::makePhoto(300, 200, 4), 1));
+    ASSERT_TRUE(testsupport::makePhoto(200, 300, 5).save(sources + QStringLiteral("/still.png")));
+    addRow(QStringLiteral("still"), sources + QStringLiteral("/still.png"));
+    modINI::gSetup.BatchSaveSettings.ProcessTasks = 1;
+    modINI::gSetup.BatchSaveSettings.Overwrite = 1;
+    const QStringList names{"wide", "tall", "tagged", "three-two", "still"};
+    const struct {
+        const char* list;
+        TaskRecord resize;
+        std::vector<QSize> sizes; // in the order of `names`
+    } cases[] = {
+        {"shrink, ratio kept",
+         row("3", {"True", "160", "90", "1"}),
+         {{160, 90}, {51, 90}, {51, 90}, {135, 90}, {60, 90}}},
+        {"enlarge, ratio kept",
+         row("3", {"True", "640", "360", "1"}),
+         {{640, 360}, {203, 360}, {203, 360}, {540, 360}, {240, 360}}},
+        {"written before the flag",
+         row("3", {"True", "160", "90"}),
+         {{160, 90}, {160, 90}, {160, 90}, {160, 90}, {160, 90}}},
+        {"ratio not kept",
+         row("3", {"True", "160", "90", "0"}),
+         {{160, 90}, {160, 90}, {160, 90}, {160, 90}, {160, 90}}},
+    };
+    for (const auto& c : cases) {
+        tasks = taskList({c.resize});
+        BatchSummary summary;
+        ASSERT_TRUE(run(&summary)) << c.list << ": " << summary.text().toStdString();
+        for (int i = 0; i < names.size(); ++i)
+            EXPECT_EQ(imageSize(out + QLatin1Char('/') + names[i] + QStringLiteral(".jpg")),
+                      c.sizes[std::size_t(i)])
+                << c.list << ", " << names[i].toStdString();
+    }
+}
+
+TEST(PhotoCostTest, AResizeThatKeepsTheRatioWeighsTheUprightPhotosOwnReducedDecode) {
+    // Stored 2000 x 1500 and turned by its tag: the upright 1500 x 2000 photo fits the box at
+    // 675 x 900, which the half-scale decode (750 x 1000) covers.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tagged.jpg"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(testsupport::orientedJpeg(testsupport::makePhoto(1500, 2000, 7), 6));
+    file.close();
+    QStandardItemModel list;
+    subAppendTaskRecord(list, row("3", {"True", "1600", "900", "1"}));
+    EXPECT_EQ(modVessaro::fncEstimatedPhotoCost(path, fncFirstRowFold(list), false),
+              qint64(750) * 1000 * 4);
+}
+
 // A list that starts with a rotation by quarter turns has the decode lay the rows out turned; the
 // photos must come out as the row itself turns them, for every way a camera tags its photos, and
 // unturned when the list does not run.

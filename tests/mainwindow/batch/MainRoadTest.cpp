@@ -141,9 +141,9 @@ TEST_F(MainRoadTest, BasketTasksAndOptionsBecomeJpegFiles) {
     // 640 x 480 halved, turned upright, framed.
     using frameartwork::Piece;
     const int side = frameartwork::pieceSize(2, Piece::Left).width();
-    const QSize expected(240 + 2 * side - 2,
+    const QSize expected(240 + 2 * side,
                          320 + frameartwork::pieceSize(2, Piece::TopLeft).height() +
-                             frameartwork::pieceSize(2, Piece::BottomLeft).height() - 2);
+                             frameartwork::pieceSize(2, Piece::BottomLeft).height());
     const QString size = QStringLiteral("%1x%2").arg(expected.width()).arg(expected.height());
     const QStringList names = QDir(out).entryList(QDir::Files, QDir::Name);
     ASSERT_EQ(names,

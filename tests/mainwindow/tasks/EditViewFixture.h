@@ -14,10 +14,12 @@
 #include "modGlobalErrorHandling.h"
 #include "modProcessTasks.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -128,6 +130,16 @@ class EditViewTest : public ::testing::Test {
             return;
         }
         FAIL() << "no chooser item " << itemKey.toStdString();
+    }
+
+    // Chooses Resize to a size, with "Retain Ratio" ticked or not, as the user does.
+    ResizePanel* chooseResizeToSize(bool retainRatio) {
+        chooseTask(QStringLiteral("Resize"));
+        ResizePanel* resize = panels().picResize;
+        resize->optResize[0]->click();
+        if (resize->chkResizeRatio->isChecked() != retainRatio)
+            resize->chkResizeRatio->click();
+        return resize;
     }
 
     void click(QPushButton* button) {

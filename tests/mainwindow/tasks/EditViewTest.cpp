@@ -2,6 +2,7 @@
 // the task basket's tool bars and its files, and the batch applying what the preview showed.
 #include "EditViewFixture.h"
 #include "ImageBoxView.h"
+#include "JpegFixtures.h"
 #include "ListBatch.h"
 #include "MainWindowOutputs.h"
 #include "TaskListRows.h"
@@ -18,7 +19,11 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QRandomGenerator>
 #include <QSlider>
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -27,6 +32,62 @@ using testsupport::runProgram;
 QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A camera-sized photo with what makes resamplers differ: texture a few pixels across, in
+// brightness and in colour, as foliage or fabric gives it, and a little sensor noise.
+QImage detailedPhoto(int width, int height) {
+    QImage photo = testsupport::makePhoto(width, height, 9);
+    QRandomGenerator noise(17);
+    constexpr int kCell = 3;
+    const int across = width / kCell + 2, down = height / kCell + 2;
+    std::vector<int> cells(std::size_t(across) * down * 3);
+    for (int& cell : cells)
+        cell = int(noise.bounded(141)) - 70;
+    const auto cell = [&](int cx, int cy, int c) {
+        return cells[(std::size_t(cy) * across + cx) * 3 + c];
+    };
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+        const int cy = y / kCell, fy = y % kCell;
+        for (int x = 0; x < width; ++x) {
+            const int cx = x / kCell, fx = x % kCell;
+            int texture[3];
+            for (int c = 0; c < 3; ++c) {
+                const int top = cell(cx, cy, c) * (kCell - fx) + cell(cx + 1, cy, c) * fx;
+                const int bottom =
+                    cell(cx, cy + 1, c) * (kCell - fx) + cell(cx + 1, cy + 1, c) * fx;
+                texture[c] = (top * (kCell - fy) + bottom * fy) / (kCell * kCell);
+            }
+            const int luma = (texture[0] + texture[1] + texture[2]) / 3;
+            const auto channel = [&](int value, int c) {
+                const int grain = int(noise.bounded(7)) - 3;
+                return std::clamp(value + luma + (texture[c] - luma) / 2 + grain, 0, 255);
+            };
+            line[x] = qRgb(channel(qRed(line[x]), 0), channel(qGreen(line[x]), 1),
+                           channel(qBlue(line[x]), 2));
+        }
+    }
+    return photo;
+}
+
+// Root mean square difference of two pictures of one size, in percent of full scale.
+double rmsePercent(const QImage& a, const QImage& b) {
+    EXPECT_EQ(a.size(), b.size());
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            const double d[] = {double(qRed(p[col]) - qRed(q[col])),
+                                double(qGreen(p[col]) - qGreen(q[col])),
+                                double(qBlue(p[col]) - qBlue(q[col]))};
+            sum += d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        }
+    }
+    return 100.0 * std::sqrt(sum / (3.0 * x.width() * x.height())) / 255.0;
 }
 
 } // namespace
@@ -114,6 +175,106 @@ TEST_F(EditViewTest, RotatedTaskIsPreviewedConfirmedSavedReopenedAndWrittenByThe
     }
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
     EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
+}
+
+TEST_F(EditViewTest, RetainRatioIsRecordedAndEveryBasketPhotoKeepsItsOwnShape) {
+    writePhoto(QStringLiteral("a-wide.jpg"), 320, 180, 1);
+    writePhoto(QStringLiteral("b-tall.jpg"), 180, 320, 2);
+    QFile tagged(photos + QStringLiteral("/c-tagged.jpg")); // stored 320 x 180, upright 180 x 320
+    ASSERT_TRUE(tagged.open(QIODevice::WriteOnly));
+    tagged.write(testsupport::orientedJpeg(testsupport::makePhoto(180, 320, 3), 6));
+    tagged.close();
+    writePhoto(QStringLiteral("d-three-two.jpg"), 300, 200, 4);
+    frmMain& w = start();
+    subPlugOutputCommands(w);
+    ASSERT_EQ(previewSize(), QSize(320, 180));
+
+    click(w.CmdPreviewEdit);
+    ResizePanel* resize = chooseResizeToSize(true);
+    typeOver(resize->txtResizeWidth, QStringLiteral("160"));
+    EXPECT_EQ(resize->txtResizeHeight->text(), QStringLiteral("90"));
+    click(w.cmdApply);
+    EXPECT_EQ(previewSize(), QSize(160, 90)) << "the photo shown gets the sizes shown";
+    click(w.cmdOK);
+    ASSERT_EQ(w.lvEditBatch.rowCount(), 1);
+    const TaskRecord fit = fncTaskRecordAt(w.lvEditBatch, 0);
+    EXPECT_EQ((QStringList{fit.p[0], fit.p[1], fit.p[2], fit.p[3]}),
+              (QStringList{"True", "160", "90", "1"}));
+
+    // Saved and opened again, the row still keeps each photo's ratio.
+    dialogs.answerSave(dir.filePath(QStringLiteral("fit")));
+    click(w.cmdEditPreview[2]);
+    click(w.cmdEditPreview[0]); // new
+    ASSERT_EQ(w.lvEditBatch.rowCount(), 0);
+    dialogs.answerOpen(dir.filePath(QStringLiteral("fit.tbf")));
+    click(w.cmdEditPreview[1]);
+    ASSERT_EQ(w.lvEditBatch.rowCount(), 1);
+    EXPECT_EQ(fncTaskRecordAt(w.lvEditBatch, 0), fit);
+    EXPECT_TRUE(modProcessTasks::fncResizeRetainsRatio(fncTaskRecordAt(w.lvEditBatch, 0).p[3]));
+    ASSERT_EQ(w.cmdOK->text(), QStringLiteral("Finish"));
+    click(w.cmdOK);
+
+    w.lvFolder->selectAll();
+    QTest::mouseClick(w.cmdAddToQueue, Qt::LeftButton);
+    ASSERT_EQ(w.lvPagesModel.rowCount(), 4);
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    ASSERT_TRUE(fncRunListBatch(w, dialogs, out));
+    const QStringList written = QDir(out).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(written.size(), 4) << dialogs.messageTexts().join("; ").toStdString();
+    const char* sizes[] = {", 160x90,", ", 51x90,", ", 51x90,", ", 135x90,"};
+    for (int i = 0; i < 4; ++i) {
+        const QString info =
+            runProgram(QStringLiteral("file"), {QStringLiteral("-b"), out + "/" + written[i]});
+        EXPECT_TRUE(info.contains(QLatin1String(sizes[i])))
+            << written[i].toStdString() << ": " << info.toStdString();
+    }
+    // The panel shown again has the box ticked.
+    click(w.CmdPreviewEdit);
+    chooseTask(QStringLiteral("Resize"));
+    EXPECT_TRUE(resize->chkResizeRatio->isChecked());
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+    EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
+}
+
+TEST_F(EditViewTest, TheBatchWritesWhatThePreviewShowsAfterAStrongFirstShrink) {
+    // A first shrink is done partly by a reduced decode in the batch; it must not be told from
+    // the preview by more than the batch's own JPEG encoding tells them apart.
+    ImageBox camera;
+    ASSERT_TRUE(camera.setBitmapHandle(detailedPhoto(3000, 2000)));
+    camera.JpegQuality = 92;
+    ASSERT_TRUE(camera.SaveFile(photos + QStringLiteral("/camera.jpg")));
+    frmMain& w = start();
+    subPlugOutputCommands(w);
+    ASSERT_EQ(previewSize(), QSize(3000, 2000));
+
+    click(w.CmdPreviewEdit);
+    ResizePanel* resize = chooseResizeToSize(false);
+    typeOver(resize->txtResizeWidth, QStringLiteral("1080")); // 2.78 times smaller
+    typeOver(resize->txtResizeHeight, QStringLiteral("720"));
+    click(w.cmdApply);
+    const QImage preview = w.ibMainBox.Picture();
+    ASSERT_EQ(preview.size(), QSize(1080, 720));
+    click(w.cmdOK);
+    click(w.cmdOK); // Finish
+
+    w.lvFolder->selectAll();
+    QTest::mouseClick(w.cmdAddToQueue, Qt::LeftButton);
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    ASSERT_TRUE(fncRunListBatch(w, dialogs, out));
+    const QImage written(out + QStringLiteral("/camera.jpg"));
+    ASSERT_EQ(written.size(), preview.size());
+
+    ImageBox again;
+    ASSERT_TRUE(again.setBitmapHandle(preview));
+    again.JpegQuality = modINI::gSetup.BatchSaveSettings.JPEGQuality;
+    const QString reencoded = dir.filePath(QStringLiteral("reencoded.jpg"));
+    ASSERT_TRUE(again.SaveFile(reencoded));
+    const double encoding = rmsePercent(QImage(reencoded), preview);
+    const double batch = rmsePercent(written, preview);
+    EXPECT_LE(batch, encoding + 0.3) << "re-encoded " << encoding << " %, batch " << batch << " %";
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }
 
 TEST_F(EditViewTest, EveryPreviewShowsWhatTheEngineMakesOfTheConfirmedRecord) {
