@@ -179,4 +179,50 @@ template <typename Result> class OrderedPipeline {
     std::vector<std::thread> m_threads;
 };
 
+// Feeds a pipeline the rows of a run in order, a few ahead of the row the run waits for: the
+// needed row always goes in, a later one only while its estimated cost fits and at most `ahead`
+// past the needed one, so that a cancel leaves little to throw away. Each row's cost is estimated
+// once, and workOf(row) is called as the row is submitted, in row order.
+template <typename Result> class AheadFeeder {
+  public:
+    using Work = typename OrderedPipeline<Result>::Work;
+    AheadFeeder(OrderedPipeline<Result>& pipeline, int rows, int ahead,
+                std::function<qint64(int)> costOf, std::function<Work(int)> workOf)
+        : m_pipeline(pipeline), m_rows(rows), m_ahead(ahead), m_costOf(std::move(costOf)),
+          m_workOf(std::move(workOf)) {}
+
+    void submitWhileRoom(int needed) {
+        while (m_submitted < m_rows && m_submitted < needed + m_ahead) {
+            const int row = m_submitted;
+            if (m_nextCost < 0)
+                m_nextCost = m_costOf(row);
+            if (row > needed && !m_pipeline.accepts(m_nextCost))
+                break;
+            m_pipeline.submit(row, m_nextCost, m_workOf(row));
+            m_nextCost = -1;
+            ++m_submitted;
+        }
+    }
+    // The result of `row`, submitting first what fits; while it is awaited, pump runs now and
+    // then and more rows go in after it unless it returns false (the run is being cancelled).
+    Result take(int row, const std::function<bool()>& pump) {
+        submitWhileRoom(row);
+        return m_pipeline.take(row, [&] {
+            if (pump())
+                submitWhileRoom(row);
+        });
+    }
+    // The rows submitted so far: 0 up to, not including, this.
+    int submitted() const { return m_submitted; }
+
+  private:
+    OrderedPipeline<Result>& m_pipeline;
+    const int m_rows;
+    const int m_ahead;
+    const std::function<qint64(int)> m_costOf;
+    const std::function<Work(int)> m_workOf;
+    int m_submitted = 0;
+    qint64 m_nextCost = -1; // of the row m_submitted, once estimated
+};
+
 } // namespace batchpipeline

@@ -287,31 +287,24 @@ AlbumOutcome fncGenerateAlbum(const setup::AlbumSettings& settings, const QStrin
     std::size_t taken = 0;
     {
         batchpipeline::OrderedPipeline<Converted> pipeline(limits);
-        qint64 nextCost = -1; // of the row `submitted`, once estimated
-        const auto submitWhileRoom = [&](std::size_t needed) {
-            while (submitted < sources.size() && submitted < needed + ahead) {
-                const std::size_t row = submitted;
-                if (nextCost < 0)
-                    nextCost =
-                        modVessaro::fncEstimatedPhotoCost(sources[row].path, fold, secondPicture);
-                const qint64 cost = nextCost;
-                if (row > needed && !pipeline.accepts(cost))
-                    break;
-                nextCost = -1;
-                stems[row] = names.reserve(sources[row].text);
-                pipeline.submit(int(row), cost, [&, row] {
-                    started[row] = true;
-                    return convertPhoto(sources[row].path, images, stems[row], taskRecords, fold,
+        batchpipeline::AheadFeeder<Converted> feeder(
+            pipeline, int(sources.size()), ahead,
+            [&](int row) {
+                return modVessaro::fncEstimatedPhotoCost(sources[std::size_t(row)].path, fold,
+                                                         secondPicture);
+            },
+            [&](int row) {
+                const auto at = std::size_t(row);
+                stems[at] = names.reserve(sources[at].text);
+                return [&, at] {
+                    started[at] = true;
+                    return convertPhoto(sources[at].path, images, stems[at], taskRecords, fold,
                                         conversion);
-                });
-                ++submitted;
-            }
-        };
-        std::size_t waitingFor = 0;
-        const auto whileWaiting = [&] {
+                };
+            });
+        const auto pump = [&] {
             watch.pumpEvents();
-            if (!modMain::gCancel)
-                submitWhileRoom(waitingFor);
+            return !modMain::gCancel;
         };
 
         for (std::size_t i = 0; i < sources.size(); ++i) {
@@ -321,13 +314,12 @@ AlbumOutcome fncGenerateAlbum(const setup::AlbumSettings& settings, const QStrin
                 outcome.cancelled = true;
                 break;
             }
-            submitWhileRoom(i);
+            feeder.submitWhileRoom(int(i));
             const AlbumSource& source = sources[i];
             watch.working(int(i) + 1, source.text);
             modGlobalErrorHandling::gCurrentActivity =
                 QStringLiteral("Adding %1 to the web album").arg(source.path);
-            waitingFor = i;
-            const Converted converted = pipeline.take(int(i), whileWaiting);
+            const Converted converted = feeder.take(int(i), pump);
             if (modMain::gCancel) { // pressed while the run waited for this photo: it stays out
                 modMain::gCancel = false;
                 outcome.cancelled = true;
@@ -351,6 +343,7 @@ AlbumOutcome fncGenerateAlbum(const setup::AlbumSettings& settings, const QStrin
             watch.progress(int(i) + 1);
         }
         pipeline.stop();
+        submitted = std::size_t(feeder.submitted());
     } // the photos under way are finished here
     // Photos converted ahead of a cancel belong to no page: their pictures go.
     for (std::size_t row = taken; row < submitted; ++row) {

@@ -1,11 +1,16 @@
 #include "modScreensaver.h"
 
+#include "BatchPipeline.h"
+#include "BatchSource.h"
 #include "DialogService.h"
 #include "FileFilters.h"
 #include "ImageBox.h"
 #include "ListRoles.h"
 #include "PackageSettings.h"
 #include "PackageTemplate.h"
+#include "Parallel.h"
+#include "PixelMemory.h"
+#include "TaskListRows.h"
 #include "WholeWrite.h"
 #include "modAppPaths.h"
 #include "modFileSystem.h"
@@ -20,8 +25,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardItemModel>
 #include <QTemporaryFile>
 #include <exception>
+#include <mutex>
 
 namespace modScreensaver {
 
@@ -107,34 +114,73 @@ struct BuildRequest {
     QString routine;
 };
 
-// Why an image could not go into the package, or an empty text once it is in.
-QString includeRow(const PackageJob& job, const BuildRequest& request, const PackageRow& row,
-                   int number, package::PackageWriter& writer, QString* writeError) {
-    if (!QFileInfo(row.path).isFile())
-        return QStringLiteral("the file no longer exists");
+// One row's JPEG, made on a worker thread in a box of its own, or why it cannot go into the
+// package; and the reports raised meanwhile, for the build to hand on in basket order.
+struct ConvertedRow {
+    std::optional<QByteArray> jpeg;
+    QString problem;
+    std::vector<modGlobalErrorHandling::ErrorReport> reports;
+};
+
+// Runs on a worker thread: it touches no model, no window and no shared setting.
+ConvertedRow convertRow(const BuildRequest& request, const std::vector<TaskRecord>& taskRecords,
+                        const PackageRow& row, int number) {
+    ConvertedRow converted;
+    modGlobalErrorHandling::ReportCollector collector;
+    const imageops::detail::SideBySideWork sideBySide;
+    if (!QFileInfo(row.path).isFile()) {
+        converted.problem = QStringLiteral("the file no longer exists");
+        return converted;
+    }
+    QStandardItemModel tasks;
+    for (const TaskRecord& record : taskRecords)
+        subAppendTaskRecord(tasks, record);
+    ImageBox box;
+    PackageJob own;
+    own.box = &box;
+    own.taskList = &tasks;
+    // Only JPEG has decoders free of shared state; every other format is read one photo at a
+    // time, as in a batch.
+    const QString extension = modFileSystem::fncGetFileExtension(row.path).toLower();
+    std::unique_lock lock(fncGeneralLoaderLock(), std::defer_lock);
+    if (extension != QLatin1String("jpg") && extension != QLatin1String("jpeg"))
+        lock.lock();
     QString problem;
     const QString jpegPath =
-        SaveTempJPEG(job, row.path, number, request.quality, request.processTasks, &problem);
-    if (jpegPath.isEmpty())
-        return problem;
-    const QSize size(job.box->ImageWidth(), job.box->ImageHeight());
-    std::optional<QByteArray> jpeg;
-    if (!request.maximumSize || (size.width() <= request.maximumSize->width() &&
-                                 size.height() <= request.maximumSize->height()))
-        jpeg = readWhole(jpegPath, &problem);
-    else
-        problem = QStringLiteral("the image is %1 x %2 pixels, larger than %3 x %4")
-                      .arg(size.width())
-                      .arg(size.height())
-                      .arg(request.maximumSize->width())
-                      .arg(request.maximumSize->height());
-    QFile::remove(jpegPath);
-    if (!jpeg)
-        return problem;
-    gCurrentActivity = QStringLiteral("Current file - '%1'").arg(row.path);
-    if (!writer.addImage(row.name, *jpeg))
-        *writeError = writer.errorString();
-    return {};
+        SaveTempJPEG(own, row.path, number, request.quality, request.processTasks, &problem);
+    if (lock.owns_lock())
+        lock.unlock();
+    if (!jpegPath.isEmpty()) {
+        const QSize size(box.ImageWidth(), box.ImageHeight());
+        if (!request.maximumSize || (size.width() <= request.maximumSize->width() &&
+                                     size.height() <= request.maximumSize->height()))
+            converted.jpeg = readWhole(jpegPath, &problem);
+        else
+            problem = QStringLiteral("the image is %1 x %2 pixels, larger than %3 x %4")
+                          .arg(QString::number(size.width()), QString::number(size.height()),
+                               QString::number(request.maximumSize->width()),
+                               QString::number(request.maximumSize->height()));
+        QFile::remove(jpegPath);
+    }
+    if (!converted.jpeg)
+        converted.problem = problem;
+    converted.reports = std::move(collector.reports);
+    return converted;
+}
+
+// The task list's records when the build applies it, else none.
+std::vector<TaskRecord> taskRecordsOf(const PackageJob& job, const BuildRequest& request) {
+    std::vector<TaskRecord> records;
+    if (request.processTasks == 1 && job.taskList)
+        for (int row = 0; row < job.taskList->rowCount(); ++row)
+            records.push_back(fncTaskRecordAt(*job.taskList, row));
+    return records;
+}
+
+// What the status window says while the build works on a row.
+QString rowStatus(int number, int count) {
+    return QStringLiteral("Adding image %1 of %2...")
+        .arg(QString::number(number), QString::number(count));
 }
 
 // Builds the package of the rows: the template, each image that can be included, the options of
@@ -166,19 +212,57 @@ BuildOutcome build(const PackageJob& job, const BuildRequest& request) {
     watch.setValue(0);
     watch.setProgressBarVisible(true);
     QString writeError = writer.errorString();
-    for (int i = 0; i < count && writeError.isEmpty(); ++i) {
-        const PackageRow& row = request.rows.at(i);
-        watch.setMessage(row.name);
-        watch.pumpEvents();
-        if (modMain::gCancel) {
-            modMain::gCancel = false;
-            outcome.cancelled = true;
-            break;
+    // The rows are converted on worker threads, each in a box of its own, and taken back in
+    // basket order: the package is byte for byte the one a one-at-a-time build writes. A few rows
+    // at most are converted ahead of the one the build waits for, so that a cancel leaves little
+    // to throw away; meanwhile the status window is kept painted.
+    const std::vector<TaskRecord> taskRecords = taskRecordsOf(job, request);
+    const bool secondPicture = modVessaro::fncTaskListHoldsTwoPictures(taskRecords, FirstRowFold());
+    std::vector<QString> paths;
+    for (const PackageRow& row : request.rows)
+        paths.push_back(row.path);
+    modVessaro::subPrepareForWorkers(modVessaro::fncWorkerNeeds(taskRecords, paths));
+    const imageops::KeepImageMemory keepMemory;
+    {
+        const batchpipeline::Limits& limits = batchpipeline::gLimits();
+        batchpipeline::OrderedPipeline<ConvertedRow> pipeline(
+            limits, [](const ConvertedRow& row) { return row.jpeg ? row.jpeg->size() : 0; });
+        batchpipeline::AheadFeeder<ConvertedRow> feeder(
+            pipeline, count, 2 * batchpipeline::fncPhotosInFlight(limits),
+            [&](int row) {
+                return modVessaro::fncEstimatedPhotoCost(request.rows.at(row).path, FirstRowFold(),
+                                                         secondPicture);
+            },
+            [&](int row) {
+                return [&, row] {
+                    return convertRow(request, taskRecords, request.rows.at(row), row + 1);
+                };
+            });
+        const auto pump = [&] {
+            watch.pumpEvents();
+            return !modMain::gCancel;
+        };
+        for (int i = 0; i < count && writeError.isEmpty(); ++i) {
+            const PackageRow& row = request.rows.at(i);
+            watch.setStatus(rowStatus(i + 1, count));
+            watch.setMessage(row.name);
+            watch.pumpEvents();
+            if (modMain::gCancel) {
+                modMain::gCancel = false;
+                outcome.cancelled = true;
+                break;
+            }
+            const ConvertedRow converted = feeder.take(i, pump);
+            modGlobalErrorHandling::subReplayReports(converted.reports);
+            if (converted.jpeg) {
+                gCurrentActivity = QStringLiteral("Current file - '%1'").arg(row.path);
+                if (!writer.addImage(row.name, *converted.jpeg))
+                    writeError = writer.errorString();
+            } else {
+                outcome.skipped.append(QStringLiteral("%1: %2").arg(row.label, converted.problem));
+            }
+            watch.setValue(i + 1);
         }
-        const QString problem = includeRow(job, request, row, i + 1, writer, &writeError);
-        if (!problem.isEmpty())
-            outcome.skipped.append(QStringLiteral("%1: %2").arg(row.label, problem));
-        watch.setValue(i + 1);
     }
     if (!writeError.isEmpty())
         return fail(writeError);

@@ -83,7 +83,9 @@ int timeKinds(const QString& photo) {
     const QString text = QStringLiteral("Holiday 2026");
     const std::vector<TaskRecord> kinds{
         taskRow("1", "flip", {"0"}),
+        taskRow("1", "flip vertical", {"1"}),
         taskRow("2", "rotate 90", {"True", "90", "0"}),
+        taskRow("2", "rotate 180", {"True", "180", "0"}),
         taskRow("2", "rotate 10", {"True", "10", "0"}),
         taskRow("3", "resize 50%", {"False", "50"}),
         taskRow("4", "blur 2", {"2"}),

@@ -1,9 +1,13 @@
 // Builds a package headless from the photos named on the command line, through the builders the
 // package dialogs call, with the template programs of the program's resources, and prints the
 // time it took:
-//   packagebench --kind slideshow|screensaver|greeting --out FILE [--quality N] PHOTO...
+//   packagebench --kind slideshow|screensaver|greeting --out FILE [--quality N] [--photos N]
+//   PHOTO...
+// --photos limits the photos converted at once (default: one per core; 1 gives the one-at-a-time
+// time to compare with). The CPU time (user and system) is printed beside the wall time.
 // A slideshow and a screensaver take every photo; a greeting takes the first. An existing FILE is
 // replaced.
+#include "BatchPipeline.h"
 #include "ImageBox.h"
 #include "ListRoles.h"
 #include "ScriptedDialogService.h"
@@ -17,6 +21,7 @@
 #include <QGuiApplication>
 #include <QStandardItemModel>
 #include <cstdio>
+#include <ctime>
 
 using namespace modScreensaver;
 
@@ -32,7 +37,10 @@ int main(int argc, char** argv) {
                                  QStringLiteral("file"));
     const QCommandLineOption quality(QStringLiteral("quality"), QStringLiteral("JPEG quality."),
                                      QStringLiteral("n"), QStringLiteral("80"));
-    parser.addOptions({kind, out, quality});
+    const QCommandLineOption inFlight(QStringLiteral("photos"),
+                                      QStringLiteral("Photos converted at once (0: per core)."),
+                                      QStringLiteral("n"), QStringLiteral("0"));
+    parser.addOptions({kind, out, quality, inFlight});
     parser.addPositionalArgument(QStringLiteral("photos"), QStringLiteral("Photos to pack."));
     parser.process(app);
     const QString which = parser.value(kind);
@@ -43,6 +51,7 @@ int main(int argc, char** argv) {
              .contains(which))
         parser.showHelp(2);
 
+    batchpipeline::gLimits().photos = parser.value(inFlight).toInt();
     QStandardItemModel basket;
     QStandardItemModel tasks;
     for (const QString& photo : photos) {
@@ -62,6 +71,7 @@ int main(int argc, char** argv) {
 
     QElapsedTimer clock;
     clock.start();
+    const std::clock_t cpuStart = std::clock();
     BuildOutcome outcome;
     if (which == QLatin1String("slideshow")) {
         SlideShowOptions = {0, 3};
@@ -82,13 +92,15 @@ int main(int argc, char** argv) {
         QFile::remove(templatePath);
     }
     const double seconds = clock.elapsed() / 1000.0;
+    const double cpuSeconds = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     for (const QString& line : answers.messageTexts())
         std::fprintf(stderr, "%s\n", qPrintable(line));
     if (outcome.status != BuildStatus::Written) {
         std::fprintf(stderr, "no package was written\n");
         return 1;
     }
-    std::printf("%s  %d images  %lld bytes  %.3f s\n", qPrintable(outcome.output), outcome.images,
-                static_cast<long long>(QFileInfo(outcome.output).size()), seconds);
+    std::printf("%s  %d images  %lld bytes  %.3f s  CPU %.3f s\n", qPrintable(outcome.output),
+                outcome.images, static_cast<long long>(QFileInfo(outcome.output).size()), seconds,
+                cpuSeconds);
     return 0;
 }

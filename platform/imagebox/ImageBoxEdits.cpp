@@ -96,9 +96,9 @@ void ImageBox::ResetEditSettings(BoxSettings which) {
 }
 
 bool ImageBox::Flip(int direction) {
-    return requireImage() &&
-           commitEdit(imageops::flip(m_image, direction == 0 ? imageops::FlipAxis::Horizontal
-                                                             : imageops::FlipAxis::Vertical));
+    return requireImage() && commitEdit(imageops::flipInPlace(
+                                 m_image, direction == 0 ? imageops::FlipAxis::Horizontal
+                                                         : imageops::FlipAxis::Vertical));
 }
 
 bool ImageBox::Rotate(float degrees) {

@@ -1,6 +1,7 @@
 // The package builders with the real templates of the program's resources: packages of a basket
 // whose second photo has vanished, read back with the runtimes' own reader; Cancel, write failures,
 // nothing to include; the task list and the greeting's size limit; the dialogs' settings rules.
+#include "BatchPipeline.h"
 #include "ImageBox.h"
 #include "ListRoles.h"
 #include "PackageReader.h"
@@ -223,11 +224,49 @@ TEST_F(PackageBuilders, CancelDuringRowTwoGivesACompletePackageOfRowsOneAndTwoAn
     expectPackage(outcome.output, PluginTemplate::SlideShow, {"p1.jpg", "p2.jpg"},
                   {{160, 120}, {160, 120}});
     EXPECT_EQ(cancel.statuses, (QStringList{QStringLiteral("Loading plugin..."),
+                                            QStringLiteral("Adding image 1 of 3..."),
+                                            QStringLiteral("Adding image 2 of 3..."),
+                                            QStringLiteral("Adding image 3 of 3..."),
                                             QStringLiteral("Saving Options...")}));
     EXPECT_EQ(
         dialogs.messageTexts(),
         QStringList{outcome.output + " holds 2 of the 3 images because the build was cancelled."});
     EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
+}
+
+// Photos converted side by side go into the package in basket order, as the same bytes a build
+// that converts one photo at a time writes: sizes that finish out of order, a vanished photo, a
+// PNG read through the serialised loaders and the task list run in each worker's own box.
+TEST_F(PackageBuilders, PhotosConvertedAtOnceGiveTheBytesOfAOneAtATimeBuild) {
+    const QSize sizes[] = {{900, 600}, {120, 90}, {640, 480}, {300, 500}, {50, 40}, {700, 300}};
+    for (int i = 0; i < 6; ++i)
+        addPhoto(QStringLiteral("p%1.jpg").arg(i), sizes[i], unsigned(i + 1));
+    const QString png = scratch.filePath(QStringLiteral("drawn.png"));
+    ASSERT_TRUE(testsupport::makePhoto(200, 150, 9).save(png));
+    auto* pngRow = new QStandardItem(QStringLiteral("drawn.png"));
+    pngRow->setData(png, kTagRole);
+    basket.appendRow(pngRow);
+    QFile::remove(addPhoto(QStringLiteral("gone.jpg"), {80, 60}, 7));
+    subAppendTaskRecord(tasks, testsupport::fncTask(TaskType::Rotate, {"False", "90", "0"}));
+    modINI::gSetup.ScreensaverSettings = {1, 85};
+
+    batchpipeline::Limits& limits = batchpipeline::gLimits();
+    const batchpipeline::Limits before = limits;
+    QByteArray packages[2];
+    for (const int photos : {1, 4}) {
+        limits.photos = photos;
+        const QString output = scratch.filePath(QStringLiteral("Saver%1.scr").arg(photos));
+        dialogs.answerMessage(shell::MsgAnswer::OK); // the row left out is told
+        EXPECT_EQ(basketScreensaver(output).status, BuildStatus::Written);
+        packages[photos == 1 ? 0 : 1] = readAll(output);
+    }
+    limits = before;
+    ASSERT_FALSE(packages[0].isEmpty());
+    EXPECT_TRUE(packages[0] == packages[1]) << "the package differs from a one-at-a-time build";
+    expectPackage(
+        scratch.filePath(QStringLiteral("Saver4.scr")), PluginTemplate::Screensaver,
+        {"p0.jpg", "p1.jpg", "p2.jpg", "p3.jpg", "p4.jpg", "p5.jpg", "drawn.png"},
+        {{600, 900}, {90, 120}, {480, 640}, {500, 300}, {40, 50}, {300, 700}, {150, 200}});
 }
 
 TEST_F(PackageBuilders, AFailedOrDeclinedBuildLeavesTheExistingPackageAsItWas) {

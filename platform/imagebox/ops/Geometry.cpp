@@ -67,7 +67,7 @@ ImageResult rotateQuarterTurns(const QImage& image, int quarters) {
     case 0:
         return ImageResult::success(image); // no turn: nothing to change or copy
     case 2:
-        return ImageResult::success(image.mirrored(true, true));
+        return mirror(image, true, true);
     default:
         return quarterTurn(image, quarters == 1);
     }
@@ -108,14 +108,6 @@ void spreadRows(QImage& grown, int width, int height, int left, int top, QRgb ba
 }
 
 } // namespace
-
-ImageResult flip(const QImage& image, FlipAxis axis) {
-    if (image.isNull())
-        return noImage();
-    const QImage source = toWorkingFormat(image);
-    return ImageResult::success(
-        source.mirrored(axis == FlipAxis::Horizontal, axis == FlipAxis::Vertical));
-}
 
 ImageResult rotate(const QImage& image, double degrees, QRgb backColor, Resampling resampling) {
     if (image.isNull())

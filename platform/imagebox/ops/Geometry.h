@@ -12,6 +12,16 @@ enum class Resampling { Nearest, Smooth };
 
 ImageResult flip(const QImage& image, FlipAxis axis);
 
+// The same flip made of `image` itself, returning it: where the image holds its memory alone and
+// is in the working format it is flipped where it lies, else it is replaced by flip's new image
+// (a failure leaves it as it was).
+ImageResult flipInPlace(QImage& image, FlipAxis axis);
+
+// Mirrors left and right, top and bottom, or both (a half turn), into a new image or in place as
+// flip and flipInPlace do.
+ImageResult mirror(const QImage& image, bool horizontal, bool vertical);
+ImageResult mirrorInPlace(QImage& image, bool horizontal, bool vertical);
+
 // Turns the picture by degrees, counter-clockwise for positive angles (as text angles turn), about
 // its centre. The result is the bounding box of the turned picture; the corners it uncovers take
 // backColor. Multiples of 90 degrees move pixels exactly; other angles sample the source with

@@ -152,8 +152,10 @@ TEST_F(PackageRoadTest, BatchCommandsBuildASlideshowAndAScreensaverOfTheBasket) 
 TEST_F(PackageRoadTest, CancelInTheStatusWindowEndsTheBasketPackageWhole) {
     const QString second = rowTexts().at(1);
     bool cancelled = false;
+    // Checked whenever the build lets events through: a photo converted ahead may be on the
+    // window for no longer than one such pass.
     QTimer watch;
-    watch.setInterval(5);
+    watch.setInterval(0);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         for (QWidget* top : QApplication::topLevelWidgets()) {
             auto* status = qobject_cast<frmStatus*>(top);

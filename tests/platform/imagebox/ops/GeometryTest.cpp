@@ -37,6 +37,50 @@ TEST(Flip, TwiceGivesTheInputAndOnceMirrorsTheMarker) {
     }
 }
 
+// Every road of the flip (rows copied, rows reversed four pixels at a time with a tail, in place
+// with a middle row or column, a shared image left alone) against Qt's own mirroring.
+TEST(Flip, MatchesQtMirroringForEveryAxisSizeAndFormat) {
+    const QSize sizes[] = {{1, 1}, {7, 1}, {1, 6}, {3, 3}, {8, 8}, {9, 4}, {37, 21}, {64, 5}};
+    const QImage::Format formats[] = {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied,
+                                      QImage::Format_ARGB32, QImage::Format_RGB888};
+    const struct {
+        bool horizontal, vertical;
+    } axes[] = {{true, false}, {false, true}, {true, true}};
+    for (const QSize size : sizes)
+        for (const QImage::Format format : formats)
+            for (const auto axis : axes) {
+                SCOPED_TRACE(testing::Message()
+                             << size.width() << "x" << size.height() << " format " << format
+                             << " axes " << axis.horizontal << axis.vertical);
+                QImage input = photo(size.width(), size.height());
+                if (format != QImage::Format_RGB32) {
+                    input = input.convertToFormat(QImage::Format_ARGB32);
+                    input.setPixel(0, 0, 0x80402010u); // a translucent corner
+                    input = input.convertToFormat(format);
+                }
+                const QImage expected =
+                    toWorkingFormat(input).mirrored(axis.horizontal, axis.vertical);
+
+                const ImageResult made = mirror(input, axis.horizontal, axis.vertical);
+                ASSERT_TRUE(made.ok());
+                EXPECT_EQ(made.image.format(), expected.format());
+                EXPECT_TRUE(samePixels(made.image, expected));
+
+                QImage owned = toWorkingFormat(input).copy();
+                const uchar* memory = owned.constBits();
+                ASSERT_TRUE(mirrorInPlace(owned, axis.horizontal, axis.vertical).ok());
+                EXPECT_TRUE(samePixels(owned, expected));
+                EXPECT_EQ(owned.constBits(), memory); // flipped where it lies
+
+                QImage shared = toWorkingFormat(input).copy();
+                const QImage other = shared;
+                ASSERT_TRUE(mirrorInPlace(shared, axis.horizontal, axis.vertical).ok());
+                EXPECT_TRUE(samePixels(shared, expected));
+                EXPECT_TRUE(
+                    samePixels(other, toWorkingFormat(input))); // the other copy keeps its pixels
+            }
+}
+
 TEST(Rotate, QuarterTurnsAreExactAndFourGiveTheInput) {
     const QImage input = marked(40, 25, 39, 0); // top-right corner
     for (const double step : {90.0, -90.0, 180.0, 450.0}) {
