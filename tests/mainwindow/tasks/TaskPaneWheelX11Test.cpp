@@ -2,24 +2,12 @@
 // events from the X server: over a label, a list or a box of an option panel, not only over the
 // pane's scroll bar.
 #include "EditViewFixture.h"
+#include "XdoTool.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QStandardPaths>
-
-namespace {
-
-// Runs xdotool with these arguments; false when it fails.
-bool xdotool(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
-
-} // namespace
 
 class TaskPaneWheelX11Test : public EditViewTest {
   protected:
@@ -32,11 +20,11 @@ class TaskPaneWheelX11Test : public EditViewTest {
     // Turns the real wheel one notch toward the user over the middle of `over`.
     void turnWheelDownOver(QWidget* over) {
         const QPoint at = over->mapToGlobal(over->rect().center());
-        ASSERT_TRUE(xdotool(
+        ASSERT_TRUE(testsupport::xdotool(
             {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
         ASSERT_TRUE(QTest::qWaitFor([&] { return over->underMouse(); }, 5000))
             << over->objectName().toStdString();
-        ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("5")}));
+        ASSERT_TRUE(testsupport::xdotool({QStringLiteral("click"), QStringLiteral("5")}));
     }
 };
 
