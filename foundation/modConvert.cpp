@@ -23,30 +23,55 @@ template <typename Int> std::optional<Int> roundTo(double value) {
 QColor systemColor(int index) {
     const QPalette palette = QGuiApplication::instance() ? QGuiApplication::palette() : QPalette();
     switch (index) {
-    case 1: return palette.color(QPalette::Window);           // desktop
-    case 2: case 13: return palette.color(QPalette::Highlight); // active caption, highlight
-    case 3: case 16: return palette.color(QPalette::Mid);      // inactive caption, button shadow
-    case 4: case 15: return palette.color(QPalette::Button);   // menu, button face
-    case 5: return palette.color(QPalette::Base);             // window background
-    case 6: return palette.color(QPalette::Shadow);           // window frame
-    case 7: case 8: return palette.color(QPalette::WindowText); // menu text, window text
-    case 9: return palette.color(QPalette::HighlightedText);  // caption text
-    case 14: return palette.color(QPalette::HighlightedText);
-    case 17: return palette.color(QPalette::Disabled, QPalette::Text); // grey text
-    case 18: return palette.color(QPalette::ButtonText);
-    case 20: return palette.color(QPalette::Light);           // button highlight
-    case 21: return palette.color(QPalette::Dark);            // 3-D dark shadow
-    case 22: return palette.color(QPalette::Midlight);        // 3-D light
-    case 23: return palette.color(QPalette::ToolTipText);
-    case 24: return palette.color(QPalette::ToolTipBase);
-    default: return palette.color(QPalette::Window);
+    case 1:
+        return palette.color(QPalette::Window); // desktop
+    case 2:
+    case 13:
+        return palette.color(QPalette::Highlight); // active caption, highlight
+    case 3:
+    case 16:
+        return palette.color(QPalette::Mid); // inactive caption, button shadow
+    case 4:
+    case 15:
+        return palette.color(QPalette::Button); // menu, button face
+    case 5:
+        return palette.color(QPalette::Base); // window background
+    case 6:
+        return palette.color(QPalette::Shadow); // window frame
+    case 7:
+    case 8:
+        return palette.color(QPalette::WindowText); // menu text, window text
+    case 9:
+        return palette.color(QPalette::HighlightedText); // caption text
+    case 14:
+        return palette.color(QPalette::HighlightedText);
+    case 17:
+        return palette.color(QPalette::Disabled, QPalette::Text); // grey text
+    case 18:
+        return palette.color(QPalette::ButtonText);
+    case 20:
+        return palette.color(QPalette::Light); // button highlight
+    case 21:
+        return palette.color(QPalette::Dark); // 3-D dark shadow
+    case 22:
+        return palette.color(QPalette::Midlight); // 3-D light
+    case 23:
+        return palette.color(QPalette::ToolTipText);
+    case 24:
+        return palette.color(QPalette::ToolTipBase);
+    default:
+        return palette.color(QPalette::Window);
     }
 }
 
 } // namespace
 
-std::optional<std::int32_t> fncRoundToInt32(double value) { return roundTo<std::int32_t>(value); }
-std::optional<std::int16_t> fncRoundToInt16(double value) { return roundTo<std::int16_t>(value); }
+std::optional<std::int32_t> fncRoundToInt32(double value) {
+    return roundTo<std::int32_t>(value);
+}
+std::optional<std::int16_t> fncRoundToInt16(double value) {
+    return roundTo<std::int16_t>(value);
+}
 
 std::int32_t fncRoundClamped(double value) {
     if (std::isnan(value))
@@ -96,6 +121,15 @@ QColor fncResolveOleColor(OleColor color) {
         return systemColor(static_cast<int>(color & 0xFFu));
     return QColor(static_cast<int>(color & 0xFFu), static_cast<int>((color >> 8) & 0xFFu),
                   static_cast<int>((color >> 16) & 0xFFu));
+}
+
+QString fncSizeText(int width, int height) {
+    return QStringLiteral("%1 x %2").arg(QString::number(width), QString::number(height));
+}
+
+QString fncSizeText(int width, int height, int depth) {
+    return QStringLiteral("%1 x %2 x %3")
+        .arg(QString::number(width), QString::number(height), QString::number(depth));
 }
 
 } // namespace modConvert

@@ -1,9 +1,8 @@
 #include "MainWindowPictures.h"
 
-#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStyle>
+#include <QtMath>
 
 namespace mainwindowpictures {
 
@@ -11,19 +10,12 @@ namespace {
 
 constexpr int kSize = 16;
 
-QImage standard(QStyle::StandardPixmap which) {
-    const QIcon icon = QApplication::style()->standardIcon(which);
-    QImage image = icon.pixmap(kSize, kSize).toImage().convertToFormat(QImage::Format_ARGB32);
-    if (image.isNull()) {
-        image = QImage(kSize, kSize, QImage::Format_ARGB32);
-        image.fill(Qt::transparent);
-    }
-    return image.size() == QSize(kSize, kSize) ? image : image.scaled(kSize, kSize);
-}
-
-// A glyph drawn with the painter `draw` on a transparent 16 x 16 picture.
-template <class Draw> QImage glyph(Draw draw) {
-    QImage image(kSize, kSize, QImage::Format_ARGB32);
+// A glyph drawn with the painter `draw` on a transparent 16 x 16 picture, in logical units: the
+// picture holds 16 x `ratio` device pixels, so it stays sharp on a scaled display.
+template <class Draw> QImage glyph(qreal ratio, Draw draw) {
+    const int side = qCeil(kSize * ratio);
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -31,8 +23,8 @@ template <class Draw> QImage glyph(Draw draw) {
     return image;
 }
 
-QImage badge(const QColor& colour, const QString& letters) {
-    return glyph([&](QPainter& p) {
+QImage badge(qreal ratio, const QColor& colour, const QString& letters) {
+    return glyph(ratio, [&](QPainter& p) {
         p.setPen(colour.darker(140));
         p.setBrush(colour);
         p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
@@ -45,8 +37,8 @@ QImage badge(const QColor& colour, const QString& letters) {
     });
 }
 
-QImage photo() {
-    return glyph([](QPainter& p) {
+QImage photo(qreal ratio) {
+    return glyph(ratio, [](QPainter& p) {
         p.setPen(QColor(60, 60, 60));
         p.setBrush(QColor(120, 170, 220));
         p.drawRect(QRectF(1.5, 2.5, 13, 11));
@@ -64,8 +56,8 @@ QImage photo() {
     });
 }
 
-QImage stack() {
-    return glyph([](QPainter& p) {
+QImage stack(qreal ratio) {
+    return glyph(ratio, [](QPainter& p) {
         p.setPen(QColor(60, 60, 60));
         for (int i = 2; i >= 0; --i) {
             p.setBrush(QColor(255 - 30 * i, 245 - 20 * i, 200));
@@ -74,8 +66,8 @@ QImage stack() {
     });
 }
 
-QImage zoom() {
-    return glyph([](QPainter& p) {
+QImage zoom(qreal ratio) {
+    return glyph(ratio, [](QPainter& p) {
         p.setPen(QPen(QColor(40, 40, 40), 1.6));
         p.setBrush(QColor(200, 225, 250));
         p.drawEllipse(QPointF(6.5, 6.5), 4.5, 4.5);
@@ -83,8 +75,8 @@ QImage zoom() {
     });
 }
 
-QImage pencil() {
-    return glyph([](QPainter& p) {
+QImage pencil(qreal ratio) {
+    return glyph(ratio, [](QPainter& p) {
         p.setPen(QPen(QColor(90, 60, 20), 1.2));
         p.setBrush(QColor(240, 190, 60));
         QPolygonF body;
@@ -94,8 +86,8 @@ QImage pencil() {
     });
 }
 
-QImage globe() {
-    return glyph([](QPainter& p) {
+QImage globe(qreal ratio) {
+    return glyph(ratio, [](QPainter& p) {
         p.setPen(QPen(QColor(30, 80, 140), 1.1));
         p.setBrush(QColor(140, 190, 240));
         p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
@@ -104,8 +96,8 @@ QImage globe() {
     });
 }
 
-QImage camera() {
-    return glyph([](QPainter& p) {
+QImage camera(qreal ratio) {
+    return glyph(ratio, [](QPainter& p) {
         p.setPen(QColor(40, 40, 40));
         p.setBrush(QColor(90, 90, 100));
         p.drawRoundedRect(QRectF(1.5, 4.5, 13, 9), 1.5, 1.5);
@@ -115,8 +107,8 @@ QImage camera() {
     });
 }
 
-QImage scanner() {
-    return glyph([](QPainter& p) {
+QImage scanner(qreal ratio) {
+    return glyph(ratio, [](QPainter& p) {
         p.setPen(QColor(40, 40, 40));
         p.setBrush(QColor(200, 200, 205));
         p.drawRect(QRectF(1.5, 7.5, 13, 6));
@@ -125,8 +117,8 @@ QImage scanner() {
     });
 }
 
-QImage screen() {
-    return glyph([](QPainter& p) {
+QImage screen(qreal ratio) {
+    return glyph(ratio, [](QPainter& p) {
         p.setPen(QColor(40, 40, 40));
         p.setBrush(QColor(80, 140, 200));
         p.drawRect(QRectF(1.5, 2.5, 13, 9));
@@ -135,8 +127,8 @@ QImage screen() {
     });
 }
 
-QImage film() {
-    return glyph([](QPainter& p) {
+QImage film(qreal ratio) {
+    return glyph(ratio, [](QPainter& p) {
         p.setPen(QColor(30, 30, 30));
         p.setBrush(QColor(60, 60, 60));
         p.drawRect(QRectF(1.5, 2.5, 13, 11));
@@ -147,6 +139,115 @@ QImage film() {
         }
         p.setBrush(QColor(240, 200, 90));
         p.drawRect(QRectF(5, 4.5, 6, 7));
+    });
+}
+
+QImage floppy(qreal ratio) {
+    return glyph(ratio, [](QPainter& p) {
+        p.setPen(QColor(30, 50, 90));
+        p.setBrush(QColor(60, 100, 170));
+        p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 1.5, 1.5);
+        p.setBrush(QColor(235, 235, 235));
+        p.drawRect(QRectF(4.5, 1.5, 7, 5));
+        p.setBrush(QColor(250, 250, 250));
+        p.drawRect(QRectF(3.5, 9.5, 9, 5));
+    });
+}
+
+// An arrow pointing right, turned by `degrees` about the picture's centre.
+QImage arrow(qreal ratio, qreal degrees) {
+    return glyph(ratio, [degrees](QPainter& p) {
+        p.translate(kSize / 2.0, kSize / 2.0);
+        p.rotate(degrees);
+        p.setPen(QPen(QColor(20, 70, 30), 1.0));
+        p.setBrush(QColor(60, 160, 80));
+        QPolygonF shape;
+        shape << QPointF(-6.5, -2.5) << QPointF(0, -2.5) << QPointF(0, -6.5) << QPointF(6.5, 0)
+              << QPointF(0, 6.5) << QPointF(0, 2.5) << QPointF(-6.5, 2.5);
+        p.drawPolygon(shape);
+    });
+}
+
+QImage detailRows(qreal ratio) {
+    return glyph(ratio, [](QPainter& p) {
+        p.setPen(QColor(60, 60, 60));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(1.5, 1.5, 13, 13));
+        for (int y = 4; y <= 12; y += 3) {
+            p.fillRect(QRectF(3, y, 2, 2), QColor(60, 110, 190));
+            p.fillRect(QRectF(6, y + 0.5, 7, 1), QColor(60, 60, 60));
+        }
+    });
+}
+
+QImage thumbnailGrid(qreal ratio) {
+    return glyph(ratio, [](QPainter& p) {
+        p.setPen(QColor(60, 60, 60));
+        p.setBrush(QColor(120, 170, 220));
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 2; ++column)
+                p.drawRect(QRectF(1.5 + 7 * column, 1.5 + 7 * row, 6, 6));
+    });
+}
+
+QImage information(qreal ratio) {
+    return glyph(ratio, [](QPainter& p) {
+        p.setPen(QColor(30, 70, 140));
+        p.setBrush(QColor(70, 130, 210));
+        p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(8, 4.8), 1.2, 1.2);
+        p.drawRect(QRectF(7, 7, 2, 5.5));
+    });
+}
+
+QImage reload(qreal ratio) {
+    return glyph(ratio, [](QPainter& p) {
+        p.setPen(QPen(QColor(40, 110, 60), 2.0));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(2.5, 2.5, 11, 11), 90 * 16, 270 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(40, 110, 60));
+        QPolygonF head;
+        head << QPointF(8, 0) << QPointF(12, 3) << QPointF(8, 6);
+        p.drawPolygon(head);
+    });
+}
+
+QImage page(qreal ratio) {
+    return glyph(ratio, [](QPainter& p) {
+        p.setPen(QColor(70, 70, 70));
+        p.setBrush(Qt::white);
+        QPolygonF sheet;
+        sheet << QPointF(2.5, 1.5) << QPointF(10, 1.5) << QPointF(13.5, 5) << QPointF(13.5, 14.5)
+              << QPointF(2.5, 14.5);
+        p.drawPolygon(sheet);
+        p.drawPolyline(QPolygonF() << QPointF(10, 1.5) << QPointF(10, 5) << QPointF(13.5, 5));
+    });
+}
+
+QImage folder(qreal ratio, bool open) {
+    return glyph(ratio, [open](QPainter& p) {
+        p.setPen(QColor(120, 90, 20));
+        p.setBrush(QColor(235, 190, 80));
+        p.drawRect(QRectF(1.5, 3.5, 5, 2));
+        p.drawRect(QRectF(1.5, 4.5, 13, 9));
+        if (open) {
+            p.setBrush(QColor(250, 215, 120));
+            QPolygonF flap;
+            flap << QPointF(1.5, 13.5) << QPointF(4, 7.5) << QPointF(15, 7.5)
+                 << QPointF(14.5, 13.5);
+            p.drawPolygon(flap);
+        }
+    });
+}
+
+QImage cross(qreal ratio) {
+    return glyph(ratio, [](QPainter& p) {
+        p.setPen(QPen(QColor(200, 40, 40), 2.6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
+        p.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
     });
 }
 
@@ -179,48 +280,49 @@ QImage fncTaskIcon(const QString& key) {
     };
     for (const Look& look : kLooks)
         if (key == QLatin1String(look.key))
-            return badge(QColor::fromRgb(look.colour), QString::fromLatin1(look.letters));
+            return badge(1.0, QColor::fromRgb(look.colour), QString::fromLatin1(look.letters));
     return {};
 }
 
-QList<QPair<QString, QImage>> fncAllPictures() {
+QList<QPair<QString, QImage>> fncAllPictures(qreal ratio) {
+    ratio = ratio > 0 ? ratio : 1.0;
     QList<QPair<QString, QImage>> all;
     const auto add = [&all](const QString& name, const QImage& image) {
         all.append({name, image});
     };
-    add(QStringLiteral("picBatch0"), standard(QStyle::SP_DialogSaveButton));
-    add(QStringLiteral("picBatch1"), globe());
-    add(QStringLiteral("picBatch2"), screen());
-    add(QStringLiteral("picBatch3"), film());
-    add(QStringLiteral("picBatch4"), scanner());
-    add(QStringLiteral("picBatch5"), camera());
-    add(QStringLiteral("picBatch6"), badge(QColor(90, 90, 90), QStringLiteral("P")));
-    add(QStringLiteral("picDetailFolder"), standard(QStyle::SP_FileDialogDetailedView));
-    add(QStringLiteral("picThumbnailFolder"), standard(QStyle::SP_FileDialogContentsView));
-    add(QStringLiteral("picAddToQueue"), standard(QStyle::SP_ArrowDown));
-    add(QStringLiteral("picBrowseSettings"), standard(QStyle::SP_FileDialogInfoView));
-    add(QStringLiteral("picBrowseAbout"), badge(QColor(52, 120, 200), QStringLiteral("?")));
-    add(QStringLiteral("picPreviewView"), zoom());
-    add(QStringLiteral("picPreviewPrevious"), standard(QStyle::SP_ArrowLeft));
-    add(QStringLiteral("picPreviewNext"), standard(QStyle::SP_ArrowRight));
-    add(QStringLiteral("picPreviewType"), photo());
-    add(QStringLiteral("picPreviewSave"), standard(QStyle::SP_DialogSaveButton));
-    add(QStringLiteral("picPreviewEdit"), pencil());
-    add(QStringLiteral("picPreviewPrint"), badge(QColor(90, 90, 90), QStringLiteral("P")));
-    add(QStringLiteral("IconReset"), standard(QStyle::SP_BrowserReload));
-    add(QStringLiteral("IconOriginalImage"), photo());
-    add(QStringLiteral("IconEditbar0"), standard(QStyle::SP_FileIcon));
-    add(QStringLiteral("IconEditbar1"), standard(QStyle::SP_DialogOpenButton));
-    add(QStringLiteral("IconEditbar2"), standard(QStyle::SP_DialogSaveButton));
-    add(QStringLiteral("IconEditbar3"), standard(QStyle::SP_DialogDiscardButton));
-    add(QStringLiteral("picMetadataEdit"), pencil());
-    add(QStringLiteral("picMetadataAdd"), badge(QColor(46, 157, 106), QStringLiteral("+")));
-    add(QStringLiteral("iDetailIcon"), standard(QStyle::SP_FileIcon));
-    add(QStringLiteral("imgQueue"), stack());
-    add(QStringLiteral("imgMetadata"), standard(QStyle::SP_FileDialogInfoView));
-    add(QStringLiteral("imgFolder"), standard(QStyle::SP_DirIcon));
-    add(QStringLiteral("picMultiPage"), stack());
-    add(QStringLiteral("picPreviewViewStatus"), zoom());
+    add(QStringLiteral("picBatch0"), floppy(ratio));
+    add(QStringLiteral("picBatch1"), globe(ratio));
+    add(QStringLiteral("picBatch2"), screen(ratio));
+    add(QStringLiteral("picBatch3"), film(ratio));
+    add(QStringLiteral("picBatch4"), scanner(ratio));
+    add(QStringLiteral("picBatch5"), camera(ratio));
+    add(QStringLiteral("picBatch6"), badge(ratio, QColor(90, 90, 90), QStringLiteral("P")));
+    add(QStringLiteral("picDetailFolder"), detailRows(ratio));
+    add(QStringLiteral("picThumbnailFolder"), thumbnailGrid(ratio));
+    add(QStringLiteral("picAddToQueue"), arrow(ratio, 90));
+    add(QStringLiteral("picBrowseSettings"), information(ratio));
+    add(QStringLiteral("picBrowseAbout"), badge(ratio, QColor(52, 120, 200), QStringLiteral("?")));
+    add(QStringLiteral("picPreviewView"), zoom(ratio));
+    add(QStringLiteral("picPreviewPrevious"), arrow(ratio, 180));
+    add(QStringLiteral("picPreviewNext"), arrow(ratio, 0));
+    add(QStringLiteral("picPreviewType"), photo(ratio));
+    add(QStringLiteral("picPreviewSave"), floppy(ratio));
+    add(QStringLiteral("picPreviewEdit"), pencil(ratio));
+    add(QStringLiteral("picPreviewPrint"), badge(ratio, QColor(90, 90, 90), QStringLiteral("P")));
+    add(QStringLiteral("IconReset"), reload(ratio));
+    add(QStringLiteral("IconOriginalImage"), photo(ratio));
+    add(QStringLiteral("IconEditbar0"), page(ratio));
+    add(QStringLiteral("IconEditbar1"), folder(ratio, true));
+    add(QStringLiteral("IconEditbar2"), floppy(ratio));
+    add(QStringLiteral("IconEditbar3"), cross(ratio));
+    add(QStringLiteral("picMetadataEdit"), pencil(ratio));
+    add(QStringLiteral("picMetadataAdd"), badge(ratio, QColor(46, 157, 106), QStringLiteral("+")));
+    add(QStringLiteral("iDetailIcon"), page(ratio));
+    add(QStringLiteral("imgQueue"), stack(ratio));
+    add(QStringLiteral("imgMetadata"), information(ratio));
+    add(QStringLiteral("imgFolder"), folder(ratio, false));
+    add(QStringLiteral("picMultiPage"), stack(ratio));
+    add(QStringLiteral("picPreviewViewStatus"), zoom(ratio));
     return all;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <algorithm>
 
 HeaderLabel::HeaderLabel(const QString& caption, QWidget* parent) : QLabel(caption, parent) {
     setAutoFillBackground(true);
@@ -22,32 +23,75 @@ void HeaderLabel::mouseReleaseEvent(QMouseEvent* event) {
         Q_EMIT clicked();
 }
 
+namespace {
+
+constexpr int kPanelMargin = 2;
+constexpr int kPictureGap = 3;
+
+} // namespace
+
 StatusPanel::StatusPanel(const QString& key, const QString& text, const QString& tip, int width,
-                         QWidget* parent)
-    : QWidget(parent), mKey(key), mPicture(new QLabel(this)), mText(new QLabel(text, this)) {
+                         QWidget* parent, Qt::TextElideMode elide)
+    : QWidget(parent), mKey(key), mBaseWidth(width), mElide(elide), mPicture(new QLabel(this)),
+      mText(new QLabel(this)) {
     setObjectName(key);
     setToolTip(tip);
     setMinimumWidth(width);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(2, 0, 2, 0);
-    row->setSpacing(3);
+    row->setContentsMargins(kPanelMargin, 0, kPanelMargin, 0);
+    row->setSpacing(kPictureGap);
     row->addWidget(mPicture);
     row->addWidget(mText, 1);
     mPicture->hide();
     mText->setTextFormat(Qt::PlainText);
+    // The panel decides how wide its text is shown, not the label.
+    mText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setText(text);
 }
 
 QString StatusPanel::text() const {
-    return mText->text();
+    return mFullText;
 }
 
 void StatusPanel::setText(const QString& text) {
-    mText->setText(text);
+    mFullText = text;
+    if (mElide == Qt::ElideNone) {
+        const int picture = mPicture->isVisibleTo(this) ? 16 + kPictureGap : 0;
+        const int needed =
+            mText->fontMetrics().horizontalAdvance(text) + picture + 2 * kPanelMargin + 2;
+        setMinimumWidth(std::max(mBaseWidth, needed));
+    }
+    subShowText();
+}
+
+void StatusPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    subShowText();
+}
+
+void StatusPanel::subShowText() {
+    if (mElide == Qt::ElideNone || !mText->width()) {
+        mText->setText(mFullText);
+        return;
+    }
+    const QString shown = mText->fontMetrics().elidedText(mFullText, mElide, mText->width());
+    mText->setText(shown);
+    // What the panel leaves out is a hover away.
+    mText->setToolTip(shown == mFullText ? QString() : mFullText);
 }
 
 void StatusPanel::setPicture(const QPixmap& picture) {
-    mPicture->setPixmap(picture.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // 16 x 16 logical pixels, keeping the device pixels a picture for a scaled display has.
+    QPixmap shown = picture;
+    if (!picture.isNull() && picture.deviceIndependentSize() != QSizeF(16, 16)) {
+        const qreal ratio = picture.devicePixelRatio();
+        shown =
+            picture.scaled(QSize(16, 16) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        shown.setDevicePixelRatio(ratio);
+    }
+    mPicture->setPixmap(shown);
     mPicture->setVisible(!picture.isNull());
+    setText(mFullText);
 }
 
 bool StatusPanel::hasPicture() const {

@@ -17,13 +17,15 @@ class HeaderLabel : public QLabel {
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
-// One panel of the status bar: an optional picture and a text, with a fixed width.
+// One panel of the status bar: an optional picture and a text, at least `width` wide. A panel
+// that elides (a file name, a folder) shows what fits of a longer text with "..." in its place;
+// any other grows to show its whole text.
 class StatusPanel : public QWidget {
     Q_OBJECT
 
   public:
     StatusPanel(const QString& key, const QString& text, const QString& tip, int width,
-                QWidget* parent = nullptr);
+                QWidget* parent = nullptr, Qt::TextElideMode elide = Qt::ElideNone);
 
     QString key() const { return mKey; }
     QString text() const;
@@ -31,8 +33,16 @@ class StatusPanel : public QWidget {
     void setPicture(const QPixmap& picture);
     bool hasPicture() const;
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
+    void subShowText();
+
     QString mKey;
+    QString mFullText;
+    int mBaseWidth = 0;
+    Qt::TextElideMode mElide = Qt::ElideNone;
     QLabel* mPicture = nullptr;
     QLabel* mText = nullptr;
 };

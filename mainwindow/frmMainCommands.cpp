@@ -365,9 +365,15 @@ void frmMain::mnuAbout_Click(int Index) {
         if (!QFileInfo(fncHelpFile()).isFile())
             tellUnopened(QStringLiteral("The help manual"), fncHelpFile(),
                          QStringLiteral("The file is missing."));
-        else if (!shell::subShellOpen(fncHelpFile()))
-            tellUnopened(QStringLiteral("The help manual"), fncHelpFile(),
-                         QStringLiteral("No program is set up to show it."));
+        else
+            // The opener may start and then find no browser: that is told when it ends.
+            shell::subShellOpenWatched(
+                fncHelpFile(), this, [tellUnopened, this](const QString& why) {
+                    const QString pages = QFileInfo(fncHelpFile()).absolutePath();
+                    tellUnopened(QStringLiteral("The help manual"), fncHelpFile(),
+                                 why + QStringLiteral("\nThe manual's pages are in ") + pages +
+                                     QStringLiteral(": any web browser shows them."));
+                });
         break;
     case 4: {
         frmAbout about(this);

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -105,10 +106,12 @@ void frmMain::subBuildDesign() {
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
 
-    // The pictures of buttons, panels and the task chooser live on a hidden holder.
+    // The pictures of buttons, panels and the task chooser live on a hidden holder, drawn for the
+    // sharpest screen the window may be shown on.
     mPictureHolder = new QWidget(this);
     mPictureHolder->hide();
-    for (const auto& [name, image] : mainwindowpictures::fncAllPictures()) {
+    const qreal ratio = qGuiApp->devicePixelRatio();
+    for (const auto& [name, image] : mainwindowpictures::fncAllPictures(ratio)) {
         auto* label = new QLabel(mPictureHolder);
         label->setObjectName(name);
         label->setPixmap(QPixmap::fromImage(image));
@@ -152,6 +155,7 @@ void frmMain::subBuildBrowsePane() {
     ftvBrowse->setObjectName(QStringLiteral("ftvBrowse"));
     lvEdit = listView("lvEdit", picBrowse, lvEditModel, {QStringLiteral("Confirmed Tasks")});
     lvEdit->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvEdit->header()->setStretchLastSection(true);
     lvEdit->hide();
     picEditBar = toolbar("picEditBar", picBrowse, 25);
     const std::array<QString, 4> editTips{
@@ -273,6 +277,8 @@ void frmMain::subBuildTaskChooserBodies() {
     column->addWidget(buttons);
     lvEditPreview = listView("lvEditPreview", picEditPreview, lvEditPreviewModel,
                              {QStringLiteral("Confirmed Tasks")});
+    // The one column spans the list, so its caption is never cut.
+    lvEditPreview->header()->setStretchLastSection(true);
     column->addWidget(lvEditPreview, 1);
     picDialog->hide();
     picEditPreview->hide();
@@ -420,8 +426,12 @@ void frmMain::subBuildStatusBar() {
         {"status", "", "zoom factor of the current image", 96},
     }};
     for (const Design& d : kPanels) {
+        // Names and paths can be longer than any status bar: they are shortened in the middle.
+        const bool path = QLatin1String(d.key) == QLatin1String("filename") ||
+                          QLatin1String(d.key) == QLatin1String("folder");
         auto* panel = new StatusPanel(QString::fromLatin1(d.key), QString::fromLatin1(d.text),
-                                      QString::fromLatin1(d.tip), d.width, sbMain);
+                                      QString::fromLatin1(d.tip), d.width, sbMain,
+                                      path ? Qt::ElideMiddle : Qt::ElideNone);
         mPanels.insert(panel->key(), panel);
         if (QLatin1String(d.key) == QLatin1String("folder"))
             sbMain->addWidget(panel, 1);

@@ -233,7 +233,8 @@ void frmMain::subSetEditView(bool edit) {
         splMain->setLeftOrTopControl(nullptr);
         splRight->setRightOrBottomControl(nullptr);
         splView->setLeftOrTopControl(nullptr);
-        CmdPreviewEdit->setText(QStringLiteral("     Finish"));
+        // Its width follows the caption, which is longer here than "Edit".
+        subSetButtonCaption(CmdPreviewEdit, QStringLiteral("     Finish"));
         mnuPreview[0]->setText(QStringLiteral("Back to Explorer view"));
         modProcessTasks::gPreviewListMode = 1;
     } else {
@@ -241,7 +242,7 @@ void frmMain::subSetEditView(bool edit) {
         splRight->setRightOrBottomControl(splView);
         if (splView->RightOrBottomControl())
             splView->setLeftOrTopControl(picView);
-        CmdPreviewEdit->setText(QStringLiteral("     Edit"));
+        subSetButtonCaption(CmdPreviewEdit, QStringLiteral("     Edit"));
         mnuPreview[0]->setText(QStringLiteral("Edit/Enhance image"));
         modProcessTasks::gPreviewListMode = 0;
     }

@@ -7,6 +7,7 @@
 #include "SaveAdvancedModel.h"
 #include "SaveAdvancedPictures.h"
 #include "WholeWrite.h"
+#include "modConvert.h"
 #include "modINI.h"
 #include "modResize.h"
 #include "modTextBoxWidgets.h"
@@ -480,9 +481,8 @@ void frmSaveAdvanced::subShowEncoding(quint64 generation,
     lblSize->adjustSize();
     lblSize->setToolTip(failure.isEmpty() ? result.readBack : failure);
     subSetStatus(QStringLiteral("zoom"), modSaveAdvanced::fncZoomText(ibOriginalBox.Zoom()));
-    subSetStatus(
-        QStringLiteral("resolution"),
-        QStringLiteral("%1 x %2").arg(ibOriginalBox.ImageWidth()).arg(ibOriginalBox.ImageHeight()));
+    subSetStatus(QStringLiteral("resolution"),
+                 modConvert::fncSizeText(ibOriginalBox.ImageWidth(), ibOriginalBox.ImageHeight()));
     subSetStatus(QStringLiteral("size"), failure.isEmpty()
                                              ? QStringLiteral("Optimized size - ") + size
                                              : QStringLiteral("Encoding failed - ") + failure);

@@ -7,6 +7,7 @@
 #include "frmMain.h"
 #include "modBrowseForFolder.h"
 #include "modButtonPicture.h"
+#include "modConvert.h"
 #include "modFileSystem.h"
 #include "modGlobalErrorHandling.h"
 #include "modINI.h"
@@ -236,7 +237,7 @@ void frmTwain::ImageBox1_ImageAcquired() {
     } else if (page.toBasket) {
         subAddItemToBasket(page.path);
     }
-    lblSize->setText(QStringLiteral("%1 X %2").arg(ibBox.ImageWidth()).arg(ibBox.ImageHeight()));
+    lblSize->setText(modConvert::fncSizeText(ibBox.ImageWidth(), ibBox.ImageHeight()));
 }
 
 void frmTwain::subAddItemToBasket(const QString& tempfile) {

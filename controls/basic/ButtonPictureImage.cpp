@@ -35,14 +35,15 @@ QImage fncDisabledPicture(const QImage& picture) {
     return grey;
 }
 
-void subCombinePicture(QImage& face, const QImage& picture) {
+void subCombinePicture(QImage& face, const QImage& picture, qreal ratio) {
     if (face.isNull() || picture.isNull())
         return;
     if (face.format() != QImage::Format_ARGB32_Premultiplied)
         face = face.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QImage source = picture.convertToFormat(QImage::Format_RGB32);
     const int top = fncPictureTop(face.height(), source.height());
-    const int width = std::min(source.width(), face.width() - kRightReserve);
+    const int left = qRound(kPictureLeft * ratio);
+    const int width = std::min(source.width(), face.width() - qRound(kRightReserve * ratio));
     // A picture taller than the face stays centred and loses rows at both ends.
     for (int sy = 0; sy < source.height(); ++sy) {
         const int y = top + sy;
@@ -51,7 +52,7 @@ void subCombinePicture(QImage& face, const QImage& picture) {
         auto* target = reinterpret_cast<QRgb*>(face.scanLine(y));
         const auto* from = reinterpret_cast<const QRgb*>(source.constScanLine(sy));
         for (int sx = 0; sx < width; ++sx) {
-            const int x = kPictureLeft + sx;
+            const int x = left + sx;
             if (x >= face.width())
                 break;
             // AND of premultiplied colour channels only lowers them, so the pixel stays valid.

@@ -27,7 +27,8 @@ QImage fncDisabledPicture(const QImage& picture);
 
 // ANDs `picture` into `face` with its top-left at (kPictureLeft, fncPictureTop), limited to the
 // picture's size, to the face width less kRightReserve, and clipped by the face (a picture
-// taller than the face loses rows at both ends). Alpha is kept.
-void subCombinePicture(QImage& face, const QImage& picture);
+// taller than the face loses rows at both ends). Alpha is kept. Both images are in device pixels
+// of a screen with `ratio` device pixels per logical one, which scales the two margins.
+void subCombinePicture(QImage& face, const QImage& picture, qreal ratio = 1.0);
 
 } // namespace ButtonPictureImage

@@ -46,28 +46,32 @@ class ButtonPictureStyle : public QProxyStyle {
             offscreen.translate(-option->rect.topLeft());
             QProxyStyle::drawControl(element, option, &offscreen, widget);
         }
-        QImage scaled = picture;
-        if (ratio != 1.0)
-            scaled = picture.scaled(picture.size() * ratio);
+        // A picture drawn for this screen's ratio is used as it is; any other is scaled to it.
+        const QSize device = (picture.deviceIndependentSize() * ratio).toSize();
+        QImage scaled = picture.size() == device ? picture
+                                                 : picture.scaled(device, Qt::IgnoreAspectRatio,
+                                                                  Qt::SmoothTransformation);
         // A button that cannot be pressed must not look as if it could.
         if (!(option->state & State_Enabled))
             scaled = ButtonPictureImage::fncDisabledPicture(scaled);
-        ButtonPictureImage::subCombinePicture(face, scaled);
+        ButtonPictureImage::subCombinePicture(face, scaled, ratio);
         painter->drawImage(option->rect.topLeft(), face);
     }
 
   private:
-    // The label's drawing surface: its pixmap over its white background, the pixmap's size.
+    // The label's drawing surface: its pixmap over its white background, the pixmap's size and
+    // device pixel ratio.
     QImage pictureSurface() const {
         if (!mPicture)
             return {};
         const QPixmap pixmap = mPicture->pixmap();
         if (pixmap.isNull())
             return {};
-        QImage surface(pixmap.deviceIndependentSize().toSize(), QImage::Format_RGB32);
+        QImage surface(pixmap.size(), QImage::Format_RGB32);
+        surface.setDevicePixelRatio(pixmap.devicePixelRatio());
         surface.fill(Qt::white);
         QPainter painter(&surface);
-        painter.drawPixmap(QRect(QPoint(0, 0), surface.size()), pixmap);
+        painter.drawPixmap(QPoint(0, 0), pixmap);
         return surface;
     }
 

@@ -120,6 +120,8 @@ class isExplorerBar : public QWidget {
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Whether the wheel turned over `watched` moves the pane rather than the control.
+    bool fncWheelScrollsPane(QObject* watched) const;
 
   private:
     // One mouse or wheel event as the handlers take it, kept when it arrives mid-handler.

@@ -47,6 +47,9 @@ isExplorerBar::ebError isExplorerBar::SetGroupChild(const QVariant& Group, QWidg
         if (!pChild->parentWidget())
             pChild->setParent(this);
         pChild->installEventFilter(this);
+        // The wheel anywhere over the body scrolls the pane, so its controls are watched too.
+        for (QWidget* control : pChild->findChildren<QWidget*>())
+            control->installEventFilter(this);
         m_bodyLooks.insert(pChild, QImage());
         connect(pChild, &QObject::destroyed, this,
                 [this](QObject* gone) { m_bodyLooks.remove(static_cast<QWidget*>(gone)); });
@@ -143,12 +146,31 @@ void isExplorerBar::paintHostedBody(QWidget* body, QPaintEvent* event) {
     painter.drawImage(event->rect(), look, event->rect());
 }
 
+bool isExplorerBar::fncWheelScrollsPane(QObject* watched) const {
+    if (watched == m_ScrollBar)
+        return true;
+    // Over a hosted body the wheel scrolls the pane, unless it turns over the control the user is
+    // working in (a focused text box or list keeps its own wheel).
+    for (auto* over = qobject_cast<QWidget*>(watched); over; over = over->parentWidget()) {
+        if (over->hasFocus())
+            return false;
+        if (m_bodyLooks.contains(over))
+            return true;
+        if (over == this)
+            break;
+    }
+    return false;
+}
+
 bool isExplorerBar::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_ScrollBar && event->type() == QEvent::Wheel) {
+    if (event->type() == QEvent::Wheel && fncWheelScrollsPane(watched)) {
         // The wheel over the scroll bar moves the pane by the bar's own step too.
         wheelEvent(static_cast<QWheelEvent*>(event));
         return true;
     }
+    if (event->type() == QEvent::ChildAdded && watched != m_ScrollBar)
+        if (auto* control = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+            control->installEventFilter(this);
     auto* body = qobject_cast<QWidget*>(watched);
     if (!body || !m_bodyLooks.contains(body))
         return QWidget::eventFilter(watched, event);

@@ -5,6 +5,7 @@
 #include "ImageOrientation.h"
 #include "ScreenPixels.h"
 #include "clsImageHeaderInfo.h"
+#include "modConvert.h"
 #include "modKindrel.h"
 
 #include <QCoreApplication>
@@ -98,7 +99,7 @@ FileFacts fncReadFacts(const QString& path, ViewMode mode, QSize thumbSize, doub
         if (width > 0 && height > 0) {
             facts.width = width;
             facts.height = height;
-            facts.resolution = QStringLiteral("%1 x %2").arg(width).arg(height);
+            facts.resolution = modConvert::fncSizeText(width, height);
         }
         return facts;
     }
@@ -118,10 +119,8 @@ FileFacts fncReadFacts(const QString& path, ViewMode mode, QSize thumbSize, doub
                                                      imageorientation::readFile(path));
     facts.width = size.width();
     facts.height = size.height();
-    facts.resolution = QStringLiteral("%1 X %2 X %3")
-                           .arg(size.width())
-                           .arg(size.height())
-                           .arg(int(header.BitsPerPixel()));
+    facts.resolution =
+        modConvert::fncSizeText(size.width(), size.height(), int(header.BitsPerPixel()));
     return facts;
 }
 

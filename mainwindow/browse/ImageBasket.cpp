@@ -7,6 +7,7 @@
 #include "ScreenPixels.h"
 #include "clsFileInfo.h"
 #include "modAppPaths.h"
+#include "modConvert.h"
 #include "modFileSystem.h"
 #include "modGlobalErrorHandling.h"
 #include "modKindrel.h"
@@ -38,10 +39,6 @@ QString routineOf(ImageBasket::Road road) {
 bool isTiff(const QString& path) {
     const QString ext = QFileInfo(path).suffix().toLower();
     return ext == QLatin1String("tif") || ext == QLatin1String("tiff");
-}
-
-QString sizeText(int width, int height) {
-    return QStringLiteral("%1 X %2").arg(width).arg(height);
 }
 
 } // namespace
@@ -130,7 +127,7 @@ int ImageBasket::fncSplit(const QString& source, const QString& fileName, int pa
                           ? QStringLiteral("%1(%2)").arg(display, QString::number(page))
                           : display + QString::number(page);
         facts.tag = pageFile;
-        facts.resolution = sizeText(mScratch.ImageWidth(), mScratch.ImageHeight());
+        facts.resolution = modConvert::fncSizeText(mScratch.ImageWidth(), mScratch.ImageHeight());
         facts.size = info.fSizeFormated(0);
         facts.sizeKey = info.fSize();
         facts.type = info.fType();
@@ -174,7 +171,8 @@ int ImageBasket::fncAddFolderRow(QStandardItemModel& folder, int folderRow, Road
         return 0;
     QStandardItem* resolution = folder.item(folderRow, FolderItem::Resolution);
     if (resolution->text().trimmed().isEmpty() && width > 0 && height > 0)
-        modListViewDrapDrop::subSetResolutionText(*resolution, sizeText(width, height));
+        modListViewDrapDrop::subSetResolutionText(*resolution,
+                                                  modConvert::fncSizeText(width, height));
     RowFacts facts;
     facts.title = fncDisplayName(nameItem->text());
     facts.tag = path;
@@ -227,7 +225,7 @@ int ImageBasket::fncAddListedFile(const QString& path, const QString& descriptio
     if (thumbnail.isNull())
         return 0;
     RowFacts facts = fncListedFacts(path, description);
-    facts.resolution = sizeText(std::max(width, 0), std::max(height, 0));
+    facts.resolution = modConvert::fncSizeText(std::max(width, 0), std::max(height, 0));
     facts.thumbnail = thumbnail;
     fncAppendRow(facts);
     return 1;
@@ -270,7 +268,7 @@ void ImageBasket::subFillThumbnail(const BasketThumbnails::Result& result) {
     name->setData(result.thumbnail, Qt::DecorationRole);
     modListViewDrapDrop::subSetResolutionText(
         *mRows.item(row, BasketItem::Resolution),
-        sizeText(std::max(result.width, 0), std::max(result.height, 0)));
+        modConvert::fncSizeText(std::max(result.width, 0), std::max(result.height, 0)));
 }
 
 QStringList ImageBasket::fncTakeGoneFiles() {
@@ -296,7 +294,7 @@ int ImageBasket::fncRefreshFile(const QString& path) {
         name->setData(thumbnail, Qt::DecorationRole);
         modListViewDrapDrop::subSetResolutionText(
             *mRows.item(r, BasketItem::Resolution),
-            sizeText(std::max(width, 0), std::max(height, 0)));
+            modConvert::fncSizeText(std::max(width, 0), std::max(height, 0)));
         // The sort keys follow the texts, or sorting by size or resolution would go stale.
         mRows.item(r, BasketItem::Size)->setText(info.fSizeFormated(0));
         mRows.item(r, BasketItem::Size)->setData(info.fSize(), kSortKeyRole);

@@ -8,6 +8,7 @@
 #include "frmMain.h"
 #include "frmMainBrowse.h"
 #include "frmMainTasks.h"
+#include "modConvert.h"
 #include "modGlobalErrorHandling.h"
 #include "modINI.h"
 #include "modListViewDrapDrop.h"
@@ -159,12 +160,12 @@ void frmMainBrowse::subShowDecodedRow(QStandardItemModel& list, int row, const Q
     const int resolutionColumn =
         folderRow ? int(FolderItem::Resolution) : int(BasketItem::Resolution);
     QStandardItem* resolution = list.item(row, resolutionColumn);
-    if (resolution && (resolution->text().isEmpty() || resolution->text() == "0 X 0 X 0"))
-        modListViewDrapDrop::subSetResolutionText(*resolution,
-                                                  QStringLiteral("%1 X %2 X %3")
-                                                      .arg(w.ibMainBox.ImageWidth())
-                                                      .arg(w.ibMainBox.ImageHeight())
-                                                      .arg(w.ibMainBox.BitsPerPixel()));
+    if (resolution &&
+        (resolution->text().isEmpty() || resolution->text() == modConvert::fncSizeText(0, 0, 0)))
+        modListViewDrapDrop::subSetResolutionText(
+            *resolution,
+            modConvert::fncSizeText(w.ibMainBox.ImageWidth(), w.ibMainBox.ImageHeight(),
+                                    w.ibMainBox.BitsPerPixel()));
     subShowRowPanels(list, row);
     subShowMetadata(path);
 }
@@ -179,9 +180,15 @@ void frmMainBrowse::subShowRowPanels(QStandardItemModel& list, int row) {
         folderRow ? list.item(row, FolderItem::Pages)->text() : QStringLiteral("1");
     const int sizeColumn = folderRow ? int(FolderItem::Size) : int(BasketItem::Size);
     w.sbPanel(QStringLiteral("pages"))->setText(pages + QStringLiteral(" page(s)"));
+    // The edit view shows the photo with the task list applied: the size told is the one on
+    // screen, not the file's.
+    const ImageBox& box = w.ibMainBox;
+    const QString resolution =
+        w.fncViewState() == frmMain::ViewState::Edit && box.HasImage()
+            ? modConvert::fncSizeText(box.ImageWidth(), box.ImageHeight(), box.BitsPerPixel())
+            : list.item(row, resolutionColumn)->text();
     w.sbPanel(QStringLiteral("resolution"))
-        ->setText(list.item(row, resolutionColumn)->text() + QStringLiteral("     ") +
-                  list.item(row, sizeColumn)->text());
+        ->setText(resolution + QStringLiteral("     ") + list.item(row, sizeColumn)->text());
 }
 
 int frmMainBrowse::fncShownRow(QStandardItemModel** list) const {

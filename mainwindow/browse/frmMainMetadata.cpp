@@ -10,6 +10,7 @@
 #include "frmMain.h"
 #include "frmMainBrowse.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -25,7 +26,8 @@ class EditableMarkDelegate : public QStyledItemDelegate {
         QPixmap blank(16, 16);
         blank.fill(Qt::transparent);
         mBlank = QIcon(blank);
-        for (const auto& [name, image] : mainwindowpictures::fncAllPictures())
+        for (const auto& [name, image] :
+             mainwindowpictures::fncAllPictures(qGuiApp->devicePixelRatio()))
             if (name == QLatin1String("picMetadataEdit"))
                 mMark = QIcon(QPixmap::fromImage(image));
     }

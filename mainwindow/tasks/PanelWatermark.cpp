@@ -5,6 +5,7 @@
 #include "ScreenPixels.h"
 #include "TaskPanels.h"
 #include "modCommonDialog.h"
+#include "modConvert.h"
 #include "modKindrel.h"
 
 #include <QCheckBox>
@@ -153,8 +154,8 @@ void WatermarkPanel::subLoadWatermarkImage(const QString& path) {
     picWatermarkImage->setPixmap(QPixmap::fromImage(picture));
     picWatermarkImage->setProperty("tag", path);
     picWatermarkImage->resize(picture.isNull() ? QSize() : picture.size());
-    lblWatermarkResolution->setText(
-        picture.isNull() ? QString() : QStringLiteral("%1 x %2").arg(width).arg(height));
+    lblWatermarkResolution->setText(picture.isNull() ? QString()
+                                                     : modConvert::fncSizeText(width, height));
     // Centred in its container.
     const QRect inside = picWatermarkImageContainer->contentsRect();
     picWatermarkImage->move(inside.x() + (inside.width() - picWatermarkImage->width()) / 2,

@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QFocusEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSlider>
@@ -200,7 +201,11 @@ QImage artworkPicture(int artwork, bool mask) {
             return QImage();
         picture = box.Picture();
     }
-    return picture.scaled(thumb, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // As many device pixels as the sharpest screen shows in the thumbnail's place.
+    const qreal ratio = qGuiApp->devicePixelRatio();
+    QImage shown = picture.scaled(thumb * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    shown.setDevicePixelRatio(ratio);
+    return shown;
 }
 
 } // namespace
@@ -220,7 +225,7 @@ QButtonGroup* fncMakeArtworkChoices(const char* name, int firstArtwork, bool mas
             option->setText(QString::number(i + 1));
         } else {
             option->setIcon(QIcon(QPixmap::fromImage(picture)));
-            option->setIconSize(picture.size());
+            option->setIconSize(picture.deviceIndependentSize().toSize());
         }
         option->setFixedSize(46, 38);
         option->setToolTip(QStringLiteral("Style %1").arg(i + 1));

@@ -8,6 +8,7 @@
 #include "MainWindowWidgets.h"
 #include "frmMain.h"
 #include "isExplorerBar.h"
+#include "modConvert.h"
 #include "modINI.h"
 #include "modProcessTasks.h"
 
@@ -432,13 +433,13 @@ void frmMainTasks::subShowImageSize() {
     const ImageBox& box = w.ibMainBox;
     if (!box.HasImage())
         return;
-    // The panel reads "width X height X depth", then the file's size after five blanks.
+    // The panel reads "width x height x depth", then the file's size after five blanks.
     StatusPanel* panel = w.sbPanel(QStringLiteral("resolution"));
     const QString text = panel->text();
     const qsizetype rest = text.indexOf(QStringLiteral("     "));
-    panel->setText(QString::number(box.ImageWidth()) + QStringLiteral(" X ") +
-                   QString::number(box.ImageHeight()) + QStringLiteral(" X ") +
-                   QString::number(box.BitsPerPixel()) + (rest < 0 ? QString() : text.mid(rest)));
+    panel->setText(
+        modConvert::fncSizeText(box.ImageWidth(), box.ImageHeight(), box.BitsPerPixel()) +
+        (rest < 0 ? QString() : text.mid(rest)));
 }
 
 void frmMainTasks::subPreviewTaken() {

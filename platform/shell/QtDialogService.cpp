@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -86,9 +87,20 @@ FileAnswer runFileDialog(QFileDialog& dialog, const FileRequest& request) {
 
 } // namespace
 
-MsgAnswer QtDialogService::messageBox(const MessageRequest& request) {
-    QMessageBox box(iconOf(request.icon), request.caption, request.text, QMessageBox::NoButton,
-                    request.owner);
+int QtDialogService::fncTitleWidth(const QWidget& window) {
+    // Title bars commonly use a bold face a little larger than the text's; their icon and three
+    // buttons take about as much again as a short title.
+    constexpr int kTitleBarFurniture = 150;
+    QFont title = window.font();
+    title.setBold(true);
+    title.setPointSizeF(title.pointSizeF() * 1.1);
+    return QFontMetrics(title).horizontalAdvance(window.windowTitle()) + kTitleBarFurniture;
+}
+
+void QtDialogService::subPrepareMessageBox(QMessageBox& box, const MessageRequest& request) {
+    box.setIcon(iconOf(request.icon));
+    box.setWindowTitle(request.caption);
+    box.setText(request.text);
     // Messages carry file names and metadata: a name such as "<b>x</b>.jpg" or "a&lt;b.jpg" is
     // shown as it is, never read as markup.
     box.setTextFormat(Qt::PlainText);
@@ -97,6 +109,18 @@ MsgAnswer QtDialogService::messageBox(const MessageRequest& request) {
         box.addButton(button);
     const bool inRange = request.defaultButton >= 0 && request.defaultButton < int(buttons.size());
     box.setDefaultButton(buttons.at(inRange ? std::size_t(request.defaultButton) : 0).first);
+    // A message box sizes itself to its text alone; a strut across its grid keeps it as wide as
+    // its title needs, or the window manager cuts the title short.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(
+            new QSpacerItem(fncTitleWidth(box), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+            grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+MsgAnswer QtDialogService::messageBox(const MessageRequest& request) {
+    QMessageBox box(request.owner);
+    subPrepareMessageBox(box, request);
+    const std::vector<Button> buttons = buttonsOf(request.buttons);
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());
     for (const auto& [button, answer] : buttons)

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <utility>
@@ -31,6 +32,42 @@ bool subShellOpen(const QString& target) {
         return false;
     const QUrl url = fncShellOpenUrl(target);
     return gUrlOpener ? gUrlOpener(url) : QDesktopServices::openUrl(url);
+}
+
+void subShellOpenWatched(const QString& path, QObject* context,
+                         std::function<void(const QString& why)> failed) {
+    const QUrl url = fncShellOpenUrl(path);
+    if (gUrlOpener) {
+        if (!gUrlOpener(url))
+            failed(QStringLiteral("No program is set up to show it."));
+        return;
+    }
+    // Without a parent: a browser the opener runs in the foreground must outlive this program,
+    // and a QProcess that is destroyed kills what it runs. It deletes itself once the opener ends.
+    auto* opener = new QProcess;
+    const QPointer<QObject> asker(context);
+    const auto tell = [asker, failed](const QString& why) {
+        if (asker)
+            failed(why);
+    };
+    QObject::connect(opener, &QProcess::errorOccurred, opener,
+                     [opener, tell](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart)
+                             return;
+                         tell(QStringLiteral("No web browser could be started: the desktop's "
+                                             "opener (xdg-open) is not installed."));
+                         opener->deleteLater();
+                     });
+    QObject::connect(opener, &QProcess::finished, opener,
+                     [opener, tell](int code, QProcess::ExitStatus status) {
+                         if (status != QProcess::NormalExit || code != 0)
+                             tell(QStringLiteral("No web browser could be started to show it (the "
+                                                 "desktop's opener, xdg-open, ended with status "
+                                                 "%1).")
+                                      .arg(code));
+                         opener->deleteLater();
+                     });
+    opener->start(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
 }
 
 bool fncStartProgram(const QString& program, const QStringList& arguments) {

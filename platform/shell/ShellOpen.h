@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <functional>
 
+class QObject;
+
 namespace shell {
 
 // A web address ("https://...", "mailto:...") is opened as it stands; anything else is taken as a
@@ -14,6 +16,13 @@ namespace shell {
 bool subShellOpen(const QString& target);
 // The address subShellOpen hands over for a target (a file URL for a path).
 QUrl fncShellOpenUrl(const QString& target);
+
+// Opens a local file with the desktop's opener (xdg-open) and watches it: when no program could be
+// started for the file, `failed` is called later, on this thread, with the reason, unless
+// `context` is gone by then. The window does not wait. A URL opener hook, when installed, decides
+// at once instead.
+void subShellOpenWatched(const QString& path, QObject* context,
+                         std::function<void(const QString& why)> failed);
 
 // Starts program with the arguments, detached and visible; no shell reads the command line.
 bool fncStartProgram(const QString& program, const QStringList& arguments);

@@ -45,7 +45,7 @@ TEST_F(BrowseWindowTest, ListsBothViewsAndASecondFolderReplacesARunningListing) 
 
     list(photos.dir.path(), 3);
     EXPECT_EQ(column(w->lvFolderModel, FolderItem::Resolution),
-              (QStringList{"640 X 480 X 24", "0 X 0 X 0", "640 X 480 X 24", "64 X 48 X 24"}));
+              (QStringList{"640 x 480 x 24", "0 x 0 x 0", "640 x 480 x 24", "64 x 48 x 24"}));
     EXPECT_EQ(column(w->lvFolderModel, FolderItem::Pages), (QStringList{"1", "1", "1", "3"}));
     // Back to thumbnails: no thumbnail is held, so the folder is listed again.
     w->cmdThumbnailFolder->click();
@@ -190,7 +190,7 @@ TEST_F(BrowseWindowTest, PreviewPanelsTypesAndFailedLoads) {
     ASSERT_EQ(original.size(), QSize(640, 480));
     EXPECT_EQ(panel("filename"), "beach.jpg");
     EXPECT_EQ(panel("pages"), "1 page(s)");
-    EXPECT_TRUE(panel("resolution").startsWith("640 X 480 X 24     "));
+    EXPECT_TRUE(panel("resolution").startsWith("640 x 480 x 24     "));
     EXPECT_EQ(w->ibMainBox.Tag, photos.path("beach.jpg"));
 
     w->mnuPreviewType[1]->trigger();
@@ -236,9 +236,9 @@ TEST_F(BrowseWindowTest, PreviewPanelsTypesAndFailedLoads) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncPreviewSettled(); }));
     EXPECT_EQ(b->fncShownFile(), photos.path("dunes.png"));
     EXPECT_EQ(w->ibMainBox.image().size(), QSize(640, 480));
-    // A details row that read "0 X 0 X 0" stays so: the file could not be shown.
+    // A details row that read "0 x 0 x 0" stays so: the file could not be shown.
     EXPECT_EQ(w->lvFolderModel.item(folderRow("broken.jpg"), FolderItem::Resolution)->text(),
-              "0 X 0 X 0");
+              "0 x 0 x 0");
 }
 
 TEST_F(BrowseWindowTest, AClickedRowIsShownWhenDecodedAndARowLeftIsDropped) {

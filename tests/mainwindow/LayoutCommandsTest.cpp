@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -357,4 +358,32 @@ TEST_F(MainWindowTest, HelpMenuAndProgressBar) {
     QTest::mouseClick(w.pbQueue, Qt::LeftButton);
     EXPECT_TRUE(modMain::gCancel);
     modMain::gCancel = false;
+}
+
+// Where the desktop's opener starts but finds no browser, "Help Manual" says so, with the reason
+// and the folder of the manual's pages, instead of doing nothing.
+TEST_F(MainWindowTest, HelpManualWithoutABrowserSaysWhyAndWhereThePagesAre) {
+    QTemporaryDir tools;
+    ASSERT_TRUE(tools.isValid());
+    QFile opener(tools.filePath(QStringLiteral("xdg-open")));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\necho 'xdg-open: no method available for opening' >&2\nexit 3\n");
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", tools.path().toLocal8Bit() + ':' + path);
+    const auto previous = shell::subSetUrlOpener({});
+
+    frmMain& w = start();
+    ASSERT_TRUE(QFileInfo(w.fncHelpFile()).isFile());
+    w.mnuAbout[3]->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogs.messageTexts().isEmpty(); }, 10000));
+    shell::subSetUrlOpener(previous);
+    qputenv("PATH", path);
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    const QString told = dialogs.messageTexts().constFirst();
+    EXPECT_TRUE(told.contains(QStringLiteral("No web browser could be started")))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("status 3"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QFileInfo(w.fncHelpFile()).absolutePath())) << told.toStdString();
 }

@@ -8,7 +8,7 @@
 TEST_F(MainWindowTest, RendersTheMainWindowAt1024x768) {
     frmMain& w = start();
     w.lvPagesModel.appendRow({new QStandardItem("holiday_001.jpg"),
-                              new QStandardItem("3000 X 2000"), new QStandardItem("2.1 MB"),
+                              new QStandardItem("3000 x 2000"), new QStandardItem("2.1 MB"),
                               new QStandardItem("JPEG"),
                               new QStandardItem("/photos/holiday_001.jpg")});
     w.sbPanel("queue")->setText("1 file in basket");

@@ -121,7 +121,7 @@ TEST_F(AcquireWindowTest, FeederPagesBecomeOneMultiPageTiffAndPdf) {
         scan(t, {}); // the feeder until it is empty
         chooseDisk(t, 1, "PDF", folder.path());
         scan(t, {.stopAfter = 3});
-        EXPECT_EQ(t.lblSize->text(), QStringLiteral("157 X 196"));
+        EXPECT_EQ(t.lblSize->text(), QStringLiteral("157 x 196"));
     });
     EXPECT_EQ(tiffPages(file("Twain.tif")), testsupport::kFeederSheets);
     EXPECT_EQ(pdfPages(file("Twain.pdf")), 3);
@@ -218,7 +218,7 @@ TEST_F(AcquireWindowTest, QueuedPagesBecomeBasketRowsWithThumbnails) {
         EXPECT_EQ(QFileInfo(path).absolutePath(),
                   QDir(modAppPaths::fncAcquiredFolder()).absolutePath());
         EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QString::number(row + 1) + "_"));
-        EXPECT_EQ(rows.index(row, 1).data().toString(), QStringLiteral("157 X 196"));
+        EXPECT_EQ(rows.index(row, 1).data().toString(), QStringLiteral("157 x 196"));
         const QImage thumbnail = rows.item(row, 0)->data(Qt::DecorationRole).value<QImage>();
         EXPECT_EQ(thumbnail.size(), window->browse()->basket().thumbSize);
         EXPECT_FALSE(thumbnail.allGray()); // the colour pattern, not a blank box

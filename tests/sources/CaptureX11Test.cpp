@@ -120,7 +120,7 @@ TEST_F(CaptureX11Test, ARegionDraggedWithTheMouseIsExactlyThatRectangle) {
     const QImage picture = basketPicture(0);
     EXPECT_EQ(picture, pattern.copy(100, 80, 200, 150))
         << testsupport::dumpImage(picture, "region").toStdString();
-    EXPECT_EQ(w.lvPagesModel.index(0, 1).data().toString(), QStringLiteral("200 X 150"));
+    EXPECT_EQ(w.lvPagesModel.index(0, 1).data().toString(), QStringLiteral("200 x 150"));
     EXPECT_FALSE(region->isVisible());
     EXPECT_TRUE(w.isVisible());
 }
@@ -183,6 +183,6 @@ TEST_F(CaptureX11Test, DesktopModeBringsBackEveryHiddenWindowAndShowsTheNewRow) 
     EXPECT_EQ(w.sbPanel("queue")->text(), "2 file(s) in basket");
     EXPECT_TRUE(w.sbPanel("resolution")
                     ->text()
-                    .startsWith(QStringLiteral("%1 X %2").arg(screen.width()).arg(screen.height())))
+                    .startsWith(QStringLiteral("%1 x %2").arg(screen.width()).arg(screen.height())))
         << w.sbPanel("resolution")->text().toStdString();
 }

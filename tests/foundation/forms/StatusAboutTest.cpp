@@ -76,7 +76,7 @@ TEST(ListViewFullRow, ClickingAnotherColumnSelectsTheWholeRowOnlyWhenOn) {
     QTreeWidget list;
     list.setColumnCount(3);
     for (int row = 0; row < 3; ++row)
-        new QTreeWidgetItem(&list, QStringList{QString("file%1").arg(row), "640 X 480", "12KB"});
+        new QTreeWidgetItem(&list, QStringList{QString("file%1").arg(row), "640 x 480", "12KB"});
     list.resize(400, 200);
     list.show();
     const auto clickCell = [&](int row, int column) {

@@ -274,7 +274,7 @@ TEST_F(FirstBatchTest, TheShownPhotoIsReadAgainWhenTheBatchReplacesIt) {
     EXPECT_EQ(browse->fncShownFile(), camera);
     // The preview starts from the new file (and shows it with the task list applied).
     EXPECT_EQ(modProcessTasks::gOriginalImage.width(), 80);
-    EXPECT_TRUE(window->sbPanel(QStringLiteral("resolution"))->text().startsWith("80 X 60"))
+    EXPECT_TRUE(window->sbPanel(QStringLiteral("resolution"))->text().startsWith("80 x 60"))
         << window->sbPanel(QStringLiteral("resolution"))->text().toStdString();
     EXPECT_EQ(softwareShown(), modMetadata::gSoftwareName);
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();

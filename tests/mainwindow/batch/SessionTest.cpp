@@ -211,7 +211,7 @@ TEST_F(SessionTest, ChangedAndVanishedPhotosAreShownAsTheyAreNowAndTold) {
     EXPECT_EQ(window->ibMainBox.ImageHeight(), 500);
     const int basketRow = rowOf(window->lvPagesModel, replaced);
     EXPECT_EQ(window->lvPagesModel.index(basketRow, BasketItem::Resolution).data().toString(),
-              QStringLiteral("500 X 500"));
+              QStringLiteral("500 x 500"));
     EXPECT_EQ(window->lvPagesModel.index(basketRow, BasketItem::Size).data(kSortKeyRole),
               QFileInfo(replaced).size());
     EXPECT_NE(window->lvPagesModel.index(basketRow, 0).data(Qt::DecorationRole).value<QImage>(),
@@ -221,7 +221,7 @@ TEST_F(SessionTest, ChangedAndVanishedPhotosAreShownAsTheyAreNowAndTold) {
                     .data()
                     .toString()
                     .startsWith(QStringLiteral("500 ")));
-    EXPECT_TRUE(panel("resolution").startsWith(QStringLiteral("500 X 500")))
+    EXPECT_TRUE(panel("resolution").startsWith(QStringLiteral("500 x 500")))
         << panel("resolution").toStdString();
 
     // Gone: the click says so at once.

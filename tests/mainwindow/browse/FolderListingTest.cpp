@@ -61,10 +61,10 @@ TEST(FolderListing, RowsOfBothViews) {
         const char* pages;
     };
     const Case cases[] = {
-        {"beach.jpg", "640 x 480", "640 X 480 X 24", "1"},
-        {"dunes.png", "640 x 480", "640 X 480 X 24", "1"},
-        {"scan.tif", "64 x 48", "64 X 48 X 24", "3"},
-        {"broken.jpg", "<no row>", "0 X 0 X 0", "1"},
+        {"beach.jpg", "640 x 480", "640 x 480 x 24", "1"},
+        {"dunes.png", "640 x 480", "640 x 480 x 24", "1"},
+        {"scan.tif", "64 x 48", "64 x 48 x 24", "3"},
+        {"broken.jpg", "<no row>", "0 x 0 x 0", "1"},
         {"notes.txt", "<no row>", "<no row>", "<no row>"},
     };
     for (const Case& c : cases) {

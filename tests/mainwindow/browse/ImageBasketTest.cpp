@@ -60,7 +60,7 @@ TEST_F(BasketTest, MultipageFileBecomesOnePageFilePerPageAndIsAddedOnce) {
     EXPECT_EQ(progress, (QList<int>{1, 2, 3}));
     ASSERT_EQ(basketRows.rowCount(), 3);
     const QRegularExpression pageName(QStringLiteral("^scan\\.tif(\\d)_\\d+\\.tif$"));
-    const QString resolutions[] = {"64 X 48", "48 X 64", "80 X 40"};
+    const QString resolutions[] = {"64 x 48", "48 x 64", "80 x 40"};
     QSet<QString> files;
     for (int r = 0; r < 3; ++r) {
         SCOPED_TRACE(r);
@@ -75,7 +75,7 @@ TEST_F(BasketTest, MultipageFileBecomesOnePageFilePerPageAndIsAddedOnce) {
         ImageBox check;
         ASSERT_TRUE(check.LoadFile(tag(r)));
         EXPECT_EQ(check.PageCount(tag(r)), 1);
-        EXPECT_EQ(QStringLiteral("%1 X %2").arg(check.ImageWidth()).arg(check.ImageHeight()),
+        EXPECT_EQ(QStringLiteral("%1 x %2").arg(check.ImageWidth()).arg(check.ImageHeight()),
                   resolutions[r]);
         EXPECT_EQ(basketRows.item(r)->data(Qt::DecorationRole).value<QImage>().size(),
                   QSize(40, 40));
@@ -136,7 +136,7 @@ TEST_F(BasketTest, RowsOfEachRoad) {
     // A file listed in a basket file: the same display name as by hand, and its description.
     EXPECT_EQ(basket.fncAddListedFile(folder.path(QStringLiteral("dunes.png")), "sand"), 1);
     EXPECT_EQ(text(7, BasketItem::FileName), "dunes");
-    EXPECT_EQ(text(7, BasketItem::Resolution), "640 X 480");
+    EXPECT_EQ(text(7, BasketItem::Resolution), "640 x 480");
     EXPECT_EQ(text(7, BasketItem::Description), "sand");
     EXPECT_EQ(basket.fncAddListedFile(folder.path(QStringLiteral("broken.jpg")), {}), 0);
 }
@@ -218,7 +218,7 @@ TEST_F(BasketTest, AnOpenedBasketShowsItsRowsAtOnceAndFillsInTheirThumbnails) {
         int height = 0;
         const QImage own = fncLoadThumbnail(tag(r), QSize(40, 40), 1.0, width, height);
         EXPECT_EQ(basketRows.item(r)->data(Qt::DecorationRole).value<QImage>(), own);
-        EXPECT_EQ(text(r, BasketItem::Resolution), "640 X 480");
+        EXPECT_EQ(text(r, BasketItem::Resolution), "640 x 480");
     }
 
     // Opening another basket drops what the first still had to read.

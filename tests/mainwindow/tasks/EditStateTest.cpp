@@ -104,7 +104,7 @@ TEST_F(EditStateTest, ATypedCropIsBoundedByThePhotoNotByTheLastCropPreview) {
     typeOver(crop.txtCropBot, QStringLiteral("600"));
     click(w.cmdApply);
     ASSERT_EQ(previewSize(), QSize(960, 600));
-    EXPECT_TRUE(w.sbPanel(QStringLiteral("resolution"))->text().startsWith("960 X 600 X "))
+    EXPECT_TRUE(w.sbPanel(QStringLiteral("resolution"))->text().startsWith("960 x 600 x "))
         << w.sbPanel(QStringLiteral("resolution"))->text().toStdString();
     typeOver(crop.txtCropRight, QStringLiteral("1500"));
     click(w.cmdApply);
@@ -353,4 +353,49 @@ TEST_F(EditStateTest, StepsClickedWhileTheListRunsShowTheLastPhotoAndReportNothi
                   QFileInfo(paths[c.finalRow]).fileName());
         expectPreviewIsTheList(c.name);
     }
+}
+
+// The status bar tells the size of the picture on screen: the list's result for every photo
+// stepped to in the edit view, and the photo's own size again once the list's row is removed.
+TEST_F(EditStateTest, TheStatusBarTellsTheSizeOfThePictureOnScreen) {
+    writePhoto(QStringLiteral("a.jpg"), 946, 765, 1);
+    writePhoto(QStringLiteral("b.jpg"), 946, 765, 2);
+    writePhoto(QStringLiteral("c.jpg"), 946, 765, 3);
+    frmMain& w = start();
+    // "width x height", without the depth and the file's size that follow it.
+    const auto shownSize = [&] {
+        const QStringList parts =
+            w.sbPanel(QStringLiteral("resolution"))->text().split(QStringLiteral(" x "));
+        return parts.size() < 2 ? QString()
+                                : parts[0] + QStringLiteral(" x ") + parts[1].section(' ', 0, 0);
+    };
+    EXPECT_EQ(shownSize(), QStringLiteral("946 x 765"));
+    click(w.CmdPreviewEdit);
+    chooseTask(QStringLiteral("Resize"));
+    ResizePanel& resize = *panels().picResize;
+    resize.optResize[0]->click();
+    if (resize.chkResizeRatio->isChecked())
+        resize.chkResizeRatio->click();
+    typeOver(resize.txtResizeWidth, QStringLiteral("968"));
+    typeOver(resize.txtResizeHeight, QStringLiteral("787"));
+    click(w.cmdApply);
+    click(w.cmdOK);
+    ASSERT_EQ(previewSize(), QSize(968, 787));
+    EXPECT_EQ(shownSize(), QStringLiteral("968 x 787"));
+    for (int step = 0; step < 2; ++step) {
+        SCOPED_TRACE(step);
+        const QString before = w.browse()->fncShownFile();
+        click(w.cmdPreviewNext);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return w.browse()->fncPreviewSettled() && w.browse()->fncShownFile() != before;
+        }));
+        ASSERT_EQ(previewSize(), QSize(968, 787));
+        EXPECT_EQ(shownSize(), QStringLiteral("968 x 787"));
+    }
+    w.lvEditPreview->setCurrentIndex(w.lvEditPreviewModel.index(0, 0));
+    dialogs.answerMessage(shell::MsgAnswer::Yes);
+    click(w.cmdEditPreview[3]);
+    ASSERT_EQ(previewSize(), QSize(946, 765));
+    EXPECT_EQ(shownSize(), QStringLiteral("946 x 765"));
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }

@@ -13,24 +13,16 @@ const bool kScaled = qputenv("QT_SCALE_FACTOR", QByteArrayLiteral("2"));
 #include "EditViewFixture.h"
 #include "ImageBoxView.h"
 #include "TaskListRows.h"
+#include "XdoTool.h"
 
 #include <QComboBox>
 #include <QLabel>
-#include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 
 namespace {
 
 constexpr int kRatio = 2;
-
-// Runs xdotool with these arguments; false when it fails.
-bool xdotool(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
 
 } // namespace
 
@@ -53,14 +45,14 @@ class PreviewScaledX11Test : public EditViewTest {
     // Moves the real pointer there and waits until the preview has seen it.
     void movePointer(QPoint screen, const std::function<bool()>& seen) {
         const QPoint at = onScreen(screen);
-        ASSERT_TRUE(xdotool(
+        ASSERT_TRUE(testsupport::xdotool(
             {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
         ASSERT_TRUE(QTest::qWaitFor(seen, 5000))
             << "no pointer event at " << at.x() << ", " << at.y();
     }
 
     void pressOrRelease(const char* action, const std::function<bool()>& seen) {
-        ASSERT_TRUE(xdotool({QString::fromLatin1(action), QStringLiteral("1")}));
+        ASSERT_TRUE(testsupport::xdotool({QString::fromLatin1(action), QStringLiteral("1")}));
         ASSERT_TRUE(QTest::qWaitFor(seen, 5000)) << action;
     }
 };

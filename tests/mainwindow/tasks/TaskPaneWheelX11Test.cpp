@@ -1,0 +1,59 @@
+// The task pane of the edit view is scrolled by the wheel turned anywhere over it, with real wheel
+// events from the X server: over a label, a list or a box of an option panel, not only over the
+// pane's scroll bar.
+#include "EditViewFixture.h"
+#include "XdoTool.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QStandardPaths>
+
+class TaskPaneWheelX11Test : public EditViewTest {
+  protected:
+    void SetUp() override {
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            GTEST_SKIP() << "xdotool is not installed: it sends the real wheel events";
+        EditViewTest::SetUp();
+    }
+
+    // Turns the real wheel one notch toward the user over the middle of `over`.
+    void turnWheelDownOver(QWidget* over) {
+        const QPoint at = over->mapToGlobal(over->rect().center());
+        ASSERT_TRUE(testsupport::xdotool(
+            {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return over->underMouse(); }, 5000))
+            << over->objectName().toStdString();
+        ASSERT_TRUE(testsupport::xdotool({QStringLiteral("click"), QStringLiteral("5")}));
+    }
+};
+
+TEST_F(TaskPaneWheelX11Test, TheWheelAnywhereOverTheTextPanelScrollsThePane) {
+    writePhoto(QStringLiteral("a.jpg"), 968, 787);
+    frmMain& w = start();
+    w.resize(1280, 800);
+    click(w.CmdPreviewEdit);
+    chooseTask(QStringLiteral("Text"));
+    TextPanel* text = panels().picText;
+    const auto bottomOfConfirm = [&] {
+        return w.cmdOK->mapTo(w.eb, QPoint(0, w.cmdOK->height())).y();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.cmdOK->isVisible(); }));
+    ASSERT_GT(bottomOfConfirm(), w.eb->height()) << "the panel fits: nothing to scroll";
+    const int family = text->ComboFontFamily->currentIndex();
+    const QList<QWidget*> overs{text->chkAntiAlias, text->ComboFontFamily, text->txtDraw};
+    for (QWidget* over : overs) {
+        SCOPED_TRACE(over->objectName().toStdString());
+        const int before = bottomOfConfirm();
+        turnWheelDownOver(over);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bottomOfConfirm() < before; }, 5000));
+    }
+    for (int notch = 0; notch < 20 && bottomOfConfirm() > w.eb->height(); ++notch) {
+        const int before = bottomOfConfirm();
+        turnWheelDownOver(text);
+        QTest::qWaitFor([&] { return bottomOfConfirm() < before; }, 2000);
+    }
+    EXPECT_LE(bottomOfConfirm(), w.eb->height()) << "Preview and Confirm are in view";
+    EXPECT_EQ(text->ComboFontFamily->currentIndex(), family)
+        << "the wheel over a list the user is not working in moves the pane, not the list";
+}
