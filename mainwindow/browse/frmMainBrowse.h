@@ -103,13 +103,16 @@ class frmMainBrowse : public QObject {
     void lvPages_ColumnClick(int column);
     void cmdPagesNew_Click();
     void cmdPagesOpen_Click();
-    void cmdPagesSave_Click();
+    // True when the basket was written to the file the user chose.
+    bool cmdPagesSave_Click();
     void cmdPagesDelete_Click();
     ImageBasket& basket() { return mBasket; }
     BasketChanges& basketChanges() { return mBasketChanges; }
     // Asks before the basket's unsaved rows and descriptions go (Yes saves them through the save
     // command, No drops them); false when the user keeps them. `whatNext` ends the question.
     bool fncMayDropBasket(const QString& whatNext);
+    // True when some basket row carries a typed description.
+    bool fncBasketHasDescriptions() const;
 
     QString mActiveList = QStringLiteral("lvFolder");
     int mSelectedCount = 0;

@@ -279,13 +279,19 @@ bool frmMainBrowse::fncMayDropBasket(const QString& whatNext) {
                whatNext + QLatin1Char('?');
     ask.buttons = shell::MsgButtons::YesNoCancel;
     ask.icon = shell::MsgIcon::Question;
-    const shell::MsgAnswer answer = shell::dialogs().messageBox(ask);
-    if (answer == shell::MsgAnswer::No)
-        return true;
-    if (answer != shell::MsgAnswer::Yes)
-        return false;
-    cmdPagesSave_Click();
-    return !mBasketChanges.fncHasUnsavedWork(w.lvPagesModel.rowCount());
+    // A save that leaves work out (a plain list drops typed descriptions) asks again, so the
+    // command goes on only once the work is saved or the user drops it.
+    for (;;) {
+        const shell::MsgAnswer answer = shell::dialogs().messageBox(ask);
+        if (answer == shell::MsgAnswer::No)
+            return true;
+        if (answer != shell::MsgAnswer::Yes)
+            return false;
+        if (!cmdPagesSave_Click())
+            return false;
+        if (!mBasketChanges.fncHasUnsavedWork(w.lvPagesModel.rowCount()))
+            return true;
+    }
 }
 
 void frmMainBrowse::cmdPagesNew_Click() {
@@ -341,27 +347,38 @@ void frmMainBrowse::cmdPagesOpen_Click() {
     tellGoneFiles(w, mBasket.fncTakeGoneFiles());
 }
 
-void frmMainBrowse::cmdPagesSave_Click() {
+bool frmMainBrowse::cmdPagesSave_Click() {
     if (w.lvPagesModel.rowCount() == 0)
-        return;
+        return false;
     shell::FileRequest request;
     request.owner = &w;
     request.title = QStringLiteral("Save image basket");
     request.filters = shell::fncQtFilters(
         QStringLiteral("Image basket favorite file (*.ibf)|*.ibf|Image basket description file "
                        "(*.ibd)|*.ibd|"));
-    request.filterIndex = 1;
+    // Typed descriptions are kept only by the description file, so it is the one offered then.
+    request.filterIndex = int(fncBasketHasDescriptions()
+                                  ? modSaveOpenImageList::BasketFormat::WithDescriptions
+                                  : modSaveOpenImageList::BasketFormat::ImageList);
     const shell::FileAnswer answer = shell::dialogs().askSaveFile(request);
     if (!answer.accepted || answer.fileName.isEmpty())
-        return;
+        return false;
     // The format is the filter chosen in this dialog.
     QString fileName = answer.fileName;
     if (!modSaveOpenImageList::fncSaveImageBasket(answer.filterIndex, fileName, w.lvPagesModel)) {
         tell(w, QStringLiteral("Error saving image basket!\nPlease try again!"));
-        return;
+        return false;
     }
     mBasketChanges.subSaved(answer.filterIndex ==
                             int(modSaveOpenImageList::BasketFormat::WithDescriptions));
+    return true;
+}
+
+bool frmMainBrowse::fncBasketHasDescriptions() const {
+    for (int row = 0; row < w.lvPagesModel.rowCount(); ++row)
+        if (!w.lvPagesModel.index(row, BasketItem::Description).data().toString().isEmpty())
+            return true;
+    return false;
 }
 
 void frmMainBrowse::cmdPagesDelete_Click() {

@@ -83,17 +83,21 @@ TEST_F(BasketQuestionsTest, NewAsksBeforeItDropsAddedPhotosAndTypedDescriptions)
     EXPECT_EQ(w->lvPagesModel.rowCount(), 0);
     EXPECT_EQ(questions(), asked);
 
-    // A plain list keeps no description: after such a save the typed one still counts, and No
-    // drops it.
+    // A plain list keeps no description: the save offers the description file once one is typed,
+    // after a plain save the typed one still counts, Yes with another plain save asks again, and
+    // No drops it.
     addPhotos({"beach.jpg"});
     describe(0, "The bay");
     dialogs.answerSave(photos.path("plain"), 1);
     QTest::mouseClick(w->cmdPagesSave, Qt::LeftButton);
+    EXPECT_EQ(dialogs.saves.last().filterIndex, 2);
     ASSERT_EQ(readBack(photos.path("plain.ibf")),
               (QList<BasketEntry>{{photos.path("beach.jpg"), ""}}));
+    dialogs.answerMessage(shell::MsgAnswer::Yes);
+    dialogs.answerSave(photos.path("plain"), 1);
     dialogs.answerMessage(shell::MsgAnswer::No);
     QTest::mouseClick(w->cmdPagesNew, Qt::LeftButton);
-    EXPECT_EQ(questions(), asked + 1);
+    EXPECT_EQ(questions(), asked + 2);
     EXPECT_EQ(w->lvPagesModel.rowCount(), 0);
     EXPECT_EQ(readBack(photos.path("plain.ibf")),
               (QList<BasketEntry>{{photos.path("beach.jpg"), ""}}));
