@@ -5,9 +5,11 @@
 #include "EditViewFixture.h"
 #include "FolderTree.h"
 #include "frmAlbum.h"
+#include "frmCapture.h"
 #include "frmSlideShow.h"
 #include "modINI.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QDirIterator>
 #include <QFileSystemModel>
@@ -42,6 +44,25 @@ QSet<QString> picturesShown() {
             shown.insert(match.captured(1));
     }
     return shown;
+}
+
+// The texts a page sets in <em>: the captions of the controls it tells the user to use.
+QSet<QString> emphasised(const QString& page) {
+    static const QRegularExpression em(QStringLiteral("<em>([^<]*)</em>"));
+    QFile file(manualFolder().filePath(page));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << page.toStdString();
+    QSet<QString> texts;
+    for (const QRegularExpressionMatch& match : em.globalMatch(QString::fromUtf8(file.readAll())))
+        texts.insert(match.captured(1).simplified());
+    return texts;
+}
+
+// The captions of a window's buttons, radio buttons and check boxes as it stands.
+QSet<QString> captions(const QWidget& window) {
+    QSet<QString> texts;
+    for (const QAbstractButton* button : window.findChildren<QAbstractButton*>())
+        texts.insert(button->text().remove(QLatin1Char('&')).simplified());
+    return texts;
 }
 
 } // namespace
@@ -90,6 +111,27 @@ TEST_F(ManualPictures, EveryPictureTheManualShowsIsTakenHere) {
     EXPECT_EQ(picturesShown(), kPicturesMadeHere);
 }
 
+// A page names the buttons the window really has, in the states the page walks through.
+TEST_F(ManualPictures, EditingAndCapturePagesNameTheWindowsButtons) {
+    frmMain& w = start();
+    QSet<QString> editing = captions(w);
+    click(w.CmdPreviewEdit);
+    editing += captions(w);
+    chooseTask(QStringLiteral("Resize"));
+    editing += captions(w);
+    const QSet<QString> capture = captions(*frmCapture::fncLoad(w));
+    const struct {
+        const char* page;
+        const QSet<QString>& buttons;
+    } cases[] = {{"editing.html", editing}, {"capture.html", capture}};
+    for (const auto& c : cases) {
+        const QSet<QString> named = emphasised(QString::fromLatin1(c.page));
+        EXPECT_FALSE(named.isEmpty()) << c.page;
+        for (const QString& caption : named)
+            EXPECT_TRUE(c.buttons.contains(caption)) << c.page << ": " << caption.toStdString();
+    }
+}
+
 TEST_F(ManualPictures, BrowseViewWithAFilledBasket) {
     frmMain& w = start();
     showSampleFoldersOnly();
@@ -128,7 +170,8 @@ TEST_F(ManualPictures, EditViewWithATaskBasket) {
 TEST_F(ManualPictures, AlbumAndSlideshowDialogs) {
     frmAlbum album({});
     album.TAlbumTitle->setText(QStringLiteral("Holiday 2026"));
-    album.txtFolder->setText(pictures + QStringLiteral("/Holiday 2026 album"));
+    // A folder as a user would type it; the dialog only shows it here.
+    album.txtFolder->setText(QStringLiteral("/home/photos/Pictures/Holiday 2026 album"));
     album.lstMetadataModel.appendRow(new QStandardItem(QStringLiteral("EXIF - Date/Time")));
     album.lstMetadataModel.appendRow(new QStandardItem(QStringLiteral("IPTC - City")));
     save(album, QStringLiteral("images/album.png"));
