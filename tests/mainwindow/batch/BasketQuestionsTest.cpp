@@ -94,12 +94,12 @@ TEST_F(BasketQuestionsTest, NewAsksBeforeItDropsAddedPhotosAndTypedDescriptions)
     ASSERT_EQ(readBack(photos.path("plain.ibf")),
               (QList<BasketEntry>{{photos.path("beach.jpg"), ""}}));
     dialogs.answerMessage(shell::MsgAnswer::Yes);
-    dialogs.answerSave(photos.path("plain"), 1);
+    dialogs.answerSave(photos.path("again"), 1);
     dialogs.answerMessage(shell::MsgAnswer::No);
     QTest::mouseClick(w->cmdPagesNew, Qt::LeftButton);
     EXPECT_EQ(questions(), asked + 2);
     EXPECT_EQ(w->lvPagesModel.rowCount(), 0);
-    EXPECT_EQ(readBack(photos.path("plain.ibf")),
+    EXPECT_EQ(readBack(photos.path("again.ibf")),
               (QList<BasketEntry>{{photos.path("beach.jpg"), ""}}));
     EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
 }
