@@ -212,6 +212,11 @@ void* extendMapping(const Mapping& mapping, std::size_t length) {
 // Arenas of the C library's allocator: a few serve photo work on many threads as well as one per
 // thread, the pixels themselves being mapped apart (allocateImage).
 constexpr int kAllocatorArenas = 4;
+// Blocks up to this size come from the arenas; larger ones are mapped for themselves.
+constexpr int kAllocatorMappedFrom = 32 << 20;
+// The free memory an arena holds before the allocator gives it back unasked; the last
+// KeepImageMemory gives it back in any case.
+constexpr int kAllocatorKeeps = 512 << 20;
 
 // Under AddressSanitizer its own allocator stands in for the C library's, whose arenas are then
 // never set up: tuning or trimming them would touch what does not exist.
@@ -229,9 +234,11 @@ void trimLibraryAllocator() {
 } // namespace
 
 KeepImageMemory::KeepImageMemory() {
-    static const bool arenasCapped =
-        kLibraryAllocator && mallopt(M_ARENA_MAX, kAllocatorArenas) == 1;
-    Q_UNUSED(arenasCapped);
+    static const bool allocatorSet = kLibraryAllocator &&
+                                     mallopt(M_ARENA_MAX, kAllocatorArenas) == 1 &&
+                                     mallopt(M_MMAP_THRESHOLD, kAllocatorMappedFrom) == 1 &&
+                                     mallopt(M_TRIM_THRESHOLD, kAllocatorKeeps) == 1;
+    Q_UNUSED(allocatorSet);
     Kept& store = kept();
     std::lock_guard guard(store.lock);
     ++store.keepers;

@@ -40,7 +40,10 @@ bool growImageMemory(QImage& image, int width, int height);
 // arenas, which the photos of a run reuse, and what they hold free goes back to the system when
 // the last KeepImageMemory ends. Not after every photo: the kernel then interrupts every core
 // the program runs on to forget the pages, which cost a batch on eight cores a fifth of its
-// time, and the next photo takes the same memory again.
+// time, and the next photo takes the same memory again. For the same reason the allocator serves
+// blocks of up to 32 MiB (a photo's file, a decoder's rows) from its arenas instead of mapping each
+// anew, and gives nothing back by itself before the run ends: otherwise every such block arrived
+// as fresh pages the kernel first fills with zeros.
 class KeepImageMemory {
   public:
     KeepImageMemory();
