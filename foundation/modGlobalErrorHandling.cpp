@@ -7,7 +7,6 @@
 namespace modGlobalErrorHandling {
 
 thread_local QString gCurrentActivity;
-QString gAppName;
 
 namespace {
 

@@ -5,6 +5,8 @@
 // name ("FrmMain.subSetup", "LoadPic") and returns its neutral result. The reporter fills the
 // facts of the last report and passes them to the installed sink: the error report window in the
 // program, a recorder in tests, standard error when nothing is installed. It never throws.
+#include "AppCaption.h"
+
 #include <QString>
 #include <functional>
 #include <vector>
@@ -26,7 +28,8 @@ struct ErrorReport {
 // so that work done off the GUI thread never races the GUI thread's text.
 extern thread_local QString gCurrentActivity;
 // Caption of the program's message boxes: the program title and its comments joined by a blank.
-extern QString gAppName;
+// The message boxes below foundation read the same text.
+inline QString& gAppName = appcaption::gAppCaption;
 
 // Fills gAppName; called once at start-up, before anything can be reported.
 void subInitErrorHandling();

@@ -17,7 +17,7 @@
 // reason in LastError(); the image is unchanged by a failed operation.
 // Size bounds: no image larger than 65,535 pixels a side or 400 megapixels is ever allocated;
 // loads, edits and handed-in bitmaps beyond that fail with a clear error.
-#include "TaskRecord.h"
+#include "BoxSettings.h"
 #include "modConvert.h"
 
 #include <QDate>

@@ -2,7 +2,7 @@
 
 #include "FileFilters.h"
 #include "QtDialogService.h"
-#include "modGlobalErrorHandling.h"
+#include "AppCaption.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -54,7 +54,7 @@ MsgAnswer fncMsgBox(const QString& text, MsgButtons buttons, MsgIcon icon, const
     request.text = text;
     request.buttons = buttons;
     request.icon = icon;
-    request.caption = caption.isEmpty() ? modGlobalErrorHandling::gAppName : caption;
+    request.caption = caption.isEmpty() ? appcaption::gAppCaption : caption;
     return dialogs().messageBox(request);
 }
 
@@ -74,7 +74,7 @@ FileAnswer DialogService::askSaveFile(const FileRequest& request) {
         MessageRequest question;
         question.owner = request.owner;
         question.caption =
-            request.title.isEmpty() ? modGlobalErrorHandling::gAppName : request.title;
+            request.title.isEmpty() ? appcaption::gAppCaption : request.title;
         question.icon = MsgIcon::Exclamation;
         question.buttons = MsgButtons::YesNo;
         question.text = QDir::toNativeSeparators(answer.fileName) +

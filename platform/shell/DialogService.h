@@ -122,8 +122,8 @@ DialogService* subSetDialogService(DialogService* service);
 // The answer a box gives when closed by its frame or Escape: Cancel, No or Abort where offered.
 MsgAnswer fncCancellingAnswer(MsgButtons buttons);
 
-// A message box with gAppName as caption unless one is given. defaultButton counts from 0 in
-// the order of `buttons` (1 makes No the default of YesNo).
+// A message box with the program's caption (AppCaption.h) unless one is given. defaultButton
+// counts from 0 in the order of `buttons` (1 makes No the default of YesNo).
 MsgAnswer fncMsgBox(const QString& text, MsgButtons buttons = MsgButtons::OK,
                     MsgIcon icon = MsgIcon::None, const QString& caption = {},
                     QWidget* owner = nullptr, int defaultButton = 0);

@@ -1,0 +1,7 @@
+#include "AppCaption.h"
+
+namespace appcaption {
+
+QString gAppCaption;
+
+} // namespace appcaption
