@@ -1,5 +1,6 @@
 #include "BatchSource.h"
 
+#include "Geometry.h"
 #include "ImageBox.h"
 #include "ImageClaim.h"
 #include "ImageOrientation.h"
@@ -175,13 +176,29 @@ LoadedSource BatchSourcePipeline::readAhead(const QString& path, const FirstRowF
     const std::optional<QSize> target = fold.resize ? fold.resize->target(size) : std::nullopt;
     const pixelturn::Turn turn = pixelturn::Turn::upright(orientation)
                                      .then(pixelturn::Turn::counterClockwise(fold.quarterTurns));
-    QImage pixels = jpegscale::decodeCovering(
-        bytes, imageorientation::uprightSize(target.value_or(size), orientation), kMaxDecodePixels,
-        jpegscale::DamagedTail::Refuse, turn);
+    const QSize storedTarget = imageorientation::uprightSize(target.value_or(size), orientation);
+    QImage pixels = jpegscale::decodeCovering(bytes, storedTarget, kMaxDecodePixels,
+                                              jpegscale::DamagedTail::Refuse, turn);
     if (pixels.isNull())
         return source;
     if (!target && pixels.size() != turn.turnedSize(*stored))
         return source;
+    if (target && pixels.size() != *target) {
+        // The rest of the shrink, spread over the photo itself and not over the part of the last
+        // stored row and column the reduced decode rounds up past its edge (that would stretch
+        // it). Turned upright, that row or column may stand first.
+        const QSizeF extent = QSizeF(size) * jpegscale::coveringScaleFactor(*stored, storedTarget);
+        const QSize decoded = turn.turnedSize(pixels.size());
+        const QPoint lastStored =
+            turn.place(QPoint(decoded.width() - 1, decoded.height() - 1), decoded);
+        const QPointF origin(lastStored.x() == 0 ? pixels.width() - extent.width() : 0.0,
+                             lastStored.y() == 0 ? pixels.height() - extent.height() : 0.0);
+        imageops::ImageResult fitted = imageops::resizeCovered(pixels, QRectF(origin, extent),
+                                                               target->width(), target->height());
+        if (!fitted.ok())
+            return source;
+        pixels = std::move(fitted.image);
+    }
     source.m_bytes = bytes;
     source.m_pixels = std::move(pixels);
     source.m_sourceSize = size;

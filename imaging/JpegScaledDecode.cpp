@@ -59,6 +59,11 @@ QSize coveringScaledSize(QSize source, QSize target) {
     return coveringScale(source, target).size;
 }
 
+double coveringScaleFactor(QSize source, QSize target) {
+    const tjscalingfactor factor = coveringScale(source, target).factor;
+    return double(factor.num) / factor.denom;
+}
+
 QImage decodeCovering(const QByteArray& jpeg, QSize target, qint64 maxPixels,
                       DamagedTail damagedTail, pixelturn::Turn turn) {
     const auto header = readHeader(jpeg);

@@ -22,6 +22,11 @@ std::optional<QSize> imageSize(const QByteArray& jpeg);
 // on both axes (the full size when no smaller one covers it).
 QSize coveringScaledSize(QSize source, QSize target);
 
+// The scale coveringScaledSize decodes at. The decoder rounds the scaled sides up, so the
+// picture's last row and column stand partly past the image's edge: the image itself fills
+// source x this factor of it.
+double coveringScaleFactor(QSize source, QSize target);
+
 // The most bytes the decoder holds besides the pixels while it decodes the JPEG of `fileBytes`
 // whose first bytes are `head`: a progressive file is gathered whole as DCT coefficients before
 // any pixel comes out, whatever the output scale, held packed (see JpegCoefficientStore.h) at

@@ -240,6 +240,17 @@ ImageResult resize(const QImage& image, int width, int height, Resampling resamp
     return made;
 }
 
+ImageResult resizeCovered(const QImage& image, QRectF covered, int width, int height) {
+    if (image.isNull())
+        return noImage();
+    if (!checkImageSize(width, height).isEmpty())
+        return sizeRefused(width, height);
+    const QImage source = toWorkingFormat(image);
+    return detail::applySeparable(
+        source, detail::resampleTaps(source.width(), covered.x(), covered.width(), width),
+        detail::resampleTaps(source.height(), covered.y(), covered.height(), height));
+}
+
 ImageResult scalePercent(const QImage& image, double percent, Resampling resampling) {
     if (image.isNull())
         return noImage();

@@ -4,6 +4,7 @@
 #include "ImageResult.h"
 
 #include <QRect>
+#include <QRectF>
 
 namespace imageops {
 
@@ -32,6 +33,11 @@ ImageResult rotate(const QImage& image, double degrees, QRgb backColor, Resampli
 // with the shrinking ratio (every source pixel contributes, no aliasing); Nearest repeats or
 // drops pixels.
 ImageResult resize(const QImage& image, int width, int height, Resampling resampling);
+
+// Resizes smoothly as resize does, the `covered` part of the picture (fractions of a pixel
+// allowed) becoming the whole result: a JPEG decoded at a reduced scale rounds its sides up, so an
+// edge row and column stand partly past the photo's edge.
+ImageResult resizeCovered(const QImage& image, QRectF covered, int width, int height);
 
 // Resizes both sides by percent (100 keeps the size), each side rounded with halves to even and
 // at least one pixel.

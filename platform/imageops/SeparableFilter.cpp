@@ -248,11 +248,15 @@ void horizontalRow(const quint32* in, quint32* out, const FilterTaps& taps, cons
 } // namespace
 
 FilterTaps resampleTaps(int inputs, int outputs) {
-    const double scale = double(inputs) / outputs;
+    return resampleTaps(inputs, 0.0, double(inputs), outputs);
+}
+
+FilterTaps resampleTaps(int inputs, double first, double covered, int outputs) {
+    const double scale = covered / outputs;
     const double stretch = std::max(1.0, scale);
     const double support = 2.0 * stretch;
     const int span = int(std::ceil(2.0 * support)) + 1;
-    const auto centre = [&](int out) { return (out + 0.5) * scale; };
+    const auto centre = [&](int out) { return first + (out + 0.5) * scale; };
     return buildTaps(
         inputs, outputs, span, [&](int out) { return int(std::floor(centre(out) - support)); },
         [&](int out, int i) { return catmullRom((i + 0.5 - centre(out)) / stretch); });

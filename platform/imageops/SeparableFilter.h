@@ -27,6 +27,10 @@ struct FilterTaps {
 // kernel is widened by the ratio, so every input sample contributes (no aliasing).
 FilterTaps resampleTaps(int inputs, int outputs);
 
+// The same with the outputs spread over `covered` samples from `first` on only: a picture decoded
+// at a reduced scale has an edge sample that stands partly past the photo's own edge.
+FilterTaps resampleTaps(int inputs, double first, double covered, int outputs);
+
 // A same-size convolution with a symmetric kernel given by its centre and right half.
 FilterTaps convolutionTaps(int samples, const std::vector<double>& halfKernel);
 

@@ -10,8 +10,11 @@
 #include "modProcessTasks.h"
 
 #include <QFile>
+#include <QPainter>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
@@ -269,6 +272,75 @@ TEST(JpegVariantRoadsTest, EverySamplingReadsOnEveryRoad) {
             if (colour)
                 EXPECT_EQ(testsupport::quartersWrong(thumbnail).toStdString(), "");
         }
+    }
+}
+
+// A picture with what makes a photo sharp: hard colour edges and thin lines at many angles on a
+// smooth gradient, where a shift of a fraction of a pixel shows.
+QImage sharpPicture(QSize size) {
+    QImage picture(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = qRgb(60 + 120 * y / size.height(), 110 + 100 * x / size.width(), 200);
+    }
+    QPainter painter(&picture);
+    QRandomGenerator random(5);
+    const auto anywhere = [&] {
+        return QPoint(int(random.bounded(size.width())), int(random.bounded(size.height())));
+    };
+    painter.setPen(Qt::NoPen);
+    for (int i = 0; i < 40; ++i) {
+        painter.setBrush(QColor::fromHsv(int(random.bounded(360)), 255, 220));
+        const QPoint centre = anywhere();
+        QPolygon corners;
+        for (int k = 0; k < 5; ++k)
+            corners << centre +
+                           QPoint(int(random.bounded(160)) - 80, int(random.bounded(160)) - 80);
+        painter.drawPolygon(corners);
+    }
+    for (int i = 0; i < 200; ++i) {
+        painter.setPen(QPen(i % 2 ? Qt::black : Qt::white, 1 + i % 2));
+        painter.drawLine(anywhere(), anywhere());
+    }
+    return picture;
+}
+
+// How far two pictures of one size are apart, as a percentage of the full scale.
+double rmsePercent(const QImage& a, const QImage& b) {
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
+                sum += d * d;
+        }
+    return 100.0 * std::sqrt(sum / (3.0 * a.width() * a.height())) / 255.0;
+}
+
+TEST(JpegVariantRoadsTest, AReducedDecodesRoundedUpEdgeDoesNotStretchTheShrunkPhoto) {
+    // The reduced decode rounds its sides up to whole pixels; a photo whose sides are no multiple
+    // of the scale's step must come out of the fold as close to the whole road as one whose sides
+    // are, whichever way the camera was held.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QImage picture = sharpPicture(QSize(1000, 752));            // 3/8 of it is whole pixels
+    const auto shrink = taskList({row("3", {"True", "360", "270"})}); // 2.78 times smaller
+    const auto fromWholeRoad = [&](const QImage& upright, int orientation) {
+        const QString path = writeVariant(dir, upright, {"camera"}, orientation);
+        bool decodedAhead = false;
+        const QImage fast = byTheFastRoad(path, *shrink, &decodedAhead);
+        EXPECT_TRUE(decodedAhead);
+        return rmsePercent(fast, byTheBox(path, *shrink));
+    };
+    for (const int orientation : {1, 3, 6, 8}) {
+        SCOPED_TRACE(testing::Message() << "orientation " << orientation);
+        const bool sideways = orientation >= 5;
+        const QSize whole = sideways ? QSize(752, 1000) : QSize(1000, 752);
+        const QSize ragged = whole - QSize(3, 3);
+        const double wholeBlocks = fromWholeRoad(picture.copy(QRect(QPoint(), whole)), orientation);
+        const double raggedEdge = fromWholeRoad(picture.copy(QRect(QPoint(), ragged)), orientation);
+        EXPECT_LE(raggedEdge, wholeBlocks + 0.3) << "whole blocks " << wholeBlocks << " %";
     }
 }
 
