@@ -1,9 +1,10 @@
 // Time to list a folder of photos in the folder view's thumbnail mode: each file's facts read one
 // after another on the calling thread, against the listing run that reads them on the thread
 // pool ahead of the rows. Arguments: the number of photos (3000 x 2000 JPEG files made here), or
-// --folder=DIR to list the photos of DIR instead (every file the listing shows). The PSD and PCX
-// run lists a folder of 1500 x 1000 pictures in those formats, whose decoders run apart from the
-// program.
+// --folder=DIR to list the photos of DIR instead (every file the listing shows), and --ratio=R for
+// a display scaled R times (thumbnails of R times the pixels on each side; 1 by default). The PSD
+// and PCX run lists a folder of 1500 x 1000 pictures in those formats, whose decoders run apart
+// from the program.
 #include "BenchPhotos.h"
 #include "FolderListing.h"
 #include "ImageBox.h"
@@ -12,6 +13,7 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 
 namespace {
 
@@ -19,6 +21,8 @@ using benchphotos::photoLike;
 
 // Set by --folder: a folder of the user's photos listed instead of made ones.
 QString gGivenFolder;
+// Set by --ratio: the screen's pixels to each of Qt's where the thumbnails are shown.
+double gPixelRatio = 1.0;
 
 int photoCount(const benchmark::State& state) {
     if (!gGivenFolder.isEmpty())
@@ -48,9 +52,9 @@ void OneByOne(benchmark::State& state) {
     for (auto _ : state) {
         const QStringList names = FolderListing::fncListFiles(folder);
         for (int i = 0; i < count; ++i)
-            benchmark::DoNotOptimize(
-                FolderListing::fncReadFacts(FolderListing::fncFullPath(folder, names[i]),
-                                            FolderListing::ViewMode::Thumbnail, QSize(40, 40)));
+            benchmark::DoNotOptimize(FolderListing::fncReadFacts(
+                FolderListing::fncFullPath(folder, names[i]), FolderListing::ViewMode::Thumbnail,
+                QSize(40, 40), gPixelRatio));
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
@@ -60,7 +64,7 @@ void listFolder(benchmark::State& state, const QString& folder, int count) {
     for (auto _ : state) {
         const QStringList names = FolderListing::fncListFiles(folder);
         FolderListingRun run(folder, names.mid(0, count), FolderListing::ViewMode::Thumbnail,
-                             QSize(40, 40));
+                             QSize(40, 40), gPixelRatio);
         for (int i = 0; i < run.count(); ++i)
             benchmark::DoNotOptimize(run.take(i));
     }
@@ -110,13 +114,20 @@ BENCHMARK(PsdPcxListingRun)
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    // --folder=DIR is ours; every other argument is the benchmark library's.
+    // --folder=DIR and --ratio=R are ours; every other argument is the benchmark library's.
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg.startsWith(QLatin1String("--folder=")))
+        if (arg.startsWith(QLatin1String("--folder="))) {
             gGivenFolder = arg.mid(9);
-        else
+        } else if (arg.startsWith(QLatin1String("--ratio="))) {
+            bool ok = false;
+            gPixelRatio = arg.mid(8).toDouble(&ok);
+            if (!ok || gPixelRatio <= 0) {
+                fprintf(stderr, "--ratio wants a number above 0, not %s\n", argv[i] + 8);
+                return 2;
+            }
+        } else
             argv[kept++] = argv[i];
     }
     argc = kept;

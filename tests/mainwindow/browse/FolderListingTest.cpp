@@ -84,3 +84,30 @@ TEST(FolderListing, RowsOfBothViews) {
     EXPECT_FALSE(FolderRows::fncHasThumbnails(details));
     EXPECT_TRUE(FolderRows::fncHasThumbnails(thumbs));
 }
+
+TEST(FolderListing, AScaledDisplaysThumbnailIsDecodedForItsScreenPixels) {
+    // Stripes four pixels wide on a JPEG eight times the 40 x 40 box: decoded at a quarter for
+    // the box's 80 x 80 screen pixels they stay one pixel each, black and white; decoded at an
+    // eighth for its 40 of Qt's pixels, every 8 x 8 block is one grey.
+    QTemporaryDir dir;
+    QImage stripes(320, 320, QImage::Format_RGB32);
+    for (int y = 0; y < stripes.height(); ++y)
+        for (int x = 0; x < stripes.width(); ++x)
+            stripes.setPixel(x, y, (x / 4) % 2 == 0 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    ASSERT_TRUE(stripes.save(dir.filePath(QStringLiteral("stripes.jpg")), "JPEG", 100));
+
+    FolderListingRun run(dir.path(), {QStringLiteral("stripes.jpg")}, ViewMode::Thumbnail,
+                         QSize(40, 40), 2.0);
+    const FileFacts facts = run.take(0);
+    const QImage thumbnail = facts.thumbnail;
+    ASSERT_EQ(thumbnail.size(), QSize(80, 80));
+    EXPECT_DOUBLE_EQ(thumbnail.devicePixelRatio(), 2.0);
+    EXPECT_EQ(facts.resolution, QStringLiteral("320 x 320"));
+    int sharpSteps = 0;
+    for (int x = 0; x + 1 < thumbnail.width(); ++x) {
+        const int a = qGray(thumbnail.pixel(x, 40));
+        const int b = qGray(thumbnail.pixel(x + 1, 40));
+        sharpSteps += ((a < 64 && b > 191) || (a > 191 && b < 64)) ? 1 : 0;
+    }
+    EXPECT_GE(sharpSteps, 75);
+}
