@@ -262,7 +262,8 @@ QStringList fncTaskIconKeys() {
             QStringLiteral("RedEye")};
 }
 
-QImage fncTaskIcon(const QString& key) {
+QImage fncTaskIcon(const QString& key, qreal ratio) {
+    ratio = ratio > 0 ? ratio : 1.0;
     struct Look {
         const char* key;
         QRgb colour;
@@ -280,8 +281,12 @@ QImage fncTaskIcon(const QString& key) {
     };
     for (const Look& look : kLooks)
         if (key == QLatin1String(look.key))
-            return badge(1.0, QColor::fromRgb(look.colour), QString::fromLatin1(look.letters));
+            return badge(ratio, QColor::fromRgb(look.colour), QString::fromLatin1(look.letters));
     return {};
+}
+
+QImage fncTaskChartIcon(qreal ratio) {
+    return stack(ratio > 0 ? ratio : 1.0);
 }
 
 QList<QPair<QString, QImage>> fncAllPictures(qreal ratio) {
@@ -321,7 +326,7 @@ QList<QPair<QString, QImage>> fncAllPictures(qreal ratio) {
     add(QStringLiteral("imgQueue"), stack(ratio));
     add(QStringLiteral("imgMetadata"), information(ratio));
     add(QStringLiteral("imgFolder"), folder(ratio, false));
-    add(QStringLiteral("picMultiPage"), stack(ratio));
+    add(QStringLiteral("picMultiPage"), fncTaskChartIcon(ratio));
     add(QStringLiteral("picPreviewViewStatus"), zoom(ratio));
     return all;
 }

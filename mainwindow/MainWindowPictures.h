@@ -17,6 +17,10 @@ QList<QPair<QString, QImage>> fncAllPictures(qreal ratio = 1.0);
 
 // The task icons by key, in the order of the task chooser's image list.
 QStringList fncTaskIconKeys();
-QImage fncTaskIcon(const QString& key);
+// A task icon drawn with `ratio` device pixels per logical pixel.
+QImage fncTaskIcon(const QString& key, qreal ratio = 1.0);
+// The task chooser's own icon (the picture "picMultiPage") with `ratio` device pixels per logical
+// pixel.
+QImage fncTaskChartIcon(qreal ratio);
 
 } // namespace mainwindowpictures

@@ -16,9 +16,11 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <exception>
+#include <vector>
 
 using modGlobalErrorHandling::gCurrentActivity;
 
@@ -118,14 +120,25 @@ void frmMain::subSetup() {
 }
 
 void frmMain::subSetupExplorerBar() {
+    // Drawn for the sharpest screen the window may be shown on, as the other pictures are; the bar
+    // picks the form that suits the screen it is on.
+    const qreal ratio = qGuiApp->devicePixelRatio();
     auto images = std::make_shared<explorerbar::KeyedImageList>();
-    for (const QString& key : mainwindowpictures::fncTaskIconKeys())
-        images->add(key, mainwindowpictures::fncTaskIcon(key));
+    for (const QString& key : mainwindowpictures::fncTaskIconKeys()) {
+        std::vector<QImage> forms{mainwindowpictures::fncTaskIcon(key)};
+        if (ratio > 1)
+            forms.push_back(mainwindowpictures::fncTaskIcon(key, ratio));
+        images->add(key, std::move(forms));
+    }
+    // The chart's icon fills a header square twice its size, so a scaled screen gets a form drawn
+    // for that square; a plain screen keeps the picture of the window's picture box.
+    const QImage chartIcon = ratio > 1
+                                 ? mainwindowpictures::fncTaskChartIcon(2 * ratio)
+                                 : picture(QStringLiteral("picMultiPage"))->pixmap().toImage();
     eb->DisableUpdates(true);
     eb->ClearStructure();
     eb->SetImageList(images);
-    eb->AddSpecialGroup(QStringLiteral("Tasks Chart"),
-                        picture(QStringLiteral("picMultiPage"))->pixmap().toImage());
+    eb->AddSpecialGroup(QStringLiteral("Tasks Chart"), chartIcon);
     for (const TaskItem& item : kTaskItems)
         eb->AddItem(QStringLiteral("Special Group"), QString::fromLatin1(item.key),
                     QString::fromLatin1(item.caption), QString::fromLatin1(item.icon));

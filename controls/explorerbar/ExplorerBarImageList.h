@@ -29,23 +29,34 @@ class ebImageList {
     virtual std::optional<QString> key(int index) const = 0;
     // Picture of image `index` (1-based); a null image when the list rejects the index.
     virtual QImage picture(int index) const = 0;
+    // The form of image `index` to draw on a surface of device pixel ratio `ratio`; a list that
+    // holds one form per image gives that one.
+    virtual QImage pictureFor(int index, qreal ratio) const {
+        (void)ratio;
+        return picture(index);
+    }
 };
 
 // The keyed list the program fills with its task icons.
 class KeyedImageList : public ebImageList {
   public:
     void add(const QString& key, const QImage& picture);
+    // An image with a form for each screen it may be drawn on: `forms` starts with the plain one,
+    // the others carry their device pixel ratio.
+    void add(const QString& key, std::vector<QImage> forms);
 
     ImageListKind kind() const override { return ImageListKind::CommonControls; }
     std::optional<int> count() const override { return static_cast<int>(m_images.size()); }
     std::optional<QString> key(int index) const override;
     QImage picture(int index) const override;
+    QImage pictureFor(int index, qreal ratio) const override;
 
   private:
     struct Entry {
         QString key;
-        QImage picture;
+        std::vector<QImage> forms; // never empty; the first is the plain picture
     };
+    const Entry* entry(int index) const;
     std::vector<Entry> m_images;
 };
 

@@ -4,6 +4,7 @@
 #include "ExplorerBarTheme.h"
 
 #include <QPainter>
+#include <QtMath>
 
 namespace explorerbar {
 namespace {
@@ -27,6 +28,24 @@ void outline(QPainter& painter, std::int32_t x1, std::int32_t y1, std::int32_t x
 }
 
 } // namespace
+
+QImage fncBackBuffer(const QSize& size, qreal ratio, const QColor& fill) {
+    ratio = ratio > 0 ? ratio : 1.0;
+    const QSize logical = size.expandedTo(QSize(1, 1));
+    QImage buffer(QSize(qCeil(logical.width() * ratio), qCeil(logical.height() * ratio)),
+                  QImage::Format_RGB32);
+    buffer.setDevicePixelRatio(ratio);
+    buffer.fill(fill);
+    return buffer;
+}
+
+void subDrawBackBuffer(QPainter& painter, const QRect& area, const QImage& buffer) {
+    // The source rectangle of drawImage is in the buffer's own pixels.
+    const qreal ratio = buffer.devicePixelRatio();
+    const QRectF source(area.x() * ratio, area.y() * ratio, area.width() * ratio,
+                        area.height() * ratio);
+    painter.drawImage(QRectF(area), buffer, source);
+}
 
 ExplorerBarPainter::ExplorerBarPainter(ExplorerBarModel& model, ebSurface& surface)
     : m_model(model), m_surface(surface) {
@@ -52,8 +71,8 @@ void ExplorerBarPainter::resetThemeParams() {
     p.lState = 1;
     p.lLeft = 0;
     p.lTop = 0;
-    p.lWidth = m_surface.image.width();
-    p.lHeight = m_surface.image.height();
+    p.lWidth = m_surface.rect().width();
+    p.lHeight = m_surface.rect().height();
     p.lTextIndent = 32;
     p.lTextRightMargin = 25;
     p.lTextFlags = kHeaderTextFlags;
@@ -114,7 +133,7 @@ void ExplorerBarPainter::DrawThemePart() {
 }
 
 std::int32_t ExplorerBarPainter::DrawTextIn(ebRect& rect, const QString& text) {
-    const FontTextMeasure measure(m_surface.font, m_surface.image.height());
+    const FontTextMeasure measure(m_surface.font, m_surface.rect().height());
     const std::int32_t height =
         measure.textHeight(text, rect.Left, rect.Right, m_surface.font.bold());
     m_model.m_lLastTextHeight = height;
@@ -178,15 +197,17 @@ void ExplorerBarPainter::DrawItem(std::int16_t group, std::int16_t item, std::in
     const ImageListKind kind = m_model.m_iImageListKind;
     if (kind == ImageListKind::CommonControls || kind == ImageListKind::VbalImageList) {
         const QImage picture =
-            m_model.m_ImageList ? m_model.m_ImageList->picture(shown.iIcon) : QImage();
+            m_model.m_ImageList
+                ? m_model.m_ImageList->pictureFor(shown.iIcon, m_surface.image.devicePixelRatio())
+                : QImage();
         if (picture.isNull()) {
             m_model.TraceMessage(QStringLiteral("No Defined Imagelist or invalid Image Index"));
             return;
         }
-        const QRect target =
-            kind == ImageListKind::CommonControls
-                ? QRect(shown.rcItem.Left, shown.rcItem.Top, 16, 16)
-                : QRect(QPoint(shown.rcItem.Left, shown.rcItem.Top), picture.size());
+        const QRect target = kind == ImageListKind::CommonControls
+                                 ? QRect(shown.rcItem.Left, shown.rcItem.Top, 16, 16)
+                                 : QRect(QPoint(shown.rcItem.Left, shown.rcItem.Top),
+                                         picture.deviceIndependentSize().toSize());
         {
             QPainter painter(&m_surface.image);
             painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -384,7 +405,7 @@ void ExplorerBarPainter::drawBody(const GroupInfo& group, bool special) {
 void ExplorerBarPainter::drawDetailsTexts() {
     setSwitches(false, false);
     const GroupInfo& details = m_model.m_DetailsGroup;
-    const std::int32_t scaleWidth = m_surface.image.width();
+    const std::int32_t scaleWidth = m_surface.rect().width();
     const std::int32_t headerBottom = details.rcHeader.Bottom;
     const bool hasImage = !m_model.m_imgDetailsImage.isNull();
     const std::int32_t side = scaleWidth - 128;
@@ -421,7 +442,7 @@ void ExplorerBarPainter::paintPaneBackground() {
     QPainter painter(&m_surface.image);
     if (m_clip)
         painter.setClipRect(*m_clip);
-    painter.fillRect(m_surface.image.rect(), fncSysColor(COLOR_BTNFACE));
+    painter.fillRect(m_surface.rect(), fncSysColor(COLOR_BTNFACE));
 }
 
 void ExplorerBarPainter::paintAll(const HostedBodies& hosted) {
@@ -463,7 +484,7 @@ void ExplorerBarPainter::paintAll(const HostedBodies& hosted) {
     }
     setSwitches(false, m_surface.font.underline());
     if (m_surface.invalidate)
-        m_surface.invalidate(m_surface.image.rect());
+        m_surface.invalidate(m_surface.rect());
 }
 
 } // namespace explorerbar

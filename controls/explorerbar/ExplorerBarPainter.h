@@ -12,17 +12,27 @@
 #include <QFont>
 #include <QImage>
 #include <QPaintDevice>
+#include <QPainter>
 #include <functional>
 #include <optional>
 
 namespace explorerbar {
 
 struct ebSurface {
-    QImage image;     // the control's drawing, client pixels
+    // The control's drawing: the control's size in logical pixels times its device pixel ratio,
+    // that ratio set on the image, so every routine paints in the control's own coordinates.
+    QImage image;
     QColor textColor; // current text colour
     QFont font;       // the control's font with its bold and underline switches
     std::function<void(const QRect&)> invalidate;
+
+    QRect rect() const { return QRect(QPoint(0, 0), image.deviceIndependentSize().toSize()); }
 };
+
+// A back buffer for a widget of `size` logical pixels on a screen of `ratio`, filled with `fill`.
+QImage fncBackBuffer(const QSize& size, qreal ratio, const QColor& fill);
+// Copies the logical rectangle `area` of a back buffer onto the same place of a widget.
+void subDrawBackBuffer(QPainter& painter, const QRect& area, const QImage& buffer);
 
 // The request record of the style drawing routine.
 struct ThemeDrawParams {

@@ -111,10 +111,10 @@ void isExplorerBar::UserControl_Paint() {
 }
 
 void isExplorerBar::paintOnce() {
-    if (m_surface.image.size() != size()) {
-        m_surface.image = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-        m_surface.image.fill(fncSysColor(COLOR_BTNFACE));
-    }
+    const qreal ratio = devicePixelRatioF();
+    if (m_surface.rect().size() != size().expandedTo(QSize(1, 1)) ||
+        m_surface.image.devicePixelRatio() != ratio)
+        m_surface.image = fncBackBuffer(size(), ratio, fncSysColor(COLOR_BTNFACE));
     m_surface.font.setBold(false);
     QtScrollBar bar(m_ScrollBar);
     ebLayoutHost host;
@@ -151,7 +151,7 @@ void isExplorerBar::paintEvent(QPaintEvent* event) {
     if (m_surface.image.isNull())
         painter.fillRect(event->rect(), fncSysColor(COLOR_BTNFACE));
     else
-        painter.drawImage(event->rect(), m_surface.image, event->rect());
+        subDrawBackBuffer(painter, event->rect(), m_surface.image);
 }
 
 void isExplorerBar::resizeEvent(QResizeEvent* event) {

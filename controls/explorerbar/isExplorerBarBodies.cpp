@@ -75,8 +75,7 @@ void isExplorerBar::m_pChild_Paint(std::int16_t index) {
         body->raise(); // a widget of the host window stands over the bar
 
     ThemeDrawParams& p = m_painter.m_ThemeParams;
-    QImage look(body->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    look.fill(fncSysColor(COLOR_WINDOW));
+    QImage look = fncBackBuffer(body->size(), body->devicePixelRatioF(), fncSysColor(COLOR_WINDOW));
     p.hDC = &look;
     p.lLeft = 0;
     p.lTop = 0;
@@ -107,7 +106,7 @@ void isExplorerBar::m_pChild_Paint(std::int16_t index) {
         painter.drawRect(0, 0, p.lWidth - 1, p.lHeight - 1);
     } else {
         m_painter.DrawThemePart();
-        controlsColour = QColor(look.pixel(4, 4));
+        controlsColour = QColor(look.pixel(QPoint(4, 4) * look.devicePixelRatio()));
     }
     if (!p.bDrawn) {
         QPainter painter(&look);
@@ -143,7 +142,7 @@ void isExplorerBar::paintHostedBody(QWidget* body, QPaintEvent* event) {
     if (look.isNull())
         return;
     QPainter painter(body);
-    painter.drawImage(event->rect(), look, event->rect());
+    subDrawBackBuffer(painter, event->rect(), look);
 }
 
 bool isExplorerBar::fncWheelScrollsPane(QObject* watched) const {

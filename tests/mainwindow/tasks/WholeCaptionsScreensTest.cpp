@@ -15,6 +15,7 @@ const bool kScaleSet = qputenv("QT_SCALE_FACTOR", QByteArray::number(QUILLOMAR_T
 } // namespace
 
 #include "EditViewFixture.h"
+#include "MainWindowPictures.h"
 #include "QtDialogService.h"
 #include "ScreenChecks.h"
 #include "isExplorerBar.h"
@@ -22,6 +23,7 @@ const bool kScaleSet = qputenv("QT_SCALE_FACTOR", QByteArray::number(QUILLOMAR_T
 #include <QDir>
 #include <QMessageBox>
 #include <QScreen>
+#include <utility>
 
 class WholeCaptionsTest : public EditViewTest {
   protected:
@@ -43,6 +45,67 @@ class WholeCaptionsTest : public EditViewTest {
         const QStringList coarse = testsupport::fncCoarsePictures(widget);
         EXPECT_TRUE(coarse.isEmpty()) << coarse.join(QLatin1Char('\n')).toStdString();
     }
+
+    // The task chooser paints into a back buffer of its own: its grab has a device pixel for each
+    // of the screen's, and an item's icon and caption show detail finer than a logical pixel (a
+    // buffer drawn at one pixel per logical pixel and blown up shows only whole blocks).
+    void checkChooserPixels(isExplorerBar& bar) {
+        const QImage grabbed = bar.grab().toImage();
+        EXPECT_EQ(grabbed.size(), bar.size() * QUILLOMAR_TEST_SCALE);
+        EXPECT_EQ(bar.surface().devicePixelRatio(), QUILLOMAR_TEST_SCALE);
+        if (QUILLOMAR_TEST_SCALE == 1)
+            return;
+        const explorerbar::GroupInfo* special = bar.model().group(-1);
+        ASSERT_NE(special, nullptr);
+        ASSERT_FALSE(special->Items.empty());
+        const explorerbar::ebRect& item = special->Items.front().rcItem;
+        const QRect icon(item.Left, item.Top, 16, 16);
+        const QRect caption(QPoint(item.Left + 20, item.Top), QPoint(item.Right, item.Bottom));
+        for (const auto& [name, area] : {std::pair{"icon", icon}, std::pair{"caption", caption}}) {
+            SCOPED_TRACE(name);
+            EXPECT_GT(finerThanLogicalPixels(grabbed, area), 10);
+        }
+        // The item's icon is the task icon's own form for the screen, and the chart's icon, shown
+        // at twice its size in the header, a form for that size, each put down pixel for pixel.
+        const int iconIndex = special->Items.front().iIcon;
+        ASSERT_GE(iconIndex, 1);
+        const QImage sharpIcon = mainwindowpictures::fncTaskIcon(
+            mainwindowpictures::fncTaskIconKeys().value(iconIndex - 1), QUILLOMAR_TEST_SCALE);
+        EXPECT_EQ(pixelsUnlike(grabbed, icon.topLeft(), sharpIcon), 0);
+        const QImage sharpChart = mainwindowpictures::fncTaskChartIcon(2 * QUILLOMAR_TEST_SCALE);
+        EXPECT_EQ(pixelsUnlike(grabbed, QPoint(12, special->rcHeader.Top - 8), sharpChart), 0);
+    }
+
+    // How many opaque pixels of `picture` differ from the grab where the picture's logical
+    // top-left corner lies at `at`.
+    static int pixelsUnlike(const QImage& grabbed, const QPoint& at, const QImage& picture) {
+        int differing = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb want = picture.pixel(x, y);
+                const QRgb shown = grabbed.pixel(at.x() * QUILLOMAR_TEST_SCALE + x,
+                                                 at.y() * QUILLOMAR_TEST_SCALE + y);
+                if (qAlpha(want) == 255 && (want & 0xffffff) != (shown & 0xffffff))
+                    ++differing;
+            }
+        return differing;
+    }
+
+    // How many logical pixels of `area` are not one flat colour over their device pixels.
+    static int finerThanLogicalPixels(const QImage& grabbed, const QRect& area) {
+        const int scale = QUILLOMAR_TEST_SCALE;
+        int finer = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb first = grabbed.pixel(x * scale, y * scale);
+                bool flat = true;
+                for (int dy = 0; dy < scale && flat; ++dy)
+                    for (int dx = 0; dx < scale && flat; ++dx)
+                        flat = grabbed.pixel(x * scale + dx, y * scale + dy) == first;
+                finer += flat ? 0 : 1;
+            }
+        return finer;
+    }
 };
 
 TEST_F(WholeCaptionsTest, TheExplorerAndTheEditViewShowWholeCaptionsAndSharpPictures) {
@@ -52,6 +115,7 @@ TEST_F(WholeCaptionsTest, TheExplorerAndTheEditViewShowWholeCaptionsAndSharpPict
     look(w, QStringLiteral("whole-explorer"));
     click(w.CmdPreviewEdit);
     look(w, QStringLiteral("whole-edit"));
+    checkChooserPixels(*w.eb);
     for (const char* task : {"Text", "Resize", "Frame", "Mask", "Shadow"}) {
         chooseTask(QString::fromLatin1(task));
         look(w, QStringLiteral("whole-edit-%1").arg(QString::fromLatin1(task).toLower()));
