@@ -347,10 +347,11 @@ void frmMain::mnuAbout_Click(int Index) {
         shell::fncMsgBox(QStringLiteral("%1 could not be opened:\n%2\n%3").arg(what, target, why),
                          shell::MsgButtons::OK, shell::MsgIcon::Exclamation, {}, this);
     };
-    const auto openPage = [&](const QString& address) {
-        if (!shell::subShellOpen(address))
-            tellUnopened(QStringLiteral("The web page"), address,
-                         QStringLiteral("No web browser is set up to show it."));
+    // The opener may start and then find no browser: that is told when it ends.
+    const auto openPage = [tellUnopened, this](const QString& address) {
+        shell::subShellOpenWatched(address, this, [tellUnopened, address](const QString& why) {
+            tellUnopened(QStringLiteral("The web page"), address, why);
+        });
     };
     switch (Index) {
     case 0:
@@ -366,7 +367,6 @@ void frmMain::mnuAbout_Click(int Index) {
             tellUnopened(QStringLiteral("The help manual"), fncHelpFile(),
                          QStringLiteral("The file is missing."));
         else
-            // The opener may start and then find no browser: that is told when it ends.
             shell::subShellOpenWatched(
                 fncHelpFile(), this, [tellUnopened, this](const QString& why) {
                     const QString pages = QFileInfo(fncHelpFile()).absolutePath();
