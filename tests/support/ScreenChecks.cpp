@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QWidget>
@@ -104,6 +105,13 @@ QStringList fncCutCaptions(const QWidget& root) {
             if (label->wordWrap() || label->textFormat() == Qt::RichText)
                 continue;
             text = label->text();
+            // A status bar panel shows what fits of its text: its whole text must fit, except a
+            // path, which it may shorten in the middle.
+            const QWidget* panel = label->parentWidget();
+            const QString whole = panel ? panel->property("text").toString() : QString();
+            if (panel && qobject_cast<const QStatusBar*>(panel->parentWidget()) &&
+                label->pixmap().isNull() && !whole.contains(QLatin1Char('/')))
+                text = whole;
             needed = metrics.horizontalAdvance(text) + 2 * label->margin() +
                      std::max(label->indent(), 0);
             room = label->contentsRect().width();

@@ -8,9 +8,9 @@ class QWidget;
 
 namespace testsupport {
 
-// Every visible button, check box, label, tab and list header under `root` whose caption is
-// wider than the room its widget gives it by font metrics, or whose widget reaches past the
-// right edge of a pane that contains it.
+// Every visible button, check box, label, tab, status bar panel and list header under `root` whose
+// caption is wider than the room its widget gives it by font metrics, or whose widget reaches past
+// the right edge of a pane that contains it.
 QStringList fncCutCaptions(const QWidget& root);
 
 // Every visible picture under `root` (a label's pixmap, a picture button's picture, a button's

@@ -16,6 +16,7 @@ const bool kScaleSet = qputenv("QT_SCALE_FACTOR", QByteArray::number(QUILLOMAR_T
 
 #include "EditViewFixture.h"
 #include "MainWindowPictures.h"
+#include "MainWindowWidgets.h"
 #include "QtDialogService.h"
 #include "ScreenChecks.h"
 #include "isExplorerBar.h"
@@ -23,6 +24,7 @@ const bool kScaleSet = qputenv("QT_SCALE_FACTOR", QByteArray::number(QUILLOMAR_T
 #include <QDir>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStatusBar>
 #include <utility>
 
 class WholeCaptionsTest : public EditViewTest {
@@ -126,6 +128,17 @@ TEST_F(WholeCaptionsTest, TheExplorerAndTheEditViewShowWholeCaptionsAndSharpPict
     w.tbsBrowse->setCurrentIndex(1);
     look(w, QStringLiteral("whole-task-basket"));
     EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
+}
+
+TEST_F(WholeCaptionsTest, TheWindowBeforeAnyPhotoIsShownHasWholeStatusTexts) {
+    window = std::make_unique<frmMain>();
+    window->resize(1600, 1000);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(window->sbMain->isVisible());
+    EXPECT_EQ(window->sbPanel(QStringLiteral("filename"))->text(),
+              QStringLiteral("No file selected"));
+    look(*window, QStringLiteral("whole-start"));
 }
 
 TEST_F(WholeCaptionsTest, TheBatchSummaryShowsItsWholeTitle) {
