@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -195,6 +196,19 @@ QStringList fncCoarsePictures(const QWidget& root) {
         }
     }
     return coarse;
+}
+
+int fncFinerThanLogicalPixels(const QImage& drawing, const QRect& area, int scale) {
+    int finer = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb first = drawing.pixel(x * scale, y * scale);
+            bool flat = true;
+            for (int d = 1; d < scale * scale && flat; ++d)
+                flat = drawing.pixel(x * scale + d % scale, y * scale + d / scale) == first;
+            finer += flat ? 0 : 1;
+        }
+    return finer;
 }
 
 } // namespace testsupport

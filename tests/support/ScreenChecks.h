@@ -4,6 +4,8 @@
 // went wrong, so a failure reads as the fault.
 #include <QStringList>
 
+class QImage;
+class QRect;
 class QWidget;
 
 namespace testsupport {
@@ -16,5 +18,10 @@ QStringList fncCutCaptions(const QWidget& root);
 // Every visible picture under `root` (a label's pixmap, a picture button's picture, a button's
 // icon) that has fewer device pixels than the screen's ratio asks for.
 QStringList fncCoarsePictures(const QWidget& root);
+
+// How many logical pixels of `area` are not one flat colour over their device pixels in a drawing
+// of `scale` device pixels to each logical one: none where a drawing of one pixel per logical
+// pixel was blown up.
+int fncFinerThanLogicalPixels(const QImage& drawing, const QRect& area, int scale);
 
 } // namespace testsupport

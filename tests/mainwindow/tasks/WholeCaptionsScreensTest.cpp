@@ -65,7 +65,8 @@ class WholeCaptionsTest : public EditViewTest {
         const QRect caption(QPoint(item.Left + 20, item.Top), QPoint(item.Right, item.Bottom));
         for (const auto& [name, area] : {std::pair{"icon", icon}, std::pair{"caption", caption}}) {
             SCOPED_TRACE(name);
-            EXPECT_GT(finerThanLogicalPixels(grabbed, area), 10);
+            EXPECT_GT(testsupport::fncFinerThanLogicalPixels(grabbed, area, QUILLOMAR_TEST_SCALE),
+                      10);
         }
         // The item's icon is the task icon's own form for the screen, and the chart's icon, shown
         // at twice its size in the header, a form for that size, each put down pixel for pixel.
@@ -91,22 +92,6 @@ class WholeCaptionsTest : public EditViewTest {
                     ++differing;
             }
         return differing;
-    }
-
-    // How many logical pixels of `area` are not one flat colour over their device pixels.
-    static int finerThanLogicalPixels(const QImage& grabbed, const QRect& area) {
-        const int scale = QUILLOMAR_TEST_SCALE;
-        int finer = 0;
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x) {
-                const QRgb first = grabbed.pixel(x * scale, y * scale);
-                bool flat = true;
-                for (int dy = 0; dy < scale && flat; ++dy)
-                    for (int dx = 0; dx < scale && flat; ++dx)
-                        flat = grabbed.pixel(x * scale + dx, y * scale + dy) == first;
-                finer += flat ? 0 : 1;
-            }
-        return finer;
     }
 };
 
