@@ -347,26 +347,20 @@ void frmMain::mnuAbout_Click(int Index) {
         shell::fncMsgBox(QStringLiteral("%1 could not be opened:\n%2\n%3").arg(what, target, why),
                          shell::MsgButtons::OK, shell::MsgIcon::Exclamation, {}, this);
     };
-    // The opener may start and then find no browser: that is told when it ends.
-    const auto openPage = [tellUnopened, this](const QString& address) {
-        shell::subShellOpenWatched(address, this, [tellUnopened, address](const QString& why) {
-            tellUnopened(QStringLiteral("The web page"), address, why);
-        });
-    };
     switch (Index) {
     case 0:
         if (shell::fncWebAddressSetUp(this))
-            openPage(fncTutorialAddress(shell::fncWebAddress()));
+            shell::subOpenWebAddress(fncTutorialAddress(shell::fncWebAddress()), this);
         break;
     case 1:
-        if (shell::fncWebAddressSetUp(this))
-            openPage(shell::fncWebAddress());
+        shell::subOpenWebPage({}, this);
         break;
     case 3:
         if (!QFileInfo(fncHelpFile()).isFile())
             tellUnopened(QStringLiteral("The help manual"), fncHelpFile(),
                          QStringLiteral("The file is missing."));
         else
+            // The opener may start and then find no browser: that is told when it ends.
             shell::subShellOpenWatched(
                 fncHelpFile(), this, [tellUnopened, this](const QString& why) {
                     const QString pages = QFileInfo(fncHelpFile()).absolutePath();

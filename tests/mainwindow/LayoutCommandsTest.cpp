@@ -364,15 +364,7 @@ TEST_F(MainWindowTest, HelpMenuAndProgressBar) {
 // the opener's reason and the address or file it was asked for, instead of doing nothing; the
 // manual adds the folder of its pages.
 TEST_F(MainWindowTest, HelpPagesWithoutABrowserSayWhy) {
-    QTemporaryDir tools;
-    ASSERT_TRUE(tools.isValid());
-    QFile opener(tools.filePath(QStringLiteral("xdg-open")));
-    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
-    opener.write("#!/bin/sh\necho 'xdg-open: no method available for opening' >&2\nexit 3\n");
-    opener.close();
-    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", tools.path().toLocal8Bit() + ':' + path);
+    const testsupport::OpenerWithoutBrowser opener;
     const auto previous = shell::subSetUrlOpener({});
     ASSERT_TRUE(shell::subSaveSetting("Quillomar", "Links", "WebAddress", "https://photos.test/"));
 
@@ -412,5 +404,4 @@ TEST_F(MainWindowTest, HelpPagesWithoutABrowserSayWhy) {
     }
     shell::subSetUrlOpener(previous);
     shell::subDeleteSetting("Quillomar", "Links");
-    qputenv("PATH", path);
 }
