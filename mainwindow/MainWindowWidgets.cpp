@@ -32,8 +32,8 @@ constexpr int kPictureGap = 3;
 
 StatusPanel::StatusPanel(const QString& key, const QString& text, const QString& tip, int width,
                          QWidget* parent, Qt::TextElideMode elide)
-    : QWidget(parent), mKey(key), mBaseWidth(width), mElide(elide), mPicture(new QLabel(this)),
-      mText(new QLabel(this)) {
+    : QWidget(parent), mKey(key), mDesignText(text), mBaseWidth(width), mElide(elide),
+      mPicture(new QLabel(this)), mText(new QLabel(this)) {
     setObjectName(key);
     setToolTip(tip);
     setMinimumWidth(width);
@@ -55,13 +55,14 @@ QString StatusPanel::text() const {
 
 void StatusPanel::setText(const QString& text) {
     mFullText = text;
-    if (mElide == Qt::ElideNone) {
-        const int picture = mPicture->isVisibleTo(this) ? 16 + kPictureGap : 0;
-        const int needed =
-            mText->fontMetrics().horizontalAdvance(text) + picture + 2 * kPanelMargin + 2;
-        setMinimumWidth(std::max(mBaseWidth, needed));
-    }
+    setMinimumWidth(
+        std::max(mBaseWidth, fncWidthFor(mElide == Qt::ElideNone ? text : mDesignText)));
     subShowText();
+}
+
+int StatusPanel::fncWidthFor(const QString& text) const {
+    const int picture = mPicture->isVisibleTo(this) ? 16 + kPictureGap : 0;
+    return mText->fontMetrics().horizontalAdvance(text) + picture + 2 * kPanelMargin + 2;
 }
 
 void StatusPanel::resizeEvent(QResizeEvent* event) {

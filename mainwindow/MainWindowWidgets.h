@@ -18,10 +18,11 @@ class HeaderLabel : public QLabel {
 };
 
 // One panel of the status bar: an optional picture and a text, at least `width` wide. A panel
-// that elides (a file name, a folder) shows what fits of a longer text with "..." in its place;
-// any other grows to show its whole text.
+// that elides (a file name, a folder) shows what fits of a longer text with "..." in its place,
+// but is always wide enough for the text it was made with; any other grows to show its whole text.
 class StatusPanel : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)
 
   public:
     StatusPanel(const QString& key, const QString& text, const QString& tip, int width,
@@ -38,9 +39,12 @@ class StatusPanel : public QWidget {
 
   private:
     void subShowText();
+    // The width that shows `text` whole beside the picture.
+    int fncWidthFor(const QString& text) const;
 
     QString mKey;
     QString mFullText;
+    QString mDesignText; // the text the panel was made with, which it never cuts
     int mBaseWidth = 0;
     Qt::TextElideMode mElide = Qt::ElideNone;
     QLabel* mPicture = nullptr;

@@ -347,19 +347,13 @@ void frmMain::mnuAbout_Click(int Index) {
         shell::fncMsgBox(QStringLiteral("%1 could not be opened:\n%2\n%3").arg(what, target, why),
                          shell::MsgButtons::OK, shell::MsgIcon::Exclamation, {}, this);
     };
-    const auto openPage = [&](const QString& address) {
-        if (!shell::subShellOpen(address))
-            tellUnopened(QStringLiteral("The web page"), address,
-                         QStringLiteral("No web browser is set up to show it."));
-    };
     switch (Index) {
     case 0:
         if (shell::fncWebAddressSetUp(this))
-            openPage(fncTutorialAddress(shell::fncWebAddress()));
+            shell::subOpenWebAddress(fncTutorialAddress(shell::fncWebAddress()), this);
         break;
     case 1:
-        if (shell::fncWebAddressSetUp(this))
-            openPage(shell::fncWebAddress());
+        shell::subOpenWebPage({}, this);
         break;
     case 3:
         if (!QFileInfo(fncHelpFile()).isFile())

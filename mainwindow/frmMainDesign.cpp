@@ -253,7 +253,6 @@ void frmMain::subBuildTaskChooserBodies() {
     cmdApply->setToolTip(QStringLiteral("Preview the task on the image"));
     cmdOK = new QPushButton(QStringLiteral("Finish"), picDialog);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setToolTip(QStringLiteral("Add the task to the task basket"));
 
     picEditPreview = new QWidget(eb);
     picEditPreview->setObjectName(QStringLiteral("picEditPreview"));
@@ -305,7 +304,7 @@ void frmMain::subBuildMetadataPane() {
         QStringLiteral("Edit the selected EXIF tag"),
         QStringLiteral("Create a new editable EXIF tag"),
         QStringLiteral("Remove the selected EXIF tag from the image"),
-        QStringLiteral("Empty all EXIF tags from the image ( all EXIF tags will be discarded)"),
+        QStringLiteral("Empty all EXIF tags from the image (the orientation is kept)"),
         QStringLiteral("Open an existing EXIF file (.XIFF)"),
         QStringLiteral("Save the current EXIF tags from the image to file (.XIFF)")};
     for (int i = 0; i < 6; ++i)
@@ -338,7 +337,7 @@ void frmMain::subBuildFolderPane() {
     lblFolder->setCursor(Qt::ArrowCursor);
     PicToolbarFolder = toolbar("PicToolbarFolder", PicFolder, 25);
     cmdDetailFolder =
-        button("cmdDetailFolder", PicToolbarFolder, QStringLiteral("icon view of files"));
+        button("cmdDetailFolder", PicToolbarFolder, QStringLiteral("Details view of files"));
     cmdThumbnailFolder =
         button("cmdThumbnailFolder", PicToolbarFolder, QStringLiteral("Thumbnail view of files"));
     cmdAddToQueue =
@@ -369,7 +368,7 @@ void frmMain::subBuildBasketPane() {
         QStringLiteral("Generate a web album out of the image basket"),
         QStringLiteral("Generate screensaver out of the image basket"),
         QStringLiteral("Generate Slide show out of the image basket"),
-        QStringLiteral("Source raw images from twain devices"),
+        QStringLiteral("Acquire images from a scanner or camera"),
         QStringLiteral("Source raw images from capture utility"),
         QStringLiteral("Print all images in the basket in batch mode.")};
     for (int i = 0; i < 7; ++i)

@@ -22,9 +22,7 @@ QRect cornersToRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int3
 // A one-pixel box outline through the corners (x1, y1) and (x2, y2), both included.
 void outline(QPainter& painter, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
              const QColor& colour) {
-    painter.setPen(QPen(colour, 0));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(x1, y1, x2 - x1, y2 - y1);
+    subFrame(painter, QRect(QPoint(x1, y1), QPoint(x2, y2)), colour);
 }
 
 } // namespace
@@ -327,9 +325,11 @@ void ExplorerBarPainter::drawButton(const GroupInfo& group, HeaderKind kind) {
     const int tileRow = style == kMetallic ? 0 : (style == kHomeStead && !special) ? 1 : -1;
     if (tileRow >= 0) {
         const int column = special ? (group.bExpanded ? 1 : 0) : (group.bExpanded ? 3 : 2);
+        const qreal ratio = m_surface.image.devicePixelRatio();
         QPainter painter(&m_surface.image);
-        painter.drawImage(QPoint(X + 4, Y + 4), fncButtonStrip(),
-                          QRect(column * 17, tileRow * 17, 17, 17));
+        painter.drawImage(
+            QRectF(X + 4, Y + 4, 17, 17), fncButtonStrip(ratio),
+            QRectF(column * 17 * ratio, tileRow * 17 * ratio, 17 * ratio, 17 * ratio));
     } else {
         DrawThemePart();
     }

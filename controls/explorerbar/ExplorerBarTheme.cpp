@@ -3,9 +3,12 @@
 #include "ExplorerBarLayout.h"
 #include "modConvert.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPixmap>
+#include <QtMath>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 
 namespace explorerbar {
@@ -106,9 +109,7 @@ void roundButton(QPainter& painter, int x, int y, const QColor& face, const QCol
 
 void bodyPart(QPainter& painter, const QColor& fill, const QRect& r) {
     painter.fillRect(r, fill);
-    painter.setPen(QColor(255, 255, 255));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(r.left(), r.top(), r.width() - 1, r.height() - 1);
+    subFrame(painter, r, QColor(255, 255, 255));
 }
 
 } // namespace
@@ -162,18 +163,22 @@ bool DoGradient(QPainter& painter, std::uint32_t FromColor, std::uint32_t ToColo
     Long2RGB(FromColor, from[0], from[1], from[2]);
     Long2RGB(ToColor, to[0], to[1], to[2]);
     const bool vertical = DrawHorVer == 1;
-    const std::int32_t steps = vertical ? Height : Width;
     if (Width <= 0 || Height <= 0)
         return true;
+    // One step for each of the surface's pixels: on a scaled screen the bands are as fine as
+    // its pixels, not whole logical pixels.
+    const qreal ratio = fncSurfaceRatio(painter);
+    const std::int32_t steps = std::int32_t(std::ceil((vertical ? Height : Width) * ratio));
+    const qreal band = 1.0 / ratio;
     for (std::int32_t i = 0; i < steps; ++i) {
         int c[3];
         for (int k = 0; k < 3; ++k)
             c[k] = from[k] + (to[k] - from[k]) * i / steps;
         const QColor colour(c[0], c[1], c[2]);
         if (vertical)
-            painter.fillRect(Left, Top + i, Width, 1, colour);
+            painter.fillRect(QRectF(Left, Top + i * band, Width, band), colour);
         else
-            painter.fillRect(Left + i, Top, 1, Height, colour);
+            painter.fillRect(QRectF(Left + i * band, Top, band, Height), colour);
     }
     return true;
 }
@@ -204,6 +209,15 @@ void subDrawText(QPainter& painter, const QRect& rect, const QString& text, std:
     painter.restore();
 }
 
+void subFrame(QPainter& painter, const QRect& rect, const QColor& colour) {
+    if (rect.isEmpty())
+        return;
+    painter.fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), colour);
+    painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), colour);
+    painter.fillRect(QRect(rect.left(), rect.top(), 1, rect.height()), colour);
+    painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), colour);
+}
+
 void subLineTo(QPainter& painter, int x1, int y1, int x2, int y2) {
     const int dx = x2 - x1;
     const int dy = y2 - y1;
@@ -214,7 +228,23 @@ void subLineTo(QPainter& painter, int x1, int y1, int x2, int y2) {
         return;
     }
     // Straight and diagonal lines stop one step short of their end.
-    painter.drawLine(x1, y1, x2 - (dx > 0) + (dx < 0), y2 - (dy > 0) + (dy < 0));
+    const int endX = x2 - (dx > 0) + (dx < 0);
+    const int endY = y2 - (dy > 0) + (dy < 0);
+    if (fncSurfaceRatio(painter) == 1.0 || !painter.pen().isCosmetic()) {
+        painter.drawLine(x1, y1, endX, endY);
+        return;
+    }
+    // On a scaled screen a one-pixel line covers whole logical pixels, as thick as on a plain
+    // one, drawn with the screen's own pixels: through the middle of the pixels it passes,
+    // its square ends reaching the far side of its first and last.
+    painter.save();
+    QPen pen = painter.pen();
+    pen.setCosmetic(false);
+    pen.setWidthF(1.0);
+    pen.setCapStyle(Qt::SquareCap);
+    painter.setPen(pen);
+    painter.drawLine(QPointF(x1 + 0.5, y1 + 0.5), QPointF(endX + 0.5, endY + 0.5));
+    painter.restore();
 }
 
 void DrawChevron(QPainter& painter, int X, int Y, bool expanded, const QColor& colour) {
@@ -234,9 +264,19 @@ void DrawChevron(QPainter& painter, int X, int Y, bool expanded, const QColor& c
     painter.restore();
 }
 
-const QImage& fncButtonStrip() {
-    static const QImage strip = [] {
-        QImage image(68, 34, QImage::Format_RGB32);
+qreal fncSurfaceRatio(const QPainter& painter) {
+    const QPaintDevice* device = painter.device();
+    return device ? device->devicePixelRatio() : 1.0;
+}
+
+QImage fncButtonStrip(qreal ratio) {
+    ratio = ratio > 0 ? ratio : 1.0;
+    static QHash<qreal, QImage> strips;
+    if (const auto made = strips.constFind(ratio); made != strips.cend())
+        return *made;
+    const QImage strip = [ratio] {
+        QImage image(QSize(qCeil(68 * ratio), qCeil(34 * ratio)), QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
         QPainter painter(&image);
         const Scheme* rows[2] = {schemeNamed(QStringLiteral("Metallic")),
                                  schemeNamed(QStringLiteral("HomeStead"))};
@@ -260,6 +300,7 @@ const QImage& fncButtonStrip() {
         }
         return image;
     }();
+    strips.insert(ratio, strip);
     return strip;
 }
 

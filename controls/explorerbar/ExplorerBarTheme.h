@@ -78,6 +78,10 @@ void subHeadGradient(QPainter& painter, const QColor& from, const QColor& to, co
 // Draws one line of text (or word-wrapped text with DT_WORDBREAK) into rect with the flags above.
 void subDrawText(QPainter& painter, const QRect& rect, const QString& text, std::int32_t flags);
 
+// A frame one logical pixel wide along the inside of rect: filled rather than stroked, so it
+// covers whole logical pixels on a scaled screen as on a plain one.
+void subFrame(QPainter& painter, const QRect& rect, const QColor& colour);
+
 // A one-pixel line from its first point up to, not including, its last, as the system's line
 // drawing does; the classic button and the chevron are drawn with it.
 void subLineTo(QPainter& painter, int x1, int y1, int x2, int y2);
@@ -86,9 +90,13 @@ void subLineTo(QPainter& painter, int x1, int y1, int x2, int y2);
 // x + 9 .. x + 15 and y + 7 .. y + 16.
 void DrawChevron(QPainter& painter, int X, int Y, bool expanded, const QColor& colour);
 
-// The button strip: 4 x 2 tiles of 17 x 17 (special collapsed, special expanded, normal
-// collapsed, normal expanded), row 0 for "Metallic", row 1 for "HomeStead".
-const QImage& fncButtonStrip();
+// The button strip: 4 x 2 tiles of 17 x 17 logical pixels (special collapsed, special expanded,
+// normal collapsed, normal expanded), row 0 for "Metallic", row 1 for "HomeStead"; drawn for a
+// screen of `ratio` device pixels to each logical one, that ratio set on the image.
+QImage fncButtonStrip(qreal ratio = 1.0);
+
+// Device pixels to each logical pixel of what the painter draws on.
+qreal fncSurfaceRatio(const QPainter& painter);
 
 // The bar's pointing hand, hot spot at column 6, row 0.
 QCursor fncHandCursor();

@@ -102,16 +102,14 @@ void isExplorerBar::m_pChild_Paint(std::int16_t index) {
     if (fill.isValid()) {
         QPainter painter(&look);
         painter.fillRect(QRect(QPoint(0, 0), QPoint(p.lWidth - 1, p.lHeight)), fill);
-        painter.setPen(QPen(border, 0));
-        painter.drawRect(0, 0, p.lWidth - 1, p.lHeight - 1);
+        subFrame(painter, QRect(0, 0, p.lWidth, p.lHeight), border);
     } else {
         m_painter.DrawThemePart();
         controlsColour = QColor(look.pixel(QPoint(4, 4) * look.devicePixelRatio()));
     }
     if (!p.bDrawn) {
         QPainter painter(&look);
-        painter.setPen(QPen(fncSysColor(COLOR_BTNFACE), 0));
-        painter.drawRect(0, 0, p.lWidth, p.lHeight);
+        subFrame(painter, QRect(0, 0, p.lWidth + 1, p.lHeight + 1), fncSysColor(COLOR_BTNFACE));
     }
     m_bodyLooks.insert(body, look);
     body->update();

@@ -89,7 +89,7 @@ frmMainTasks::frmMainTasks(frmMain& window)
     subConnect();
     w.Commands.editBar = [this](int index) { cmdEditBar_Click(index); };
     w.subRefreshCommands();
-    w.cmdOK->setText(QStringLiteral("Finish"));
+    subShowOkAction(false);
     subEnableApply(false);
     w.cmdReset->setEnabled(false);
     w.cmdOriginalImage->setEnabled(false);
@@ -290,7 +290,7 @@ void frmMainTasks::eb_ItemClick(const QString& groupKey, const QString& itemKey)
     if (!fncSettlePendingPreview())
         return;
     const bool nothing = itemKey == QLatin1String("Nothing");
-    w.cmdOK->setText(nothing ? QStringLiteral("Finish") : QStringLiteral("Confirm"));
+    subShowOkAction(!nothing);
     subEnableApply(!nothing);
     for (TaskPanel* panel : mPanels->panels)
         panel->hide();
@@ -311,6 +311,12 @@ void frmMainTasks::eb_ItemClick(const QString& groupKey, const QString& itemKey)
     }
     subShowTaskOptions();
     subFitOptionArea();
+}
+
+void frmMainTasks::subShowOkAction(bool taskChosen) {
+    w.cmdOK->setText(taskChosen ? QStringLiteral("Confirm") : QStringLiteral("Finish"));
+    w.cmdOK->setToolTip(taskChosen ? QStringLiteral("Add the task to the task basket")
+                                   : QStringLiteral("Leave the editor and return to the explorer"));
 }
 
 void frmMainTasks::subEnableApply(bool enabled) {

@@ -36,6 +36,9 @@ class frmMainTasks : public QObject {
     void subShowTaskOptions();
     void subSaveTaskOptions();
     void subEnableApply(bool enabled);
+    // The lower button confirms the chosen task, or with no task chosen leaves the editor; its
+    // caption and its tip say which.
+    void subShowOkAction(bool taskChosen);
     void cmdApply_Click();
     void chkRedEye_Click(bool checked);
 

@@ -58,7 +58,7 @@ void frmMainTasks::cmdOK_Click() {
     }
     gTaskID = 0;
     eb_ItemClick(QStringLiteral("Special Group"), QStringLiteral("Nothing"));
-    w.cmdOK->setText(QStringLiteral("Finish"));
+    subShowOkAction(false);
     w.cmdOK->setEnabled(true);
     mBasket.subTakeConfirmed();
     w.subResize();

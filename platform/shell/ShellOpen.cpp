@@ -34,12 +34,16 @@ bool subShellOpen(const QString& target) {
     return gUrlOpener ? gUrlOpener(url) : QDesktopServices::openUrl(url);
 }
 
-void subShellOpenWatched(const QString& path, QObject* context,
+void subShellOpenWatched(const QString& target, QObject* context,
                          std::function<void(const QString& why)> failed) {
-    const QUrl url = fncShellOpenUrl(path);
+    if (target.trimmed().isEmpty()) {
+        failed(QStringLiteral("There is nothing to open."));
+        return;
+    }
+    const QUrl url = fncShellOpenUrl(target);
     if (gUrlOpener) {
         if (!gUrlOpener(url))
-            failed(QStringLiteral("No program is set up to show it."));
+            failed(QStringLiteral("No web browser is set up to show it."));
         return;
     }
     // Without a parent: a browser the opener runs in the foreground must outlive this program,

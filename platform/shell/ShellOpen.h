@@ -17,11 +17,11 @@ bool subShellOpen(const QString& target);
 // The address subShellOpen hands over for a target (a file URL for a path).
 QUrl fncShellOpenUrl(const QString& target);
 
-// Opens a local file with the desktop's opener (xdg-open) and watches it: when no program could be
-// started for the file, `failed` is called later, on this thread, with the reason, unless
-// `context` is gone by then. The window does not wait. A URL opener hook, when installed, decides
-// at once instead.
-void subShellOpenWatched(const QString& path, QObject* context,
+// Opens a local file or a web address (as subShellOpen reads it) with the desktop's opener
+// (xdg-open) and watches it: when no program could be started for it, `failed` is called later, on
+// this thread, with the reason, unless `context` is gone by then. The window does not wait. A URL
+// opener hook, when installed, decides at once instead.
+void subShellOpenWatched(const QString& target, QObject* context,
                          std::function<void(const QString& why)> failed);
 
 // Starts program with the arguments, detached and visible; no shell reads the command line.

@@ -5,6 +5,11 @@
 #include "ShellOpen.h"
 #include "VersionInfo.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
 namespace shell {
 
 QString fncNoWebAddressMessage(NoAddressReader reader) {
@@ -27,13 +32,20 @@ bool fncWebAddressSetUp(QWidget* owner, NoAddressReader reader) {
 bool subOpenWebPage(const QString& page, QWidget* owner, NoAddressReader reader) {
     if (!fncWebAddressSetUp(owner, reader))
         return false;
-    const QString address = fncWebAddress().trimmed() + page;
-    if (subShellOpen(address))
-        return true;
-    fncMsgBox(QStringLiteral("The web page could not be opened:\n") + address +
-                  QStringLiteral("\nNo web browser is set up to show it."),
-              MsgButtons::OK, MsgIcon::Exclamation, {}, owner);
-    return false;
+    return subOpenWebAddress(fncWebAddress().trimmed() + page, owner);
+}
+
+bool subOpenWebAddress(const QString& address, QWidget* owner) {
+    const auto refused = std::make_shared<bool>(false);
+    QObject* context = owner ? static_cast<QObject*>(owner) : QCoreApplication::instance();
+    subShellOpenWatched(address, context,
+                        [refused, address, owner = QPointer<QWidget>(owner)](const QString& why) {
+                            *refused = true;
+                            fncMsgBox(QStringLiteral("The web page could not be opened:\n") +
+                                          address + QLatin1Char('\n') + why,
+                                      MsgButtons::OK, MsgIcon::Exclamation, {}, owner.data());
+                        });
+    return !*refused;
 }
 
 } // namespace shell

@@ -18,8 +18,12 @@ QString fncNoWebAddressMessage(NoAddressReader reader = NoAddressReader::Program
 bool fncWebAddressSetUp(QWidget* owner = nullptr,
                         NoAddressReader reader = NoAddressReader::ProgramUser);
 // Opens fncWebAddress() + page when an address is set up; tells the reader what went wrong
-// otherwise. Returns whether a browser took the page.
+// otherwise. Returns false when it is known at once that no browser took the page.
 bool subOpenWebPage(const QString& page = {}, QWidget* owner = nullptr,
                     NoAddressReader reader = NoAddressReader::ProgramUser);
+// Opens a web address in the browser and watches the desktop's opener: when no browser shows it,
+// at once or once the opener has ended, the user is told with the reason (unless `owner` is gone
+// by then). Returns false when it is known at once.
+bool subOpenWebAddress(const QString& address, QWidget* owner = nullptr);
 
 } // namespace shell

@@ -360,30 +360,48 @@ TEST_F(MainWindowTest, HelpMenuAndProgressBar) {
     modMain::gCancel = false;
 }
 
-// Where the desktop's opener starts but finds no browser, "Help Manual" says so, with the reason
-// and the folder of the manual's pages, instead of doing nothing.
-TEST_F(MainWindowTest, HelpManualWithoutABrowserSaysWhyAndWhereThePagesAre) {
-    QTemporaryDir tools;
-    ASSERT_TRUE(tools.isValid());
-    QFile opener(tools.filePath(QStringLiteral("xdg-open")));
-    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
-    opener.write("#!/bin/sh\necho 'xdg-open: no method available for opening' >&2\nexit 3\n");
-    opener.close();
-    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", tools.path().toLocal8Bit() + ':' + path);
+// Where the desktop's opener starts but finds no browser, each page of the Help menu says so, with
+// the opener's reason and the address or file it was asked for, instead of doing nothing; the
+// manual adds the folder of its pages.
+TEST_F(MainWindowTest, HelpPagesWithoutABrowserSayWhy) {
+    const testsupport::OpenerWithoutBrowser opener;
     const auto previous = shell::subSetUrlOpener({});
+    ASSERT_TRUE(shell::subSaveSetting("Quillomar", "Links", "WebAddress", "https://photos.test/"));
 
     frmMain& w = start();
     ASSERT_TRUE(QFileInfo(w.fncHelpFile()).isFile());
-    w.mnuAbout[3]->trigger();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogs.messageTexts().isEmpty(); }, 10000));
+    const QString pages = QFileInfo(w.fncHelpFile()).absolutePath();
+    const struct {
+        const char* item;
+        QString names;
+        QString also;
+    } cases[] = {
+        {"Online tutorials", QStringLiteral("https://photos.test/?action=tutorial"), {}},
+        {"Visit Home Page", QStringLiteral("https://photos.test/"), {}},
+        {"Help Manual", w.fncHelpFile(), pages},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        dialogs.messages.clear();
+        // Through the Help button and its menu, as the user goes.
+        QTest::mouseClick(w.cmdBrowseAbout, Qt::LeftButton);
+        QMenu* menu = w.mnuAboutParent;
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+        QAction* item = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == QLatin1String(c.item))
+                item = action;
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messageTexts().isEmpty(); }, 10000));
+        ASSERT_EQ(dialogs.messageTexts().size(), 1);
+        const QString told = dialogs.messageTexts().constFirst();
+        for (const QString& part : {QStringLiteral("could not be opened"),
+                                    QStringLiteral("No web browser could be started"),
+                                    QStringLiteral("status 3"), c.names, c.also})
+            EXPECT_TRUE(told.contains(part)) << told.toStdString();
+        closePopups();
+    }
     shell::subSetUrlOpener(previous);
-    qputenv("PATH", path);
-    ASSERT_EQ(dialogs.messageTexts().size(), 1);
-    const QString told = dialogs.messageTexts().constFirst();
-    EXPECT_TRUE(told.contains(QStringLiteral("No web browser could be started")))
-        << told.toStdString();
-    EXPECT_TRUE(told.contains(QStringLiteral("status 3"))) << told.toStdString();
-    EXPECT_TRUE(told.contains(QFileInfo(w.fncHelpFile()).absolutePath())) << told.toStdString();
+    shell::subDeleteSetting("Quillomar", "Links");
 }

@@ -456,6 +456,9 @@ TEST_F(MetadataPanelTest, ClearingAllMetadataKeepsAPortraitStandingAndShowsWhatI
     EXPECT_EQ(w->ibMainBox.image().size(), QSize(48, 64));
     EXPECT_EQ(exifRow("Make"), -1);
     EXPECT_EQ(w->sbPanel("metadata")->text(), "Metadata - EXIF") << "the orientation is left";
+    // The button's tip tells as much before the click.
+    EXPECT_TRUE(w->cmdEXIFBar[3]->toolTip().contains("orientation is kept"))
+        << w->cmdEXIFBar[3]->toolTip().toStdString();
 
     // An upright photo keeps nothing, and the window says so.
     clearExif("landscape.jpg");

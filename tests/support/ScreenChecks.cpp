@@ -4,9 +4,11 @@
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QWidget>
@@ -104,6 +106,13 @@ QStringList fncCutCaptions(const QWidget& root) {
             if (label->wordWrap() || label->textFormat() == Qt::RichText)
                 continue;
             text = label->text();
+            // A status bar panel shows what fits of its text: its whole text must fit, except a
+            // path, which it may shorten in the middle.
+            const QWidget* panel = label->parentWidget();
+            const QString whole = panel ? panel->property("text").toString() : QString();
+            if (panel && qobject_cast<const QStatusBar*>(panel->parentWidget()) &&
+                label->pixmap().isNull() && !whole.contains(QLatin1Char('/')))
+                text = whole;
             needed = metrics.horizontalAdvance(text) + 2 * label->margin() +
                      std::max(label->indent(), 0);
             room = label->contentsRect().width();
@@ -187,6 +196,19 @@ QStringList fncCoarsePictures(const QWidget& root) {
         }
     }
     return coarse;
+}
+
+int fncFinerThanLogicalPixels(const QImage& drawing, const QRect& area, int scale) {
+    int finer = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb first = drawing.pixel(x * scale, y * scale);
+            bool flat = true;
+            for (int d = 1; d < scale * scale && flat; ++d)
+                flat = drawing.pixel(x * scale + d % scale, y * scale + d / scale) == first;
+            finer += flat ? 0 : 1;
+        }
+    return finer;
 }
 
 } // namespace testsupport

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -119,6 +120,20 @@ FileSizeLimit::~FileSizeLimit() {
     limit.rlim_cur = m_previous;
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, m_previousHandler);
+}
+
+OpenerWithoutBrowser::OpenerWithoutBrowser() : m_path(qgetenv("PATH")) {
+    EXPECT_TRUE(m_tools.isValid());
+    QFile opener(m_tools.filePath(QStringLiteral("xdg-open")));
+    EXPECT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\necho 'xdg-open: no method available for opening' >&2\nexit 3\n");
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", m_tools.path().toLocal8Bit() + ':' + m_path);
+}
+
+OpenerWithoutBrowser::~OpenerWithoutBrowser() {
+    qputenv("PATH", m_path);
 }
 
 } // namespace testsupport

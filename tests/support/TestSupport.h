@@ -2,9 +2,11 @@
 // Small helpers shared by the tests.
 #include "TaskRecord.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <functional>
 #include <initializer_list>
 
@@ -46,6 +48,20 @@ class FileSizeLimit {
   private:
     unsigned long long m_previous;
     void (*m_previousHandler)(int);
+};
+
+// While it lives, the desktop's opener (xdg-open) first on PATH is one that finds no browser: it
+// says so and ends with status 3, as on a machine without a web browser.
+class OpenerWithoutBrowser {
+  public:
+    OpenerWithoutBrowser();
+    ~OpenerWithoutBrowser();
+    OpenerWithoutBrowser(const OpenerWithoutBrowser&) = delete;
+    OpenerWithoutBrowser& operator=(const OpenerWithoutBrowser&) = delete;
+
+  private:
+    QTemporaryDir m_tools;
+    QByteArray m_path;
 };
 
 } // namespace testsupport

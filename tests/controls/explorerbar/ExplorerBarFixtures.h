@@ -2,6 +2,7 @@
 // Shared helpers of the explorer bar tests.
 #include "ExplorerBarModel.h"
 #include "ScriptedDialogService.h"
+#include "isExplorerBar.h"
 
 #include <QColor>
 #include <QStringList>
@@ -20,6 +21,16 @@ inline void PrintTo(const ebRect& r, std::ostream* os) {
 } // namespace explorerbar
 
 namespace explorerbar::testing {
+
+// The groups most drawing tests look at: the special group "Tasks Chart" with one item and the
+// group "G" with one item.
+inline void subAddSampleGroups(isExplorerBar& bar) {
+    bar.AddSpecialGroup(QStringLiteral("Tasks Chart"));
+    bar.AddItem(QStringLiteral("Special Group"), QStringLiteral("Resize"),
+                QStringLiteral("Resize"));
+    bar.AddGroup(QStringLiteral("G"), QStringLiteral("Group"));
+    bar.AddItem(QStringLiteral("G"), QStringLiteral("one"), QStringLiteral("Item one"));
+}
 
 // Answers every box the bar shows while it lives, and keeps them.
 class BoxRecorder {

@@ -44,11 +44,7 @@ struct Painted {
     explicit Painted(const QString& scheme) {
         ExplorerBarStyles::instance().setCurrentScheme(scheme);
         bar.resize(220, 400);
-        bar.AddSpecialGroup(QStringLiteral("Tasks Chart"));
-        bar.AddItem(QStringLiteral("Special Group"), QStringLiteral("Resize"),
-                    QStringLiteral("Resize"));
-        bar.AddGroup(QStringLiteral("G"), QStringLiteral("Group"));
-        bar.AddItem(QStringLiteral("G"), QStringLiteral("one"), QStringLiteral("Item one"));
+        explorerbar::testing::subAddSampleGroups(bar);
         bar.show();
         QCursor::setPos(bar.mapToGlobal(QPoint(2, 2)));
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&bar));

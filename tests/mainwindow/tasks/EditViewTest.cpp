@@ -102,7 +102,9 @@ TEST_F(EditViewTest, RotatedTaskIsPreviewedConfirmedSavedReopenedAndWrittenByThe
     click(w.CmdPreviewEdit);
     ASSERT_EQ(w.fncViewState(), frmMain::ViewState::Edit);
     EXPECT_TRUE(w.eb->isVisible());
+    // The lower button's tip says what it does: with no task chosen it leaves the editor...
     EXPECT_EQ(w.cmdOK->text(), QStringLiteral("Finish"));
+    EXPECT_TRUE(w.cmdOK->toolTip().startsWith(QStringLiteral("Leave the editor")));
     EXPECT_TRUE(w.cmdOK->isEnabled());
     EXPECT_FALSE(w.cmdApply->isEnabled());
     EXPECT_EQ(
@@ -111,7 +113,9 @@ TEST_F(EditViewTest, RotatedTaskIsPreviewedConfirmedSavedReopenedAndWrittenByThe
 
     chooseTask(QStringLiteral("Rotate"));
     ASSERT_TRUE(panels().picRotate->isVisible());
+    // ...with one chosen it adds that task to the list.
     EXPECT_EQ(w.cmdOK->text(), QStringLiteral("Confirm"));
+    EXPECT_EQ(w.cmdOK->toolTip(), QStringLiteral("Add the task to the task basket"));
     typeOver(panels().picRotate->txtDegrees, QStringLiteral("90"));
     click(w.cmdApply);
     EXPECT_EQ(previewSize(), QSize(100, 200));
@@ -127,6 +131,7 @@ TEST_F(EditViewTest, RotatedTaskIsPreviewedConfirmedSavedReopenedAndWrittenByThe
     EXPECT_EQ(rotate.taskKey, "rotate");
     EXPECT_EQ(rotate.p[1], "90");
     EXPECT_EQ(w.cmdOK->text(), QStringLiteral("Finish"));
+    EXPECT_TRUE(w.cmdOK->toolTip().startsWith(QStringLiteral("Leave the editor")));
     EXPECT_EQ(modINI::gSetup.TaskOptionSettings.Rotate.Degrees, 90) << "remembered on Confirm";
 
     // Save: the name gets its extension; the line holds the record's nineteen quoted fields.

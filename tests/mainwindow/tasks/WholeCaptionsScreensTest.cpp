@@ -16,6 +16,7 @@ const bool kScaleSet = qputenv("QT_SCALE_FACTOR", QByteArray::number(QUILLOMAR_T
 
 #include "EditViewFixture.h"
 #include "MainWindowPictures.h"
+#include "MainWindowWidgets.h"
 #include "QtDialogService.h"
 #include "ScreenChecks.h"
 #include "isExplorerBar.h"
@@ -23,6 +24,7 @@ const bool kScaleSet = qputenv("QT_SCALE_FACTOR", QByteArray::number(QUILLOMAR_T
 #include <QDir>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStatusBar>
 #include <utility>
 
 class WholeCaptionsTest : public EditViewTest {
@@ -63,7 +65,8 @@ class WholeCaptionsTest : public EditViewTest {
         const QRect caption(QPoint(item.Left + 20, item.Top), QPoint(item.Right, item.Bottom));
         for (const auto& [name, area] : {std::pair{"icon", icon}, std::pair{"caption", caption}}) {
             SCOPED_TRACE(name);
-            EXPECT_GT(finerThanLogicalPixels(grabbed, area), 10);
+            EXPECT_GT(testsupport::fncFinerThanLogicalPixels(grabbed, area, QUILLOMAR_TEST_SCALE),
+                      10);
         }
         // The item's icon is the task icon's own form for the screen, and the chart's icon, shown
         // at twice its size in the header, a form for that size, each put down pixel for pixel.
@@ -90,22 +93,6 @@ class WholeCaptionsTest : public EditViewTest {
             }
         return differing;
     }
-
-    // How many logical pixels of `area` are not one flat colour over their device pixels.
-    static int finerThanLogicalPixels(const QImage& grabbed, const QRect& area) {
-        const int scale = QUILLOMAR_TEST_SCALE;
-        int finer = 0;
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x) {
-                const QRgb first = grabbed.pixel(x * scale, y * scale);
-                bool flat = true;
-                for (int dy = 0; dy < scale && flat; ++dy)
-                    for (int dx = 0; dx < scale && flat; ++dx)
-                        flat = grabbed.pixel(x * scale + dx, y * scale + dy) == first;
-                finer += flat ? 0 : 1;
-            }
-        return finer;
-    }
 };
 
 TEST_F(WholeCaptionsTest, TheExplorerAndTheEditViewShowWholeCaptionsAndSharpPictures) {
@@ -126,6 +113,17 @@ TEST_F(WholeCaptionsTest, TheExplorerAndTheEditViewShowWholeCaptionsAndSharpPict
     w.tbsBrowse->setCurrentIndex(1);
     look(w, QStringLiteral("whole-task-basket"));
     EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
+}
+
+TEST_F(WholeCaptionsTest, TheWindowBeforeAnyPhotoIsShownHasWholeStatusTexts) {
+    window = std::make_unique<frmMain>();
+    window->resize(1600, 1000);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(window->sbMain->isVisible());
+    EXPECT_EQ(window->sbPanel(QStringLiteral("filename"))->text(),
+              QStringLiteral("No file selected"));
+    look(*window, QStringLiteral("whole-start"));
 }
 
 TEST_F(WholeCaptionsTest, TheBatchSummaryShowsItsWholeTitle) {

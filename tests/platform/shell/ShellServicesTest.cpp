@@ -2,12 +2,14 @@
 #include "SettingsStore.h"
 #include "ShellOpen.h"
 #include "SingleInstance.h"
+#include "TestSupport.h"
 #include "VersionInfo.h"
 #include "WebPages.h"
 #include "modGlobalErrorHandling.h"
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace shell;
@@ -92,4 +94,22 @@ TEST(WebPages, WithoutAnAddressTheUserLearnsHowToSetOneUp) {
     EXPECT_EQ(dialogs.messageTexts().size(), 1);
     subDeleteSetting("Quillomar", "Links");
     subSetUrlOpener(previous);
+}
+
+TEST(WebPages, ABrowserThatNeverStartsIsToldWithItsReason) {
+    ScriptedDialogService dialogs;
+    const testsupport::OpenerWithoutBrowser opener;
+    const auto previous = subSetUrlOpener({});
+    ASSERT_TRUE(subSaveSetting("Quillomar", "Links", "WebAddress", "https://photos.test/"));
+    // The opener starts; that it found no browser is known, and told, once it has ended.
+    EXPECT_TRUE(subOpenWebPage(QStringLiteral("samples/")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogs.messageTexts().isEmpty(); }, 10000));
+    subDeleteSetting("Quillomar", "Links");
+    subSetUrlOpener(previous);
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    const QString told = dialogs.messageTexts().constFirst();
+    for (const QString& part :
+         {QStringLiteral("https://photos.test/samples/"),
+          QStringLiteral("No web browser could be started"), QStringLiteral("status 3")})
+        EXPECT_TRUE(told.contains(part)) << told.toStdString();
 }
