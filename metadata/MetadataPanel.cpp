@@ -295,6 +295,7 @@ void MetadataPanel::subClearAllAttributes() {
         return;
     const QString question =
         exif ? QStringLiteral("All EXIF metadata available in the current image will be deleted!"
+                              "\r\nThe orientation is kept, so the photo stays upright."
                               "\r\nDo you want to continue?")
              : QStringLiteral("All IPTC metadata available in the current image will be deleted!"
                               "\r\nDo you want to continue?");

@@ -459,6 +459,10 @@ TEST_F(MetadataPanelTest, ClearingAllMetadataKeepsAPortraitStandingAndShowsWhatI
     // The button's tip tells as much before the click.
     EXPECT_TRUE(w->cmdEXIFBar[3]->toolTip().contains("orientation is kept"))
         << w->cmdEXIFBar[3]->toolTip().toStdString();
+    // And so does the question before anything is cleared.
+    ASSERT_FALSE(dialogs.messageTexts().isEmpty());
+    EXPECT_TRUE(dialogs.messageTexts().last().contains("orientation is kept"))
+        << dialogs.messageTexts().last().toStdString();
 
     // An upright photo keeps nothing, and the window says so.
     clearExif("landscape.jpg");
