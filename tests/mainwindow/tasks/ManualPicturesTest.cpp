@@ -4,8 +4,11 @@
 // the folder tree starting at the sample's parent so no folder of the machine shows.
 #include "EditViewFixture.h"
 #include "FolderTree.h"
+#include "MainWindowOutputs.h"
+#include "SourceCommands.h"
 #include "frmAlbum.h"
 #include "frmCapture.h"
+#include "frmMainMetadata.h"
 #include "frmSlideShow.h"
 #include "modINI.h"
 
@@ -13,10 +16,10 @@
 #include <QButtonGroup>
 #include <QDirIterator>
 #include <QFileSystemModel>
+#include <QItemSelectionModel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QItemSelectionModel>
 #include <QSet>
 
 namespace {
@@ -83,6 +86,16 @@ class ManualPictures : public EditViewTest {
         writePhoto(QStringLiteral("sunset.jpg"), 1200, 800, 4);
     }
 
+    // The window as the program assembles it, so the pictures show every command of the panes
+    // available, as the user sees them.
+    frmMain& startWholeWindow() {
+        frmMain& w = start();
+        subPlugOutputCommands(w);
+        subPlugSourceCommands(w);
+        EXPECT_NE(subPlugMetadataPanel(w), nullptr);
+        return w;
+    }
+
     // The tree shows the sample's folders only.
     void showSampleFoldersOnly() {
         auto* tree = window->ftvBrowse;
@@ -147,7 +160,7 @@ TEST_F(ManualPictures, EditingAndCapturePagesNameTheWindowsButtons) {
 }
 
 TEST_F(ManualPictures, BrowseViewWithAFilledBasket) {
-    frmMain& w = start();
+    frmMain& w = startWholeWindow();
     showSampleFoldersOnly();
     w.lvFolder->selectAll();
     QTest::mouseClick(w.cmdAddToQueue, Qt::LeftButton);
@@ -160,7 +173,7 @@ TEST_F(ManualPictures, BrowseViewWithAFilledBasket) {
 }
 
 TEST_F(ManualPictures, EditViewWithATaskBasket) {
-    frmMain& w = start();
+    frmMain& w = startWholeWindow();
     showSampleFoldersOnly();
     click(w.CmdPreviewEdit);
     chooseTask(QStringLiteral("Text"));
