@@ -2,22 +2,44 @@
 // pictures of the manual installed beside the program (and, when asked, of the source tree's), so
 // the manual shows the window as it is. They are taken on a sample folder with neutral names, with
 // the folder tree starting at the sample's parent so no folder of the machine shows.
+#include "AcquireOptionsDialog.h"
 #include "EditViewFixture.h"
 #include "FolderTree.h"
+#include "MainWindowOutputs.h"
+#include "SaneTestDevice.h"
+#include "ScanSession.h"
+#include "SourceCommands.h"
 #include "frmAlbum.h"
 #include "frmCapture.h"
+#include "frmGreetingDemo.h"
+#include "frmHolders.h"
+#include "frmMainMetadata.h"
+#include "frmSaveAdvanced.h"
+#include "frmSaveSinglePage.h"
+#include "frmScreensaverDemo.h"
+#include "frmSettings.h"
 #include "frmSlideShow.h"
+#include "frmTwain.h"
 #include "modINI.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QDirIterator>
 #include <QFileSystemModel>
+#include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QItemSelectionModel>
 #include <QSet>
+#include <QTabBar>
+#include <QTextDocumentFragment>
 
 namespace {
 
@@ -65,6 +87,69 @@ QSet<QString> captions(const QWidget& window) {
     return texts;
 }
 
+// A text as the manual quotes it: without its shortcut mark, its closing colon or markup.
+void addText(QSet<QString>& texts, const QString& text) {
+    QString plain =
+        Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
+    plain = plain.remove(QLatin1Char('&')).simplified();
+    while (plain.endsWith(QLatin1Char(':')))
+        plain = plain.chopped(1).trimmed();
+    if (!plain.isEmpty())
+        texts.insert(plain);
+}
+
+void addMenuTexts(QSet<QString>& texts, const QMenu& menu) {
+    addText(texts, menu.title());
+    for (const QAction* action : menu.actions()) {
+        addText(texts, action->text());
+        if (action->menu())
+            addMenuTexts(texts, *action->menu());
+    }
+}
+
+// Every text a window and its children show, shown now or in another state: captions, labels,
+// titles, tabs, list entries, tool tips and menu entries.
+QSet<QString> shownTexts(const QWidget& window) {
+    QSet<QString> texts;
+    QList<const QWidget*> widgets{&window};
+    for (const QWidget* child : window.findChildren<QWidget*>())
+        widgets << child;
+    for (const QWidget* widget : widgets) {
+        addText(texts, widget->windowTitle());
+        addText(texts, widget->toolTip());
+        if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+            addText(texts, button->text());
+        else if (const auto* label = qobject_cast<const QLabel*>(widget))
+            addText(texts, label->text());
+        else if (const auto* group = qobject_cast<const QGroupBox*>(widget))
+            addText(texts, group->title());
+        else if (const auto* line = qobject_cast<const QLineEdit*>(widget))
+            addText(texts, line->text());
+        else if (const auto* menu = qobject_cast<const QMenu*>(widget))
+            addMenuTexts(texts, *menu);
+        if (const auto* tabs = qobject_cast<const QTabBar*>(widget))
+            for (int i = 0; i < tabs->count(); ++i)
+                addText(texts, tabs->tabText(i));
+        if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+            for (int i = 0; i < combo->count(); ++i)
+                addText(texts, combo->itemText(i));
+    }
+    return texts;
+}
+
+// The names a page puts in double quotes: the window's texts it tells the reader to look for.
+QStringList quotedNames(const QString& page) {
+    QFile file(manualFolder().filePath(page));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << page.toStdString();
+    const QString text =
+        QTextDocumentFragment::fromHtml(QString::fromUtf8(file.readAll())).toPlainText();
+    static const QRegularExpression quoted(QStringLiteral("\"([^\"]*)\""));
+    QStringList names;
+    for (const QRegularExpressionMatch& match : quoted.globalMatch(text))
+        names << match.captured(1).simplified();
+    return names;
+}
+
 } // namespace
 
 class ManualPictures : public EditViewTest {
@@ -81,6 +166,16 @@ class ManualPictures : public EditViewTest {
         writePhoto(QStringLiteral("harbour.jpg"), 1200, 800, 2);
         writePhoto(QStringLiteral("old town.jpg"), 800, 1200, 3);
         writePhoto(QStringLiteral("sunset.jpg"), 1200, 800, 4);
+    }
+
+    // The window as the program assembles it, so the pictures show every command of the panes
+    // available, as the user sees them.
+    frmMain& startWholeWindow() {
+        frmMain& w = start();
+        subPlugOutputCommands(w);
+        subPlugSourceCommands(w);
+        EXPECT_NE(subPlugMetadataPanel(w), nullptr);
+        return w;
     }
 
     // The tree shows the sample's folders only.
@@ -146,8 +241,65 @@ TEST_F(ManualPictures, EditingAndCapturePagesNameTheWindowsButtons) {
     }
 }
 
+// The window and every dialog it opens, each made as the program makes it; the print dialog is
+// Qt's own, around the program's page.
+TEST_F(ManualPictures, EveryNameAPageQuotesIsSpelledAsTheWindowSpellsIt) {
+    frmMain& w = startWholeWindow();
+    QSet<QString> texts = shownTexts(w);
+    for (const QMenu* menu : {w.dummy()->mnuBatchParent, w.frameDummy()->mnuEXIFParent,
+                              w.frameDummy()->mnuIPTCParent, w.frameDummy()->mnuTaskBasketParent})
+        addMenuTexts(texts, *menu);
+    // The folder list's menu is made when it is first asked for.
+    QTest::mouseClick(w.lvFolder->viewport(), Qt::RightButton, {},
+                      w.lvFolder->visualRect(w.lvFolderModel.index(0, 0)).center());
+    QMenu* folderMenu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        folderMenu = w.findChild<QMenu*>(QStringLiteral("mnuContextFolderParent"));
+        return folderMenu != nullptr;
+    }));
+    addMenuTexts(texts, *folderMenu);
+    folderMenu->hide();
+    dialogs.answerPrint([&](QPrinter&) {
+        for (const QWidget* page : dialogs.printPages)
+            texts += shownTexts(*page);
+        return false;
+    });
+    click(w.cmdPreviewPrint);
+    QPrinter printer;
+    QPrintDialog printDialog(&printer);
+    printDialog.show(); // which fills its list of printers
+    QCoreApplication::processEvents();
+    texts += shownTexts(printDialog);
+    printDialog.hide();
+    testsupport::subUseSaneTestDevice();
+    scanner::ScanSession session;
+    texts += shownTexts(AcquireOptionsDialog(session));
+
+    const modScreensaver::PackageJob job{};
+    texts += shownTexts(frmSaveSinglePage());
+    texts += shownTexts(frmAlbum({}));
+    texts += shownTexts(frmSlideShow(job));
+    texts += shownTexts(frmScreensaverDemo(job));
+    texts += shownTexts(frmGreetingDemo(job));
+    texts += shownTexts(frmSaveAdvanced(w.ibMainBox));
+    texts += shownTexts(frmSettings());
+    texts += shownTexts(frmTwain(w));
+    texts += shownTexts(*frmCapture::fncLoad(w));
+
+    int quoted = 0;
+    for (QDirIterator it(manualFolder().path(), {QStringLiteral("*.html")}, QDir::Files);
+         it.hasNext();) {
+        const QString page = QFileInfo(it.next()).fileName();
+        for (const QString& name : quotedNames(page)) {
+            ++quoted;
+            EXPECT_TRUE(texts.contains(name)) << page.toStdString() << ": " << name.toStdString();
+        }
+    }
+    EXPECT_GT(quoted, 50);
+}
+
 TEST_F(ManualPictures, BrowseViewWithAFilledBasket) {
-    frmMain& w = start();
+    frmMain& w = startWholeWindow();
     showSampleFoldersOnly();
     w.lvFolder->selectAll();
     QTest::mouseClick(w.cmdAddToQueue, Qt::LeftButton);
@@ -160,7 +312,7 @@ TEST_F(ManualPictures, BrowseViewWithAFilledBasket) {
 }
 
 TEST_F(ManualPictures, EditViewWithATaskBasket) {
-    frmMain& w = start();
+    frmMain& w = startWholeWindow();
     showSampleFoldersOnly();
     click(w.CmdPreviewEdit);
     chooseTask(QStringLiteral("Text"));
