@@ -55,7 +55,7 @@ frmFrameDummy::frmFrameDummy(frmMain* owner)
     mnuTaskBasketParent->setObjectName(QStringLiteral("mnuTaskBasketParent"));
     fillMenu(mnuEXIFParent, mnuEXIF,
              {"Edit the selected tag", "Create a new editable EXIF tag",
-              "Remove the selected EXIF tag", "Discard all EXIF tags from the image (the orientation is kept)",
+              "Remove the selected EXIF tag", "Discard all EXIF tags from the image",
               "Import an existing EXIF file (.XIFF)", "Export to file (.XIFF)"},
              [this](int index) { mnuEXIF_Click(index); });
     fillMenu(mnuIPTCParent, mnuIPTC,
