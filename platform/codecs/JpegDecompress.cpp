@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace jpegdecompress {
@@ -204,8 +205,12 @@ void run(Decode& decode, const QByteArray& jpeg, const Output& output) {
     cinfo.progress = &decode.scanLimit.base;
     startReading(cinfo, jpeg, output);
     if (output.skipUnreadScans && cinfo.progressive_mode) {
-        decode.readScans =
-            jpegscanselection::withoutUnreadScans(jpeg, componentsReadingAc(cinfo), kMaxScans);
+        try {
+            decode.readScans =
+                jpegscanselection::withoutUnreadScans(jpeg, componentsReadingAc(cinfo), kMaxScans);
+        } catch (const std::bad_alloc&) {
+            decode.readScans.clear(); // no room for the shorter copy: the whole file is decoded
+        }
         if (!decode.readScans.isEmpty()) {
             jpeg_abort_decompress(&cinfo);
             startReading(cinfo, decode.readScans, output);
