@@ -87,6 +87,9 @@ QImage decodeCovering(const QByteArray& jpeg, QSize target, qint64 maxPixels,
     output.scaleNum = scale.factor.num;
     output.scaleDenom = scale.factor.denom;
     output.turn = turn;
+    // Damage in a scan the decode does not read cannot change the picture, but a caller that
+    // refuses damaged data must still see it.
+    output.skipUnreadScans = damagedTail == DamagedTail::Show;
     const jpegdecompress::Outcome outcome = jpegdecompress::decompress(jpeg, output);
     using Status = jpegdecompress::Outcome::Status;
     // A warning (a slightly damaged tail) still leaves a picture to look at, as other readers

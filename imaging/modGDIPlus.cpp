@@ -7,9 +7,11 @@
 #include "WindowsMetafile.h"
 #include "modKindrel.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
+#include <functional>
 
 namespace modGDIPlus {
 
@@ -23,11 +25,7 @@ int roundHalfEven(double value) {
 // progressive scans holds on this road too; when its picture is smaller than the image, at the
 // smallest DCT scale that still covers the spot it is drawn into (drawnSize empty: full size).
 // Damage the decoder recovers from still shows what could be read.
-QImage decodeJpeg(const QString& path, QSize drawnSize) {
-    QFile file;
-    if (!regularfile::open(file, path))
-        return {};
-    const QByteArray bytes = file.readAll();
+QImage decodeJpeg(const QByteArray& bytes, QSize drawnSize) {
     QImage image;
     if (!drawnSize.isEmpty())
         image = jpegscale::decodeCovering(bytes, drawnSize, kMaxPicturePixels);
@@ -152,22 +150,18 @@ QImage fncScaleImage(const QImage& image, LoadMode mode, QSize box, modConvert::
     return fncDrawOnCanvas(image, image.size(), *canvas, backColor, keepAspect);
 }
 
-QImage fncGdipLoadScaled(const QString& path, LoadMode mode, int boxWidth, int boxHeight,
-                         modConvert::OleColor backColor, bool keepAspect, int& sourceWidth,
-                         int& sourceHeight) {
-    if (isMetafile(path)) {
-        QImage picture = loadMetafile(path, mode, QSize(boxWidth, boxHeight), backColor, keepAspect,
-                                      sourceWidth, sourceHeight);
-        if (!picture.isNull())
-            return picture;
-    }
-    QImageReader reader(path);
+namespace {
+
+// The file's bytes, read whole only when a JPEG needs them.
+using JpegBytes = std::function<QByteArray()>;
+
+QImage loadScaled(QImageReader& reader, int orientation, const JpegBytes& jpegBytes, LoadMode mode,
+                  QSize box, modConvert::OleColor backColor, bool keepAspect, int& sourceWidth,
+                  int& sourceHeight) {
     // The content decides, as a file with the wrong extension still holds its format.
     reader.setDecideFormatFromContent(true);
     // Turned upright below, by the same reading of the tag as every other loader.
     reader.setAutoTransform(false);
-    const int orientation = imageorientation::readFile(path);
-    const QSize box(boxWidth, boxHeight); // not used by mode 0
 
     const QSize storedSize = reader.size();
     const QSize headerSize = imageorientation::uprightSize(storedSize, orientation);
@@ -184,7 +178,7 @@ QImage fncGdipLoadScaled(const QString& path, LoadMode mode, int boxWidth, int b
         if (drawn.width() < headerSize.width() || drawn.height() < headerSize.height()) {
             const QSize storedDrawn = imageorientation::uprightSize(drawn, orientation);
             if (jpeg) {
-                image = decodeJpeg(path, storedDrawn);
+                image = decodeJpeg(jpegBytes(), storedDrawn);
                 jpegDecoded = true;
             } else if (reader.supportsOption(QImageIOHandler::ScaledSize) && !drawn.isEmpty()) {
                 reader.setScaledSize(storedDrawn);
@@ -192,7 +186,7 @@ QImage fncGdipLoadScaled(const QString& path, LoadMode mode, int boxWidth, int b
         }
     }
     if (jpeg && !jpegDecoded)
-        image = decodeJpeg(path, {});
+        image = decodeJpeg(jpegBytes(), {});
     if (image.isNull() && (jpeg || !reader.read(&image)))
         return {};
     image = imageorientation::upright(std::move(image), orientation);
@@ -209,6 +203,39 @@ QImage fncGdipLoadScaled(const QString& path, LoadMode mode, int boxWidth, int b
     sourceWidth = imageSize.width();
     sourceHeight = imageSize.height();
     return picture;
+}
+
+} // namespace
+
+QImage fncGdipLoadScaled(const QString& path, LoadMode mode, int boxWidth, int boxHeight,
+                         modConvert::OleColor backColor, bool keepAspect, int& sourceWidth,
+                         int& sourceHeight) {
+    if (isMetafile(path)) {
+        QImage picture = loadMetafile(path, mode, QSize(boxWidth, boxHeight), backColor, keepAspect,
+                                      sourceWidth, sourceHeight);
+        if (!picture.isNull())
+            return picture;
+    }
+    QImageReader reader(path);
+    const auto readWhole = [&path]() {
+        QFile file;
+        return regularfile::open(file, path) ? file.readAll() : QByteArray();
+    };
+    return loadScaled(reader, imageorientation::readFile(path), readWhole, mode,
+                      QSize(boxWidth, boxHeight), backColor, keepAspect, sourceWidth, sourceHeight);
+}
+
+QImage fncGdipLoadScaledJpeg(const QByteArray& jpeg, LoadMode mode, int boxWidth, int boxHeight,
+                             modConvert::OleColor backColor, bool keepAspect, int& sourceWidth,
+                             int& sourceHeight) {
+    QBuffer buffer;
+    buffer.setData(jpeg);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&buffer);
+    return loadScaled(
+        reader, imageorientation::read(jpeg), [&jpeg] { return jpeg; }, mode,
+        QSize(boxWidth, boxHeight), backColor, keepAspect, sourceWidth, sourceHeight);
 }
 
 QImage fncGdipResizePicture(const QImage& picture, int sourceWidth, int sourceHeight,

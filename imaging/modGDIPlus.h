@@ -8,6 +8,7 @@
 #include "LoadMode.h"
 #include "modConvert.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -33,6 +34,12 @@ enum class PictureType : std::int32_t { Bitmap = 1, Metafile = 2, Icon = 3, Enha
 QImage fncGdipLoadScaled(const QString& path, LoadMode mode, int boxWidth, int boxHeight,
                          modConvert::OleColor backColor, bool keepAspect, int& sourceWidth,
                          int& sourceHeight);
+
+// The same for a file whose bytes the caller has already read whole, when they hold a JPEG: the
+// header, the orientation and the pixels all come from those bytes, so the file is read once.
+QImage fncGdipLoadScaledJpeg(const QByteArray& jpeg, LoadMode mode, int boxWidth, int boxHeight,
+                             modConvert::OleColor backColor, bool keepAspect, int& sourceWidth,
+                             int& sourceHeight);
 
 // Redraws a picture into a new one: mode 1 fits the source size into the new size, mode 2 takes
 // the new size. Any other mode, an empty new size or a metafile kind gives a null image. The given

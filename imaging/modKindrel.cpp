@@ -4,6 +4,7 @@
 #include "ImageClaim.h"
 #include "ImageOrientation.h"
 #include "ImagingErrors.h"
+#include "JpegCodec.h"
 #include "RegularFile.h"
 #include "modDevIL.h"
 #include "modFreeImage.h"
@@ -153,8 +154,21 @@ QImage LoadPic(const QString& path, LoadMode mode, int boxWidth, int boxHeight,
         // file far too small for the image it claims is refused before any decoder sees it.
         const QFileInfo info(path);
         QFile file;
-        if (!regularfile::open(file, path) || imageclaim::refusal(file, file.size()).refused())
+        if (!regularfile::open(file, path))
             return {};
+        // A JPEG is read whole once, and the check and the decoder share the bytes: a
+        // progressive file's check reads all of it to count its scans.
+        if (jpegcodec::looksLikeJpeg(file.peek(3))) {
+            const QByteArray bytes = file.readAll();
+            file.close();
+            if (imageclaim::refusal(bytes).refused())
+                return {};
+            if (modFreeImage::fncFIGetFileType(path) == FIF_JPEG)
+                return modGDIPlus::fncGdipLoadScaledJpeg(
+                    bytes, mode, boxWidth, boxHeight, backColor, true, sourceWidth, sourceHeight);
+        } else if (imageclaim::refusal(file, file.size()).refused()) {
+            return {};
+        }
         file.close();
         const QString extension = info.suffix();
         const LoadRoute route = fncChooseRoute(modFreeImage::fncFIGetFileType(path), extension);

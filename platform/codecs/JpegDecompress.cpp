@@ -2,11 +2,13 @@
 
 #include "JpegCodec.h"
 #include "JpegCoefficientStore.h"
+#include "JpegScanSelection.h"
 
 #include <QtGlobal>
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace jpegdecompress {
@@ -73,6 +75,7 @@ struct Decode {
     jpegcoefficients::Store store;
     std::vector<JSAMPROW> rows;
     std::vector<unsigned char> strip; // decoded rows on their way into a turned layout
+    QByteArray readScans;             // the file without the scans the decode does not read
     bool created = false;
 };
 
@@ -169,20 +172,54 @@ void readHeaderInto(HeaderRead& read, const QByteArray& jpeg, Header& header) {
     header.ok = true;
 }
 
+// Reads the header of `jpeg` and sets the output the caller asked for.
+void startReading(jpeg_decompress_struct& cinfo, const QByteArray& jpeg, const Output& output) {
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                 static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = colorSpaceOf(output.layout);
+    cinfo.scale_num = unsigned(output.scaleNum);
+    cinfo.scale_denom = unsigned(output.scaleDenom);
+    jpeg_calc_output_dimensions(&cinfo);
+}
+
+// A component whose scaled block is a single pixel is made from its DC coefficients alone.
+std::vector<bool> componentsReadingAc(const jpeg_decompress_struct& cinfo) {
+    std::vector<bool> readsAc;
+    for (int c = 0; c < cinfo.num_components; ++c) {
+#if JPEG_LIB_VERSION >= 70
+        const jpeg_component_info& component = cinfo.comp_info[c];
+        readsAc.push_back(component.DCT_h_scaled_size > 1 || component.DCT_v_scaled_size > 1);
+#else
+        readsAc.push_back(cinfo.comp_info[c].DCT_scaled_size > 1);
+#endif
+    }
+    return readsAc;
+}
+
 // Returns with decode.cinfo finished, or by a jump to decode.errors.jump.
 void run(Decode& decode, const QByteArray& jpeg, const Output& output) {
     jpeg_decompress_struct& cinfo = decode.cinfo;
     jpeg_create_decompress(&cinfo);
     decode.created = true;
     cinfo.progress = &decode.scanLimit.base;
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.constData()),
-                 static_cast<unsigned long>(jpeg.size()));
-    jpeg_read_header(&cinfo, TRUE);
+    startReading(cinfo, jpeg, output);
+    if (output.skipUnreadScans && cinfo.progressive_mode) {
+        try {
+            decode.readScans =
+                jpegscanselection::withoutUnreadScans(jpeg, componentsReadingAc(cinfo), kMaxScans);
+        } catch (const std::bad_alloc&) {
+            decode.readScans.clear(); // no room for the shorter copy: the whole file is decoded
+        }
+        if (!decode.readScans.isEmpty()) {
+            jpeg_abort_decompress(&cinfo);
+            startReading(cinfo, decode.readScans, output);
+            // Smoothing estimates AC coefficients a file has not sent yet; the whole file sends
+            // them all, so its decode does not smooth, and neither may this one.
+            cinfo.do_block_smoothing = FALSE;
+        }
+    }
     decode.store.install(&cinfo);
-    cinfo.out_color_space = colorSpaceOf(output.layout);
-    cinfo.scale_num = unsigned(output.scaleNum);
-    cinfo.scale_denom = unsigned(output.scaleDenom);
-    jpeg_calc_output_dimensions(&cinfo);
     if (int(cinfo.output_width) != output.width || int(cinfo.output_height) != output.height ||
         cinfo.output_components != 4) {
         std::snprintf(decode.errors.message, sizeof(decode.errors.message),

@@ -29,6 +29,10 @@ struct Output {
     // How the decoded rows are laid into `pixels` (Rgb32 only): the pixels end up turned without
     // a second picture.
     pixelturn::Turn turn;
+    // Leave out of a progressive file the scans whose coefficients the scaled decode never reads
+    // (JpegScanSelection.h): the same pixels for a fraction of the work. Damage within the scans
+    // left out goes unseen, which only a caller that shows what it can read may accept.
+    bool skipUnreadScans = false;
 };
 
 struct Outcome {

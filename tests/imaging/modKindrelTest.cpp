@@ -3,12 +3,16 @@
 
 #include "ImagingFixtures.h"
 #include "ReportRecorder.h"
+#include "TestSupport.h"
 #include "modAppPaths.h"
 #include "modFreeImage.h"
 #include "modGlobalErrorHandling.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -223,6 +227,38 @@ TEST(modKindrelTest, TheJpeg2000RouteDecodesFilesAndCodestreams) {
             EXPECT_EQ(w, kUntouched);
         }
     }
+}
+
+// The bytes this process has read through system calls so far.
+qint64 bytesReadSoFar() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+TEST(modKindrelTest, AThumbnailOfAProgressiveJpegReadsTheFileOnce) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("progressive.jpg"));
+    QImageWriter writer(path, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.setQuality(95);
+    ASSERT_TRUE(writer.write(testsupport::makePhoto(1600, 1200)));
+    const qint64 fileSize = QFileInfo(path).size();
+    ASSERT_GT(fileSize, 40000);
+
+    const qint64 before = bytesReadSoFar();
+    ASSERT_GE(before, 0);
+    int w = kUntouched;
+    int h = kUntouched;
+    ASSERT_FALSE(modKindrel::LoadPic(path, LoadMode::Box, 160, 120, kWhite, w, h).isNull());
+    EXPECT_EQ(QSize(w, h), QSize(1600, 1200));
+    // The check that counts its scans and the decoder share one read; headers read apart from it
+    // are a few kilobytes.
+    EXPECT_LT(bytesReadSoFar() - before, fileSize + fileSize / 4);
 }
 
 TEST(modKindrelTest, FilesNoDecoderReadsGiveNothingWithoutAReport) {

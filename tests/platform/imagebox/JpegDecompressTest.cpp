@@ -1,17 +1,24 @@
 // The decoder that keeps a progressive file's coefficients packed gives the pixels the library
 // gives with its own whole arrays, for every layout, scale and kind of damage, in a fraction of
 // the memory, and lays them out turned as a photo's orientation and a quarter-turn rotation ask.
+// At the smallest scale a progressive file's DC scans alone give the whole file's pixels, byte for
+// byte; a file whose progression cannot be vouched for (cut short, refinements missing, damaged)
+// is decoded whole, as it always was.
 #include "JpegDecompress.h"
 
 #include "ImageOrientation.h"
 #include "JpegCodec.h"
 #include "JpegCoefficientStore.h"
+#include "JpegScanSelection.h"
 #include "PixelTurn.h"
 #include "TestSupport.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTransform>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 #include <turbojpeg.h>
 #include <vector>
@@ -65,7 +72,8 @@ Decoded reference(const QByteArray& jpeg, QSize size) {
     return decoded;
 }
 
-Decoded packed(const QByteArray& jpeg, QSize size, tjscalingfactor factor) {
+Decoded packed(const QByteArray& jpeg, QSize size, tjscalingfactor factor,
+               bool skipUnreadScans = false) {
     Decoded decoded;
     decoded.pixels.assign(std::size_t(size.width()) * size.height() * 4, 0);
     jpegdecompress::Output output;
@@ -75,6 +83,7 @@ Decoded packed(const QByteArray& jpeg, QSize size, tjscalingfactor factor) {
     output.height = size.height();
     output.scaleNum = factor.num;
     output.scaleDenom = factor.denom;
+    output.skipUnreadScans = skipUnreadScans;
     using Status = jpegdecompress::Outcome::Status;
     switch (jpegdecompress::decompress(jpeg, output).status) {
     case Status::Whole:
@@ -115,6 +124,125 @@ struct PortableOnly {
     PortableOnly(const PortableOnly&) = delete;
     PortableOnly& operator=(const PortableOnly&) = delete;
 };
+
+constexpr tjscalingfactor kOneEighth{1, 8};
+
+class Fixtures {
+  public:
+    explicit Fixtures(const QImage& photo) {
+        mPpm = mDir.filePath(QStringLiteral("photo.ppm"));
+        photo.convertToFormat(QImage::Format_RGB888).save(mPpm, "PPM");
+    }
+
+    QByteArray cjpeg(const QStringList& options) {
+        return run(QStringLiteral("cjpeg"),
+                   QStringList{QStringLiteral("-quality"), QStringLiteral("90")} + options +
+                       QStringList{mPpm});
+    }
+
+    // The photo made progressive by jpegtran with a scan script of its own.
+    QByteArray jpegtran(const QByteArray& baseline, const QByteArray& script,
+                        const QStringList& options = {}) {
+        const QString in = write(QStringLiteral("in.jpg"), baseline);
+        const QString scans = write(QStringLiteral("scans.txt"), script);
+        return run(QStringLiteral("jpegtran"),
+                   QStringList{QStringLiteral("-scans"), scans} + options + QStringList{in});
+    }
+
+  private:
+    QString write(const QString& name, const QByteArray& bytes) {
+        QFile file(mDir.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return {};
+        return file.fileName();
+    }
+
+    QByteArray run(const QString& program, QStringList arguments) {
+        const QString out = mDir.filePath(QStringLiteral("out.jpg"));
+        QFile::remove(out);
+        testsupport::runProgram(program, QStringList{QStringLiteral("-outfile"), out} + arguments);
+        QFile file(out);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir mDir;
+    QString mPpm;
+};
+
+// DC in three steps of successive approximation, each refined in turn.
+constexpr char kDcInSteps[] = "0,1,2: 0-0, 0, 2;\n"
+                              "0: 1-5, 0, 1;\n"
+                              "0,1,2: 0-0, 2, 1;\n"
+                              "1: 1-63, 0, 0;\n"
+                              "2: 1-63, 0, 0;\n"
+                              "0: 6-63, 0, 0;\n"
+                              "0,1,2: 0-0, 1, 0;\n"
+                              "0: 1-5, 1, 0;\n";
+// The luminance's AC scans come before the chroma's DC scans.
+constexpr char kDcNotFirst[] = "0: 0-0, 0, 0;\n"
+                               "0: 1-63, 0, 0;\n"
+                               "1: 0-0, 0, 0;\n"
+                               "2: 0-0, 0, 0;\n"
+                               "1: 1-63, 0, 0;\n"
+                               "2: 1-63, 0, 0;\n";
+// The luminance's AC coefficients never get their last bit: the decoder smooths such a file.
+constexpr char kAcNeverRefined[] = "0,1,2: 0-0, 0, 0;\n"
+                                   "0: 1-63, 0, 1;\n"
+                                   "1: 1-63, 0, 0;\n"
+                                   "2: 1-63, 0, 0;\n";
+
+struct Case {
+    std::string name;
+    QByteArray jpeg;
+    std::optional<bool> shortened; // unset: damage decides
+};
+
+std::vector<Case> cases() {
+    Fixtures make(testsupport::makePhoto(203, 131, 5));
+    const QStringList progressive{QStringLiteral("-progressive")};
+    const QByteArray baseline444 = make.cjpeg({QStringLiteral("-sample"), QStringLiteral("1x1")});
+    const QByteArray baseline420 = make.cjpeg({QStringLiteral("-sample"), QStringLiteral("2x2")});
+    const QByteArray whole444 =
+        make.cjpeg(progressive + QStringList{QStringLiteral("-sample"), QStringLiteral("1x1")});
+    const QByteArray whole420 =
+        make.cjpeg(progressive + QStringList{QStringLiteral("-sample"), QStringLiteral("2x2")});
+    std::vector<Case> list{
+        {"4:4:4", whole444, true},
+        {"4:2:0", whole420, true},
+        {"4:2:2",
+         make.cjpeg(progressive + QStringList{QStringLiteral("-sample"), QStringLiteral("2x1")}),
+         true},
+        {"grey", make.cjpeg(progressive + QStringList{QStringLiteral("-grayscale")}), true},
+        {"restart every row",
+         make.cjpeg(progressive + QStringList{QStringLiteral("-sample"), QStringLiteral("2x2"),
+                                              QStringLiteral("-restart"), QStringLiteral("1")}),
+         true},
+        {"jpegtran, DC in steps, restart every 3 blocks",
+         make.jpegtran(baseline444, kDcInSteps, {QStringLiteral("-restart"), QStringLiteral("3B")}),
+         true},
+        {"jpegtran, DC not first", make.jpegtran(baseline420, kDcNotFirst), true},
+        {"jpegtran, AC never refined", make.jpegtran(baseline444, kAcNeverRefined), false},
+        {"sequential", baseline444, false},
+        {"cut at 50 %", whole444.left(whole444.size() / 2), false},
+        {"end marker missing", whole420.chopped(2), false},
+    };
+    std::mt19937 random(11);
+    for (const QByteArray& whole : {whole444, whole420})
+        for (int n = 0; n < 6; ++n) {
+            QByteArray damaged = whole;
+            std::uniform_int_distribution<qsizetype> at(whole.size() / 4, whole.size() - 3);
+            for (int flips = 0; flips <= n % 3; ++flips)
+                damaged[at(random)] = char(random() & 0xFF);
+            list.push_back({"damaged " + std::to_string(list.size()), damaged, std::nullopt});
+        }
+    return list;
+}
+
+std::vector<bool> dcOnly(const QByteArray& jpeg) {
+    const int components =
+        jpegdecompress::readHeader(jpeg).colours == jpegdecompress::StoredColours::Grey ? 1 : 3;
+    return std::vector<bool>(std::size_t(components), false);
+}
 
 } // namespace
 
@@ -267,4 +395,39 @@ TEST(JpegDecompressTest, ATurnedDecodeEqualsTurningThePlainDecode) {
             }
         }
     }
+}
+
+TEST(JpegScanSelectionTest, TheDcScansAloneGiveTheWholeFilesPixelsAtOneEighth) {
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.jpeg.isEmpty()) << "the fixture was not made";
+        const jpegdecompress::Header header = jpegdecompress::readHeader(c.jpeg);
+        ASSERT_TRUE(header.ok);
+        const QSize size((header.width + 7) / 8, (header.height + 7) / 8);
+        const QByteArray kept = jpegscanselection::withoutUnreadScans(c.jpeg, dcOnly(c.jpeg),
+                                                                      jpegdecompress::kMaxScans);
+        if (c.shortened) {
+            EXPECT_EQ(!kept.isEmpty(), *c.shortened);
+            if (*c.shortened) {
+                EXPECT_LT(kept.size(), c.jpeg.size());
+            }
+        }
+        const Decoded whole = packed(c.jpeg, size, kOneEighth);
+        const Decoded skipping = packed(c.jpeg, size, kOneEighth, true);
+        ASSERT_EQ(whole.status == Decoded::Status::Failed,
+                  skipping.status == Decoded::Status::Failed);
+        if (whole.status != Decoded::Status::Failed) {
+            EXPECT_TRUE(whole.pixels == skipping.pixels);
+        }
+        if (c.shortened == true) {
+            EXPECT_EQ(int(skipping.status), int(Decoded::Status::Whole));
+        }
+    }
+}
+
+TEST(JpegScanSelectionTest, AFileOverTheScanLimitIsLeftToTheDecoder) {
+    Fixtures make(testsupport::makePhoto(64, 48, 3));
+    const QByteArray jpeg = make.cjpeg({QStringLiteral("-progressive")}); // ten scans
+    EXPECT_FALSE(jpegscanselection::withoutUnreadScans(jpeg, dcOnly(jpeg), 10).isEmpty());
+    EXPECT_TRUE(jpegscanselection::withoutUnreadScans(jpeg, dcOnly(jpeg), 9).isEmpty());
 }
