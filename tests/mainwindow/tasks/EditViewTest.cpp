@@ -5,6 +5,7 @@
 #include "JpegFixtures.h"
 #include "ListBatch.h"
 #include "MainWindowOutputs.h"
+#include "MainWindowWidgets.h"
 #include "TaskListRows.h"
 #include "frmHolders.h"
 #include "modINI.h"
@@ -289,6 +290,13 @@ TEST_P(FirstShrinkTest, TheBatchWritesWhatThePreviewShowsAfterAStrongFirstShrink
     click(w.cmdApply);
     const QImage preview = w.ibMainBox.Picture();
     ASSERT_EQ(preview.size(), shrink.resized);
+    // The status bar tells the picture shown, the panel still measures from the photo.
+    const QString resolution = w.sbPanel(QStringLiteral("resolution"))->text();
+    EXPECT_TRUE(resolution.startsWith(QStringLiteral("%1 x %2 x 24")
+                                          .arg(QString::number(shrink.resized.width()),
+                                               QString::number(shrink.resized.height()))))
+        << resolution.toStdString();
+    EXPECT_EQ(resize->mResizeBase, shrink.photo);
     click(w.cmdOK);
     click(w.cmdOK); // Finish
 
@@ -297,7 +305,10 @@ TEST_P(FirstShrinkTest, TheBatchWritesWhatThePreviewShowsAfterAStrongFirstShrink
     const QString out = dir.filePath(QStringLiteral("out"));
     QDir().mkpath(out);
     ASSERT_TRUE(fncRunListBatch(w, dialogs, out));
-    const QImage written(out + QStringLiteral("/camera.jpg"));
+    const QString writtenPath = out + QStringLiteral("/camera.jpg");
+    const QString info = runProgram(QStringLiteral("file"), {QStringLiteral("-b"), writtenPath});
+    EXPECT_TRUE(info.startsWith(QStringLiteral("JPEG image data"))) << info.toStdString();
+    const QImage written(writtenPath);
     ASSERT_EQ(written.size(), preview.size());
 
     ImageBox again;
