@@ -23,6 +23,7 @@ QString gTaskKey;
 std::array<QString, kTaskParamCount> gTaskParam;
 QImage gConfirmedImage;
 QImage gOriginalImage;
+QString gOriginalFile;
 
 namespace {
 
@@ -440,6 +441,9 @@ bool runRows(const QItemSelectionModel* controlling, const QAbstractItemModel& l
     const int count = lvEditBatch.rowCount();
     if (count == 0)
         return true;
+    for (int row = 0; row < firstRow; ++row)
+        if (!batchMode && stopsAfter(controlling, row))
+            return true;
     BusyCursor busy;
     const bool pumpEvents = onGuiThread();
     for (int row = firstRow; row < count; ++row) {
@@ -459,15 +463,23 @@ bool runRows(const QItemSelectionModel* controlling, const QAbstractItemModel& l
     return true;
 }
 
+const QItemSelectionModel* controllingList(const QItemSelectionModel* lvEdit,
+                                           const QItemSelectionModel* lvEditPreview) {
+    return gPreviewListMode == 0 ? lvEdit : gPreviewListMode == 1 ? lvEditPreview : nullptr;
+}
+
 } // namespace
 
 bool subProcessPages(const QItemSelectionModel* lvEdit, const QAbstractItemModel& lvEditBatch,
                      ImageBox& box, const QItemSelectionModel* lvEditPreview, bool batchMode,
                      QString* failure) {
-    const QItemSelectionModel* controlling = gPreviewListMode == 0   ? lvEdit
-                                             : gPreviewListMode == 1 ? lvEditPreview
-                                                                     : nullptr;
-    return runRows(controlling, lvEditBatch, box, batchMode, 0, failure);
+    return runRows(controllingList(lvEdit, lvEditPreview), lvEditBatch, box, batchMode, 0, failure);
+}
+
+bool subProcessPagesFrom(const QItemSelectionModel* lvEdit, const QAbstractItemModel& lvEditBatch,
+                         ImageBox& box, const QItemSelectionModel* lvEditPreview, int firstRow) {
+    return runRows(controllingList(lvEdit, lvEditPreview), lvEditBatch, box, false, firstRow,
+                   nullptr);
 }
 
 bool subProcessRows(const QAbstractItemModel& lvEditBatch, ImageBox& box, int firstRow,

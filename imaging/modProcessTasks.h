@@ -32,6 +32,8 @@ extern std::array<QString, kTaskParamCount> gTaskParam;
 // The preview before any task and after the last confirmed task.
 extern QImage gConfirmedImage;
 extern QImage gOriginalImage;
+// The file gOriginalImage was read from; empty when it came from none (a capture).
+extern QString gOriginalFile;
 
 // Applies the rows of lvEditBatch in order to `box`. lvEdit and lvEditPreview may be null (the
 // batch passes none). True when every row that was reached was applied; false after a failure,
@@ -42,6 +44,11 @@ extern QImage gOriginalImage;
 bool subProcessPages(const QItemSelectionModel* lvEdit, const QAbstractItemModel& lvEditBatch,
                      ImageBox& box, const QItemSelectionModel* lvEditPreview, bool batchMode,
                      QString* failure = nullptr);
+
+// A preview run (subProcessPages, not in batch mode) of the rows from `firstRow` (0-based) on, when
+// the rows before it were applied already; it does nothing more when the run stops before it.
+bool subProcessPagesFrom(const QItemSelectionModel* lvEdit, const QAbstractItemModel& lvEditBatch,
+                         ImageBox& box, const QItemSelectionModel* lvEditPreview, int firstRow);
 
 // A batch run of the rows from `firstRow` (0-based) on: what the batch uses when it has already
 // applied the first row itself. Failures go into `failure` as with subProcessPages.

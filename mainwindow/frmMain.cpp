@@ -203,6 +203,7 @@ void frmMain::subEnd() {
         line = 3;
         modProcessTasks::gConfirmedImage = QImage();
         modProcessTasks::gOriginalImage = QImage();
+        modProcessTasks::gOriginalFile.clear();
         ibTemp.ClearImage();
         line = 4;
         gCurrentActivity = QStringLiteral("UnSubclass all controls");

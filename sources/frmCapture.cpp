@@ -162,6 +162,7 @@ void frmCapture::capturePicture(int Index, const QImage& region) {
     // A grab that failed has told the user; the previous image is never taken for a capture.
     if (!picture.isNull() && mMain.ibMainBox.setBitmapHandle(picture)) {
         modProcessTasks::gOriginalImage = mMain.ibMainBox.ImageData(7).image;
+        modProcessTasks::gOriginalFile.clear();
         subAddItemToBasket();
     }
     subRestoreMainWindow();

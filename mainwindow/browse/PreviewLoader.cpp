@@ -38,6 +38,7 @@ QString PreviewLoader::fncUnreadableText(const QString& path, const Prepared& pr
 
 PreviewLoader::Prepared PreviewLoader::fncPrepare(const QString& path) {
     Prepared prepared;
+    prepared.path = path;
     prepared.stamp = fncStampOf(path);
     prepared.direct = fncIsDirectExtension(QFileInfo(path).suffix().toLower());
     if (prepared.direct) {
@@ -71,6 +72,7 @@ bool PreviewLoader::fncShowPrepared(Prepared prepared, ImageBox& box, bool optim
         return false;
     }
     gOriginalImage = box.ImageData(7);
+    gOriginalFile = prepared.path;
     if (optimized && replay)
         replay(box);
     return true;

@@ -33,6 +33,7 @@ class PreviewLoader {
 
     // A file read and decoded, not yet shown: made by fncPrepare on any thread.
     struct Prepared {
+        QString path;
         FileStamp stamp; // of the file as it was before it was read
         bool direct = false;
         ImageBox::PreparedFile file; // for the box's own formats
@@ -55,4 +56,5 @@ class PreviewLoader {
     void subApplyPreviewType(ImageBox& box, bool optimized, const TaskReplay& replay) const;
 
     ImageSnapshot gOriginalImage;
+    QString gOriginalFile; // the file gOriginalImage was read from
 };

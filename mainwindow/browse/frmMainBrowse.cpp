@@ -1,6 +1,8 @@
 // The browsing aspect: wiring, and the folder view.
 #include "frmMainBrowse.h"
 
+#include "AnsweringRun.h"
+#include "FirstRowPreview.h"
 #include "FolderRows.h"
 #include "FolderTree.h"
 #include "ListRoles.h"
@@ -43,10 +45,10 @@ frmMainBrowse::frmMainBrowse(frmMain& window)
     mFitIndex = w.mnuPreviewFit[1]->isChecked() ? 1 : 0;
     mTypeIndex = w.mnuPreviewType[1]->isChecked() ? 1 : 0;
     w.mPreviewOptimized = mTypeIndex == 1;
-    // "Optimized" is the confirmed task list replayed as a preview run.
+    // "Optimized" is the confirmed task list replayed as a preview run of the file shown.
     replay = [this](ImageBox& box) {
-        return modProcessTasks::subProcessPages(w.lvEdit->selectionModel(), w.lvEditBatch, box,
-                                                w.lvEditPreview->selectionModel(), false);
+        return fncReplayTaskList(mPreview.gOriginalFile, w.lvEdit->selectionModel(), w.lvEditBatch,
+                                 box, w.lvEditPreview->selectionModel(), subRunAnswering);
     };
     subConnect();
 }

@@ -309,6 +309,7 @@ bool frmMainBrowse::fncShowPrepared(const QString& path, PreviewLoader::Prepared
     }
     // The task editing restores the preview from the same untouched copy.
     modProcessTasks::gOriginalImage = mPreview.gOriginalImage.image;
+    modProcessTasks::gOriginalFile = mPreview.gOriginalFile;
     mShownFile = path;
     mShownStamp = stamp;
     box.Tag = path;

@@ -1,5 +1,7 @@
 #include "TaskBasket.h"
 
+#include "AnsweringRun.h"
+#include "FirstRowPreview.h"
 #include "ImageBox.h"
 #include "TaskListRows.h"
 #include "modProcessTasks.h"
@@ -88,8 +90,8 @@ void TaskBasket::subReplayAllAndConfirm() {
 
 bool TaskBasket::fncReplay() {
     subShowOriginal();
-    return modProcessTasks::subProcessPages(mEditSelection, mBatch, mPreview, mEditPreviewSelection,
-                                            false);
+    return fncReplayTaskList(modProcessTasks::gOriginalFile, mEditSelection, mBatch, mPreview,
+                             mEditPreviewSelection, subRunAnswering);
 }
 
 void TaskBasket::subTakeConfirmed() {

@@ -4,6 +4,7 @@
 #include "AnsweringRun.h"
 #include "DialogService.h"
 #include "ExplorerBarLayout.h"
+#include "FirstRowPreview.h"
 #include "ImageBoxView.h"
 #include "MainWindowWidgets.h"
 #include "frmMain.h"
@@ -411,8 +412,18 @@ void frmMainTasks::cmdApply_Click() {
         // the picture comes back: nothing of this preview stays behind for the next one.
         QImage result;
         const QImage input = box.Picture();
+        // A first row the batch folds into its decode of the photo's file is previewed by that
+        // road, so the preview shows what the batch will write.
+        const QString file = mBasket.fncCount() == 0 ? modProcessTasks::gOriginalFile : QString();
         mApplying = true;
-        subRunAnswering([&] { made = modProcessTasks::fncApplyTaskTo(*record, input, result); });
+        subRunAnswering([&] {
+            const std::optional<QImage> folded =
+                fncBatchFirstRowPicture(file, *record, input.size());
+            if (folded)
+                result = *folded;
+            else
+                made = modProcessTasks::fncApplyTaskTo(*record, input, result);
+        });
         mApplying = false;
         // Another photo came in meanwhile (a click's decode ended): this preview is of the old.
         if (box.Picture().cacheKey() != input.cacheKey())

@@ -2,6 +2,7 @@
 // The main window with a folder of photos listed and one of them on the preview, for the edit
 // view's tests: scripted dialogs, recorded error reports, and helpers that work the chooser, the
 // panels and the basket with real events.
+#include "BatchSource.h"
 #include "ImageBox.h"
 #include "ScriptedDialogService.h"
 #include "TaskPanels.h"
@@ -41,11 +42,15 @@ inline QStringList names(const QStandardItemModel& list) {
     return result;
 }
 
-// The original with every row of the list applied, by the batch's own run on a fresh box.
+// What the batch writes of the photo shown with every row of the list: its own read of the
+// photo's file (a first shrink folded into the decode) and its own run on a fresh box.
 inline QImage engineReplay(const frmMain& w) {
     ImageBox box;
-    EXPECT_TRUE(box.setBitmapHandle(modProcessTasks::gOriginalImage));
-    EXPECT_TRUE(modProcessTasks::subProcessPages(nullptr, w.lvEditBatch, box, nullptr, true));
+    const QString& file = modProcessTasks::gOriginalFile;
+    LoadedSource source = BatchSourcePipeline::read(file, fncFirstRowFold(w.lvEditBatch));
+    QString failure;
+    EXPECT_TRUE(fncLoadBatchImage(source, file, box, true, &failure)) << failure.toStdString();
+    EXPECT_TRUE(source.runTasks(w.lvEditBatch, box, &failure)) << failure.toStdString();
     return box.Picture();
 }
 

@@ -5,6 +5,7 @@
 #include "JpegFixtures.h"
 #include "ListBatch.h"
 #include "MainWindowOutputs.h"
+#include "MainWindowWidgets.h"
 #include "TaskListRows.h"
 #include "frmHolders.h"
 #include "modINI.h"
@@ -16,7 +17,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QImageWriter>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QRandomGenerator>
@@ -34,39 +37,64 @@ QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A camera-sized photo with what makes resamplers differ: texture a few pixels across, in
-// brightness and in colour, as foliage or fabric gives it, and a little sensor noise.
-QImage detailedPhoto(int width, int height) {
-    QImage photo = testsupport::makePhoto(width, height, 9);
+// A camera-sized photo with what makes resamplers differ most: foliage-like noise a few pixels
+// across, saturated shapes with sharp edges, stripes repeating every 4 to 9 pixels (mostly near
+// the finest), thin lines at many angles and a little text.
+QImage sharpPhoto(int width, int height) {
+    QImage photo(width, height, QImage::Format_RGB32);
     QRandomGenerator noise(17);
-    constexpr int kCell = 3;
+    constexpr int kCell = 4;
     const int across = width / kCell + 2, down = height / kCell + 2;
-    std::vector<int> cells(std::size_t(across) * down * 3);
-    for (int& cell : cells)
-        cell = int(noise.bounded(141)) - 70;
-    const auto cell = [&](int cx, int cy, int c) {
-        return cells[(std::size_t(cy) * across + cx) * 3 + c];
-    };
+    std::vector<QRgb> leaves(std::size_t(across) * down);
+    for (QRgb& leaf : leaves)
+        leaf = qRgb(40 + int(noise.bounded(20)), 110 + int(noise.bounded(24)),
+                    30 + int(noise.bounded(16)));
     for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
-        const int cy = y / kCell, fy = y % kCell;
-        for (int x = 0; x < width; ++x) {
-            const int cx = x / kCell, fx = x % kCell;
-            int texture[3];
-            for (int c = 0; c < 3; ++c) {
-                const int top = cell(cx, cy, c) * (kCell - fx) + cell(cx + 1, cy, c) * fx;
-                const int bottom =
-                    cell(cx, cy + 1, c) * (kCell - fx) + cell(cx + 1, cy + 1, c) * fx;
-                texture[c] = (top * (kCell - fy) + bottom * fy) / (kCell * kCell);
-            }
-            const int luma = (texture[0] + texture[1] + texture[2]) / 3;
-            const auto channel = [&](int value, int c) {
-                const int grain = int(noise.bounded(7)) - 3;
-                return std::clamp(value + luma + (texture[c] - luma) / 2 + grain, 0, 255);
-            };
-            line[x] = qRgb(channel(qRed(line[x]), 0), channel(qGreen(line[x]), 1),
-                           channel(qBlue(line[x]), 2));
+        const QRgb* cells = &leaves[std::size_t(y / kCell) * across];
+        for (int x = 0; x < width; ++x)
+            line[x] = cells[x / kCell];
+    }
+    QPainter painter(&photo);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const auto anyColour = [&] {
+        return QColor::fromHsv(int(noise.bounded(360)), 200 + int(noise.bounded(56)),
+                               80 + int(noise.bounded(176)));
+    };
+    const auto anyPoint = [&] { return QPointF(noise.bounded(width), noise.bounded(height)); };
+    for (int i = 0; i < 120; ++i) { // sharp-edged saturated shapes
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(anyColour());
+        const QRectF shape(anyPoint(), QSizeF(40 + noise.bounded(400), 40 + noise.bounded(300)));
+        if (i % 2)
+            painter.drawEllipse(shape);
+        else
+            painter.drawRect(shape);
+    }
+    constexpr int kPeriods[] = {4, 4, 4, 4, 4, 5, 5, 9};
+    for (int i = 0; i < 120; ++i) { // stripes repeating every 4 to 9 pixels, across and down
+        const int period = kPeriods[i % 8];
+        const QPointF corner = anyPoint();
+        const QColor ink = anyColour();
+        for (int k = 0; k < 300 / period; ++k) {
+            const double at = k * period;
+            painter.fillRect(i % 2 ? QRectF(corner.x() + at, corner.y(), period / 2.0, 300)
+                                   : QRectF(corner.x(), corner.y() + at, 300, period / 2.0),
+                             ink);
         }
+    }
+    for (int i = 0; i < 150; ++i) { // thin lines at every angle
+        painter.setPen(QPen(anyColour(), 1 + i % 3));
+        const QPointF from = anyPoint();
+        const double angle = i * 0.0157 * 7, length = 80 + noise.bounded(600);
+        painter.drawLine(from, from + length * QPointF(std::cos(angle), std::sin(angle)));
+    }
+    QFont font = painter.font();
+    for (int i = 0; i < 12; ++i) { // a little text
+        font.setPixelSize(14 + 4 * i);
+        painter.setFont(font);
+        painter.setPen(i % 2 ? Qt::white : Qt::black);
+        painter.drawText(anyPoint(), QStringLiteral("Harbour 1987 - the quick brown fox"));
     }
     return photo;
 }
@@ -242,24 +270,38 @@ TEST_F(EditViewTest, RetainRatioIsRecordedAndEveryBasketPhotoKeepsItsOwnShape) {
     EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
 }
 
-TEST_F(EditViewTest, TheBatchWritesWhatThePreviewShowsAfterAStrongFirstShrink) {
+struct FirstShrink {
+    QSize photo;
+    QSize resized;
+};
+
+class FirstShrinkTest : public EditViewTest, public ::testing::WithParamInterface<FirstShrink> {};
+
+TEST_P(FirstShrinkTest, TheBatchWritesWhatThePreviewShowsAfterAStrongFirstShrink) {
     // A first shrink is done partly by a reduced decode in the batch; it must not be told from
     // the preview by more than the batch's own JPEG encoding tells them apart.
-    ImageBox camera;
-    ASSERT_TRUE(camera.setBitmapHandle(detailedPhoto(3000, 2000)));
-    camera.JpegQuality = 92;
-    ASSERT_TRUE(camera.SaveFile(photos + QStringLiteral("/camera.jpg")));
+    const FirstShrink shrink = GetParam();
+    QImageWriter camera(photos + QStringLiteral("/camera.jpg")); // chroma halved both ways
+    camera.setQuality(92);
+    ASSERT_TRUE(camera.write(sharpPhoto(shrink.photo.width(), shrink.photo.height())));
     frmMain& w = start();
     subPlugOutputCommands(w);
-    ASSERT_EQ(previewSize(), QSize(3000, 2000));
+    ASSERT_EQ(previewSize(), shrink.photo);
 
     click(w.CmdPreviewEdit);
     ResizePanel* resize = chooseResizeToSize(false);
-    typeOver(resize->txtResizeWidth, QStringLiteral("1080")); // 2.78 times smaller
-    typeOver(resize->txtResizeHeight, QStringLiteral("720"));
+    typeOver(resize->txtResizeWidth, QString::number(shrink.resized.width()));
+    typeOver(resize->txtResizeHeight, QString::number(shrink.resized.height()));
     click(w.cmdApply);
     const QImage preview = w.ibMainBox.Picture();
-    ASSERT_EQ(preview.size(), QSize(1080, 720));
+    ASSERT_EQ(preview.size(), shrink.resized);
+    // The status bar tells the picture shown, the panel still measures from the photo.
+    const QString resolution = w.sbPanel(QStringLiteral("resolution"))->text();
+    EXPECT_TRUE(resolution.startsWith(QStringLiteral("%1 x %2 x 24")
+                                          .arg(QString::number(shrink.resized.width()),
+                                               QString::number(shrink.resized.height()))))
+        << resolution.toStdString();
+    EXPECT_EQ(resize->mResizeBase, shrink.photo);
     click(w.cmdOK);
     click(w.cmdOK); // Finish
 
@@ -268,7 +310,10 @@ TEST_F(EditViewTest, TheBatchWritesWhatThePreviewShowsAfterAStrongFirstShrink) {
     const QString out = dir.filePath(QStringLiteral("out"));
     QDir().mkpath(out);
     ASSERT_TRUE(fncRunListBatch(w, dialogs, out));
-    const QImage written(out + QStringLiteral("/camera.jpg"));
+    const QString writtenPath = out + QStringLiteral("/camera.jpg");
+    const QString info = runProgram(QStringLiteral("file"), {QStringLiteral("-b"), writtenPath});
+    EXPECT_TRUE(info.startsWith(QStringLiteral("JPEG image data"))) << info.toStdString();
+    const QImage written(writtenPath);
     ASSERT_EQ(written.size(), preview.size());
 
     ImageBox again;
@@ -279,8 +324,28 @@ TEST_F(EditViewTest, TheBatchWritesWhatThePreviewShowsAfterAStrongFirstShrink) {
     const double encoding = rmsePercent(QImage(reencoded), preview);
     const double batch = rmsePercent(written, preview);
     EXPECT_LE(batch, encoding + 0.3) << "re-encoded " << encoding << " %, batch " << batch << " %";
+
+    // The list's other previews show that picture too: "Optimized" in the browse view, and the
+    // replay of the list when the edit view opens on the original.
+    w.mnuPreviewType[1]->trigger();
+    EXPECT_TRUE(w.ibMainBox.Picture() == preview) << "the browse view's Optimized preview";
+    w.mnuPreviewType[0]->trigger();
+    click(w.CmdPreviewEdit);
+    EXPECT_TRUE(w.ibMainBox.Picture() == preview) << "the edit view's replay";
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(CameraSizes, FirstShrinkTest,
+                         ::testing::Values(FirstShrink{{4000, 3000}, {1440, 1080}},
+                                           FirstShrink{{3000, 2000}, {1080, 720}}),
+                         [](const ::testing::TestParamInfo<FirstShrink>& info) {
+                             const auto side = [](QSize s) {
+                                 return std::to_string(s.width()) + "x" +
+                                        std::to_string(s.height());
+                             };
+                             return "From" + side(info.param.photo) + "To" +
+                                    side(info.param.resized);
+                         });
 
 TEST_F(EditViewTest, EveryPreviewShowsWhatTheEngineMakesOfTheConfirmedRecord) {
     writePhoto(QStringLiteral("a.jpg"), 160, 120);

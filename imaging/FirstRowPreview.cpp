@@ -1,0 +1,111 @@
+#include "FirstRowPreview.h"
+
+#include "BatchSource.h"
+#include "ImageBox.h"
+#include "TaskListRows.h"
+#include "modFileSystem.h"
+#include "modProcessTasks.h"
+#include "modVessaro.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QStandardItemModel>
+#include <mutex>
+
+namespace {
+
+// What the kept picture was made of: a replay after each confirm, removal or move asks again for
+// the same file and row, and the decode need not be done again.
+struct FoldedRowKey {
+    QString path;
+    qint64 fileSize = -1;
+    QDateTime modified;
+    TaskRecord first;
+    QSize shownSize;
+    bool operator==(const FoldedRowKey&) const = default;
+};
+
+struct KeptPicture {
+    std::mutex lock;
+    std::optional<FoldedRowKey> key;
+    QImage picture;
+};
+
+KeptPicture& kept() {
+    static KeptPicture picture;
+    return picture;
+}
+
+// The batch's plan for the first row when it folds it into its decode of the file; nullopt when
+// it does not. Reads no file.
+std::optional<FirstRowFold> foldOf(const QString& path, const TaskRecord& first, QSize shownSize,
+                                   QStandardItemModel& list) {
+    if (path.isEmpty() ||
+        !modVessaro::fncIsBoxFormat(modFileSystem::fncGetFileExtension(path).toLower()))
+        return std::nullopt;
+    subAppendTaskRecord(list, first);
+    const FirstRowFold fold = fncFirstRowFold(list);
+    if (!fold.resize || !fold.resize->target(shownSize))
+        return std::nullopt;
+    return fold;
+}
+
+} // namespace
+
+std::optional<QImage> fncBatchFirstRowPicture(const QString& path, const TaskRecord& first,
+                                              QSize shownSize) {
+    QStandardItemModel list;
+    const std::optional<FirstRowFold> fold = foldOf(path, first, shownSize, list);
+    if (!fold)
+        return std::nullopt;
+    const QFileInfo file(path);
+    const FoldedRowKey key{path, file.size(), file.lastModified(), first, shownSize};
+    {
+        const std::lock_guard hold(kept().lock);
+        if (kept().key == key)
+            return kept().picture;
+    }
+    // The batch's own steps for this photo: the read-ahead decode, the box it loads, the row.
+    LoadedSource loaded = BatchSourcePipeline::read(path, *fold);
+    if (!loaded.hasDecodedPixels())
+        return std::nullopt;
+    ImageBox box;
+    if (!loaded.loadInto(box, true, nullptr))
+        return std::nullopt;
+    // A file written anew since the preview read it is not the picture shown.
+    if (QSize(loaded.sourceWidth(box), loaded.sourceHeight(box)) != shownSize)
+        return std::nullopt;
+    // A failure is left to the ordinary road, which reports it as a preview run does.
+    QString failure;
+    if (!loaded.runTasks(list, box, &failure))
+        return std::nullopt;
+    const std::lock_guard hold(kept().lock);
+    kept().key = key;
+    kept().picture = box.Picture();
+    return kept().picture;
+}
+
+bool fncReplayTaskList(const QString& path, const QItemSelectionModel* lvEdit,
+                       const QAbstractItemModel& lvEditBatch, ImageBox& box,
+                       const QItemSelectionModel* lvEditPreview,
+                       const AnsweringRunner& runAnswering) {
+    const QSize shown(box.ImageWidth(), box.ImageHeight());
+    const TaskRecord first =
+        lvEditBatch.rowCount() > 0 ? fncTaskRecordAt(lvEditBatch, 0) : TaskRecord();
+    QStandardItemModel plan;
+    if (foldOf(path, first, shown, plan)) {
+        std::optional<QImage> folded;
+        const auto decode = [&] { folded = fncBatchFirstRowPicture(path, first, shown); };
+        const quint64 handovers = box.PictureHandovers();
+        if (runAnswering)
+            runAnswering(decode);
+        else
+            decode();
+        // The user stepped to another photo meanwhile: this run's photo is one they moved past.
+        if (box.PictureHandovers() != handovers)
+            return false;
+        if (folded && box.LoadImageData(7, ImageSnapshot{*folded}))
+            return modProcessTasks::subProcessPagesFrom(lvEdit, lvEditBatch, box, lvEditPreview, 1);
+    }
+    return modProcessTasks::subProcessPages(lvEdit, lvEditBatch, box, lvEditPreview, false);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The preview's road for a task list whose first row the batch folds into its decode.
+//
+// The batch shrinks a JPEG photo by a first resize partly in the decode (BatchSource): the picture
+// it gets after that row is a little different from a resize of the whole picture. So that the
+// preview shows what the batch writes, the preview takes that row's picture by the batch's own
+// road. Every other first row, and pictures the batch reads by the ordinary road (captured or
+// scanned, TIFF, PNG and the like), keep the road they have: the row applied to the picture shown.
+#include "TaskRecord.h"
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class ImageBox;
+class QAbstractItemModel;
+class QItemSelectionModel;
+
+// The picture the batch makes of the file at `path` by `first` standing first in the task list,
+// when the batch folds that row into a reduced-size decode of the file. nullopt when it would not
+// (the row is no shrinking resize, the file is none the batch decodes itself, `path` is empty) or
+// the file no longer holds a picture of `shownSize`, the upright size the preview shows of it.
+// Safe on any thread; the last picture made is kept for replays of the same file and row.
+std::optional<QImage> fncBatchFirstRowPicture(const QString& path, const TaskRecord& first,
+                                              QSize shownSize);
+
+// Runs work on a worker while the window keeps answering, and returns when it is done.
+using AnsweringRunner = std::function<void(const std::function<void()>&)>;
+
+// A preview run of the task list on the picture in `box`, which the preview read from `path`
+// (empty when from no file), as modProcessTasks::subProcessPages runs it, but with the first row
+// by the batch's road where fncBatchFirstRowPicture gives it. That decode runs through
+// `runAnswering` when one is given (the window's thread passes its own), else right here; when
+// another picture is put into the box meanwhile, the run ends with false and reports nothing.
+bool fncReplayTaskList(const QString& path, const QItemSelectionModel* lvEdit,
+                       const QAbstractItemModel& lvEditBatch, ImageBox& box,
+                       const QItemSelectionModel* lvEditPreview,
+                       const AnsweringRunner& runAnswering = {});
