@@ -12,8 +12,10 @@ namespace imageops {
 
 namespace {
 
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
-// Below this an image takes few faults anyway, and rounding it up to whole huge pages would waste
+// Image memory goes in steps of this size, on boundaries of it: kept memory then fits the next
+// image of about the same size, and an image grown by a few rows gives back or takes whole steps.
+constexpr std::size_t kStep = std::size_t(2) << 20;
+// Below this an image takes few faults anyway, and rounding it up to whole steps would waste
 // more than it saves.
 constexpr qsizetype kLargeImageBytes = qsizetype(8) << 20;
 
@@ -56,7 +58,7 @@ std::optional<Mapping> takeKept(std::size_t length) {
     return mapping;
 }
 
-// Kept memory given back to the system until `length` bytes (whole huge pages) have gone or none
+// Kept memory given back to the system until `length` bytes (whole steps) have gone or none
 // is left: a large image that finds no kept mapping of its size takes fresh memory, and the kept
 // memory it could not use must not stay beside it. So the large images alive and the memory kept
 // for them together never take more than the most the images alive have taken at once. A mapping
@@ -72,7 +74,7 @@ void giveBackKept(std::size_t length) {
             Mapping& last = store.mappings.back();
             const std::size_t wanted = length - freed;
             if (last.length > wanted) {
-                const std::size_t cut = (wanted + kHugePage - 1) & ~(kHugePage - 1);
+                const std::size_t cut = (wanted + kStep - 1) & ~(kStep - 1);
                 if (cut < last.length) {
                     last.length -= cut;
                     gone.push_back({static_cast<char*>(last.start) + last.length, cut});
@@ -165,25 +167,40 @@ void release(void* info) {
     delete mapping;
 }
 
-// A private anonymous mapping of `length` bytes (a multiple of kHugePage) starting on a huge
-// page boundary, or null.
+// A private anonymous mapping of `length` bytes (a multiple of kStep) starting on a step
+// boundary, or null.
 void* mapAligned(std::size_t length) {
-    void* raw = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* raw =
+        mmap(nullptr, length + kStep, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED)
         return nullptr;
     const auto address = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t start = (address + kHugePage - 1) & ~std::uintptr_t(kHugePage - 1);
+    const std::uintptr_t start = (address + kStep - 1) & ~std::uintptr_t(kStep - 1);
     const std::size_t head = start - address;
     if (head > 0)
         munmap(raw, head);
-    if (kHugePage - head > 0)
-        munmap(reinterpret_cast<void*>(start + length), kHugePage - head);
+    if (kStep - head > 0)
+        munmap(reinterpret_cast<void*>(start + length), kStep - head);
     return reinterpret_cast<void*>(start);
 }
 
-std::size_t wholeHugePages(qsizetype bytes) {
-    return (std::size_t(bytes) + kHugePage - 1) & ~(kHugePage - 1);
+// Fresh image memory is taken in small pages, never in 2 MiB ones, whatever the system's default.
+// A 2 MiB page can only come from a free 2 MiB block, and a virtual machine's host takes such
+// blocks back from its guest while they lie free (free page reporting); the first write to one
+// then costs the host a fault and a zeroing for each of its 512 small pages: some 6 ms a 2 MiB
+// page, against about 1 ms for the same memory in small pages, which come from blocks the guest
+// has split already and the host leaves alone. With a photo per core the first picture of each
+// worker is fresh memory: on 23 photos that is a third of the pictures, and in 2 MiB pages they
+// added a quarter to a third to the run's CPU time, the more the longer the machine had been idle
+// before. Memory used again (kept, below) costs nothing whatever its pages.
+void useSmallPages(void* start, std::size_t length) {
+#ifdef MADV_NOHUGEPAGE
+    madvise(start, length, MADV_NOHUGEPAGE); // advice: the memory works whatever the pages
+#endif
+}
+
+std::size_t wholeSteps(qsizetype bytes) {
+    return (std::size_t(bytes) + kStep - 1) & ~(kStep - 1);
 }
 
 qsizetype bytesPerLineOf(int width, QImage::Format format) {
@@ -192,7 +209,7 @@ qsizetype bytesPerLineOf(int width, QImage::Format format) {
 }
 
 // The mapping made `length` bytes long, its contents kept: extended where it lies when the
-// addresses after it are free, else moved onto a huge page boundary by its page tables (no page
+// addresses after it are free, else moved onto a step boundary by its page tables (no page
 // is copied). Null, the mapping unchanged, when the system refuses.
 void* extendMapping(const Mapping& mapping, std::size_t length) {
     void* grown = mremap(mapping.start, mapping.length, length, 0);
@@ -267,7 +284,7 @@ QImage allocateImage(int width, int height, QImage::Format format) {
     const qsizetype bytes = bytesPerLine * height;
     if (width <= 0 || height <= 0 || bytes < kLargeImageBytes)
         return QImage(width, height, format);
-    const std::size_t length = wholeHugePages(bytes);
+    const std::size_t length = wholeSteps(bytes);
     auto* mapping = new Mapping{nullptr, length};
     if (const auto reused = takeKept(length)) {
         *mapping = *reused;
@@ -278,9 +295,7 @@ QImage allocateImage(int width, int height, QImage::Format format) {
             delete mapping;
             return {};
         }
-#ifdef MADV_HUGEPAGE
-        madvise(mapping->start, length, MADV_HUGEPAGE); // a hint: small pages work as well
-#endif
+        useSmallPages(mapping->start, length);
     }
     QImage image(static_cast<uchar*>(mapping->start), width, height, bytesPerLine, format, release,
                  mapping);
@@ -303,7 +318,7 @@ bool growImageMemory(QImage& image, int width, int height) {
     if (!owner)
         return false;
     Mapping* old = owner->mapping;
-    const std::size_t length = wholeHugePages(bytesPerLine * height);
+    const std::size_t length = wholeSteps(bytesPerLine * height);
     auto* grown = new Mapping(*old);
     if (length > old->length) { // else the memory is long enough already (a kept mapping's spare)
         giveBackKept(length - old->length);
@@ -314,9 +329,7 @@ bool growImageMemory(QImage& image, int width, int height) {
             return false;
         }
         grown->length = length;
-#ifdef MADV_HUGEPAGE
-        madvise(grown->start, length, MADV_HUGEPAGE);
-#endif
+        useSmallPages(grown->start, length);
     }
     const QList<QRgb> colors = image.colorTable(); // what the pixels of an indexed image mean
     *old = Mapping{nullptr, 0}; // the old image's cleanup now leaves the memory alone

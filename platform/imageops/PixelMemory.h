@@ -1,13 +1,12 @@
 #pragma once
-// Memory for large images. A fresh 24-megapixel image is touched page by page as it is written:
-// in 4 KiB pages that is some twenty thousand page faults per image, and with several photos
-// worked on at once those faults cost more than the pixel work. Large images are therefore mapped
-// in 2 MiB pages where the system offers them (transparent huge pages), which makes the faults a
-// few dozen; smaller ones come from the ordinary allocator. While a run of such work goes on (a
-// KeepImageMemory lives), the memory of a large image that is gone is kept, up to 256 MiB, for
-// the next one of about its size, which then costs no faults and no zeroing at all. A large image
-// that finds none of its size first gives kept memory back for the fresh memory it takes, so the
-// memory kept never adds to the most the images alive have taken at once.
+// Memory for large images. A fresh 24-megapixel image is memory the system must first give and
+// fill with zeros, page by page as it is written, and with several photos worked on at once that
+// cost can pass the pixel work. Large images are therefore mapped apart, in small pages (the
+// reason is in PixelMemory.cpp), and while a run of such work goes on (a KeepImageMemory lives),
+// the memory of a large image that is gone is kept, up to 256 MiB, for the next one of about its
+// size, which then costs no faults and no zeroing at all. A large image that finds none of its
+// size first gives kept memory back for the fresh memory it takes, so the memory kept never adds
+// to the most the images alive have taken at once.
 #include <QImage>
 
 namespace imageops {

@@ -3,6 +3,8 @@
 // copy), and memory handed on must never be seen through an image that is gone.
 #include "PixelMemory.h"
 
+#include <QFile>
+#include <QList>
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -22,6 +24,29 @@ bool mapped(const void* start, std::size_t length, std::vector<unsigned char>& p
 }
 
 constexpr int kWide = 2000, kHigh = 1500; // 12 MB: large enough for memory of its own
+
+// The kilobytes of 2 MiB pages the system has given the mapping that holds `address` (its
+// AnonHugePages line in /proc/self/smaps), or -1 when no mapping holds it.
+qint64 hugePageKilobytesAt(const void* address) {
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    const auto at = reinterpret_cast<quintptr>(address);
+    bool inside = false;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        const QList<QByteArray> range = fields.first().split('-');
+        if (range.size() == 2) { // the first line of a mapping: start-end perms ...
+            bool startOk = false, endOk = false;
+            const quintptr start = range[0].toULongLong(&startOk, 16);
+            const quintptr end = range[1].toULongLong(&endOk, 16);
+            inside = startOk && endOk && start <= at && at < end;
+        } else if (inside && fields.first() == "AnonHugePages:" && fields.size() > 1) {
+            return fields[1].toLongLong();
+        }
+    }
+    return -1;
+}
 
 TEST(PixelMemory, ALargeImageBehavesAsAnyImage) {
     QImage image = allocateImage(kWide, kHigh, QImage::Format_RGB32);
@@ -57,6 +82,20 @@ TEST(PixelMemory, KeptMemoryGoesOnlyToTheNextImageOnceTheLastCopyIsGone) {
     second = QImage(); // now kept
     const QImage third = allocateImage(kWide, kHigh - 10, QImage::Format_RGB32);
     EXPECT_EQ(third.constBits(), memory); // about the same size: the kept memory is used again
+}
+
+// Fresh image memory comes in small pages: a 2 MiB page must come from a free 2 MiB block, which
+// a virtual machine's host takes back while it lies free and has to give anew, page by small page,
+// on the first write. That made the first pictures of a run's workers cost as much as their
+// photos' whole work.
+TEST(PixelMemory, ImageMemoryIsWrittenInSmallPages) {
+    QImage fresh = allocateImage(kWide, 2 * kHigh, QImage::Format_RGB32); // 24 MiB
+    QImage grown = allocateImage(kWide, kHigh, QImage::Format_RGB32);
+    ASSERT_TRUE(growImageMemory(grown, kWide + 200, 2 * kHigh));
+    for (QImage* image : {&fresh, &grown}) {
+        image->fill(qRgb(1, 2, 3));
+        EXPECT_EQ(hugePageKilobytesAt(image->constBits()), 0) << image->width() << " px wide";
+    }
 }
 
 // Growing hands the memory from the old image to the new one: the old rows stay at its start, and
