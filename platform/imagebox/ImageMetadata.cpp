@@ -67,7 +67,32 @@ void markUpright(Exiv2::ExifData& exif, Exiv2::XmpData& xmp) {
 // chroma siting, which a photo from a TIFF or a scanner may lack; a TIFF nothing about compressed
 // data or the interoperability of camera JPEGs, which the camera's file described and a TIFF
 // forbids.
-void fitToFormat(Exiv2::ExifData& exif, bool jpeg, bool tiff) {
+// An EXIF resolution; 72 dots per inch unless something states another.
+struct Resolution {
+    Exiv2::URational x{72, 1};
+    Exiv2::URational y{72, 1};
+    std::uint16_t unit = 2; // inches
+};
+
+// The resolution a JFIF density states (units 1 per inch, 2 per centimetre); the default for a
+// density that gives only the pixels' aspect.
+Resolution resolutionOfJfif(const QByteArray& density) {
+    Resolution stated;
+    if (density.size() != 5)
+        return stated;
+    const auto byte = [&density](int at) { return std::uint32_t(std::uint8_t(density[at])); };
+    const int units = density[0];
+    const std::uint32_t x = byte(1) << 8 | byte(2);
+    const std::uint32_t y = byte(3) << 8 | byte(4);
+    if ((units == 1 || units == 2) && x > 0 && y > 0) {
+        stated.x = {x, 1};
+        stated.y = {y, 1};
+        stated.unit = units == 1 ? 2 : 3;
+    }
+    return stated;
+}
+
+void fitToFormat(Exiv2::ExifData& exif, bool jpeg, bool tiff, const QByteArray& jfifDensity) {
     if (exif.empty())
         return;
     if (tiff) {
@@ -92,6 +117,15 @@ void fitToFormat(Exiv2::ExifData& exif, bool jpeg, bool tiff) {
     const auto missing = [&exif](const char* key) {
         return exif.findKey(Exiv2::ExifKey(key)) == exif.end();
     };
+    // A resolution the EXIF must carry and did not is the one the photo's JFIF header states,
+    // so that readers which prefer the EXIF do not find a 72 dpi the photo never had.
+    if (missing("Exif.Image.XResolution") && missing("Exif.Image.YResolution") &&
+        missing("Exif.Image.ResolutionUnit")) {
+        const Resolution stated = resolutionOfJfif(jfifDensity);
+        exif["Exif.Image.XResolution"] = stated.x;
+        exif["Exif.Image.YResolution"] = stated.y;
+        exif["Exif.Image.ResolutionUnit"] = stated.unit;
+    }
     if (missing("Exif.Image.XResolution"))
         exif["Exif.Image.XResolution"] = Exiv2::URational(72, 1);
     if (missing("Exif.Image.YResolution"))
@@ -103,14 +137,8 @@ void fitToFormat(Exiv2::ExifData& exif, bool jpeg, bool tiff) {
 }
 
 // The thumbnail's directory must say its resolution: the picture's own, else 72 dots per inch.
-struct ThumbnailResolution {
-    Exiv2::URational x{72, 1};
-    Exiv2::URational y{72, 1};
-    std::uint16_t unit = 2; // inches
-};
-
-ThumbnailResolution thumbnailResolution(const Exiv2::ExifData& exif) {
-    ThumbnailResolution resolution;
+Resolution thumbnailResolution(const Exiv2::ExifData& exif) {
+    Resolution resolution;
     const auto rational = [&exif](const char* key, Exiv2::URational& into) {
         const auto datum = exif.findKey(Exiv2::ExifKey(key));
         if (datum == exif.end() || datum->count() < 1)
@@ -333,7 +361,7 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
                 ? metadata.iccProfile
                 : QByteArray();
         if (fresh) {
-            fitToFormat(exif, jpeg, tiff);
+            fitToFormat(exif, jpeg, tiff, metadata.jfifDensity);
             const QSize pixelSize = fresh->pixelSize;
             const auto x = exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelXDimension"));
             if (x != exif.end())
@@ -349,7 +377,7 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
             Exiv2::ExifThumb thumb(exif);
             thumb.erase();
             if (!tiff && !fresh->thumbnailJpeg.isEmpty()) {
-                const ThumbnailResolution resolution = thumbnailResolution(exif);
+                const Resolution resolution = thumbnailResolution(exif);
                 thumb.setJpegThumbnail(
                     reinterpret_cast<const Exiv2::byte*>(fresh->thumbnailJpeg.constData()),
                     long(fresh->thumbnailJpeg.size()), resolution.x, resolution.y, resolution.unit);

@@ -14,6 +14,7 @@
 #include "modMetadata.h"
 #include "modProcessTasks.h"
 
+#include <QBuffer>
 #include <QColorSpace>
 #include <QDir>
 #include <QFile>
@@ -293,6 +294,45 @@ TEST_F(BatchSaveTest, MetadataGoesOutAsStored) {
             {"ColorComponents", c.components}, {"ICC_Profile:ColorSpaceData", c.profileSpace}};
         for (const auto& [tag, want] : expected)
             EXPECT_EQ(value(tag), want) << tag;
+    }
+}
+
+// A photo with no EXIF gets one from the batch (it names the program); the resolution that EXIF
+// must carry is the one the photo's JFIF header states, not a 72 dpi it never had.
+TEST_F(BatchSaveTest, ANewExifStatesTheResolutionOfTheJfifHeader) {
+    const QString source = sources + QStringLiteral("/p1.jpg");
+    const QString first = out + QStringLiteral("/p1.jpg");
+    modINI::gSetup.BatchSaveSettings.Overwrite = 1;
+    const auto exiftool = [](const QString& file, const char* tag) {
+        QProcess reader;
+        reader.start(QStringLiteral("exiftool"),
+                     {QStringLiteral("-s3"), QLatin1String("-") + QLatin1String(tag), file});
+        reader.waitForFinished(30000);
+        return QString::fromUtf8(reader.readAllStandardOutput()).trimmed().toStdString();
+    };
+    const struct {
+        int units, x, y;
+        const char *resolution, *unit;
+    } cases[] = {{1, 300, 300, "300", "inches"}, {2, 118, 118, "118", "cm"},
+                 {1, 300, 150, "300", "inches"}, {0, 1, 1, "72", "inches"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.resolution);
+        QByteArray plain;
+        QBuffer buffer(&plain);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(testsupport::makePhoto(320, 240, 4).save(&buffer, "JPEG", 90));
+        {
+            QFile file(source);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(testsupport::withJfifDensity(plain, c.units, c.x, c.y));
+        }
+        ASSERT_EQ(exiftool(source, "IFD0:XResolution"), "") << "the source has no EXIF";
+        ASSERT_TRUE(run());
+        EXPECT_EQ(exiftool(first, "IFD0:Software"), modMetadata::gSoftwareName.toStdString());
+        EXPECT_EQ(exiftool(first, "IFD0:XResolution"), c.resolution);
+        EXPECT_EQ(exiftool(first, "IFD0:ResolutionUnit"), c.unit);
+        if (c.units != 0)
+            EXPECT_EQ(exiftool(first, "IFD0:YResolution"), std::to_string(c.y));
     }
 }
 
