@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QtMath>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -304,7 +305,7 @@ QImage fncButtonStrip(qreal ratio) {
     return strip;
 }
 
-QCursor fncHandCursor() {
+QCursor fncHandCursor(qreal ratio) {
     // '#' black, '.' white, ' ' transparent.
     static const char* const rows[] = {
         "     ##           ", "    #..#          ", "    #..#          ", "    #..#          ",
@@ -313,16 +314,23 @@ QCursor fncHandCursor() {
         " #.............#  ", "  #............#  ", "  #............#  ", "   #...........#  ",
         "   #..........#   ", "    #.........#   ", "    #.........#   ", "    ###########   ",
     };
-    QImage image(32, 32, QImage::Format_ARGB32);
+    const int scale = std::max(1, int(std::ceil(ratio - 0.01)));
+    QImage image(32 * scale, 32 * scale, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     for (int y = 0; y < static_cast<int>(std::size(rows)); ++y)
         for (int x = 0; rows[y][x] != '\0'; ++x) {
-            if (rows[y][x] == '#')
-                image.setPixel(x, y, qRgb(0, 0, 0));
-            else if (rows[y][x] == '.')
-                image.setPixel(x, y, qRgb(255, 255, 255));
+            if (rows[y][x] == ' ')
+                continue;
+            const QRgb colour = rows[y][x] == '#' ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+            for (int dy = 0; dy < scale; ++dy)
+                for (int dx = 0; dx < scale; ++dx)
+                    image.setPixel(x * scale + dx, y * scale + dy, colour);
         }
-    return QCursor(QPixmap::fromImage(image), 6, 0);
+    QPixmap hand = QPixmap::fromImage(image);
+    hand.setDevicePixelRatio(scale);
+    // The X server takes the hot spot in the cursor picture's own pixels, and Qt passes it on as
+    // given, so it is given on the scaled fingertip.
+    return QCursor(hand, 6 * scale, 0);
 }
 
 // --- the style provider ------------------------------------------------------------------------

@@ -98,8 +98,10 @@ QImage fncButtonStrip(qreal ratio = 1.0);
 // Device pixels to each logical pixel of what the painter draws on.
 qreal fncSurfaceRatio(const QPainter& painter);
 
-// The bar's pointing hand, hot spot at column 6, row 0.
-QCursor fncHandCursor();
+// The bar's pointing hand, hot spot on its fingertip (column 6, row 0 of its 32 x 32 form). On a
+// screen of `ratio` device pixels to each logical one it is drawn that many times larger, whole
+// pixels for each of its points, so it keeps its size and stays crisp.
+QCursor fncHandCursor(qreal ratio = 1.0);
 
 // The style provider.
 class ExplorerBarStyles : public QObject {

@@ -220,7 +220,7 @@ void isExplorerBar::Long2RGB(std::uint32_t nColor, std::uint8_t& Red, std::uint8
 
 void isExplorerBar::SetHandCur(bool Hand) {
     if (Hand)
-        setCursor(fncHandCursor());
+        setCursor(fncHandCursor(devicePixelRatioF()));
     else
         unsetCursor();
 }

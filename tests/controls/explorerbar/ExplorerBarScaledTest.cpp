@@ -135,6 +135,16 @@ TEST_P(ExplorerBarScaled, ButtonsGradientsAndDetailsPictureUseTheScreensPixels) 
             EXPECT_LE(unlikePlain(scaled, plain, area), 2);
         }
     }
+    // The pointing hand over an item is drawn for the screen's pixels too, its hot spot still on
+    // the fingertip (the X server reads it in the picture's own pixels).
+    bar.SetHandCur(true);
+    const QPixmap hand = bar.cursor().pixmap();
+    EXPECT_EQ(hand.devicePixelRatio(), kScale);
+    EXPECT_EQ(hand.size(), QSize(32, 32) * kScale);
+    const QPoint hotSpot = bar.cursor().hotSpot();
+    EXPECT_EQ(hotSpot, QPoint(6 * kScale, 0));
+    EXPECT_EQ(hand.toImage().pixel(hotSpot), qRgb(0, 0, 0)) << "the fingertip's outline";
+    bar.SetHandCur(false);
     EXPECT_EQ(boxes.count(), 0);
     ExplorerBarStyles::instance().setCurrentScheme(QString());
 }
