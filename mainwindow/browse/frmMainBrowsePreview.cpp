@@ -119,8 +119,6 @@ void frmMainBrowse::subRefreshChangedRows(const QString& path) {
             continue;
         const FolderListing::FileFacts facts = FolderListing::fncReadFacts(
             path, mode, QSize(w.gFolderThumbWidth, w.gFolderThumbHeight));
-        if (!facts.listed)
-            continue;
         const QImage generic = FolderRows::fncGenericFileIcon();
         const QList<QStandardItem*> items = FolderRows::fncMakeRow(
             path, facts, mode, quint8(modINI::gSetup.FolderViewSettings.FileSizeStyle), generic);
