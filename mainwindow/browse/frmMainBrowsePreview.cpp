@@ -147,8 +147,12 @@ void frmMainBrowse::subShowDecodedRow(QStandardItemModel& list, int row, const Q
         return;
     if (!shown) {
         // The panels describe what the preview shows, which is now nothing, and why.
-        w.sbPanel(QStringLiteral("filename"))
-            ->setText(unreadable.isEmpty() ? QStringLiteral("No file selected") : unreadable);
+        // The name may be shortened, the reason after it never is.
+        if (unreadable.isEmpty())
+            w.sbPanel(QStringLiteral("filename"))->setText(QStringLiteral("No file selected"));
+        else
+            w.sbPanel(QStringLiteral("filename"))
+                ->setTextKeepingTail(unreadable, QFileInfo(path).fileName().size());
         w.sbPanel(QStringLiteral("pages"))->setText(QString());
         w.sbPanel(QStringLiteral("resolution"))->setText(QString());
         w.sbPanel(QStringLiteral("metadata"))->setText(QStringLiteral("No metadata"));
