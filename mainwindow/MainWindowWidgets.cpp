@@ -27,6 +27,8 @@ namespace {
 
 constexpr int kPanelMargin = 2;
 constexpr int kPictureGap = 3;
+// A name beside a reason kept whole is shown whole up to about this many characters.
+constexpr int kWholeNameChars = 32;
 
 } // namespace
 
@@ -54,9 +56,21 @@ QString StatusPanel::text() const {
 }
 
 void StatusPanel::setText(const QString& text) {
+    setTextKeepingTail(text, -1);
+}
+
+void StatusPanel::setTextKeepingTail(const QString& text, qsizetype keptFrom) {
     mFullText = text;
-    setMinimumWidth(
-        std::max(mBaseWidth, fncWidthFor(mElide == Qt::ElideNone ? text : mDesignText)));
+    mKeptFrom = keptFrom > 0 && keptFrom < text.size() ? keptFrom : -1;
+    int needed = fncWidthFor(mElide == Qt::ElideNone ? text : mDesignText);
+    if (mKeptFrom > 0) {
+        // Room for the whole tail and a short name beside it; a long name is shortened.
+        const QFontMetrics metrics = mText->fontMetrics();
+        const int nameRoom = std::min(metrics.horizontalAdvance(text.left(mKeptFrom)),
+                                      metrics.averageCharWidth() * kWholeNameChars);
+        needed = std::max(needed, fncWidthFor(text.mid(mKeptFrom)) + nameRoom);
+    }
+    setMinimumWidth(std::max(mBaseWidth, needed));
     subShowText();
 }
 
@@ -75,7 +89,16 @@ void StatusPanel::subShowText() {
         mText->setText(mFullText);
         return;
     }
-    const QString shown = mText->fontMetrics().elidedText(mFullText, mElide, mText->width());
+    const QFontMetrics metrics = mText->fontMetrics();
+    QString shown;
+    if (mKeptFrom > 0) {
+        const QString tail = mFullText.mid(mKeptFrom);
+        const int room = mText->width() - metrics.horizontalAdvance(tail);
+        shown = room > 0 ? metrics.elidedText(mFullText.left(mKeptFrom), mElide, room) + tail
+                         : metrics.elidedText(tail, Qt::ElideRight, mText->width());
+    } else {
+        shown = metrics.elidedText(mFullText, mElide, mText->width());
+    }
     mText->setText(shown);
     // What the panel leaves out is a hover away.
     mText->setToolTip(shown == mFullText ? QString() : mFullText);

@@ -31,6 +31,9 @@ class StatusPanel : public QWidget {
     QString key() const { return mKey; }
     QString text() const;
     void setText(const QString& text);
+    // Shows `text` whose part from `keptFrom` on (a reason) is always shown whole: the panel
+    // grows for it, and only the part before it (a name) is shortened in the middle.
+    void setTextKeepingTail(const QString& text, qsizetype keptFrom);
     void setPicture(const QPixmap& picture);
     bool hasPicture() const;
 
@@ -44,7 +47,8 @@ class StatusPanel : public QWidget {
 
     QString mKey;
     QString mFullText;
-    QString mDesignText; // the text the panel was made with, which it never cuts
+    QString mDesignText;      // the text the panel was made with, which it never cuts
+    qsizetype mKeptFrom = -1; // where the part of mFullText shown whole starts; -1 for none
     int mBaseWidth = 0;
     Qt::TextElideMode mElide = Qt::ElideNone;
     QLabel* mPicture = nullptr;

@@ -188,6 +188,26 @@ QString fncImagesFolderName(const QString& title) {
     return QStringLiteral("MyImages_") + fncFileTitle(title);
 }
 
+QStringList fncExistingAlbumFiles(const setup::AlbumSettings& settings) {
+    const QString folder = fncAlbumFolder(settings);
+    QStringList existing;
+    if (!QFileInfo(folder).isDir())
+        return existing;
+    const QString index = folder + QStringLiteral("index.htm");
+    if (QFileInfo::exists(index))
+        existing << index;
+    const QString images = folder + fncImagesFolderName(settings.Output.Title);
+    if (QFileInfo::exists(images))
+        existing << images;
+    // Pages are "<title>_<photo>.html"; compared by text, as a title may hold wildcard characters.
+    const QString pagePrefix = fncFileTitle(settings.Output.Title) + QLatin1Char('_');
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& name : files)
+        if (name.startsWith(pagePrefix) && name.endsWith(QStringLiteral(".html")))
+            existing << folder + name;
+    return existing;
+}
+
 albummarkup::PageStyle fncPageStyle(const setup::AlbumSettings& s) {
     albummarkup::PageStyle style;
     style.title = s.Output.Title;

@@ -66,6 +66,10 @@ QString fncAlbumFolder(const setup::AlbumSettings& settings);
 QString fncFileTitle(const QString& title);
 QString fncImagesFolderName(const QString& title);
 
+// What an album with these settings would replace in its folder, as paths: "index.htm", the
+// images folder and the pages of an album of the same title. Empty when nothing is there.
+QStringList fncExistingAlbumFiles(const setup::AlbumSettings& settings);
+
 // The look of the pages for these settings; system colours resolved to the RGB they show as.
 albummarkup::PageStyle fncPageStyle(const setup::AlbumSettings& settings);
 

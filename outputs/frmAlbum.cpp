@@ -3,6 +3,7 @@
 #include "AlbumGenerator.h"
 #include "AlbumPictures.h"
 #include "DialogService.h"
+#include "ReplaceQuestion.h"
 #include "ShellOpen.h"
 #include "frmInsertMetadata.h"
 #include "frmStatus.h"
@@ -256,7 +257,20 @@ void frmAlbum::fncGenerateAlbum() {
         shell::subShellOpen(outcome.indexPath);
 }
 
+bool frmAlbum::fncMayReplaceAlbum() {
+    setup::AlbumSettings chosen = modINI::gSetup.AlbumSettings;
+    chosen.Output.Title = TAlbumTitle->text();
+    chosen.Output.Folder = txtFolder->text();
+    const QStringList existing = albumgenerator::fncExistingAlbumFiles(chosen);
+    return existing.isEmpty() ||
+           replacequestion::fncMayReplace(QStringLiteral("Web Album"), existing.first(),
+                                          QStringLiteral("Would You Like To Replace It?"), this);
+}
+
 void frmAlbum::cmdGenerate_Click() {
+    // The dialog stays open on No, so another folder or title can be chosen.
+    if (!fncMayReplaceAlbum())
+        return;
     mGenerating = true;
     hide();
     subSaveAlbumSettings();

@@ -46,6 +46,9 @@ class frmAlbum : public QDialog {
     void subSaveAlbumSettings();
     // Builds the album from the basket with the dialog's current values.
     void fncGenerateAlbum();
+    // Asks before the album of the chosen folder and title replaces one already there; false
+    // when the user keeps it (nothing is then stored or written).
+    bool fncMayReplaceAlbum();
 
     void cmdGenerate_Click();
     void cmdCancel_Click();

@@ -10,6 +10,7 @@
 #include "PackageTemplate.h"
 #include "Parallel.h"
 #include "PixelMemory.h"
+#include "ReplaceQuestion.h"
 #include "TaskListRows.h"
 #include "WholeWrite.h"
 #include "modAppPaths.h"
@@ -85,8 +86,7 @@ bool mayReplace(const PackageJob& job, const QString& path, bool askBeforeReplac
                 const QString& question) {
     if (!QFileInfo::exists(path) || !askBeforeReplacing)
         return true;
-    return ask(job, QStringLiteral("This File ('%1') Already Exists!\r\n%2").arg(path, question),
-               shell::MsgButtons::YesNo, shell::MsgIcon::Question) == shell::MsgAnswer::Yes;
+    return replacequestion::fncMayReplace(QStringLiteral("File"), path, question, job.owner);
 }
 
 // The rows of the basket, in basket order.

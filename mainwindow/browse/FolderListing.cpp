@@ -93,7 +93,6 @@ FileFacts fncReadFacts(const QString& path, ViewMode mode, QSize thumbSize, doub
         facts.thumbnail = fncLoadThumbnail(path, thumbSize, pixelRatio, width, height);
         if (facts.thumbnail.isNull())
             return facts;
-        facts.listed = true;
         // A route that does not report the image's size leaves the text empty rather than
         // showing a size that belongs to no file.
         if (width > 0 && height > 0) {
@@ -103,7 +102,6 @@ FileFacts fncReadFacts(const QString& path, ViewMode mode, QSize thumbSize, doub
         }
         return facts;
     }
-    facts.listed = true;
     clsImageHeaderInfo header;
     static const QStringList probed{QStringLiteral("tiff"), QStringLiteral("tif"),
                                     QStringLiteral("jpeg"), QStringLiteral("jpg"),

@@ -27,10 +27,10 @@ QString fncFolderProblem(const QString& folder);
 // folder + "/" + name, without doubling a separator the folder already ends in.
 QString fncFullPath(const QString& folder, const QString& name);
 
+// Every listed file gets a row: one that no decoder reads has no thumbnail and shows the generic
+// icon, so it can be chosen and the preview can tell why it is not shown.
 struct FileFacts {
-    // False when the file gets no row (thumbnail view: no decoder reads it).
-    bool listed = false;
-    QImage thumbnail; // thumbnail view only
+    QImage thumbnail; // thumbnail view only; null when no decoder reads the file
     int width = 0;    // the image's own size when the loader reported it
     int height = 0;
     QString resolution; // "640 x 480" (thumbnail view) or "640 X 480 X 24" (details view)

@@ -19,8 +19,8 @@ QList<QStandardItem*> fncMakeRow(const QString& path, const FolderListing::FileF
     name->setData(path, kTagRole);
     if (!facts.thumbnail.isNull())
         name->setData(facts.thumbnail, kThumbnailRole);
-    name->setData(mode == FolderListing::ViewMode::Thumbnail ? facts.thumbnail : genericIcon,
-                  Qt::DecorationRole);
+    const bool thumbnail = mode == FolderListing::ViewMode::Thumbnail && !facts.thumbnail.isNull();
+    name->setData(thumbnail ? facts.thumbnail : genericIcon, Qt::DecorationRole);
     auto* resolution = new QStandardItem;
     modListViewDrapDrop::subSetResolutionText(*resolution, facts.resolution);
     auto* size = new QStandardItem(info.fSizeFormated(sizeStyle));
@@ -49,8 +49,11 @@ bool fncHasThumbnails(const QStandardItemModel& model) {
 }
 
 void subShowThumbnails(QStandardItemModel& model) {
-    for (int r = 0; r < model.rowCount(); ++r)
-        model.item(r)->setData(model.item(r)->data(kThumbnailRole), Qt::DecorationRole);
+    for (int r = 0; r < model.rowCount(); ++r) {
+        const QVariant thumbnail = model.item(r)->data(kThumbnailRole);
+        model.item(r)->setData(thumbnail.isValid() ? thumbnail : QVariant(fncGenericFileIcon()),
+                               Qt::DecorationRole);
+    }
 }
 
 void subShowGenericIcon(QStandardItemModel& model, const QImage& genericIcon) {

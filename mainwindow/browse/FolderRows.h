@@ -34,7 +34,7 @@ QList<QStandardItem*> fncMakeRow(const QString& path, const FolderListing::FileF
 
 // True when the rows carry thumbnails (they were listed in thumbnail view).
 bool fncHasThumbnails(const QStandardItemModel& model);
-// Each row shows its own thumbnail / the generic icon.
+// Each row shows its own thumbnail (the generic icon when it has none) / the generic icon.
 void subShowThumbnails(QStandardItemModel& model);
 void subShowGenericIcon(QStandardItemModel& model, const QImage& genericIcon);
 

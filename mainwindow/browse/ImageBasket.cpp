@@ -4,6 +4,7 @@
 #include "FolderListing.h"
 #include "FolderRows.h"
 #include "ListRoles.h"
+#include "PreviewLoader.h"
 #include "ScreenPixels.h"
 #include "clsFileInfo.h"
 #include "modAppPaths.h"
@@ -167,8 +168,14 @@ int ImageBasket::fncAddFolderRow(QStandardItemModel& folder, int folderRow, Road
     } else {
         thumbnail = fncReadThumbnail(path, width, height);
     }
-    if (thumbnail.isNull())
+    if (thumbnail.isNull()) {
+        // Read once more, whole, for the reason the user is told.
+        QString reason = PreviewLoader::fncUnreadableReason(path, PreviewLoader::fncPrepare(path));
+        if (reason.isEmpty())
+            reason = QStringLiteral("no thumbnail can be made of it");
+        mUnreadableFiles << path + QStringLiteral(": ") + reason;
         return 0;
+    }
     QStandardItem* resolution = folder.item(folderRow, FolderItem::Resolution);
     if (resolution->text().trimmed().isEmpty() && width > 0 && height > 0)
         modListViewDrapDrop::subSetResolutionText(*resolution,
@@ -273,6 +280,10 @@ void ImageBasket::subFillThumbnail(const BasketThumbnails::Result& result) {
 
 QStringList ImageBasket::fncTakeGoneFiles() {
     return std::exchange(mGoneFiles, {});
+}
+
+QStringList ImageBasket::fncTakeUnreadableFiles() {
+    return std::exchange(mUnreadableFiles, {});
 }
 
 int ImageBasket::fncRefreshFile(const QString& path) {

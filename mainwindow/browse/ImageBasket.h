@@ -64,6 +64,8 @@ class ImageBasket {
     // folder view listed before they were deleted, a basket file naming moved photos), for the
     // caller to tell; the list starts empty again.
     QStringList fncTakeGoneFiles();
+    // The same for folder rows whose file no decoder reads, each as "path: reason".
+    QStringList fncTakeUnreadableFiles();
     // Thumbnails of listed files still being read.
     int fncThumbnailsPending() const { return mThumbnails.fncPending(); }
     void subNoteGoneFile(const QString& path) { mGoneFiles << path; }
@@ -107,6 +109,7 @@ class ImageBasket {
     ImageBox mScratch;
     QSet<QString> mPageFiles;
     QStringList mGoneFiles;
+    QStringList mUnreadableFiles;
     // Rows waiting for their thumbnail, by ticket: the row it was appended as, a first guess at
     // where it is now (rows may be moved, sorted or removed meanwhile).
     QHash<quint64, int> mAwaited;

@@ -21,19 +21,25 @@ PreviewLoader::FileStamp PreviewLoader::fncStampOf(const QString& path) {
     return {info.size(), info.lastModified(), info.metadataChangeTime()};
 }
 
-QString PreviewLoader::fncUnreadableText(const QString& path, const Prepared& prepared) {
+QString PreviewLoader::fncUnreadableReason(const QString& path, const Prepared& prepared) {
     if (prepared.direct ? !prepared.file.image.isNull() : !prepared.picture.isNull())
         return {};
-    const QString name = QFileInfo(path).fileName();
     if (!QFileInfo::exists(path))
-        return QStringLiteral("%1 cannot be shown: it is no longer there").arg(name);
+        return QStringLiteral("it is no longer there");
     if (prepared.direct && !prepared.file.why.isEmpty()) {
         QString why = prepared.file.why;
         if (why.startsWith(path + QStringLiteral(": "))) // the name is said once
             why.remove(0, path.size() + 2);
-        return QStringLiteral("%1 cannot be shown: %2").arg(name, why);
+        return why;
     }
-    return QStringLiteral("%1 cannot be shown: no image reader reads it").arg(name);
+    return QStringLiteral("no image reader reads it");
+}
+
+QString PreviewLoader::fncUnreadableText(const QString& path, const Prepared& prepared) {
+    const QString reason = fncUnreadableReason(path, prepared);
+    if (reason.isEmpty())
+        return {};
+    return QStringLiteral("%1 cannot be shown: %2").arg(QFileInfo(path).fileName(), reason);
 }
 
 PreviewLoader::Prepared PreviewLoader::fncPrepare(const QString& path) {

@@ -43,6 +43,8 @@ class PreviewLoader {
     // Why a prepared file cannot be shown, in words for the user: it is gone, or what the
     // decoder found. Empty when it can be shown.
     static QString fncUnreadableText(const QString& path, const Prepared& prepared);
+    // The same reason without the file's name ("it is no longer there", what the decoder found).
+    static QString fncUnreadableReason(const QString& path, const Prepared& prepared);
 
     // Clears the box and loads `path`; with `optimized` the task list is applied afterwards.
     // False, with the box empty and the kept copy unchanged, when nothing reads the file.

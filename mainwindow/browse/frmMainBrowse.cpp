@@ -156,9 +156,8 @@ void frmMainBrowse::subShowFilesInFolder(const QString& folder) {
             modMain::gCancel = false;
             break;
         }
-        if (facts.listed)
-            w.lvFolderModel.appendRow(
-                FolderRows::fncMakeRow(run.path(i), facts, mode, sizeStyle, generic));
+        w.lvFolderModel.appendRow(
+            FolderRows::fncMakeRow(run.path(i), facts, mode, sizeStyle, generic));
         w.pbQueue->setValue(i + 1);
         if (w.pbQueue->isHidden() && listingTime.elapsed() > kQuietListingMs)
             w.pbQueue->show();

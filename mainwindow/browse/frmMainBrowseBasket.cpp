@@ -35,21 +35,40 @@ void tell(frmMain& window, const QString& text) {
     shell::dialogs().messageBox(message);
 }
 
-// Photos asked for that were gone from the disk are named, so that nobody wonders where they went.
-void tellGoneFiles(frmMain& window, const QStringList& gone) {
-    if (gone.isEmpty())
+// Appends the paths (or "path: reason" lines) under a heading for one or for several, naming at
+// most ten, so a long list does not outgrow the screen.
+void appendNamed(QString& text, const QStringList& files, const QString& one, const QString& many) {
+    if (files.isEmpty())
         return;
     constexpr int kNamed = 10;
-    QString text = gone.size() == 1
-                       ? QStringLiteral("This photo is no longer there and was not added to the "
-                                        "basket:")
-                       : QStringLiteral("These photos are no longer there and were not added to "
-                                        "the basket:");
-    for (const QString& path : gone.mid(0, kNamed))
-        text += QLatin1Char('\n') + path;
-    if (gone.size() > kNamed)
-        text += QStringLiteral("\n... and %1 more").arg(gone.size() - kNamed);
-    tell(window, text);
+    if (!text.isEmpty())
+        text += QStringLiteral("\n\n");
+    text += files.size() == 1 ? one : many;
+    for (const QString& file : files.mid(0, kNamed))
+        text += QLatin1Char('\n') + file;
+    if (files.size() > kNamed)
+        text += QStringLiteral("\n... and %1 more").arg(files.size() - kNamed);
+}
+
+// Photos asked for that did not go into the basket are named with the reason, so that nobody
+// wonders where they went: gone from the disk, or unreadable.
+void tellLeftOutFiles(frmMain& window, ImageBasket& basket) {
+    QString text;
+    appendNamed(text, basket.fncTakeGoneFiles(),
+                QStringLiteral("This photo is no longer there and was not added to the basket:"),
+                QStringLiteral("These photos are no longer there and were not added to the "
+                               "basket:"));
+    appendNamed(text, basket.fncTakeUnreadableFiles(),
+                QStringLiteral("This photo cannot be read and was not added to the basket:"),
+                QStringLiteral("These photos cannot be read and were not added to the basket:"));
+    if (!text.isEmpty())
+        tell(window, text);
+}
+
+// Only the files of the add about to start are told.
+void forgetLeftOutFiles(ImageBasket& basket) {
+    basket.fncTakeGoneFiles();
+    basket.fncTakeUnreadableFiles();
 }
 
 } // namespace
@@ -65,7 +84,7 @@ void frmMainBrowse::cmdAddToQueue_Click() {
         LongJob job(w);
         mBasket.thumbSize = QSize(w.gBasketThumbWidth, w.gBasketThumbHeight);
         mBasket.thumbRatio = w.lvPages->devicePixelRatioF();
-        mBasket.fncTakeGoneFiles(); // only the files of this add are told
+        forgetLeftOutFiles(mBasket);
         QList<QPersistentModelIndex> chosen;
         for (const QModelIndex& index : w.lvFolder->selectionModel()->selectedRows())
             chosen << QPersistentModelIndex(index);
@@ -105,7 +124,7 @@ void frmMainBrowse::cmdAddToQueue_Click() {
         modListViewDrapDrop::subKeepSorted(w.lvPagesModel, mBasketSort);
         subSetQueuePanel();
         mAdding = false;
-        tellGoneFiles(w, mBasket.fncTakeGoneFiles());
+        tellLeftOutFiles(w, mBasket);
     }
     w.lvPages->clearSelection();
 }
@@ -125,7 +144,7 @@ void frmMainBrowse::fncAddFilesToBasket() {
     LongJob job(w);
     mBasket.thumbSize = QSize(w.gBasketThumbWidth, w.gBasketThumbHeight);
     mBasket.thumbRatio = w.lvPages->devicePixelRatioF();
-    mBasket.fncTakeGoneFiles(); // only the files of this add are told
+    forgetLeftOutFiles(mBasket);
     w.pbQueue->setValue(0);
     w.pbQueue->setMaximum(int(chosen.size()));
     w.pbQueue->show();
@@ -162,7 +181,7 @@ void frmMainBrowse::fncAddFilesToBasket() {
     w.pbQueue->hide();
     modListViewDrapDrop::subKeepSorted(w.lvPagesModel, mBasketSort);
     mAdding = false;
-    tellGoneFiles(w, mBasket.fncTakeGoneFiles());
+    tellLeftOutFiles(w, mBasket);
 }
 
 void frmMainBrowse::lvPages_ItemClick() {
@@ -326,7 +345,7 @@ void frmMainBrowse::cmdPagesOpen_Click() {
     LongJob job(w);
     mBasket.thumbSize = QSize(w.gBasketThumbWidth, w.gBasketThumbHeight);
     mBasket.thumbRatio = w.lvPages->devicePixelRatioF();
-    mBasket.fncTakeGoneFiles(); // only the files of this add are told
+    forgetLeftOutFiles(mBasket);
     ImageBasketFileTarget target(
         mBasket,
         [this](int value, int maximum) {
@@ -344,7 +363,7 @@ void frmMainBrowse::cmdPagesOpen_Click() {
     if (!opened)
         tell(w, QStringLiteral(
                     "Error opening image basket!\nPlease select a valid image basket file."));
-    tellGoneFiles(w, mBasket.fncTakeGoneFiles());
+    tellLeftOutFiles(w, mBasket);
 }
 
 bool frmMainBrowse::cmdPagesSave_Click() {
@@ -357,9 +376,9 @@ bool frmMainBrowse::cmdPagesSave_Click() {
         QStringLiteral("Image basket favorite file (*.ibf)|*.ibf|Image basket description file "
                        "(*.ibd)|*.ibd|"));
     // Typed descriptions are kept only by the description file, so it is the one offered then.
-    request.filterIndex = int(fncBasketHasDescriptions()
-                                  ? modSaveOpenImageList::BasketFormat::WithDescriptions
-                                  : modSaveOpenImageList::BasketFormat::ImageList);
+    request.filterIndex =
+        int(fncBasketHasDescriptions() ? modSaveOpenImageList::BasketFormat::WithDescriptions
+                                       : modSaveOpenImageList::BasketFormat::ImageList);
     const shell::FileAnswer answer = shell::dialogs().askSaveFile(request);
     if (!answer.accepted || answer.fileName.isEmpty())
         return false;

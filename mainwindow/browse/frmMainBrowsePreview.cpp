@@ -119,8 +119,6 @@ void frmMainBrowse::subRefreshChangedRows(const QString& path) {
             continue;
         const FolderListing::FileFacts facts = FolderListing::fncReadFacts(
             path, mode, QSize(w.gFolderThumbWidth, w.gFolderThumbHeight));
-        if (!facts.listed)
-            continue;
         const QImage generic = FolderRows::fncGenericFileIcon();
         const QList<QStandardItem*> items = FolderRows::fncMakeRow(
             path, facts, mode, quint8(modINI::gSetup.FolderViewSettings.FileSizeStyle), generic);
@@ -149,8 +147,12 @@ void frmMainBrowse::subShowDecodedRow(QStandardItemModel& list, int row, const Q
         return;
     if (!shown) {
         // The panels describe what the preview shows, which is now nothing, and why.
-        w.sbPanel(QStringLiteral("filename"))
-            ->setText(unreadable.isEmpty() ? QStringLiteral("No file selected") : unreadable);
+        // The name may be shortened, the reason after it never is.
+        if (unreadable.isEmpty())
+            w.sbPanel(QStringLiteral("filename"))->setText(QStringLiteral("No file selected"));
+        else
+            w.sbPanel(QStringLiteral("filename"))
+                ->setTextKeepingTail(unreadable, QFileInfo(path).fileName().size());
         w.sbPanel(QStringLiteral("pages"))->setText(QString());
         w.sbPanel(QStringLiteral("resolution"))->setText(QString());
         w.sbPanel(QStringLiteral("metadata"))->setText(QStringLiteral("No metadata"));

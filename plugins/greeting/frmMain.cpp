@@ -102,7 +102,8 @@ void frmMain::mouseDoubleClickEvent(QMouseEvent*) {
 void frmMain::keyPressEvent(QKeyEvent* event) {
     if (event->text().isEmpty())
         return; // a modifier alone types nothing
-    if (event->text() != QLatin1String("f")) {
+    // The usage line tells the user to press 'F': with Shift or Caps Lock it toggles too.
+    if (event->text().compare(QLatin1String("f"), Qt::CaseInsensitive) != 0) {
         subEnd();
         return;
     }

@@ -1,6 +1,6 @@
 // The folder view and the basket as lists the user reads and handles: sorting by value, the
 // preview after a multiple selection, room for names beside the pictures, the metadata value
-// column, and the landing place of rows dragged inside the basket.
+// column, the landing place of rows dragged inside the basket, and a damaged file in the icon view.
 #include "BasketItem.h"
 #include "BrowseWindowFixture.h"
 
@@ -96,8 +96,8 @@ TEST_F(BrowseWindowTest, AClickAfterAMultipleSelectionPreviewsThatPhoto) {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, clicked));
         EXPECT_EQ(list->selectionModel()->selectedRows().size(), 1);
     };
-    // Folder view: beach, dunes, scan; dunes is clicked out of the three.
-    selectThenClick(w->lvFolder, 2, 1);
+    // Folder view: beach, broken, dunes, scan; dunes is clicked out of the first three.
+    selectThenClick(w->lvFolder, 2, 2);
     EXPECT_TRUE(QTest::qWaitFor([&] { return b->fncShownFile() == photos.path("dunes.png"); }))
         << b->fncShownFile().toStdString();
     // Enter adds the photo on screen, and only that one.
@@ -106,6 +106,7 @@ TEST_F(BrowseWindowTest, AClickAfterAMultipleSelectionPreviewsThatPhoto) {
 
     // Basket: dunes, beach, scan1 to scan3; beach is clicked out of the first four.
     w->lvFolder->selectAll();
+    dialogs.answerMessage(shell::MsgAnswer::OK); // the damaged file was not added
     w->cmdAddToQueue->click();
     ASSERT_EQ(w->lvPagesModel.rowCount(), 5);
     selectThenClick(w->lvPages, 3, 1);
@@ -179,4 +180,35 @@ TEST_F(BrowseWindowTest, RowsDraggedInsideTheBasketShowWhereTheyWillLand) {
     w->lvFolder->setFocus();
     dragTo(first.center());
     EXPECT_FALSE(line->isVisible());
+}
+
+TEST_F(BrowseWindowTest, AnUnreadableFileIsListedInTheIconViewAndItsAddSaysWhy) {
+    startAndList(photos.dir.path());
+    const int broken = folderRow("broken.jpg");
+    ASSERT_GE(broken, 0) << "the icon view lists it by its name";
+    const QStandardItem* row = w->lvFolderModel.item(broken);
+    EXPECT_EQ(row->data(Qt::DecorationRole).value<QImage>(), FolderRows::fncGenericFileIcon());
+
+    // Clicked with the photos beside it and added: the photos go in, the damaged file is named
+    // with the reason in one message.
+    w->lvFolder->setFocus();
+    QTest::mouseClick(w->lvFolder->viewport(), Qt::LeftButton, {}, rowCentre(w->lvFolder, 0));
+    QTest::mouseClick(w->lvFolder->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      rowCentre(w->lvFolder, broken + 1));
+    ASSERT_EQ(w->lvFolder->selectionModel()->selectedRows().size(), broken + 2);
+    dialogs.answerMessage(shell::MsgAnswer::OK);
+    w->cmdAddToQueue->click();
+    EXPECT_EQ(column(w->lvPagesModel, BasketItem::FileName), (QStringList{"beach", "dunes"}));
+    EXPECT_EQ(dialogs.messageTexts(),
+              QStringList{"This photo cannot be read and was not added to the basket:\n" +
+                          photos.path("broken.jpg") +
+                          ": The image cannot be read: Not a JPEG file: starts with 0x6e 0x6f"});
+
+    // Enter on the damaged file alone says the same.
+    QTest::mouseClick(w->lvFolder->viewport(), Qt::LeftButton, {}, rowCentre(w->lvFolder, broken));
+    dialogs.answerMessage(shell::MsgAnswer::OK);
+    QTest::keyClick(w->lvFolder, Qt::Key_Return);
+    EXPECT_EQ(w->lvPagesModel.rowCount(), 2);
+    EXPECT_EQ(dialogs.messageTexts().size(), 2);
+    EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
 }

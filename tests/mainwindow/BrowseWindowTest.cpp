@@ -21,10 +21,10 @@
 TEST_F(BrowseWindowTest, ListsBothViewsAndASecondFolderReplacesARunningListing) {
     startAndList(photos.dir.path());
     EXPECT_EQ(column(w->lvFolderModel, FolderItem::FileName),
-              (QStringList{"beach.jpg", "dunes.png", "scan.tif"}));
+              (QStringList{"beach.jpg", "broken.jpg", "dunes.png", "scan.tif"}));
     EXPECT_EQ(column(w->lvFolderModel, FolderItem::Resolution),
-              (QStringList{"640 x 480", "640 x 480", "64 x 48"}));
-    EXPECT_EQ(column(w->lvFolderModel, FolderItem::Pages), (QStringList{"1", "1", "3"}));
+              (QStringList{"640 x 480", "", "640 x 480", "64 x 48"}));
+    EXPECT_EQ(column(w->lvFolderModel, FolderItem::Pages), (QStringList{"1", "1", "1", "3"}));
     EXPECT_EQ(panel("folder"), "Current Folder - " + photos.dir.path());
     EXPECT_FALSE(w->pbQueue->isVisible());
     EXPECT_FALSE(modMain::gCancel);
@@ -41,7 +41,7 @@ TEST_F(BrowseWindowTest, ListsBothViewsAndASecondFolderReplacesARunningListing) 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !b->fncListingDue() && !b->fncListing(); }));
     QObject::disconnect(counter);
     EXPECT_EQ(listings, 1);
-    EXPECT_EQ(w->lvFolderModel.rowCount(), 3);
+    EXPECT_EQ(w->lvFolderModel.rowCount(), 4);
 
     list(photos.dir.path(), 3);
     EXPECT_EQ(column(w->lvFolderModel, FolderItem::Resolution),
@@ -50,7 +50,7 @@ TEST_F(BrowseWindowTest, ListsBothViewsAndASecondFolderReplacesARunningListing) 
     // Back to thumbnails: no thumbnail is held, so the folder is listed again.
     w->cmdThumbnailFolder->click();
     EXPECT_EQ(column(w->lvFolderModel, FolderItem::Resolution),
-              (QStringList{"640 x 480", "640 x 480", "64 x 48"}));
+              (QStringList{"640 x 480", "", "640 x 480", "64 x 48"}));
 
     // A large folder is being listed when another one is chosen: only the second one's rows stay.
     QTemporaryDir large;
@@ -76,7 +76,7 @@ TEST_F(BrowseWindowTest, ListsBothViewsAndASecondFolderReplacesARunningListing) 
         },
         20000));
     EXPECT_EQ(column(w->lvFolderModel, FolderItem::FileName),
-              (QStringList{"beach.jpg", "dunes.png", "scan.tif"}));
+              (QStringList{"beach.jpg", "broken.jpg", "dunes.png", "scan.tif"}));
     EXPECT_FALSE(modMain::gCancel);
 }
 
@@ -274,9 +274,14 @@ TEST_F(BrowseWindowTest, KeysMouseAndSortingWithRealEvents) {
     auto rowCentre = [](QTreeView* list, int row) {
         return list->visualRect(list->model()->index(row, 0)).center();
     };
-    // A click previews the row; the arrow key previews the next one.
+    // A click previews the row; the arrow key previews the next one, the damaged file's
+    // reason, and the one after it.
     QTest::mouseClick(folder->viewport(), Qt::LeftButton, {}, rowCentre(folder, 0));
     ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncShownFile() == photos.path("beach.jpg"); }));
+    QTest::keyClick(folder, Qt::Key_Down);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncPreviewSettled(); }));
+    EXPECT_TRUE(b->fncShownFile().isEmpty());
+    EXPECT_TRUE(panel("filename").startsWith("broken.jpg cannot be shown: "));
     QTest::keyClick(folder, Qt::Key_Down);
     ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncPreviewSettled(); }));
     EXPECT_EQ(b->fncShownFile(), photos.path("dunes.png"));
@@ -291,7 +296,7 @@ TEST_F(BrowseWindowTest, KeysMouseAndSortingWithRealEvents) {
     b->lvFolder_ColumnClick(FolderItem::FileName);
     b->lvFolder_ColumnClick(FolderItem::FileName);
     EXPECT_EQ(column(w->lvFolderModel, FolderItem::FileName),
-              (QStringList{"scan.tif", "dunes.png", "beach.jpg"}));
+              (QStringList{"scan.tif", "dunes.png", "broken.jpg", "beach.jpg"}));
     EXPECT_EQ(thumbOf("beach.jpg"), beachThumb);
 
     // Enter adds the selected rows; the basket row's picture is made from the row's own.

@@ -170,6 +170,46 @@ TEST_F(AlbumFixture, AMissingAlbumFolderIsReportedAndNothingIsWritten) {
     EXPECT_FALSE(QFileInfo::exists(settings.Output.Folder));
 }
 
+// What is already in the folder decides whether the dialog asks before making the album there.
+TEST_F(AlbumFixture, TheFilesAnAlbumWouldReplaceAreFoundAndOnlyThose) {
+    const struct {
+        const char* name;
+        QStringList files;   // made in the album folder
+        QStringList folders; // made in the album folder
+        QStringList found;   // relative to the album folder
+    } cases[] = {
+        {"empty folder", {}, {}, {}},
+        {"another album and other files",
+         {"Other_a.jpg.html", "My Album.html", "notes.txt"},
+         {"MyImages_Other"},
+         {}},
+        {"the index only", {"index.htm"}, {}, {"index.htm"}},
+        {"the images folder only", {}, {"MyImages_My Album"}, {"MyImages_My Album"}},
+        {"a page only", {"My Album_a.jpg.html"}, {}, {"My Album_a.jpg.html"}},
+        {"a whole album",
+         {"index.htm", "My Album_a.jpg.html", "My Album_b.jpg.html"},
+         {"MyImages_My Album"},
+         {"index.htm", "MyImages_My Album", "My Album_a.jpg.html", "My Album_b.jpg.html"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        for (const QString& name : c.files) {
+            QFile file(folder.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        for (const QString& name : c.folders)
+            ASSERT_TRUE(QDir(folder.path()).mkdir(name));
+        settings.Output.Folder = folder.path();
+        QStringList expected;
+        for (const QString& name : c.found)
+            expected << folder.filePath(name);
+        EXPECT_EQ(albumgenerator::fncExistingAlbumFiles(settings), expected);
+    }
+    settings.Output.Folder = dir.filePath("no such folder");
+    EXPECT_TRUE(albumgenerator::fncExistingAlbumFiles(settings).isEmpty());
+}
+
 TEST_F(AlbumFixture, TitleBecomesAFolderNameOnlyAfterFiltering) {
     settings.Output.Title = QStringLiteral("Trip: \"A/B\" <1>?");
     const auto outcome = generate({{"a.jpg", photo("a.jpg"), ""}});

@@ -20,7 +20,7 @@ QByteArray jpeg(QSize size, unsigned seed = 1) {
 }
 } // namespace
 
-TEST(GreetingWindow, FiresOnAClickAndTogglesItsSizeWithF) {
+TEST(GreetingWindow, FiresOnAClickAndTogglesItsSizeWithFInEitherCase) {
     TestPackage package({jpeg({160, 120})});
     greeting::frmMain window(package.reader, fireworks::fncFixedRandom());
     ASSERT_TRUE(window.Form_Load(nullptr));
@@ -31,21 +31,34 @@ TEST(GreetingWindow, FiresOnAClickAndTogglesItsSizeWithF) {
     QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(80, 60));
     EXPECT_TRUE(window.frameTimerRuns());
 
-    QTest::keyClick(&window, Qt::Key_F);
-    EXPECT_TRUE(window.isEnlarged());
-    EXPECT_TRUE(window.windowState().testFlag(Qt::WindowMaximized));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.width() > 160; }, 3000));
-    EXPECT_EQ(window.canvasPosition(),
-              fireworks::fncCenteredPosition(window.size(), QSize(160, 120)));
+    // Lower-case f, Shift+F and F typed with Caps Lock on all toggle the size.
+    const struct {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+    } presses[] = {{"f", Qt::NoModifier, QStringLiteral("f")},
+                   {"Shift+F", Qt::ShiftModifier, QStringLiteral("F")},
+                   {"Caps Lock F", Qt::NoModifier, QStringLiteral("F")}};
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.name);
+        QTest::sendKeyEvent(QTest::Click, &window, Qt::Key_F, press.text, press.modifiers);
+        EXPECT_TRUE(window.isEnlarged());
+        EXPECT_TRUE(window.windowState().testFlag(Qt::WindowMaximized));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.width() > 160; }, 3000));
+        EXPECT_EQ(window.canvasPosition(),
+                  fireworks::fncCenteredPosition(window.size(), QSize(160, 120)));
 
-    QTest::keyClick(&window, Qt::Key_F);
-    EXPECT_FALSE(window.isEnlarged());
-    EXPECT_FALSE(window.windowState().testFlag(Qt::WindowMaximized));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.size() == QSize(160, 120); }, 3000));
-    EXPECT_EQ(window.canvasPosition(), QPoint(0, 0));
+        QTest::sendKeyEvent(QTest::Click, &window, Qt::Key_F, press.text, press.modifiers);
+        EXPECT_FALSE(window.isEnlarged());
+        EXPECT_FALSE(window.windowState().testFlag(Qt::WindowMaximized));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.size() == QSize(160, 120); }, 3000));
+        EXPECT_EQ(window.canvasPosition(), QPoint(0, 0));
+        EXPECT_TRUE(window.isVisible());
+    }
+
+    QTest::keyClick(&window, Qt::Key_Shift); // a modifier alone types nothing
     EXPECT_TRUE(window.isVisible());
-
-    QTest::keyClick(&window, 'F'); // a capital F ends like any other key
+    QTest::keyClick(&window, 'g'); // any other key ends
     EXPECT_FALSE(window.isVisible());
 }
 

@@ -1,6 +1,6 @@
 // The web album through the program's own window: "Generate web album" from the batch buttons,
 // the options dialog answered with real clicks, the album built with the status window, opened
-// when done, and Cancel pressed in the status window.
+// when done, Cancel pressed in the status window, and the question before an album is replaced.
 #include "BasketItem.h"
 #include "BatchPipeline.h"
 #include "ImageBox.h"
@@ -180,4 +180,45 @@ TEST_F(AlbumRoadTest, CancelInTheStatusWindowLeavesAnAlbumOfThePhotosDone) {
     EXPECT_TRUE(text.contains("My%20Album_p1.jpg.html"));
     EXPECT_FALSE(QFile::exists(album + "/My Album_p2.jpg.html"));
     EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(AlbumRoadTest, MakingItAgainIntoTheSameFolderAsksFirstAndNoKeepsTheOldAlbum) {
+    modINI::gSetup.AlbumSettings.Output.Folder = album;
+    modINI::gSetup.AlbumSettings.Output.OpenWhenDone = 0;
+    const QByteArray oldIndex = "<html><body>the album made last week</body></html>\r\n";
+    const QByteArray oldPage = "<html><body>last week's page</body></html>\r\n";
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(write(album + "/index.htm", oldIndex));
+    ASSERT_TRUE(write(album + "/My Album_p1.jpg.html", oldPage));
+    const auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QString question = "This Web Album ('" + album +
+                             "/index.htm') Already Exists!\r\nWould You Like To Replace It?";
+
+    frmAlbum* dialog = openAlbumDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialogs.answerMessage(shell::MsgAnswer::No);
+    QTest::mouseClick(dialog->cmdGenerate, Qt::LeftButton);
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{question});
+    EXPECT_TRUE(dialog->isVisible()) << "another folder or title can be chosen";
+    EXPECT_EQ(read(album + "/index.htm"), oldIndex);
+    EXPECT_EQ(read(album + "/My Album_p1.jpg.html"), oldPage);
+    EXPECT_EQ(QDir(album).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"My Album_p1.jpg.html", "index.htm"}));
+    EXPECT_TRUE(window->findChildren<frmStatus*>().isEmpty());
+
+    dialogs.answerMessage(shell::MsgAnswer::Yes);
+    QPointer<frmAlbum> watched(dialog);
+    QTest::mouseClick(dialog->cmdGenerate, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }));
+    EXPECT_EQ(dialogs.messageTexts(), (QStringList{question, question}));
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+    EXPECT_TRUE(read(album + "/index.htm").contains("My%20Album_p3.jpg.html"));
+    EXPECT_TRUE(read(album + "/My Album_p1.jpg.html").contains("Photo number 1"));
+    EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
 }

@@ -17,10 +17,8 @@ namespace {
 void listInto(QStandardItemModel& model, const QString& folder, ViewMode mode) {
     FolderListingRun run(folder, fncListFiles(folder), mode, QSize(40, 40));
     for (int i = 0; i < run.count(); ++i) {
-        const FileFacts facts = run.take(i);
-        if (facts.listed)
-            model.appendRow(FolderRows::fncMakeRow(run.path(i), facts, mode, 0,
-                                                   FolderRows::fncGenericFileIcon()));
+        model.appendRow(FolderRows::fncMakeRow(run.path(i), run.take(i), mode, 0,
+                                               FolderRows::fncGenericFileIcon()));
     }
 }
 
@@ -56,7 +54,7 @@ TEST(FolderListing, RowsOfBothViews) {
 
     struct Case {
         const char* name;
-        const char* thumbResolution; // "<no row>" when the thumbnail view leaves the file out
+        const char* thumbResolution; // "<no row>" when the view leaves the file out
         const char* detailResolution;
         const char* pages;
     };
@@ -64,7 +62,7 @@ TEST(FolderListing, RowsOfBothViews) {
         {"beach.jpg", "640 x 480", "640 x 480 x 24", "1"},
         {"dunes.png", "640 x 480", "640 x 480 x 24", "1"},
         {"scan.tif", "64 x 48", "64 x 48 x 24", "3"},
-        {"broken.jpg", "<no row>", "0 x 0 x 0", "1"},
+        {"broken.jpg", "", "0 x 0 x 0", "1"},
         {"notes.txt", "<no row>", "<no row>", "<no row>"},
     };
     for (const Case& c : cases) {
@@ -74,7 +72,15 @@ TEST(FolderListing, RowsOfBothViews) {
         EXPECT_EQ(cell(details, name, FolderItem::Resolution), c.detailResolution);
         EXPECT_EQ(cell(details, name, FolderItem::Pages), c.pages);
     }
-    ASSERT_EQ(thumbs.rowCount(), 3);
+    ASSERT_EQ(thumbs.rowCount(), 4);
+    // A file no decoder reads is listed by its name with the generic icon, and no thumbnail.
+    const QStandardItem* broken = thumbs.item(1);
+    ASSERT_EQ(broken->text(), "broken.jpg");
+    EXPECT_FALSE(broken->data(kThumbnailRole).isValid());
+    EXPECT_EQ(broken->data(Qt::DecorationRole).value<QImage>(), FolderRows::fncGenericFileIcon());
+    FolderRows::subShowGenericIcon(thumbs, FolderRows::fncGenericFileIcon());
+    FolderRows::subShowThumbnails(thumbs);
+    EXPECT_EQ(broken->data(Qt::DecorationRole).value<QImage>(), FolderRows::fncGenericFileIcon());
     // Each row: its full path as tag, its own 40 x 40 thumbnail, and the file's facts.
     const QStandardItem* beach = thumbs.item(0);
     EXPECT_EQ(beach->data(kTagRole).toString(), folder.path(QStringLiteral("beach.jpg")));

@@ -32,12 +32,9 @@ struct BasketTest : ::testing::Test {
         folderRows.clear();
         FolderListingRun run(folder.dir.path(), fncListFiles(folder.dir.path()),
                              ViewMode::Thumbnail, QSize(40, 40));
-        for (int i = 0; i < run.count(); ++i) {
-            const FileFacts facts = run.take(i);
-            if (facts.listed)
-                folderRows.appendRow(
-                    FolderRows::fncMakeRow(run.path(i), facts, ViewMode::Thumbnail, 0, {}));
-        }
+        for (int i = 0; i < run.count(); ++i)
+            folderRows.appendRow(
+                FolderRows::fncMakeRow(run.path(i), run.take(i), ViewMode::Thumbnail, 0, {}));
     }
     int folderRow(const QString& name) const {
         for (int r = 0; r < folderRows.rowCount(); ++r)

@@ -22,9 +22,12 @@ const bool kScaleSet = qputenv("QT_SCALE_FACTOR", QByteArray::number(QUILLOMAR_T
 #include "isExplorerBar.h"
 
 #include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStatusBar>
+#include <algorithm>
 #include <utility>
 
 class WholeCaptionsTest : public EditViewTest {
@@ -124,6 +127,49 @@ TEST_F(WholeCaptionsTest, TheWindowBeforeAnyPhotoIsShownHasWholeStatusTexts) {
     EXPECT_EQ(window->sbPanel(QStringLiteral("filename"))->text(),
               QStringLiteral("No file selected"));
     look(*window, QStringLiteral("whole-start"));
+}
+
+// A file that cannot be shown: its reason stays whole in the status bar, a long name gives way.
+TEST_F(WholeCaptionsTest, AnUnreadableFileKeepsItsWholeReasonInTheStatusBar) {
+    writePhoto(QStringLiteral("a.jpg"), 64, 48);
+    const QString longName = QStringLiteral("z holiday photo whose name is far longer than the "
+                                            "status bar could ever show beside its reason.jpg");
+    for (const QString& name : {QStringLiteral("broken.jpg"), longName}) {
+        QFile file(photos + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("a text file that was given the name of a photo");
+    }
+    frmMain& w = start();
+    w.resize(1600, 1000);
+    StatusPanel* panel = w.sbPanel(QStringLiteral("filename"));
+    const QString told = QStringLiteral(
+        " cannot be shown: The image cannot be read: Not a JPEG file: starts with 0x61 0x20");
+    const auto show = [&](const QString& name) {
+        const QModelIndex row =
+            w.lvFolderModel.indexFromItem(w.lvFolderModel.findItems(name).value(0));
+        ASSERT_TRUE(row.isValid()) << name.toStdString();
+        QTest::mouseClick(w.lvFolder->viewport(), Qt::LeftButton, {},
+                          w.lvFolder->visualRect(row).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->text() == name + told; }))
+            << panel->text().toStdString();
+        QCoreApplication::processEvents();
+    };
+
+    show(QStringLiteral("broken.jpg"));
+    look(w, QStringLiteral("whole-unreadable"));
+
+    show(longName);
+    const QList<QLabel*> labels = panel->findChildren<QLabel*>();
+    const auto shown = std::find_if(labels.begin(), labels.end(),
+                                    [](QLabel* label) { return !label->text().isEmpty(); });
+    ASSERT_NE(shown, labels.end());
+    const QString visible = (*shown)->text();
+    EXPECT_TRUE(visible.endsWith(told)) << visible.toStdString();
+    EXPECT_TRUE(visible.startsWith(QStringLiteral("z holiday"))) << visible.toStdString();
+    EXPECT_LT(visible.size(), (longName + told).size()) << "the name is shortened";
+    EXPECT_LE((*shown)->fontMetrics().horizontalAdvance(visible), (*shown)->contentsRect().width());
+    EXPECT_EQ((*shown)->toolTip(), longName + told);
+    EXPECT_TRUE(reports.isEmpty()) << reports.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(WholeCaptionsTest, TheBatchSummaryShowsItsWholeTitle) {
