@@ -62,16 +62,27 @@ void StatusPanel::setText(const QString& text) {
 void StatusPanel::setTextKeepingTail(const QString& text, qsizetype keptFrom) {
     mFullText = text;
     mKeptFrom = keptFrom > 0 && keptFrom < text.size() ? keptFrom : -1;
-    int needed = fncWidthFor(mElide == Qt::ElideNone ? text : mDesignText);
+    const int needed =
+        std::max(mBaseWidth, fncWidthFor(mElide == Qt::ElideNone ? text : mDesignText));
+    mWantedWidth = needed;
     if (mKeptFrom > 0) {
-        // Room for the whole tail and a short name beside it; a long name is shortened.
+        // Room for the whole tail and a short name beside it; a long name is shortened. Asked
+        // for, not required: a minimum would push the window past the screen's edge.
         const QFontMetrics metrics = mText->fontMetrics();
         const int nameRoom = std::min(metrics.horizontalAdvance(text.left(mKeptFrom)),
                                       metrics.averageCharWidth() * kWholeNameChars);
-        needed = std::max(needed, fncWidthFor(text.mid(mKeptFrom)) + nameRoom);
+        mWantedWidth = std::max(needed, fncWidthFor(text.mid(mKeptFrom)) + nameRoom);
     }
-    setMinimumWidth(std::max(mBaseWidth, needed));
+    setMinimumWidth(needed);
+    // A panel with nothing to say gives its room to the others (a reason beside a file that
+    // cannot be shown needs it most, and the size panels are empty then).
+    setVisible(!text.isEmpty() || hasPicture());
+    updateGeometry();
     subShowText();
+}
+
+QSize StatusPanel::sizeHint() const {
+    return {std::max(minimumWidth(), mWantedWidth), QWidget::sizeHint().height()};
 }
 
 int StatusPanel::fncWidthFor(const QString& text) const {
@@ -90,14 +101,17 @@ void StatusPanel::subShowText() {
         return;
     }
     const QFontMetrics metrics = mText->fontMetrics();
+    const int width = mText->contentsRect().width();
     QString shown;
     if (mKeptFrom > 0) {
         const QString tail = mFullText.mid(mKeptFrom);
-        const int room = mText->width() - metrics.horizontalAdvance(tail);
+        const int room = width - metrics.horizontalAdvance(tail);
+        // Without room for the whole reason its end is shown, which names the cause most
+        // closely (a decoder's own words come last).
         shown = room > 0 ? metrics.elidedText(mFullText.left(mKeptFrom), mElide, room) + tail
-                         : metrics.elidedText(tail, Qt::ElideRight, mText->width());
+                         : metrics.elidedText(tail, Qt::ElideLeft, width);
     } else {
-        shown = metrics.elidedText(mFullText, mElide, mText->width());
+        shown = metrics.elidedText(mFullText, mElide, width);
     }
     mText->setText(shown);
     // What the panel leaves out is a hover away.

@@ -31,9 +31,11 @@ class StatusPanel : public QWidget {
     QString key() const { return mKey; }
     QString text() const;
     void setText(const QString& text);
-    // Shows `text` whose part from `keptFrom` on (a reason) is always shown whole: the panel
-    // grows for it, and only the part before it (a name) is shortened in the middle.
+    // Shows `text` whose part from `keptFrom` on (a reason) is shown whole where the status bar
+    // has room: the panel asks for the room, and the part before it (a name) is shortened in the
+    // middle first. The panel never makes the window wider than it is.
     void setTextKeepingTail(const QString& text, qsizetype keptFrom);
+    QSize sizeHint() const override;
     void setPicture(const QPixmap& picture);
     bool hasPicture() const;
 
@@ -50,6 +52,7 @@ class StatusPanel : public QWidget {
     QString mDesignText;      // the text the panel was made with, which it never cuts
     qsizetype mKeptFrom = -1; // where the part of mFullText shown whole starts; -1 for none
     int mBaseWidth = 0;
+    int mWantedWidth = 0; // what shows the kept part whole; the minimum width stays as designed
     Qt::TextElideMode mElide = Qt::ElideNone;
     QLabel* mPicture = nullptr;
     QLabel* mText = nullptr;

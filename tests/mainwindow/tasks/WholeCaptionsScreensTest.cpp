@@ -169,6 +169,22 @@ TEST_F(WholeCaptionsTest, AnUnreadableFileKeepsItsWholeReasonInTheStatusBar) {
     EXPECT_LT(visible.size(), (longName + told).size()) << "the name is shortened";
     EXPECT_LE((*shown)->fontMetrics().horizontalAdvance(visible), (*shown)->contentsRect().width());
     EXPECT_EQ((*shown)->toolTip(), longName + told);
+
+    // Where the window is too narrow for the whole reason (a window filling a 2560 pixel screen
+    // scaled twice), the window keeps its width: the text gives way, the tip still holds it all.
+    w.resize(1280, 800);
+    QCoreApplication::processEvents();
+    show(QStringLiteral("broken.jpg"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.width(), 1280);
+    EXPECT_LE(w.minimumSizeHint().width(), 1280);
+    EXPECT_LE((*shown)->fontMetrics().horizontalAdvance((*shown)->text()),
+              (*shown)->contentsRect().width());
+    // Whole, or its end, which names the cause, with the whole text a hover away.
+    EXPECT_TRUE((*shown)->text() == QStringLiteral("broken.jpg") + told ||
+                ((*shown)->text().endsWith(QStringLiteral("starts with 0x61 0x20")) &&
+                 (*shown)->toolTip() == QStringLiteral("broken.jpg") + told))
+        << (*shown)->text().toStdString();
     EXPECT_TRUE(reports.isEmpty()) << reports.join(QLatin1Char('\n')).toStdString();
 }
 
