@@ -152,6 +152,9 @@ class frmMainBrowse : public QObject {
     int fncShownRow(QStandardItemModel** list) const;
     void subStepFile(QTreeView* list, int step);
     QWidget* fncDropPlace();
+    // The files an opened basket file named that were left out, told once its reads are in.
+    void subTellOpenedLeftOut();
+    void subForgetOpenedLeftOut();
 
     frmMain& w;
     QTimer* timerShowFiles = nullptr;
@@ -170,6 +173,10 @@ class frmMainBrowse : public QObject {
     int mTypeIndex = 0; // the preview type in force: 0 original, 1 optimized
     PreviewLoader mPreview;
     ImageBasket mBasket;
+    // Set while an opened basket file's thumbnails are read: its gone files wait for the
+    // unreadable ones, to be told in one message.
+    bool mAwaitingOpenedReads = false;
+    QStringList mOpenedGoneFiles;
     BasketChanges mBasketChanges;
     modListViewDrapDrop::SortState mFolderSort;
     modListViewDrapDrop::SortState mBasketSort;
