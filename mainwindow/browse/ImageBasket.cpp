@@ -225,8 +225,10 @@ int ImageBasket::fncAddListedFile(const QString& path, const QString& descriptio
     int width = -1;
     int height = -1;
     const QImage thumbnail = fncReadThumbnail(path, width, height);
-    if (thumbnail.isNull())
+    if (thumbnail.isNull()) {
+        mUnreadableFiles << fncUnreadableLine(path, PreviewLoader::fncLeftOutReason(path));
         return 0;
+    }
     RowFacts facts = fncListedFacts(path, description);
     facts.resolution = modConvert::fncSizeText(std::max(width, 0), std::max(height, 0));
     facts.thumbnail = thumbnail;

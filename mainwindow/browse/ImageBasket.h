@@ -65,7 +65,7 @@ class ImageBasket {
     // folder view listed before they were deleted, a basket file naming moved photos), for the
     // caller to tell; the list starts empty again.
     QStringList fncTakeGoneFiles();
-    // The same for folder rows whose file no decoder reads, each as "path: reason".
+    // The same for folder rows and listed files that no decoder reads, each as "path: reason".
     QStringList fncTakeUnreadableFiles();
     // The same for the files of an opened basket file whose rows went when their thumbnail could
     // not be read; kept apart, since an add may come and go while those reads run.

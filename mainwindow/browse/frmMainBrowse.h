@@ -107,6 +107,10 @@ class frmMainBrowse : public QObject {
     bool cmdPagesSave_Click();
     void cmdPagesDelete_Click();
     ImageBasket& basket() { return mBasket; }
+    // Adds a file just captured or scanned as a listed file; one left out (gone, or no decoder
+    // reads it back) is named with the reason, as an add from the folder view names it. Returns
+    // the number of rows added.
+    int fncAddMadeFile(const QString& path);
     BasketChanges& basketChanges() { return mBasketChanges; }
     // Asks before the basket's unsaved rows and descriptions go (Yes saves them through the save
     // command, No drops them); false when the user keeps them. `whatNext` ends the question.

@@ -188,6 +188,13 @@ void frmMainBrowse::fncAddFilesToBasket() {
     tellLeftOutFiles(w, mBasket);
 }
 
+int frmMainBrowse::fncAddMadeFile(const QString& path) {
+    forgetLeftOutFiles(mBasket);
+    const int added = mBasket.fncAddListedFile(path, {});
+    tellLeftOutFiles(w, mBasket);
+    return added;
+}
+
 void frmMainBrowse::lvPages_ItemClick() {
     mSelectedCount = int(w.lvPages->selectionModel()->selectedRows().size());
     if (mSelectedCount < 2)
