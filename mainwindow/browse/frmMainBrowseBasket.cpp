@@ -385,8 +385,10 @@ void frmMainBrowse::cmdPagesOpen_Click() {
 }
 
 void frmMainBrowse::subTellOpenedLeftOut() {
-    if (!std::exchange(mAwaitingOpenedReads, false))
+    // A call queued while the open still listed files may come after it asked for more reads.
+    if (!mAwaitingOpenedReads || mBasket.fncThumbnailsPending() > 0)
         return;
+    mAwaitingOpenedReads = false;
     tellLeftOutFiles(w, std::exchange(mOpenedGoneFiles, {}),
                      mBasket.fncTakeUnreadableOpenedFiles());
 }
