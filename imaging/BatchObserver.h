@@ -27,13 +27,14 @@ struct BatchSummary {
     // Why the batch did not start (nothing was written); empty when it ran.
     QString notStarted;
     QVector<BatchItemResult> items;
+    // What the run as a whole left undone, each said once (a ticked template that was not found).
+    QStringList notes;
 
     // The folders the saved images went to, in the order first written.
     QStringList folders() const;
-    // One text for the user: the counts and where the images went, then a line per image that was
-    // skipped or failed, or saved with a naming token left empty or under another name, with the
-    // reason; or why the
-    // batch did not start.
+    // One text for the user: the counts and where the images went, the notes, then a line per
+    // image that was skipped or failed, or saved with a naming token left empty or under another
+    // name, with the reason; or why the batch did not start.
     QString text() const;
 };
 

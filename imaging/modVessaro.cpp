@@ -71,6 +71,8 @@ QString BatchSummary::text() const {
     const QStringList where = folders();
     if (!where.isEmpty())
         text += QStringLiteral("\nSaved into %1").arg(where.join(QStringLiteral(", ")));
+    for (const QString& note : notes)
+        text += QLatin1Char('\n') + note;
     for (const BatchItemResult& item : items) {
         if (item.reason.isEmpty())
             continue;
@@ -332,6 +334,7 @@ struct PreparedPhoto {
     NameResult base;    // the name without folder and extension
     QByteArray encoded; // the file to write; empty when encoding failed (problem says why)
     std::vector<modGlobalErrorHandling::ErrorReport> reports; // raised while stamping
+    QStringList templatesNotFound; // ticked templates whose file was not there, as summary lines
 };
 
 // One row as the GUI thread hands it to a worker: everything read from the models and settings.
@@ -421,17 +424,26 @@ void prepareInto(PreparedPhoto& result, const PhotoJob& job,
 
     // Metadata. A template that is there but cannot be applied fails the photo, as a watermark
     // that cannot be read does: saved, it would lack what the user asked for.
+    // A ticked template whose file is gone is passed over, and the summary names it.
     QString templateProblem;
+    const auto templateThere = [&](const QString& kind, const QString& path) {
+        if (modFileSystem::fncFileExists(path))
+            return true;
+        result.templatesNotFound << QStringLiteral("The %1 template %2 was not found and was not "
+                                                   "applied.")
+                                        .arg(kind, path);
+        return false;
+    };
     const QString exifTemplate = s.EXIFTemplate.trimmed();
     if (s.ImportEXIF == 1 && !exifTemplate.isEmpty() &&
-        modFileSystem::fncFileExists(exifTemplate)) {
+        templateThere(QStringLiteral("EXIF"), exifTemplate)) {
         std::lock_guard lock(templateLock());
         modMetadata::subLoadEXIFFile(exifTemplate, box, &templateProblem);
     }
     box.ExifSetTag(QStringLiteral("Software"), modMetadata::gSoftwareName);
     const QString iptcTemplate = s.IPTCTemplate.trimmed();
     if (templateProblem.isEmpty() && s.ImportIPTC == 1 && !iptcTemplate.isEmpty() &&
-        modFileSystem::fncFileExists(iptcTemplate)) {
+        templateThere(QStringLiteral("IPTC"), iptcTemplate)) {
         std::lock_guard lock(templateLock());
         modMetadata::subLoadIPTCFile(iptcTemplate, box, &templateProblem);
     }
@@ -682,6 +694,9 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
         waitingFor = row;
         PreparedPhoto photo = pipeline.take(row, whileWaiting);
         modGlobalErrorHandling::subReplayReports(photo.reports);
+        for (const QString& line : photo.templatesNotFound)
+            if (!summary.notes.contains(line))
+                summary.notes << line;
         if (picTiff && !photo.picture.isNull())
             *picTiff = photo.picture;
         if (photo.stage != PreparedPhoto::Stage::Encoded) {

@@ -48,7 +48,7 @@ bool fncAddFileToBasket(frmMain& window, const QString& path, const QString& rou
                                                long(SourceError::NoBrowsing), 1, routine);
         return false;
     }
-    if (browse->basket().fncAddListedFile(path, QString()) == 0)
+    if (browse->fncAddMadeFile(path) == 0)
         return false;
     browse->basketChanges().subRowsAdded();
     // The new row is selected and shown as a click on it shows it: preview, metadata panel and

@@ -123,7 +123,8 @@ void subPlugOutputCommands(frmMain& window) {
             status->hide();
         subShowWrittenFiles(window, summary);
         // Every batch ends with its summary; the error report is for faults of the program.
-        const bool troubled = summary.failed > 0 || !summary.notStarted.isEmpty();
+        const bool troubled =
+            summary.failed > 0 || !summary.notStarted.isEmpty() || !summary.notes.isEmpty();
         shell::fncMsgBox(summary.text(), shell::MsgButtons::OK,
                          troubled ? shell::MsgIcon::Exclamation : shell::MsgIcon::Information, {},
                          &window);

@@ -1,6 +1,7 @@
 #include "BasketThumbnails.h"
 
 #include "FolderListing.h"
+#include "PreviewLoader.h"
 
 #include <QMutex>
 #include <QThreadPool>
@@ -40,9 +41,12 @@ quint64 BasketThumbnails::fncRequest(const QString& path, QSize thumbSize, doubl
     QThreadPool::globalInstance()->start([mail, generation, ticket, path, thumbSize, pixelRatio] {
         Result result;
         result.ticket = ticket;
-        if (mail->generation == generation)
+        if (mail->generation == generation) {
             result.thumbnail = FolderListing::fncLoadThumbnail(path, thumbSize, pixelRatio,
                                                                result.width, result.height);
+            if (result.thumbnail.isNull() && mail->generation == generation)
+                result.unreadable = PreviewLoader::fncLeftOutReason(path);
+        }
         QMutexLocker locked(&mail->lock);
         if (!mail->context || mail->generation != generation)
             return;

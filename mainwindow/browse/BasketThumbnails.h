@@ -20,6 +20,7 @@ class BasketThumbnails {
         QImage thumbnail; // null when no decoder reads the file
         int width = -1;   // the image's own size when the loader reported it
         int height = -1;
+        QString unreadable; // why, in words for the user, when the thumbnail is null
     };
     using Deliver = std::function<void(const Result&)>;
 

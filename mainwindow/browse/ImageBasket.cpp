@@ -169,11 +169,7 @@ int ImageBasket::fncAddFolderRow(QStandardItemModel& folder, int folderRow, Road
         thumbnail = fncReadThumbnail(path, width, height);
     }
     if (thumbnail.isNull()) {
-        // Read once more, whole, for the reason the user is told.
-        QString reason = PreviewLoader::fncUnreadableReason(path, PreviewLoader::fncPrepare(path));
-        if (reason.isEmpty())
-            reason = QStringLiteral("no thumbnail can be made of it");
-        mUnreadableFiles << path + QStringLiteral(": ") + reason;
+        mUnreadableFiles << fncUnreadableLine(path, PreviewLoader::fncLeftOutReason(path));
         return 0;
     }
     QStandardItem* resolution = folder.item(folderRow, FolderItem::Resolution);
@@ -229,8 +225,10 @@ int ImageBasket::fncAddListedFile(const QString& path, const QString& descriptio
     int width = -1;
     int height = -1;
     const QImage thumbnail = fncReadThumbnail(path, width, height);
-    if (thumbnail.isNull())
+    if (thumbnail.isNull()) {
+        mUnreadableFiles << fncUnreadableLine(path, PreviewLoader::fncLeftOutReason(path));
         return 0;
+    }
     RowFacts facts = fncListedFacts(path, description);
     facts.resolution = modConvert::fncSizeText(std::max(width, 0), std::max(height, 0));
     facts.thumbnail = thumbnail;
@@ -267,6 +265,8 @@ void ImageBasket::subFillThumbnail(const BasketThumbnails::Result& result) {
     if (row < 0) // removed meanwhile
         return;
     if (result.thumbnail.isNull()) {
+        mUnreadableOpenedFiles << fncUnreadableLine(
+            mRows.item(row, BasketItem::FileName)->data(kTagRole).toString(), result.unreadable);
         mRows.removeRow(row);
         return;
     }
@@ -284,6 +284,14 @@ QStringList ImageBasket::fncTakeGoneFiles() {
 
 QStringList ImageBasket::fncTakeUnreadableFiles() {
     return std::exchange(mUnreadableFiles, {});
+}
+
+QStringList ImageBasket::fncTakeUnreadableOpenedFiles() {
+    return std::exchange(mUnreadableOpenedFiles, {});
+}
+
+QString ImageBasket::fncUnreadableLine(const QString& path, const QString& reason) {
+    return path + QStringLiteral(": ") + reason;
 }
 
 int ImageBasket::fncRefreshFile(const QString& path) {
@@ -317,6 +325,7 @@ int ImageBasket::fncRefreshFile(const QString& path) {
 void ImageBasket::subClearRows() {
     mThumbnails.subDropAll();
     mAwaited.clear();
+    mUnreadableOpenedFiles.clear();
     mRows.removeRows(0, mRows.rowCount());
 }
 

@@ -7,7 +7,8 @@
 //
 // A file named in an opening basket file gets its row at once, with a white box for a thumbnail;
 // the thumbnail and the resolution are read on the thread pool and filled in as they come, and a
-// file no decoder reads loses its row then. Clearing the basket drops the reads still under way.
+// file no decoder reads loses its row then, kept with its reason for the caller to tell once the
+// last read is in. Clearing the basket drops the reads still under way.
 //
 // A multipage TIFF becomes one row per page: each page is loaded into a scratch image box of the
 // basket's own (never the preview's), written as a single-page TIFF into the program's Temp folder
@@ -64,8 +65,14 @@ class ImageBasket {
     // folder view listed before they were deleted, a basket file naming moved photos), for the
     // caller to tell; the list starts empty again.
     QStringList fncTakeGoneFiles();
-    // The same for folder rows whose file no decoder reads, each as "path: reason".
+    // The same for folder rows and listed files that no decoder reads, each as "path: reason".
     QStringList fncTakeUnreadableFiles();
+    // The same for the files of an opened basket file whose rows went when their thumbnail could
+    // not be read; kept apart, since an add may come and go while those reads run.
+    QStringList fncTakeUnreadableOpenedFiles();
+    // Called when the last thumbnail read of an opened basket file is in (never for reads that
+    // were dropped).
+    std::function<void()> onOpenedReadsDone;
     // Thumbnails of listed files still being read.
     int fncThumbnailsPending() const { return mThumbnails.fncPending(); }
     void subNoteGoneFile(const QString& path) { mGoneFiles << path; }
@@ -104,16 +111,22 @@ class ImageBasket {
     // The thumbnail of a file read from disk, with the file's image size.
     QImage fncReadThumbnail(const QString& path, int& width, int& height) const;
     void subFillThumbnail(const BasketThumbnails::Result& result);
+    static QString fncUnreadableLine(const QString& path, const QString& reason);
 
     QStandardItemModel& mRows;
     ImageBox mScratch;
     QSet<QString> mPageFiles;
     QStringList mGoneFiles;
     QStringList mUnreadableFiles;
+    QStringList mUnreadableOpenedFiles;
     // Rows waiting for their thumbnail, by ticket: the row it was appended as, a first guess at
     // where it is now (rows may be moved, sorted or removed meanwhile).
     QHash<quint64, int> mAwaited;
-    BasketThumbnails mThumbnails{[this](const auto& result) { subFillThumbnail(result); }};
+    BasketThumbnails mThumbnails{[this](const auto& result) {
+        subFillThumbnail(result);
+        if (mThumbnails.fncPending() == 0 && onOpenedReadsDone)
+            onOpenedReadsDone();
+    }};
 };
 
 // Opening a basket file fills the basket through this: the rows are cleared (page files stay),

@@ -35,6 +35,11 @@ QString PreviewLoader::fncUnreadableReason(const QString& path, const Prepared& 
     return QStringLiteral("no image reader reads it");
 }
 
+QString PreviewLoader::fncLeftOutReason(const QString& path) {
+    const QString reason = fncUnreadableReason(path, fncPrepare(path));
+    return reason.isEmpty() ? QStringLiteral("no thumbnail can be made of it") : reason;
+}
+
 QString PreviewLoader::fncUnreadableText(const QString& path, const Prepared& prepared) {
     const QString reason = fncUnreadableReason(path, prepared);
     if (reason.isEmpty())

@@ -45,6 +45,9 @@ class PreviewLoader {
     static QString fncUnreadableText(const QString& path, const Prepared& prepared);
     // The same reason without the file's name ("it is no longer there", what the decoder found).
     static QString fncUnreadableReason(const QString& path, const Prepared& prepared);
+    // Why a file that gave no thumbnail is left out of the basket, read once more whole for
+    // the reason; never empty. Any thread.
+    static QString fncLeftOutReason(const QString& path);
 
     // Clears the box and loads `path`; with `optimized` the task list is applied afterwards.
     // False, with the box empty and the kept copy unchanged, when nothing reads the file.

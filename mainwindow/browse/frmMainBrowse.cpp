@@ -37,6 +37,11 @@ frmMainBrowse::frmMainBrowse(frmMain& window)
     : QObject(&window), w(window), mBasket(w.lvPagesModel) {
     // Captured and acquired pages reach the basket without a command of this aspect first.
     mBasket.thumbRatio = w.lvPages->devicePixelRatioF();
+    // Told after the delivery of the last thumbnail, not inside it.
+    mBasket.onOpenedReadsDone = [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { subTellOpenedLeftOut(); }, Qt::QueuedConnection);
+    };
     timerShowFiles = new QTimer(this);
     timerShowFiles->setSingleShot(true);
     timerShowFiles->setInterval(200);

@@ -107,6 +107,10 @@ class frmMainBrowse : public QObject {
     bool cmdPagesSave_Click();
     void cmdPagesDelete_Click();
     ImageBasket& basket() { return mBasket; }
+    // Adds a file just captured or scanned as a listed file; one left out (gone, or no decoder
+    // reads it back) is named with the reason, as an add from the folder view names it. Returns
+    // the number of rows added.
+    int fncAddMadeFile(const QString& path);
     BasketChanges& basketChanges() { return mBasketChanges; }
     // Asks before the basket's unsaved rows and descriptions go (Yes saves them through the save
     // command, No drops them); false when the user keeps them. `whatNext` ends the question.
@@ -152,6 +156,9 @@ class frmMainBrowse : public QObject {
     int fncShownRow(QStandardItemModel** list) const;
     void subStepFile(QTreeView* list, int step);
     QWidget* fncDropPlace();
+    // The files an opened basket file named that were left out, told once its reads are in.
+    void subTellOpenedLeftOut();
+    void subForgetOpenedLeftOut();
 
     frmMain& w;
     QTimer* timerShowFiles = nullptr;
@@ -170,6 +177,10 @@ class frmMainBrowse : public QObject {
     int mTypeIndex = 0; // the preview type in force: 0 original, 1 optimized
     PreviewLoader mPreview;
     ImageBasket mBasket;
+    // Set while an opened basket file's thumbnails are read: its gone files wait for the
+    // unreadable ones, to be told in one message.
+    bool mAwaitingOpenedReads = false;
+    QStringList mOpenedGoneFiles;
     BasketChanges mBasketChanges;
     modListViewDrapDrop::SortState mFolderSort;
     modListViewDrapDrop::SortState mBasketSort;

@@ -52,17 +52,21 @@ void appendNamed(QString& text, const QStringList& files, const QString& one, co
 
 // Photos asked for that did not go into the basket are named with the reason, so that nobody
 // wonders where they went: gone from the disk, or unreadable.
-void tellLeftOutFiles(frmMain& window, ImageBasket& basket) {
+void tellLeftOutFiles(frmMain& window, const QStringList& gone, const QStringList& unreadable) {
     QString text;
-    appendNamed(text, basket.fncTakeGoneFiles(),
+    appendNamed(text, gone,
                 QStringLiteral("This photo is no longer there and was not added to the basket:"),
                 QStringLiteral("These photos are no longer there and were not added to the "
                                "basket:"));
-    appendNamed(text, basket.fncTakeUnreadableFiles(),
+    appendNamed(text, unreadable,
                 QStringLiteral("This photo cannot be read and was not added to the basket:"),
                 QStringLiteral("These photos cannot be read and were not added to the basket:"));
     if (!text.isEmpty())
         tell(window, text);
+}
+
+void tellLeftOutFiles(frmMain& window, ImageBasket& basket) {
+    tellLeftOutFiles(window, basket.fncTakeGoneFiles(), basket.fncTakeUnreadableFiles());
 }
 
 // Only the files of the add about to start are told.
@@ -182,6 +186,13 @@ void frmMainBrowse::fncAddFilesToBasket() {
     modListViewDrapDrop::subKeepSorted(w.lvPagesModel, mBasketSort);
     mAdding = false;
     tellLeftOutFiles(w, mBasket);
+}
+
+int frmMainBrowse::fncAddMadeFile(const QString& path) {
+    forgetLeftOutFiles(mBasket);
+    const int added = mBasket.fncAddListedFile(path, {});
+    tellLeftOutFiles(w, mBasket);
+    return added;
 }
 
 void frmMainBrowse::lvPages_ItemClick() {
@@ -317,6 +328,7 @@ void frmMainBrowse::cmdPagesNew_Click() {
     if (!fncMayDropBasket(QStringLiteral("starting a new basket")))
         return;
     mBasket.subNewBasket();
+    subForgetOpenedLeftOut();
     mBasketChanges.subForget();
     w.sbPanel(QStringLiteral("queue"))->setText(QStringLiteral("New Basket"));
 }
@@ -346,6 +358,7 @@ void frmMainBrowse::cmdPagesOpen_Click() {
     mBasket.thumbSize = QSize(w.gBasketThumbWidth, w.gBasketThumbHeight);
     mBasket.thumbRatio = w.lvPages->devicePixelRatioF();
     forgetLeftOutFiles(mBasket);
+    subForgetOpenedLeftOut();
     ImageBasketFileTarget target(
         mBasket,
         [this](int value, int maximum) {
@@ -363,7 +376,26 @@ void frmMainBrowse::cmdPagesOpen_Click() {
     if (!opened)
         tell(w, QStringLiteral(
                     "Error opening image basket!\nPlease select a valid image basket file."));
-    tellLeftOutFiles(w, mBasket);
+    // The files left out are told once, with those whose thumbnail read fails, when the last
+    // read is in; the window goes on meanwhile.
+    mOpenedGoneFiles = mBasket.fncTakeGoneFiles();
+    mAwaitingOpenedReads = true;
+    if (mBasket.fncThumbnailsPending() == 0)
+        subTellOpenedLeftOut();
+}
+
+void frmMainBrowse::subTellOpenedLeftOut() {
+    // A call queued while the open still listed files may come after it asked for more reads.
+    if (!mAwaitingOpenedReads || mBasket.fncThumbnailsPending() > 0)
+        return;
+    mAwaitingOpenedReads = false;
+    tellLeftOutFiles(w, std::exchange(mOpenedGoneFiles, {}),
+                     mBasket.fncTakeUnreadableOpenedFiles());
+}
+
+void frmMainBrowse::subForgetOpenedLeftOut() {
+    mAwaitingOpenedReads = false;
+    mOpenedGoneFiles.clear();
 }
 
 bool frmMainBrowse::cmdPagesSave_Click() {

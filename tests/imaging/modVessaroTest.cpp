@@ -336,6 +336,39 @@ TEST_F(BatchSaveTest, ANewExifStatesTheResolutionOfTheJfifHeader) {
     }
 }
 
+// A ticked template whose file is gone is passed over, and the summary says so once for the run.
+TEST_F(BatchSaveTest, ATickedTemplateThatIsGoneIsNamedOnceInTheSummary) {
+    const QString xiff = dir.filePath(QStringLiteral("moved.xiff"));
+    const QString ffo = dir.filePath(QStringLiteral("moved.ffo"));
+    const struct {
+        const char* what;
+        int importExif, importIptc;
+        QString expected; // the summary's line; empty for none
+    } cases[] = {
+        {"EXIF", 1, 0, "The EXIF template " + xiff + " was not found and was not applied."},
+        {"IPTC", 0, 1, "The IPTC template " + ffo + " was not found and was not applied."},
+        {"neither ticked", 0, 0, {}},
+    };
+    auto& s = modINI::gSetup.BatchSaveSettings;
+    s.Overwrite = 1;
+    s.EXIFTemplate = xiff;
+    s.IPTCTemplate = ffo;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        s.ImportEXIF = c.importExif;
+        s.ImportIPTC = c.importIptc;
+        BatchSummary summary;
+        EXPECT_TRUE(run(&summary));
+        EXPECT_EQ(summary.saved, 3);
+        const QString text = summary.text();
+        EXPECT_EQ(text.count(QStringLiteral("template")), c.expected.isEmpty() ? 0 : 1)
+            << text.toStdString();
+        if (!c.expected.isEmpty()) {
+            EXPECT_TRUE(text.contains(QLatin1Char('\n') + c.expected)) << text.toStdString();
+        }
+    }
+}
+
 TEST_F(BatchSaveTest, TheSaveOptionsAndTheIptcTemplateReachEveryFile) {
     const QString ffo = dir.filePath(QStringLiteral("press.ffo"));
     ImageBox iptc;

@@ -1,6 +1,7 @@
 // The folder view and the basket as lists the user reads and handles: sorting by value, the
 // preview after a multiple selection, room for names beside the pictures, the metadata value
-// column, the landing place of rows dragged inside the basket, and a damaged file in the icon view.
+// column, the landing place of rows dragged inside the basket, and a damaged file in the icon view
+// or in a basket file.
 #include "BasketItem.h"
 #include "BrowseWindowFixture.h"
 
@@ -210,5 +211,35 @@ TEST_F(BrowseWindowTest, AnUnreadableFileIsListedInTheIconViewAndItsAddSaysWhy) 
     QTest::keyClick(w->lvFolder, Qt::Key_Return);
     EXPECT_EQ(w->lvPagesModel.rowCount(), 2);
     EXPECT_EQ(dialogs.messageTexts().size(), 2);
+    EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
+}
+
+TEST_F(BrowseWindowTest, ABasketFileTellsOnceWhichOfItsFilesWereLeftOutAndWhy) {
+    startAndList(photos.dir.path());
+    const QString moved = photos.path("moved.jpg");
+    const QString list = photos.path("trip.ibf");
+    {
+        QFile file(list);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        for (const QString& path :
+             {photos.path("beach.jpg"), photos.path("broken.jpg"), moved, photos.path("dunes.png")})
+            file.write(path.toUtf8() + "\r\n");
+    }
+    dialogs.answerOpen(list, 1);
+    dialogs.answerMessage(shell::MsgAnswer::OK);
+    QTest::mouseClick(w->cmdPagesOpen, Qt::LeftButton);
+
+    // One message, once the thumbnails are read: the missing file and the damaged one with why.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messageTexts().isEmpty(); }, 20000));
+    EXPECT_EQ(b->basket().fncThumbnailsPending(), 0);
+    EXPECT_EQ(column(w->lvPagesModel, BasketItem::FileName), (QStringList{"beach", "dunes"}));
+    EXPECT_EQ(dialogs.messageTexts(),
+              QStringList{"This photo is no longer there and was not added to the basket:\n" +
+                          moved +
+                          "\n\nThis photo cannot be read and was not added to the basket:\n" +
+                          photos.path("broken.jpg") +
+                          ": The image cannot be read: Not a JPEG file: starts with 0x6e 0x6f"});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.messageTexts().size(), 1);
     EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
 }

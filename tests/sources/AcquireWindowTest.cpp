@@ -1,7 +1,8 @@
 // The acquisition window "Acquire" opened from the main window, scanning from SANE's test device
 // through the program's own device dialog: a feeder into one multi-page TIFF and PDF, single-page
 // files that a second acquisition keeps, black-and-white pages in CCITT Group 4 and a colour page
-// after them without it, pages queued into the basket, and a page that cannot be written.
+// after them without it, pages queued into the basket, a page that cannot be written, and one no
+// decoder reads back.
 #include "../mainwindow/MainWindowFixture.h"
 #include "AcquireOptionsDialog.h"
 #include "ImageBox.h"
@@ -12,6 +13,7 @@
 #include "frmMainBrowse.h"
 #include "frmTwain.h"
 #include "modAppPaths.h"
+#include "modSourceBasket.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -25,6 +27,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 namespace {
 
@@ -241,4 +244,43 @@ TEST_F(AcquireWindowTest, APageThatCannotBeWrittenStopsTheAcquisition) {
     EXPECT_LT(pages, testsupport::kFeederSheets);
     ASSERT_EQ(dialogs.messageTexts().size(), 1);
     EXPECT_TRUE(dialogs.messageTexts()[0].startsWith("Page 1 could not be saved"));
+}
+
+// Capture and scanning hand the file they wrote to the basket by one road. A page larger than any
+// reader takes (the writer has no such bound; a large-format scan at a high resolution is one)
+// is named with the reason instead of vanishing; here a TIFF that claims such a page.
+TEST_F(AcquireWindowTest, AWrittenPageNoDecoderReadsBackIsNamedWithTheReason) {
+    const QString page = file("1_0042.tif");
+    {
+        QByteArray tiff("II*\0\x08\0\0\0", 8);
+        const auto put16 = [&](quint16 v) { tiff.append(reinterpret_cast<const char*>(&v), 2); };
+        const auto put32 = [&](quint32 v) { tiff.append(reinterpret_cast<const char*>(&v), 4); };
+        const struct {
+            quint16 tag, type;
+            quint32 value;
+        } entries[] = {{256, 4, 30000}, {257, 4, 20000}, {258, 3, 8},
+                       {259, 3, 1},     {262, 3, 2},     {273, 4, 200},
+                       {277, 3, 3},     {278, 4, 20000}, {279, 4, 1800000000u}};
+        put16(quint16(std::size(entries)));
+        for (const auto& e : entries) {
+            put16(qToLittleEndian(e.tag));
+            put16(qToLittleEndian(e.type));
+            put32(qToLittleEndian(quint32(1)));
+            put32(qToLittleEndian(e.value)); // a SHORT fills the first two bytes, as it should
+        }
+        put32(0);
+        tiff.append(QByteArray(64, '\0'));
+        QFile out(page);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(tiff);
+    }
+    dialogs.answerMessage(shell::MsgAnswer::OK);
+    EXPECT_FALSE(modSourceBasket::fncAddFileToBasket(*window, page, "FrmTwain.subAddItemToBasket"));
+    EXPECT_EQ(window->lvPagesModel.rowCount(), 0);
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    EXPECT_EQ(dialogs.messageTexts()[0],
+              "This photo cannot be read and was not added to the basket:\n" + page +
+                  ": The image would be 30000 x 20000 pixels; at most 65535 pixels a side and 400 "
+                  "megapixels are allowed.");
+    EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
 }
