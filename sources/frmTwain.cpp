@@ -231,8 +231,7 @@ void frmTwain::ImageBox1_ImageAcquired() {
         ibBox.TwainStop();
         shell::fncMsgBox(QStringLiteral("Page %1 could not be saved, so the acquisition was "
                                         "stopped.\n%2")
-                             .arg(ibBox.TwainImageNumber())
-                             .arg(page.error),
+                             .arg(QString::number(ibBox.TwainImageNumber()), page.error),
                          shell::MsgButtons::OK, shell::MsgIcon::Exclamation, kCaption, this);
     } else if (page.toBasket) {
         subAddItemToBasket(page.path);
