@@ -29,9 +29,8 @@ QString chooseAppPath() {
         QDir().mkpath(overridden);
         return withSlash(QDir(overridden).absolutePath());
     }
-    const QString exeFolder = QCoreApplication::instance()
-                                  ? QCoreApplication::applicationDirPath()
-                                  : QDir::currentPath();
+    const QString exeFolder =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     if (fncFolderCanHoldSettings(exeFolder))
         return withSlash(exeFolder);
     QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
@@ -66,11 +65,21 @@ QString fncAppPath() {
     return gCachedAppPath;
 }
 
-QString fncTempFolder() { return subFolder(QStringLiteral("Temp")); }
-QString fncCapturedFolder() { return subFolder(QStringLiteral("Captured")); }
-QString fncAcquiredFolder() { return subFolder(QStringLiteral("Acquired")); }
-QString fncSettingsFilePath() { return fncAppPath() + QStringLiteral("Quillomar"); }
+QString fncTempFolder() {
+    return subFolder(QStringLiteral("Temp"));
+}
+QString fncCapturedFolder() {
+    return subFolder(QStringLiteral("Captured"));
+}
+QString fncAcquiredFolder() {
+    return subFolder(QStringLiteral("Acquired"));
+}
+QString fncSettingsFilePath() {
+    return fncAppPath() + QStringLiteral("Quillomar");
+}
 
-void subResetForTests() { gCachedAppPath.clear(); }
+void subResetForTests() {
+    gCachedAppPath.clear();
+}
 
 } // namespace modAppPaths

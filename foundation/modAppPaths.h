@@ -13,9 +13,9 @@ namespace modAppPaths {
 QString fncAppPath();
 
 // A folder below the program's folder, created when missing; ends without a separator.
-QString fncTempFolder();      // "Temp": page files, temporary JPEGs, extracted plug-ins
-QString fncCapturedFolder();  // "Captured": screen captures
-QString fncAcquiredFolder();  // "Acquired": scanner acquisitions
+QString fncTempFolder();     // "Temp": page files, temporary JPEGs, extracted plug-ins
+QString fncCapturedFolder(); // "Captured": screen captures
+QString fncAcquiredFolder(); // "Acquired": scanner acquisitions
 
 // Full path of the settings file ("Quillomar", no extension) in the program's folder.
 QString fncSettingsFilePath();

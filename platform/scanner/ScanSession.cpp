@@ -443,8 +443,9 @@ void ScanSession::readLoop(bool feeder, int dotsPerInch) {
                         request = std::min(request, left - 1);
                 }
                 SANE_Int length = 0;
-                const SANE_Status read = sane_read(
-                    handle, reinterpret_cast<SANE_Byte*>(buffer.data()), SANE_Int(request), &length);
+                const SANE_Status read =
+                    sane_read(handle, reinterpret_cast<SANE_Byte*>(buffer.data()),
+                              SANE_Int(request), &length);
                 {
                     std::lock_guard lock(mReadGuard);
                     mReading = false;

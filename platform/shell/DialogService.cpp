@@ -1,8 +1,8 @@
 #include "DialogService.h"
 
+#include "AppCaption.h"
 #include "FileFilters.h"
 #include "QtDialogService.h"
-#include "AppCaption.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -73,8 +73,7 @@ FileAnswer DialogService::askSaveFile(const FileRequest& request) {
             return answer;
         MessageRequest question;
         question.owner = request.owner;
-        question.caption =
-            request.title.isEmpty() ? appcaption::gAppCaption : request.title;
+        question.caption = request.title.isEmpty() ? appcaption::gAppCaption : request.title;
         question.icon = MsgIcon::Exclamation;
         question.buttons = MsgButtons::YesNo;
         question.text = QDir::toNativeSeparators(answer.fileName) +
