@@ -97,7 +97,7 @@ QByteArray expectedDefaultBytes(const QString& folder) {
 }
 
 SetupDefaultsContext fixedContext() {
-    return SetupDefaultsContext{"/home/q", 15.0, 15.0};
+    return SetupDefaultsContext{"/home/q", 15.0, 15.0, {}};
 }
 
 // Every field of a record as (name, value), arrays element by element, for readable comparisons.

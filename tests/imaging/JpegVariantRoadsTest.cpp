@@ -24,6 +24,9 @@ namespace {
 
 using namespace taskfixtures;
 
+// The tables below name only the fields a variant changes; the rest keep their defaults.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 struct Variant {
     const char* name;
     J_COLOR_SPACE stored = JCS_YCbCr;
@@ -262,15 +265,17 @@ TEST(JpegVariantRoadsTest, EverySamplingReadsOnEveryRoad) {
             ASSERT_TRUE(preview.LoadPrepared(std::move(prepared)));
             EXPECT_FALSE(preview.LoadFailed());
             EXPECT_EQ(preview.image().size(), upright.size());
-            if (colour)
+            if (colour) {
                 EXPECT_EQ(testsupport::quartersWrong(preview.image()).toStdString(), "");
+            }
             // The folder's thumbnail.
             int w = 0, h = 0;
             const QImage thumbnail =
                 modGDIPlus::fncGdipLoadScaled(path, LoadMode::Box, 30, 22, 0xFFFFFF, true, w, h);
             EXPECT_EQ(QSize(w, h), upright.size());
-            if (colour)
+            if (colour) {
                 EXPECT_EQ(testsupport::quartersWrong(thumbnail).toStdString(), "");
+            }
         }
     }
 }

@@ -140,8 +140,9 @@ TEST_F(NamingTest, ExifDateIsWhenThePhotoWasTaken) {
                                                              {"DateTimeOriginal", c.original},
                                                              {"DateTimeDigitized", c.digitized}};
         for (const auto& [name, value] : dates)
-            if (value)
+            if (value) {
                 ASSERT_TRUE(edited.ExifSetTag(QLatin1String(name), QLatin1String(value)));
+            }
         EXPECT_EQ(expand(edited, QStringLiteral("[EXIF Date]")), QLatin1String(c.expected))
             << c.original;
     }

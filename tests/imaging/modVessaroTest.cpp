@@ -331,8 +331,9 @@ TEST_F(BatchSaveTest, ANewExifStatesTheResolutionOfTheJfifHeader) {
         EXPECT_EQ(exiftool(first, "IFD0:Software"), modMetadata::gSoftwareName.toStdString());
         EXPECT_EQ(exiftool(first, "IFD0:XResolution"), c.resolution);
         EXPECT_EQ(exiftool(first, "IFD0:ResolutionUnit"), c.unit);
-        if (c.units != 0)
+        if (c.units != 0) {
             EXPECT_EQ(exiftool(first, "IFD0:YResolution"), std::to_string(c.y));
+        }
     }
 }
 
@@ -513,8 +514,9 @@ TEST_F(BatchSaveTest, HostileMetadataNamesStayInTheFolderAndFitTheFileSystem) {
         const QString source = sources + QStringLiteral("/hostile.jpg");
         ImageBox box;
         ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(64, 48, 3)));
-        if (!c.model.isEmpty())
+        if (!c.model.isEmpty()) {
             ASSERT_TRUE(box.ExifSetTag(QStringLiteral("Model"), c.model));
+        }
         box.setIptcCaption(c.caption);
         ASSERT_TRUE(box.SaveFile(source));
         addRow(QStringLiteral("p1"), source);
@@ -524,11 +526,12 @@ TEST_F(BatchSaveTest, HostileMetadataNamesStayInTheFolderAndFitTheFileSystem) {
         ASSERT_EQ(files.size(), 1) << c.caption.toStdString() << summary.text().toStdString();
         const QString name = files.first();
         EXPECT_LE(name.toUtf8().size(), 255);
-        if (!c.expected.isEmpty())
+        if (!c.expected.isEmpty()) {
             EXPECT_EQ(name, c.expected + QStringLiteral(".jpg"));
-        else
+        } else {
             EXPECT_TRUE(name.startsWith(QStringLiteral("p1_Sunset over the bay, \u00e9")))
                 << name.toStdString();
+        }
         EXPECT_EQ(imageSize(out + QLatin1Char('/') + name), QSize(64, 48));
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());

@@ -288,8 +288,8 @@ TEST(RuntimeSignals, EveryProgramIgnoresTheFileSizeSignal) {
         program.start(path, arguments);
         ASSERT_TRUE(program.waitForStarted(10000));
         const qint64 pid = program.processId();
-        QTest::qWaitFor([&] { return ignored(pid) || program.state() != QProcess::Running; },
-                        20000);
+        (void)QTest::qWaitFor(
+            [&] { return ignored(pid) || program.state() != QProcess::Running; }, 20000);
         EXPECT_TRUE(ignored(pid));
         program.kill();
         program.waitForFinished(10000);

@@ -51,7 +51,8 @@ TEST_F(TaskPaneWheelX11Test, TheWheelAnywhereOverTheTextPanelScrollsThePane) {
     for (int notch = 0; notch < 20 && bottomOfConfirm() > w.eb->height(); ++notch) {
         const int before = bottomOfConfirm();
         turnWheelDownOver(text);
-        QTest::qWaitFor([&] { return bottomOfConfirm() < before; }, 2000);
+        // A notch that moves nothing is allowed; the check after the loop decides.
+        (void)QTest::qWaitFor([&] { return bottomOfConfirm() < before; }, 2000);
     }
     EXPECT_LE(bottomOfConfirm(), w.eb->height()) << "Preview and Confirm are in view";
     EXPECT_EQ(text->ComboFontFamily->currentIndex(), family)

@@ -106,8 +106,9 @@ TEST(NumberBoxes, KeyFilterEmptyingClampAndPairedSpin) {
         EXPECT_EQ(box->text(), c.typed);
         leave(box);
         EXPECT_EQ(box->text(), c.left);
-        if (c.spin)
+        if (c.spin) {
             EXPECT_EQ(c.spin(p)->value(), c.left.toInt());
+        }
     }
 
     // An emptied font size shows "0", and left it becomes the one point the text is drawn in.

@@ -100,10 +100,12 @@ TEST_F(FileTest, EverySaveFormatReopensAndEncodedSizeMatchesTheFile) {
             EXPECT_EQ(reopened.ImageWidth(), 61);
             EXPECT_EQ(reopened.ImageHeight(), 47);
             const QImage image = reopened.Picture();
-            if (colorFormat == 2 || colorFormat == 4)
+            if (colorFormat == 2 || colorFormat == 4) {
                 EXPECT_TRUE(isGrey(image));
-            if (colorFormat >= 5 || c.code == ImageFormatCode::Wbmp)
+            }
+            if (colorFormat >= 5 || c.code == ImageFormatCode::Wbmp) {
                 EXPECT_TRUE(isBlackWhite(image));
+            }
             if (colorFormat == 0 && c.code != ImageFormatCode::Jpg &&
                 c.code != ImageFormatCode::Gif) {
                 // Lossless true colour keeps the pixels.
@@ -187,8 +189,9 @@ TEST_F(FileTest, PdfPagesAreAddedAtTheEndAndTheFileStaysValid) {
             givePhoto(30 + 4 * int(page), 20, page);
             ASSERT_TRUE(box.AppendPdfPage(file, QString(), 0))
                 << box.LastError().description.toStdString();
-            if (file == own)
+            if (file == own) {
                 EXPECT_TRUE(readAll(file).startsWith(before)) << "page " << page;
+            }
             EXPECT_EQ(pdfPages(file), int(page));
         }
         const QString check = run(QStringLiteral("qpdf"), {QStringLiteral("--check"), file});
@@ -222,7 +225,7 @@ TEST_F(FileTest, TransparentColourOfGifAndPng) {
     ASSERT_TRUE(box.setBitmapHandle(image));
     box.TransparentFlag = true;
     box.BackColor = 0x00FF00FF; // magenta as an OLE colour
-    for (const QString name : {QStringLiteral("clear.gif"), QStringLiteral("clear.png")}) {
+    for (const QString& name : {QStringLiteral("clear.gif"), QStringLiteral("clear.png")}) {
         ASSERT_TRUE(box.SaveFile(path(name)));
         const QImage reopened(path(name));
         ASSERT_FALSE(reopened.isNull()) << name.toStdString();

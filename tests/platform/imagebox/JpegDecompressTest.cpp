@@ -352,9 +352,10 @@ TEST(JpegDecompressTest, AKindTheDecoderDoesNotReadIsNotCalledDamaged) {
         const DecodedImage decoded = jpegcodec::decode(c.bytes, jpegcodec::DamagedTail::Refuse);
         EXPECT_FALSE(decoded.ok()) << c.kind;
         EXPECT_TRUE(decoded.error.contains(QLatin1String(c.says))) << decoded.error.toStdString();
-        if (QByteArray(c.says) != "damaged")
+        if (QByteArray(c.says) != "damaged") {
             EXPECT_FALSE(decoded.error.contains(QLatin1String("damaged")))
                 << decoded.error.toStdString();
+        }
     }
 }
 
