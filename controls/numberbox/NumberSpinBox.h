@@ -23,7 +23,7 @@ struct NumberSpinRule {
     int maximum = 100;
     // The text an emptied box shows; `emptyTextNow`, when set, is asked instead at that moment.
     QString emptyText;
-    std::function<QString()> emptyTextNow;
+    std::function<QString()> emptyTextNow = {};
     int maxLength = 0; // characters the box takes; 0: no limit
     int boxWidth = 40;
     int pageStep = 1; // what a click on the bar's track moves
