@@ -286,6 +286,12 @@ QByteArray storedIptcRecords(const QByteArray& file, const Exiv2::Image& image) 
         return iptcstoredtimes::recordsInResources(psdresources::blocks(file));
     case Exiv2::ImageType::tiff:
         return tiffIptcRecords(image);
+    case Exiv2::ImageType::png: {
+        // The library writes a resource block there; others may write the bare records.
+        const QByteArray profile = pngexifchunk::rawProfile(file, "iptc");
+        const QByteArray records = iptcstoredtimes::recordsInResources(profile);
+        return records.isEmpty() ? profile : records;
+    }
     default:
         return {};
     }

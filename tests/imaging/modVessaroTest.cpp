@@ -321,7 +321,7 @@ TEST_F(BatchSaveTest, IptcTimesOfEverySourceAndOfTheTemplateGoOutAsStored) {
     const struct {
         const char* source;
         bool fromTemplate;
-    } cases[] = {{"p1.tif", false}, {"p1.psd", false}, {"p1.jpg", true}};
+    } cases[] = {{"p1.tif", false}, {"p1.psd", false}, {"p1.png", false}, {"p1.jpg", true}};
     auto& s = modINI::gSetup.BatchSaveSettings;
     s.Overwrite = 1;
     s.IPTCTemplate = ffo;
