@@ -9,7 +9,8 @@ namespace pngexifchunk {
 namespace {
 
 const QByteArray kSignature("\x89PNG\r\n\x1a\n", 8);
-const QByteArray kRawProfileKeyword("Raw profile type exif");
+const QByteArray kRawProfileKeyword("Raw profile type ");
+const QByteArray kExifType("exif");
 const QByteArray kExifHeader("Exif\0\0", 6);
 // A text chunk that inflates past this holds no photo's EXIF (a segment of it holds 64 KiB).
 constexpr qsizetype kMaxInflated = 4 * 1024 * 1024;
@@ -58,11 +59,16 @@ QByteArray chunkData(const QByteArray& png, const Chunk& chunk) {
     return png.mid(chunk.start + 8, chunk.end - chunk.start - 12);
 }
 
-// The EXIF (a TIFF structure) of a raw profile chunk: zlib-compressed text of the form
-// "\nexif\n<length>\n<hexadecimal digits over many lines>\n".
-QByteArray rawProfileExif(const QByteArray& zTxtData) {
+// The name and the bytes of a raw profile chunk of the keyword "Raw profile type <type>":
+// zlib-compressed text of the form "\n<name>\n<length>\n<hexadecimal digits over many lines>\n".
+// Empty bytes when the chunk is another or cannot be read.
+struct RawProfile {
+    QByteArray name;
+    QByteArray bytes;
+};
+RawProfile rawProfileOf(const QByteArray& zTxtData, const QByteArray& type) {
     const qsizetype keywordEnd = zTxtData.indexOf('\0');
-    if (keywordEnd < 0 || zTxtData.left(keywordEnd) != kRawProfileKeyword ||
+    if (keywordEnd < 0 || zTxtData.left(keywordEnd) != kRawProfileKeyword + type ||
         zTxtData.size() < keywordEnd + 2 || zTxtData[keywordEnd + 1] != '\0')
         return {};
     const QByteArray compressed = zTxtData.mid(keywordEnd + 2);
@@ -74,14 +80,23 @@ QByteArray rawProfileExif(const QByteArray& zTxtData) {
     if (text.isEmpty() || text.size() > kMaxInflated)
         return {};
     const QList<QByteArray> lines = text.split('\n');
-    if (lines.size() < 4 || lines[1].trimmed() != "exif")
+    if (lines.size() < 4)
         return {};
     bool ok = false;
     const qsizetype length = lines[2].trimmed().toLongLong(&ok);
-    QByteArray exif =
+    const QByteArray bytes =
         QByteArray::fromHex(text.mid(lines[0].size() + lines[1].size() + lines[2].size() + 3));
-    if (!ok || length != exif.size())
+    if (!ok || length != bytes.size())
         return {};
+    return {lines[1].trimmed(), bytes};
+}
+
+// The EXIF (a TIFF structure) of a raw EXIF profile chunk.
+QByteArray rawProfileExif(const QByteArray& zTxtData) {
+    const RawProfile profile = rawProfileOf(zTxtData, kExifType);
+    if (profile.name != kExifType)
+        return {};
+    QByteArray exif = profile.bytes;
     if (exif.startsWith(kExifHeader))
         exif.remove(0, kExifHeader.size());
     return exif.startsWith("II*\0") || exif.startsWith("MM\0*") ? exif : QByteArray();
@@ -112,8 +127,8 @@ QByteArray withStandardExif(const QByteArray& png) {
     QByteArray out = kSignature;
     bool placed = false;
     for (const Chunk& c : chunks) {
-        if (c.type == "eXIf" ||
-            (c.type == "zTXt" && chunkData(png, c).startsWith(kRawProfileKeyword + '\0')))
+        if (c.type == "eXIf" || (c.type == "zTXt" && chunkData(png, c).startsWith(
+                                                         kRawProfileKeyword + kExifType + '\0')))
             continue;
         if (!placed && (c.type == "IDAT" || c.type == "IEND")) {
             out += chunk("eXIf", exif);
@@ -122,6 +137,17 @@ QByteArray withStandardExif(const QByteArray& png) {
         out += png.mid(c.start, c.end - c.start);
     }
     return out;
+}
+
+QByteArray rawProfile(const QByteArray& png, const QByteArray& type) {
+    if (!png.startsWith(kSignature))
+        return {};
+    for (const Chunk& c : chunksOf(png))
+        if (c.type == "zTXt")
+            if (const QByteArray bytes = rawProfileOf(chunkData(png, c), type).bytes;
+                !bytes.isEmpty())
+                return bytes;
+    return {};
 }
 
 } // namespace pngexifchunk

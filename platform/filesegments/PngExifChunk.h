@@ -2,6 +2,7 @@
 // A PNG's EXIF in the chunk the format defines for it. The metadata library writes EXIF into a
 // PNG only as hexadecimal text in a "Raw profile type exif" chunk, which viewers and browsers pass
 // over: a photo turned by its orientation tag would show on its side, and validators flag it.
+// Its IPTC it keeps only in such a chunk, of its own type.
 #include <QByteArray>
 
 namespace pngexifchunk {
@@ -10,5 +11,9 @@ namespace pngexifchunk {
 // the image data, in place of any eXIf chunk it had. Data that is no PNG, or has no such chunk or
 // one that cannot be read, comes back unchanged.
 QByteArray withStandardExif(const QByteArray& png);
+
+// The bytes of the PNG's "Raw profile type <type>" text chunk ("iptc": the resource block or the
+// IPTC records, as the metadata library reads them); empty when it has none that can be read.
+QByteArray rawProfile(const QByteArray& png, const QByteArray& type);
 
 } // namespace pngexifchunk

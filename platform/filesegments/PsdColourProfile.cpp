@@ -1,12 +1,13 @@
 #include "PsdColourProfile.h"
 
+#include "PsdResources.h"
+
 #include <QtEndian>
 
 namespace psdcolourprofile {
 
 namespace {
 
-constexpr qsizetype kHeader = 26;
 constexpr quint16 kIccResource = 0x040F;
 
 quint32 u32(const QByteArray& data, qsizetype at) {
@@ -22,17 +23,13 @@ QByteArray bigEndian32(quint32 value) {
 } // namespace
 
 QByteArray withProfile(const QByteArray& psd, const QByteArray& profile) {
-    if (profile.isEmpty() || psd.size() < kHeader + 8 || !psd.startsWith("8BPS"))
+    const auto resources = psdresources::section(psd);
+    if (profile.isEmpty() || !resources)
         return psd;
-    const qsizetype colourModeAt = kHeader;
-    const qsizetype resourcesAt = colourModeAt + 4 + qsizetype(u32(psd, colourModeAt));
-    if (resourcesAt + 4 > psd.size())
-        return psd;
-    const qsizetype resourcesEnd = resourcesAt + 4 + qsizetype(u32(psd, resourcesAt));
-    if (resourcesEnd > psd.size())
-        return psd;
+    const qsizetype resourcesAt = resources->lengthAt;
+    const qsizetype resourcesEnd = resources->end;
     // Each block: "8BIM", its id, a name padded to an even length, its size, data padded to even.
-    for (qsizetype at = resourcesAt + 4; at < resourcesEnd;) {
+    for (qsizetype at = resources->begin; at < resourcesEnd;) {
         if (at + 7 > resourcesEnd || psd.mid(at, 4) != "8BIM")
             return psd;
         const quint16 id = qFromBigEndian<quint16>(psd.constData() + at + 4);

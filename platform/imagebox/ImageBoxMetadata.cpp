@@ -1,6 +1,7 @@
 // The image box's EXIF and IPTC members over Exiv2.
 #include "ImageBox.h"
 #include "ImageMetadata.h"
+#include "IptcStoredTimes.h"
 #include "RegularFile.h"
 #include "modTextCodec.h"
 
@@ -541,7 +542,9 @@ void writeTime(Exiv2::IptcData& iptc, int dataset, const QTime& time) {
     removeDataset(iptc, dataset);
     if (!time.isValid())
         return;
-    Exiv2::TimeValue value(time.hour(), time.minute(), time.second(), 0, 0);
+    // The time is typed without an offset from UTC and is stored without one: the library's
+    // time value would add "+0000", and readers would take the time for UTC.
+    Exiv2::StringValue value(time.toString(QStringLiteral("HHmmss")).toStdString());
     iptc.add(keyOf(dataset), &value);
 }
 
@@ -649,6 +652,7 @@ bool ImageBox::IptcLoadFile(const QString& path) {
                                   uint32_t(bytes.size())) != 0)
         return fail(ImageBoxErrorCode::InvalidArgument,
                     tr("The file %1 holds no valid IPTC record.").arg(path));
+    iptcstoredtimes::keepAsStored(bytes, loaded);
     IptcClearAll();
     m_meta->iptc = loaded;
     clearError();

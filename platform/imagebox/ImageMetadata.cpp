@@ -5,6 +5,7 @@
 #include "JpegSegments.h"
 #include "PngExifChunk.h"
 #include "PsdColourProfile.h"
+#include "PsdResources.h"
 #include "XmpSplit.h"
 
 #include <QCoreApplication>
@@ -251,6 +252,51 @@ std::unique_ptr<Exiv2::Image> openMemory(const QByteArray& file) {
     return std::unique_ptr<Exiv2::Image>(image.release());
 }
 
+QByteArray bytesOf(const Exiv2::Value& value, Exiv2::ByteOrder order) {
+    QByteArray bytes(qsizetype(value.size()), Qt::Uninitialized);
+    value.copy(reinterpret_cast<Exiv2::byte*>(bytes.data()), order);
+    return bytes;
+}
+
+// A TIFF's IPTC records: those of its IPTC tag, else those of its Photoshop resources tag, the
+// order in which the library reads them.
+QByteArray tiffIptcRecords(const Exiv2::Image& image) {
+    const Exiv2::ExifData& exif = image.exifData();
+    const auto naa = exif.findKey(Exiv2::ExifKey("Exif.Image.IPTCNAA"));
+    if (naa != exif.end()) {
+        const QByteArray records = bytesOf(naa->value(), image.byteOrder());
+        Exiv2::IptcData decoded;
+        if (Exiv2::IptcParser::decode(decoded,
+                                      reinterpret_cast<const Exiv2::byte*>(records.constData()),
+                                      std::uint32_t(records.size())) == 0)
+            return records;
+    }
+    const auto resources = exif.findKey(Exiv2::ExifKey("Exif.Image.ImageResources"));
+    return resources == exif.end() ? QByteArray()
+                                   : iptcstoredtimes::recordsInResources(
+                                         bytesOf(resources->value(), image.byteOrder()));
+}
+
+// The IPTC records as the file stores them, in the formats the box writes IPTC into.
+QByteArray storedIptcRecords(const QByteArray& file, const Exiv2::Image& image) {
+    switch (image.imageType()) {
+    case Exiv2::ImageType::jpeg:
+        return iptcstoredtimes::recordsInResources(jpegsegments::imageResources(file));
+    case Exiv2::ImageType::psd:
+        return iptcstoredtimes::recordsInResources(psdresources::blocks(file));
+    case Exiv2::ImageType::tiff:
+        return tiffIptcRecords(image);
+    case Exiv2::ImageType::png: {
+        // The library writes a resource block there; others may write the bare records.
+        const QByteArray profile = pngexifchunk::rawProfile(file, "iptc");
+        const QByteArray records = iptcstoredtimes::recordsInResources(profile);
+        return records.isEmpty() ? profile : records;
+    }
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 void initialise() {
@@ -290,8 +336,8 @@ void read(const QByteArray& file, MetadataStore& into) {
             into.comments = jpegsegments::comments(file);
             into.extendedXmp = jpegsegments::extendedXmp(file);
             into.jfifDensity = jpegsegments::jfifDensity(file);
-            iptcstoredtimes::keepAsStored(jpegsegments::imageResources(file), into.iptc);
         }
+        iptcstoredtimes::keepAsStored(storedIptcRecords(file, *image), into.iptc);
     } catch (const std::exception&) {
         // A file whose metadata cannot be parsed still shows its pixels; it carries none.
         into.clear();

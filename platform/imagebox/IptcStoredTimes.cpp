@@ -11,21 +11,6 @@ constexpr Exiv2::byte kDatasetMarker = 0x1C;
 // The form the library writes a time in: HHMMSS followed by the offset, +HHMM.
 constexpr std::uint32_t kTimeWithOffset = 11;
 
-// The IPTC records of the resource block, joined as the library joins them before reading.
-QByteArray iimRecords(const QByteArray& resources) {
-    QByteArray records;
-    const auto* at = reinterpret_cast<const Exiv2::byte*>(resources.constData());
-    const auto* end = at + resources.size();
-    const Exiv2::byte* record = nullptr;
-    std::uint32_t headerSize = 0, dataSize = 0;
-    while (at < end && Exiv2::Photoshop::locateIptcIrb(at, long(end - at), &record, &headerSize,
-                                                       &dataSize) == 0) {
-        records.append(reinterpret_cast<const char*>(record + headerSize), qsizetype(dataSize));
-        at = record + headerSize + dataSize + (dataSize & 1);
-    }
-    return records;
-}
-
 struct StoredTime {
     std::uint16_t record;
     std::uint16_t dataset;
@@ -73,10 +58,24 @@ std::vector<StoredTime> otherFormTimes(const QByteArray& records) {
 
 } // namespace
 
-void keepAsStored(const QByteArray& imageResources, Exiv2::IptcData& iptc) {
-    if (imageResources.isEmpty() || iptc.empty())
+QByteArray recordsInResources(const QByteArray& imageResources) {
+    QByteArray records;
+    const auto* at = reinterpret_cast<const Exiv2::byte*>(imageResources.constData());
+    const auto* end = at + imageResources.size();
+    const Exiv2::byte* record = nullptr;
+    std::uint32_t headerSize = 0, dataSize = 0;
+    while (at < end && Exiv2::Photoshop::locateIptcIrb(at, long(end - at), &record, &headerSize,
+                                                       &dataSize) == 0) {
+        records.append(reinterpret_cast<const char*>(record + headerSize), qsizetype(dataSize));
+        at = record + headerSize + dataSize + (dataSize & 1);
+    }
+    return records;
+}
+
+void keepAsStored(const QByteArray& records, Exiv2::IptcData& iptc) {
+    if (records.isEmpty() || iptc.empty())
         return;
-    for (const StoredTime& time : otherFormTimes(iimRecords(imageResources))) {
+    for (const StoredTime& time : otherFormTimes(records)) {
         int occurrence = 0;
         for (auto& datum : iptc) {
             if (datum.record() != time.record || datum.tag() != time.dataset)

@@ -10,8 +10,13 @@
 
 namespace iptcstoredtimes {
 
-// Puts back, in `iptc` as read from the resource block `imageResources` (the block of a JPEG's
-// resource segments, or a PSD's), every time stored in another form than the library writes.
-void keepAsStored(const QByteArray& imageResources, Exiv2::IptcData& iptc);
+// The IPTC records of the resource block `imageResources` (the block of a JPEG's resource
+// segments, or a PSD's resource section), joined as the library joins them before reading.
+QByteArray recordsInResources(const QByteArray& imageResources);
+
+// Puts back, in `iptc` as the library decoded it from `records` (IPTC datasets as a TIFF's IPTC
+// tag, an IPTC template file or recordsInResources hold them), every time stored in another form
+// than the library writes.
+void keepAsStored(const QByteArray& records, Exiv2::IptcData& iptc);
 
 } // namespace iptcstoredtimes

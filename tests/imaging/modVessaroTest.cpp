@@ -297,6 +297,53 @@ TEST_F(BatchSaveTest, MetadataGoesOutAsStored) {
     }
 }
 
+// IPTC times of a TIFF, a PSD or the IPTC template go out as stored too, with their offset from
+// UTC or without one; the program's IPTC export writes a template's times as it read them.
+TEST_F(BatchSaveTest, IptcTimesOfEverySourceAndOfTheTemplateGoOutAsStored) {
+    const auto exiftool = [](const QString& file, const char* tag) {
+        return testsupport::runProgram(QStringLiteral("exiftool"),
+                                       {QStringLiteral("-s3"), QLatin1String("-") + tag, file})
+            .toStdString();
+    };
+    const QString ffo = dir.filePath(QStringLiteral("times.ffo"));
+    {
+        QFile file(ffo);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(testsupport::iptcTimesRecord());
+    }
+    {
+        ImageBox exporter;
+        ASSERT_TRUE(exporter.IptcLoadFile(ffo));
+        const QString exported = dir.filePath(QStringLiteral("exported.ffo"));
+        ASSERT_TRUE(exporter.IptcSaveFile(exported));
+        EXPECT_EQ(readAll(exported), testsupport::iptcTimesRecord());
+    }
+    const struct {
+        const char* source;
+        bool fromTemplate;
+    } cases[] = {{"p1.tif", false}, {"p1.psd", false}, {"p1.png", false}, {"p1.jpg", true}};
+    auto& s = modINI::gSetup.BatchSaveSettings;
+    s.Overwrite = 1;
+    s.IPTCTemplate = ffo;
+    const QString first = out + QStringLiteral("/p1.jpg");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const QString source = sources + QLatin1Char('/') + QLatin1String(c.source);
+        if (!c.fromTemplate) {
+            ImageBox box;
+            ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(320, 240, 10)));
+            ASSERT_TRUE(box.SaveFile(source));
+            ASSERT_TRUE(testsupport::storeIptcRecord(source, testsupport::iptcTimesRecord()));
+        }
+        basket.removeRows(0, basket.rowCount());
+        addRow(QStringLiteral("p1"), source);
+        s.ImportIPTC = c.fromTemplate ? 1 : 0;
+        ASSERT_TRUE(run());
+        EXPECT_EQ(exiftool(first, "IPTC:TimeCreated"), "15:44:44");
+        EXPECT_EQ(exiftool(first, "IPTC:DigitalCreationTime"), "15:44:44+02:00");
+    }
+}
+
 // A photo with no EXIF gets one from the batch (it names the program); the resolution that EXIF
 // must carry is the one the photo's JFIF header states, not a 72 dpi it never had.
 TEST_F(BatchSaveTest, ANewExifStatesTheResolutionOfTheJfifHeader) {
@@ -313,8 +360,10 @@ TEST_F(BatchSaveTest, ANewExifStatesTheResolutionOfTheJfifHeader) {
     const struct {
         int units, x, y;
         const char *resolution, *unit;
-    } cases[] = {{1, 300, 300, "300", "inches"}, {2, 118, 118, "118", "cm"},
-                 {1, 300, 150, "300", "inches"}, {0, 1, 1, "72", "inches"}};
+    } cases[] = {{1, 300, 300, "300", "inches"},
+                 {2, 118, 118, "118", "cm"},
+                 {1, 300, 150, "300", "inches"},
+                 {0, 1, 1, "72", "inches"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.resolution);
         QByteArray plain;

@@ -2,6 +2,7 @@
 // with every change read back from the file by the exiv2 command.
 #include "AttributeExchange.h"
 #include "FolderRows.h"
+#include "JpegFixtures.h"
 #include "MainWindowWidgets.h"
 #include "MetadataPanelFixture.h"
 #include "frmExifEditAttribute.h"
@@ -310,6 +311,32 @@ TEST_F(MetadataPanelTest, DatesEditedUnderADayFirstLocaleKeepTheirDay) {
     EXPECT_EQ(exif(file, "Iptc.Application2.DateCreated"), "2024-06-05");
     EXPECT_EQ(b->lvIPTCList.RowValue(iptcRow("Date Created")), "6/5/2024");
     QLocale::setDefault(previous);
+    EXPECT_TRUE(reports.isEmpty()) << reports.join(", ").toStdString();
+}
+
+// IPTC times a TIFF stores without an offset from UTC stay so when the dialog changes another
+// field; one stored with an offset keeps it.
+TEST_F(MetadataPanelTest, IptcTimesKeepHowTheyAreStoredWhenTheDialogEditsAnotherField) {
+    ImageBox box;
+    ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(32, 24)));
+    const QString file = path("stored.tif");
+    ASSERT_TRUE(box.SaveFile(file));
+    ASSERT_TRUE(testsupport::storeIptcRecord(file, testsupport::iptcTimesRecord() +
+                                                       testsupport::iptcDataset(2, 120, "Draft")));
+    const auto exiftool = [&](const char* tag) {
+        return metadatatest::run("exiftool", {"-s3", QStringLiteral("-") + tag, file})
+            .trimmed()
+            .toStdString();
+    };
+    startWithPhotos();
+    showFile("stored.tif");
+    showTab(1);
+
+    editText("Harbour");
+    clickRow(w->lvIPTC, iptcRow("Caption"), true);
+    EXPECT_EQ(exiftool("IPTC:Caption-Abstract"), "Harbour");
+    EXPECT_EQ(exiftool("IPTC:TimeCreated"), "15:44:44");
+    EXPECT_EQ(exiftool("IPTC:DigitalCreationTime"), "15:44:44+02:00");
     EXPECT_TRUE(reports.isEmpty()) << reports.join(", ").toStdString();
 }
 

@@ -290,6 +290,46 @@ TEST_F(WriteTest, PsdTakesIptcInPlaceAndKeepsItsPixels) {
     EXPECT_EQ(reread.IptcCaption(), "A caption");
 }
 
+// IPTC times keep their offset from UTC, or its absence, as stored when another IPTC field is
+// written in place into a JPEG, a TIFF or a PSD; a time typed in the panel, which states no
+// offset, is stored without one. exiftool finds nothing new to warn about.
+TEST_F(WriteTest, IptcTimesKeepTheirOffsetOrItsAbsenceInEveryFormat) {
+    const auto exiftool = [](const QString& path, const char* tag) {
+        return metadatatest::run("exiftool", {"-s3", QStringLiteral("-") + tag, path})
+            .trimmed()
+            .toStdString();
+    };
+    const auto warnings = [](const QString& path) {
+        return metadatatest::run("exiftool", {"-validate", "-warning", "-a", "-s3", path})
+            .toStdString();
+    };
+    for (const char* name : {"stored.jpg", "stored.tif", "stored.psd"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(name);
+        ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(32, 24)));
+        ASSERT_TRUE(box.SaveFile(path));
+        ASSERT_TRUE(testsupport::storeIptcRecord(path, testsupport::iptcTimesRecord()));
+        ASSERT_EQ(exiftool(path, "IPTC:TimeCreated"), "15:44:44");
+        const std::string warnedBefore = warnings(path);
+        ASSERT_TRUE(box.LoadFile(path));
+
+        ASSERT_TRUE(fncUpdateAttribute(path, 1, "Caption", "Harbour", box));
+        EXPECT_EQ(exiftool(path, "IPTC:Caption-Abstract"), "Harbour");
+        EXPECT_EQ(exiftool(path, "IPTC:TimeCreated"), "15:44:44");
+        EXPECT_EQ(exiftool(path, "IPTC:DigitalCreationTime"), "15:44:44+02:00");
+        EXPECT_EQ(warnings(path), warnedBefore);
+
+        ASSERT_TRUE(fncUpdateAttribute(path, 1, "Time Created", "3/4/2026 2:30:00 PM", box));
+        EXPECT_EQ(exiftool(path, "IPTC:TimeCreated"), "14:30:00");
+        EXPECT_EQ(exiftool(path, "IPTC:DigitalCreationTime"), "15:44:44+02:00");
+        EXPECT_EQ(warnings(path), warnedBefore);
+        ImageBox reread;
+        ASSERT_TRUE(reread.LoadFile(path));
+        EXPECT_EQ(reread.IptcTimeCreated(), QTime(14, 30, 0));
+    }
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("; ").toStdString();
+}
+
 TEST_F(WriteTest, KeywordAndCategoryListsAreClearedReplacedOrRefused) {
     const QString path = dir.filePath("words.tif");
     ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(16, 16)));

@@ -1,6 +1,8 @@
 #include "JpegFixtures.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QProcess>
 #include <QtEndian>
 
 namespace testsupport {
@@ -186,6 +188,28 @@ QByteArray storedAsOtherProgramsLeaveIt(const QByteArray& jpegWithExif,
     extras.iptcRecord = iptcDataset(2, 0, QByteArray("\x00\x04", 2)) +
                         iptcDataset(2, 60, "154444") + iptcDataset(2, 63, "154444") + moreIptc;
     return withJpegExtras(withJfifDensity(jpegWithExif, 1, 350, 350), extras);
+}
+
+QByteArray iptcTimesRecord() {
+    return iptcDataset(2, 0, QByteArray("\x00\x04", 2)) + iptcDataset(2, 60, "154444") +
+           iptcDataset(2, 63, "154444+0200");
+}
+
+bool storeIptcRecord(const QString& path, const QByteArray& record) {
+    const QString recordPath = path + QStringLiteral(".iptc");
+    {
+        QFile file(recordPath);
+        if (!file.open(QIODevice::WriteOnly) || file.write(record) != record.size())
+            return false;
+    }
+    QProcess exiftool;
+    exiftool.start(QStringLiteral("exiftool"),
+                   {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+                    QStringLiteral("-IPTC<=") + recordPath, path});
+    const bool stored = exiftool.waitForFinished(30000) &&
+                        exiftool.exitStatus() == QProcess::NormalExit && exiftool.exitCode() == 0;
+    QFile::remove(recordPath);
+    return stored;
 }
 
 QByteArray keywordsXmpPacket(bool ratingTwice) {

@@ -29,6 +29,14 @@ QByteArray storedAsOtherProgramsLeaveIt(const QByteArray& jpegWithExif,
                                         const QByteArray& rgbProfile,
                                         const QByteArray& moreIptc = {});
 
+// An IPTC record with the times as other programs store them: TimeCreated "154444", without an
+// offset from UTC, and DigitalCreationTime "154444+0200", with one.
+QByteArray iptcTimesRecord();
+
+// Makes `record` the whole IPTC record of the image file at `path`, of any format exiftool writes
+// IPTC into, byte for byte; false when it could not.
+bool storeIptcRecord(const QString& path, const QByteArray& record);
+
 // The JPEG with the extras inserted right after its start marker.
 QByteArray withJpegExtras(const QByteArray& jpeg, const JpegExtras& extras);
 
