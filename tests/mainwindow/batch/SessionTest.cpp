@@ -241,6 +241,9 @@ TEST_F(SessionTest, ChangedAndVanishedPhotosAreShownAsTheyAreNowAndTold) {
     dialogs.answerMessage(shell::MsgAnswer::OK);
     window->dummy()->mnuBatch[11]->trigger();
     EXPECT_EQ(basket.rowCount(), 2);
+    // What was left out is told once the opened rows' reads are in.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs.messages.size() >= 2; }, 10000));
+    QCoreApplication::processEvents();
     ASSERT_EQ(dialogs.messages.size(), 2) << dialogs.messageTexts().join("\n").toStdString();
     EXPECT_EQ(dialogs.messages[1].text,
               QStringLiteral("This photo is no longer there and was not added to the basket:\n") +
