@@ -126,6 +126,11 @@ TEST_F(WholeCaptionsTest, TheWindowBeforeAnyPhotoIsShownHasWholeStatusTexts) {
     ASSERT_TRUE(window->sbMain->isVisible());
     EXPECT_EQ(window->sbPanel(QStringLiteral("filename"))->text(),
               QStringLiteral("No file selected"));
+    // Panels with nothing to say yet leave their room to the others.
+    for (const char* empty : {"pages", "resolution"}) {
+        EXPECT_FALSE(window->sbPanel(QLatin1String(empty))->isVisible()) << empty;
+    }
+    EXPECT_TRUE(window->sbPanel(QStringLiteral("queue"))->isVisible());
     look(*window, QStringLiteral("whole-start"));
 }
 
