@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Configures and builds the one build tree build/. Extra arguments go to CMake's configure step
-# (for example -DQUILLOMAR_SANITIZE=ON).
+# Configures and builds one build tree: scripts/build.sh TREE [CMake options...]. Each command
+# that builds passes every option it depends on, so a tree never keeps what another command left
+# in CMake's cache.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja "$@" >/dev/null
-cmake --build build --parallel "$(nproc)"
+tree=$1
+shift
+cmake -S . -B "$tree" -G Ninja "$@" >/dev/null
+cmake --build "$tree" --parallel "$(nproc)"
