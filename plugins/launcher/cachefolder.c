@@ -52,7 +52,8 @@ static int openTrustedAt(int parent, const char* name) {
 }
 
 /* Walks an absolute path from "/", making missing folders; a link is followed only from a
- * folder already checked, and what it names is checked in turn. */
+ * folder already checked, and what it names is checked in turn. A component that is no usable
+ * folder refuses the whole path: the walk never settles for the folder above it. */
 static int openTrustedPath(const char* path) {
     char rest[2 * PATH_MAX];
     if (path[0] != '/' || strlen(path) >= PATH_MAX)
@@ -76,7 +77,7 @@ static int openTrustedPath(const char* path) {
         const size_t length = slash ? (size_t)(slash - p) : strlen(p);
         char name[NAME_MAX + 1];
         if (length > NAME_MAX)
-            break;
+            goto refused;
         memcpy(name, p, length);
         name[length] = 0;
         p += length;
@@ -93,18 +94,18 @@ static int openTrustedPath(const char* path) {
         char target[PATH_MAX];
         const ssize_t size = readlinkat(fd, name, target, sizeof target - 1);
         if (size <= 0 || ++links > kMaxLinks)
-            break;
+            goto refused;
         target[size] = 0;
         char joined[2 * PATH_MAX];
         if (snprintf(joined, sizeof joined, "%s/%s", target, p) >= (int)sizeof joined)
-            break;
+            goto refused;
         strcpy(rest, joined);
         p = rest;
     }
-    if (fd >= 0 && !*p && isPrivateFolderFd(fd))
+    if (isPrivateFolderFd(fd))
         return fd;
-    if (fd >= 0)
-        close(fd);
+refused:
+    close(fd);
     return -1;
 }
 

@@ -2,7 +2,8 @@
 // a private cache folder named after its hash, starts the player on the package through the
 // folders it holds open, unpacks anew a folder that lost a file, sweeps what an interrupted start
 // left, tells a failed write by the system's reason, and refuses a damaged member, a path outside
-// its folder, or a cache under a folder somebody else may change.
+// its folder, or a cache folder that is not the user's alone or lies under a folder somebody else
+// may change.
 #include "PackageFile.h"
 #include "PackageTemplate.h"
 
@@ -60,23 +61,22 @@ class Launcher : public ::testing::Test {
         return path;
     }
     // A package of the members and one image, written as the builders write it.
-    QString package(const QByteArray& libraries, const QByteArray& player) {
-        const QString path = dir.filePath(QStringLiteral("Holiday"));
+    QString package(const QByteArray& libraries, const QByteArray& player,
+                    const QString& name = QStringLiteral("Holiday"),
+                    const QString& launcher = QStringLiteral("quillomar-launcher")) {
+        const QString path = dir.filePath(name);
         QString error;
         EXPECT_TRUE(package::writePackageFile(
-            path,
-            package::fncAssembleTemplate(readAll(built(QStringLiteral("quillomar-launcher"))),
-                                         libraries, player),
+            path, package::fncAssembleTemplate(readAll(built(launcher)), libraries, player),
             {{QStringLiteral("one.jpg"), QByteArray("jpeg bytes")}}, std::nullopt, &error))
             << error.toStdString();
         return path;
     }
-    // Runs a package with the test's cache folder (unless `environment` names another); returns
-    // its exit code. `inChild` runs in the started process before the package does.
-    int run(const QString& path, const QStringList& arguments = {},
-            const QList<QPair<QString, QString>>& variables = {},
-            const std::function<void()>& inChild = {}) {
-        QProcess process;
+    // Starts a package with the test's cache folder (unless `variables` name another), through
+    // `wrapper` when it is set. `inChild` runs in the started process before the package does.
+    void start(QProcess& process, const QString& path, const QStringList& arguments = {},
+               const QList<QPair<QString, QString>>& variables = {},
+               const std::function<void()>& inChild = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
         environment.insert(QStringLiteral("REPORT"), dir.filePath(QStringLiteral("report")));
@@ -86,7 +86,17 @@ class Launcher : public ::testing::Test {
         process.setProcessEnvironment(environment);
         if (inChild)
             process.setChildProcessModifier(inChild);
-        process.start(path, arguments);
+        if (wrapper.isEmpty())
+            process.start(path, arguments);
+        else
+            process.start(wrapper.first(), wrapper.mid(1) + QStringList{path} + arguments);
+    }
+    // Runs a package as start() does; returns its exit code.
+    int run(const QString& path, const QStringList& arguments = {},
+            const QList<QPair<QString, QString>>& variables = {},
+            const std::function<void()>& inChild = {}) {
+        QProcess process;
+        start(process, path, arguments, variables, inChild);
         EXPECT_TRUE(process.waitForFinished(30000));
         errors = QString::fromUtf8(process.readAllStandardError());
         output = QString::fromUtf8(process.readAllStandardOutput());
@@ -103,19 +113,22 @@ class Launcher : public ::testing::Test {
         return QString::fromLatin1(
             QCryptographicHash::hash(member, QCryptographicHash::Sha256).toHex());
     }
-    QStringList cacheEntries() const {
+    // Every entry under a folder, links not followed, by its path inside it.
+    static QStringList treeOf(const QString& folder) {
         QStringList names;
-        for (QDirIterator it(cache.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+        for (QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                              QDirIterator::Subdirectories);
              it.hasNext();)
-            names.append(QDir(cache.path()).relativeFilePath(it.next()));
+            names.append(QDir(folder).relativeFilePath(it.next()));
         names.sort();
         return names;
     }
+    QStringList cacheEntries() const { return treeOf(cache.path()); }
     QString packagesFolder() const { return cache.filePath(QStringLiteral("quillomar-packages")); }
 
     QTemporaryDir dir;
     QTemporaryDir cache;
+    QStringList wrapper; // the program and its arguments that start() runs a package through
     QString errors;
     QString output;
     int members = 0;
@@ -368,10 +381,69 @@ TEST_F(Launcher, ACacheUnderAFolderSomebodyElseMayChangeIsRefused) {
     swapper.join();
     EXPECT_EQ(started, 100) << errors.toStdString();
     EXPECT_FALSE(QFileInfo::exists(ran));
-    QStringList written;
-    for (QDirIterator it(theirs, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                         QDirIterator::Subdirectories);
-         it.hasNext();)
-        written.append(QDir(theirs).relativeFilePath(it.next()));
+    const QStringList written = treeOf(theirs);
     EXPECT_EQ(written.size(), 6) << written.join(u' ').toStdString();
+}
+
+// A cache folder that is a plain file, that everybody may write to or that is another user's, and
+// one that cannot be made at all, is refused as a whole: the package starts from its folder in
+// $TMPDIR and writes nothing beside the refused one. Started as a user other than root.
+TEST_F(Launcher, AnUnusableCacheFolderIsRefusedForTheFallbackAndNothingIsWrittenBesideIt) {
+    if (::getuid() != 0)
+        GTEST_SKIP() << "starting as another user needs root";
+    constexpr uid_t kUser = 4343, kOther = 4242;
+    const QByteArray libraries =
+        member({QStringLiteral("lib/libstandin.so.1=") + file("lib", "library bytes")});
+    const QByteArray player = member({QStringLiteral("player=") + file("player", kPlayer, true)});
+    const QString path = package(libraries, player);
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const QString temporary = dir.filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    ASSERT_EQ(::chmod(QFile::encodeName(temporary), 0700), 0);
+    QProcess hand;
+    const QString user = QString::number(kUser);
+    hand.start(QStringLiteral("chown"),
+               {QStringLiteral("-R"), user + QLatin1Char(':') + user, dir.path()});
+    ASSERT_TRUE(hand.waitForFinished(10000));
+    ASSERT_EQ(hand.exitCode(), 0);
+    wrapper = {QStringLiteral("setpriv"), QStringLiteral("--reuid=") + user,
+               QStringLiteral("--regid=") + user, QStringLiteral("--clear-groups")};
+
+    const QByteArray refused = QFile::encodeName(home + QStringLiteral("/quillomar-packages"));
+    const auto folder = [&](uid_t owner, mode_t mode) {
+        return ::mkdir(refused, 0700) == 0 && ::chown(refused, owner, owner) == 0 &&
+               ::chmod(refused, mode) == 0;
+    };
+    const struct {
+        const char* what;
+        QString cacheHome;
+        std::function<bool()> make;
+    } cases[] = {
+        {"a plain file", home,
+         [&] {
+             QFile plain(QFile::decodeName(refused));
+             return plain.open(QIODevice::WriteOnly) && plain.write("notes") == 5 &&
+                    ::chown(refused, kUser, kUser) == 0;
+         }},
+        {"a folder everybody may write to", home, [&] { return folder(kUser, 0777); }},
+        {"another user's folder", home, [&] { return folder(kOther, 0755); }},
+        {"a folder where none can be made", QStringLiteral("/proc/self"), [] { return true; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.make());
+        const QStringList before = treeOf(home);
+        ASSERT_EQ(run(path, {},
+                      {{QStringLiteral("XDG_CACHE_HOME"), c.cacheHome},
+                       {QStringLiteral("TMPDIR"), temporary}}),
+                  0)
+            << errors.toStdString();
+        EXPECT_TRUE(report().value(4).startsWith(QFileInfo(temporary).canonicalFilePath() +
+                                                 QStringLiteral("/quillomar-packages-") + user +
+                                                 QLatin1Char('/')));
+        EXPECT_EQ(treeOf(home).join(u' ').toStdString(), before.join(u' ').toStdString());
+        QFile::remove(QFile::decodeName(refused));
+        QDir().rmdir(QFile::decodeName(refused));
+    }
 }
