@@ -35,6 +35,40 @@ static int openFolderAt(int parent, const char* name) {
     return openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
+static int isPrivateTreeBelow(int folder, int depth) {
+    if (!isPrivateFolderFd(folder) || depth >= kMaxDepth)
+        return 0;
+    const int listing = openFolderAt(folder, ".");
+    DIR* entries = listing >= 0 ? fdopendir(listing) : NULL;
+    if (!entries) {
+        if (listing >= 0)
+            close(listing);
+        return 0;
+    }
+    int trusted = 1;
+    for (struct dirent* entry; trusted && (entry = readdir(entries));) {
+        if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
+            continue;
+        struct stat st;
+        if (fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW)) {
+            trusted = 0;
+        } else if (S_ISDIR(st.st_mode)) {
+            const int inner = openFolderAt(folder, entry->d_name);
+            trusted = inner >= 0 && isPrivateTreeBelow(inner, depth + 1);
+            if (inner >= 0)
+                close(inner);
+        } else {
+            trusted = S_ISREG(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 022) == 0;
+        }
+    }
+    closedir(entries);
+    return trusted;
+}
+
+int isPrivateTreeFd(int fd) {
+    return isPrivateTreeBelow(fd, 0);
+}
+
 /* Opens a folder inside `parent` (made when missing) and keeps it only when it is trusted. */
 static int openTrustedAt(int parent, const char* name) {
     int fd = openFolderAt(parent, name);

@@ -5,8 +5,9 @@
  * It links only the C library (zstd is linked in statically). The cache is used only through
  * folders it checked and holds open (see cachefolder.h). Each member is unpacked into a locked
  * temporary folder, checked against its hash, given a list of the files it holds and then
- * renamed into place; a later start that finds every listed file there starts the player at
- * once, and unpacks anew a folder that lost one. What an interrupted start left is swept. */
+ * renamed into place; a later start that finds every listed file there, in folders nobody else
+ * can have changed, starts the player at once, and unpacks anew a folder that fails either
+ * check. What an interrupted start left is swept. */
 #define _GNU_SOURCE
 #include "BundleFormat.h"
 #include "cachefolder.h"
@@ -313,12 +314,12 @@ static int holdsItsContents(int folder) {
     return complete;
 }
 
-/* The member's folder in the cache when it is there, private and complete. */
+/* The member's folder in the cache when it is there, private throughout and complete. */
 static int openCompleteFolder(int cache, const char* name) {
     const int fd = openat(cache, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return -1;
-    if (isPrivateFolderFd(fd) && holdsItsContents(fd))
+    if (isPrivateTreeFd(fd) && holdsItsContents(fd))
         return fd;
     close(fd);
     return -1;

@@ -1,6 +1,7 @@
 // The launcher at the front of a package, with stand-in members: it unpacks each member once into
 // a private cache folder named after its hash, starts the player on the package through the
-// folders it holds open, unpacks anew a folder that lost a file, sweeps what an interrupted start
+// folders it holds open, unpacks anew a folder that lost a file or that somebody else could have
+// changed, sweeps what an interrupted start
 // left, tells a failed write by the system's reason, and refuses a damaged member, a path outside
 // its folder, or a cache folder that is not the user's alone or lies under a folder somebody else
 // may change.
@@ -446,4 +447,63 @@ TEST_F(Launcher, AnUnusableCacheFolderIsRefusedForTheFallbackAndNothingIsWritten
         QFile::remove(QFile::decodeName(refused));
         QDir().rmdir(QFile::decodeName(refused));
     }
+}
+
+// A finished folder whose inner folder became a link, or where anybody may write to an inner
+// folder or a file, may hold what somebody else put there, even at the listed sizes: it is
+// unpacked afresh, and what a link named is left alone.
+TEST_F(Launcher, AFinishedFolderSomebodyElseCouldHaveChangedIsUnpackedAfresh) {
+    const QByteArray libraries =
+        member({QStringLiteral("lib/libstandin.so.1=") + file("lib", "library bytes")});
+    const QByteArray player = member({QStringLiteral("player=") + file("player", kPlayer, true)});
+    const QString path = package(libraries, player);
+    ASSERT_EQ(run(path), 0) << errors.toStdString();
+    report();
+    const QString inner =
+        packagesFolder() + QLatin1Char('/') + folderOf(libraries) + QStringLiteral("/lib");
+    const QString library = inner + QStringLiteral("/libstandin.so.1");
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    const QByteArray swapped = "LIBRARY BYTES"; // the same size
+
+    const struct {
+        const char* what;
+        std::function<bool()> change;
+    } changes[] = {
+        {"an inner folder made a link",
+         [&] {
+             return QFile::rename(inner, elsewhere) && QFile::link(elsewhere, inner) &&
+                    file(QStringLiteral("elsewhere/libstandin.so.1"), swapped).size() > 0;
+         }},
+        {"an inner folder anybody may write to",
+         [&] {
+             return ::chmod(QFile::encodeName(inner), 0777) == 0 &&
+                    file(QStringLiteral("swapped"), swapped).size() > 0 &&
+                    ::rename(QFile::encodeName(dir.filePath(QStringLiteral("swapped"))),
+                             QFile::encodeName(library)) == 0;
+         }},
+        {"a file anybody may write to",
+         [&] {
+             QFile changed(library);
+             return changed.open(QIODevice::WriteOnly) && changed.write(swapped) > 0 &&
+                    changed.setPermissions(changed.permissions() | QFile::WriteOther);
+         }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.change());
+        ASSERT_EQ(run(path), 0) << errors.toStdString();
+        EXPECT_EQ(report().value(4), QFileInfo(inner).canonicalFilePath());
+        EXPECT_EQ(readAll(library), "library bytes");
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(inner), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        ASSERT_EQ(::lstat(QFile::encodeName(library), &st), 0);
+        EXPECT_EQ(st.st_mode & 022, 0u);
+        EXPECT_EQ(QDir(packagesFolder())
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                      .size(),
+                  2);
+    }
+    EXPECT_EQ(readAll(elsewhere + QStringLiteral("/libstandin.so.1")), swapped);
 }
