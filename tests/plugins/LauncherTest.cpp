@@ -1,15 +1,16 @@
 // The launcher at the front of a package, with stand-in members: it unpacks each member once into
 // a private cache folder named after its hash, starts the player on the package through the
 // folders it holds open, unpacks anew a folder that lost a file or that somebody else could have
-// changed, sweeps what an interrupted start
-// left, tells a failed write by the system's reason, and refuses a damaged member, a path outside
-// its folder, or a cache folder that is not the user's alone or lies under a folder somebody else
-// may change.
+// changed, never removes a folder another start placed, sweeps what an interrupted start left,
+// tells a failed write by the system's reason, and refuses a damaged member, a path outside its
+// folder, or a cache folder that is not the user's alone or lies under a folder somebody else may
+// change.
 #include "PackageFile.h"
 #include "PackageTemplate.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
@@ -506,4 +508,65 @@ TEST_F(Launcher, AFinishedFolderSomebodyElseCouldHaveChangedIsUnpackedAfresh) {
                   2);
     }
     EXPECT_EQ(readAll(elsewhere + QStringLiteral("/libstandin.so.1")), swapped);
+}
+
+// Two first starts of one package: the first is stopped after unpacking, before it places its
+// folders; the second places its own and starts its player from them meanwhile. The first then
+// starts from the second's folders, and both players find their libraries whole to the end.
+TEST_F(Launcher, TwoFirstStartsBothRunFromWholeFolders) {
+    // The stand-in player says it started, waits to be let go, then reads its library.
+    const QByteArray waiting = "#!/bin/sh\n"
+                               ": > \"$STARTED\"\n"
+                               "while [ ! -e \"$LET_GO\" ]; do sleep 0.01; done\n"
+                               "cat \"${LD_LIBRARY_PATH%%:*}/libstandin.so.1\" > \"$REPORT\"\n";
+    const QByteArray libraries =
+        member({QStringLiteral("lib/libstandin.so.1=") + file("lib", "library bytes")});
+    const QByteArray player = member({QStringLiteral("player=") + file("player", waiting, true)});
+    const QString pausing = package(libraries, player, QStringLiteral("First"),
+                                    QStringLiteral("quillomar-launcher-hooked"));
+    const QString plain = package(libraries, player, QStringLiteral("Second"));
+    const QString pause = dir.filePath(QStringLiteral("pause"));
+    ASSERT_TRUE(QDir().mkpath(pause));
+    const auto has = [&](const QString& name) { return QFileInfo::exists(dir.filePath(name)); };
+    const auto waitFor = [](const std::function<bool()>& condition) {
+        for (QDeadlineTimer deadline(20000); !condition();) {
+            if (deadline.hasExpired())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    };
+    const auto variables = [&](const QString& start) {
+        return QList<QPair<QString, QString>>{
+            {QStringLiteral("REPORT"), dir.filePath(QStringLiteral("report-") + start)},
+            {QStringLiteral("STARTED"), dir.filePath(QStringLiteral("started-") + start)},
+            {QStringLiteral("LET_GO"), dir.filePath(QStringLiteral("let-go"))}};
+    };
+
+    QProcess first, second;
+    start(first, pausing, {},
+          variables(QStringLiteral("first")) +
+              QList<QPair<QString, QString>>{
+                  {QStringLiteral("QL_TEST_PAUSE_BEFORE_PLACING"), pause}});
+    ASSERT_TRUE(waitFor([&] { return has(QStringLiteral("pause/arrived")); }));
+    start(second, plain, {}, variables(QStringLiteral("second")));
+    ASSERT_TRUE(waitFor([&] { return has(QStringLiteral("started-second")); }));
+    file(QStringLiteral("pause/go"), "");
+    ASSERT_TRUE(waitFor([&] { return has(QStringLiteral("started-first")); }));
+    file(QStringLiteral("let-go"), "");
+    for (QProcess* process : {&first, &second}) {
+        ASSERT_TRUE(process->waitForFinished(30000));
+        EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+    }
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("report-first"))), "library bytes");
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("report-second"))), "library bytes");
+    QStringList whole;
+    for (const QString& name : {folderOf(libraries) + QStringLiteral("/lib/libstandin.so.1"),
+                                folderOf(player) + QStringLiteral("/player")}) {
+        const QString folder = name.section(u'/', 0, 0);
+        whole << folder << folder + QStringLiteral("/.contents") << name;
+    }
+    whole << folderOf(libraries) + QStringLiteral("/lib");
+    whole.sort();
+    EXPECT_EQ(treeOf(packagesFolder()).join(u' ').toStdString(), whole.join(u' ').toStdString());
 }
