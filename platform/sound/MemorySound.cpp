@@ -1,5 +1,6 @@
 #include "MemorySound.h"
 
+#include <QtGlobal>
 #include <SDL.h>
 
 struct MemorySound::Format {
@@ -11,7 +12,7 @@ MemorySound::MemorySound(const QByteArray& wav) {
     // reads, and a logout or a kill would leave the program running.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     audioReady_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (!audioReady_ || wav.isEmpty())
+    if (wav.isEmpty())
         return;
     SDL_RWops* source = SDL_RWFromConstMem(wav.constData(), int(wav.size()));
     if (!source)
@@ -36,8 +37,17 @@ MemorySound::~MemorySound() {
 bool MemorySound::openDevice() {
     if (device_ != 0)
         return true;
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &format_->spec, nullptr, 0);
-    return device_ != 0;
+    if (silent_)
+        return false;
+    if (audioReady_)
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &format_->spec, nullptr, 0);
+    if (device_ != 0)
+        return true;
+    // Every try at a missing device has the audio library write several lines of its own: the
+    // program tries once, says so once and runs silent.
+    silent_ = true;
+    qWarning("No sound can be played, the program runs silent: %s", SDL_GetError());
+    return false;
 }
 
 bool MemorySound::isPlaying() const {

@@ -3,7 +3,8 @@
 //
 // play() starts the clip in the background and returns at once; while the clip still plays it
 // is not restarted. Without an audio device (or with bytes that are no WAV) nothing is heard and
-// nothing fails: the program simply runs silent.
+// nothing fails: the program simply runs silent, and the first play without a device says so
+// once.
 #include <QByteArray>
 #include <cstdint>
 
@@ -14,7 +15,7 @@ class MemorySound {
     MemorySound(const MemorySound&) = delete;
     MemorySound& operator=(const MemorySound&) = delete;
 
-    // True when the audio layer started and understood the bytes as a WAV clip.
+    // True when the bytes are a WAV clip the audio layer can play.
     bool isValid() const { return samples_ != nullptr; }
     // True when the clip was queued now; false when it still plays, is invalid, or no device.
     bool play();
@@ -24,6 +25,7 @@ class MemorySound {
     bool openDevice();
 
     bool audioReady_ = false;
+    bool silent_ = false; // no device could be opened: not tried again
     std::uint8_t* samples_ = nullptr;
     std::uint32_t length_ = 0;
     std::uint32_t device_ = 0;

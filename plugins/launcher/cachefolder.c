@@ -35,6 +35,40 @@ static int openFolderAt(int parent, const char* name) {
     return openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
+static int isPrivateTreeBelow(int folder, int depth) {
+    if (!isPrivateFolderFd(folder) || depth >= kMaxDepth)
+        return 0;
+    const int listing = openFolderAt(folder, ".");
+    DIR* entries = listing >= 0 ? fdopendir(listing) : NULL;
+    if (!entries) {
+        if (listing >= 0)
+            close(listing);
+        return 0;
+    }
+    int trusted = 1;
+    for (struct dirent* entry; trusted && (entry = readdir(entries));) {
+        if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
+            continue;
+        struct stat st;
+        if (fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW)) {
+            trusted = 0;
+        } else if (S_ISDIR(st.st_mode)) {
+            const int inner = openFolderAt(folder, entry->d_name);
+            trusted = inner >= 0 && isPrivateTreeBelow(inner, depth + 1);
+            if (inner >= 0)
+                close(inner);
+        } else {
+            trusted = S_ISREG(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 022) == 0;
+        }
+    }
+    closedir(entries);
+    return trusted;
+}
+
+int isPrivateTreeFd(int fd) {
+    return isPrivateTreeBelow(fd, 0);
+}
+
 /* Opens a folder inside `parent` (made when missing) and keeps it only when it is trusted. */
 static int openTrustedAt(int parent, const char* name) {
     int fd = openFolderAt(parent, name);
@@ -52,7 +86,8 @@ static int openTrustedAt(int parent, const char* name) {
 }
 
 /* Walks an absolute path from "/", making missing folders; a link is followed only from a
- * folder already checked, and what it names is checked in turn. */
+ * folder already checked, and what it names is checked in turn. A component that is no usable
+ * folder refuses the whole path: the walk never settles for the folder above it. */
 static int openTrustedPath(const char* path) {
     char rest[2 * PATH_MAX];
     if (path[0] != '/' || strlen(path) >= PATH_MAX)
@@ -76,7 +111,7 @@ static int openTrustedPath(const char* path) {
         const size_t length = slash ? (size_t)(slash - p) : strlen(p);
         char name[NAME_MAX + 1];
         if (length > NAME_MAX)
-            break;
+            goto refused;
         memcpy(name, p, length);
         name[length] = 0;
         p += length;
@@ -93,18 +128,18 @@ static int openTrustedPath(const char* path) {
         char target[PATH_MAX];
         const ssize_t size = readlinkat(fd, name, target, sizeof target - 1);
         if (size <= 0 || ++links > kMaxLinks)
-            break;
+            goto refused;
         target[size] = 0;
         char joined[2 * PATH_MAX];
         if (snprintf(joined, sizeof joined, "%s/%s", target, p) >= (int)sizeof joined)
-            break;
+            goto refused;
         strcpy(rest, joined);
         p = rest;
     }
-    if (fd >= 0 && !*p && isPrivateFolderFd(fd))
+    if (isPrivateFolderFd(fd))
         return fd;
-    if (fd >= 0)
-        close(fd);
+refused:
+    close(fd);
     return -1;
 }
 

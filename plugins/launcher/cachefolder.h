@@ -19,6 +19,11 @@ int openCacheFolder(char* path, size_t size);
 /* Whether the open folder belongs to the user and nobody else may write to it. */
 int isPrivateFolderFd(int fd);
 
+/* Whether the open folder and every folder inside it are private as above, every file inside
+ * belongs to the user and nobody else may write to it, and nothing inside is a link or anything
+ * but a folder or a plain file: nobody else can have changed what it holds or can change it. */
+int isPrivateTreeFd(int fd);
+
 /* Makes and opens a fresh folder to unpack into, locked for as long as `fd` stays open, and
  * leaves its name (a ".unpacking-" name in the cache) in `name`. Returns -1 with errno set. */
 int makeUnpackingFolder(int cache, char* name, size_t size);

@@ -5,8 +5,9 @@
  * It links only the C library (zstd is linked in statically). The cache is used only through
  * folders it checked and holds open (see cachefolder.h). Each member is unpacked into a locked
  * temporary folder, checked against its hash, given a list of the files it holds and then
- * renamed into place; a later start that finds every listed file there starts the player at
- * once, and unpacks anew a folder that lost one. What an interrupted start left is swept. */
+ * renamed into place; a later start that finds every listed file there, in folders nobody else
+ * can have changed, starts the player at once, and unpacks anew a folder that fails either
+ * check. A complete folder in place is never removed. What an interrupted start left is swept. */
 #define _GNU_SOURCE
 #include "BundleFormat.h"
 #include "cachefolder.h"
@@ -21,6 +22,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zstd.h>
@@ -313,12 +315,12 @@ static int holdsItsContents(int folder) {
     return complete;
 }
 
-/* The member's folder in the cache when it is there, private and complete. */
+/* The member's folder in the cache when it is there, private throughout and complete. */
 static int openCompleteFolder(int cache, const char* name) {
     const int fd = openat(cache, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return -1;
-    if (isPrivateFolderFd(fd) && holdsItsContents(fd))
+    if (isPrivateTreeFd(fd) && holdsItsContents(fd))
         return fd;
     close(fd);
     return -1;
@@ -389,6 +391,45 @@ static int unpackMember(int fd, const Member* member, int folder, const char* ca
     return 0;
 }
 
+/* Removes an unpacked folder that is not put in place and tells why. Returns -1. */
+static int dropUnpacked(int cache, const char* temporary, int folder, const char* cachePath,
+                        int why) {
+    removeTreeAt(cache, temporary);
+    close(folder);
+    fail("the program cannot be unpacked into", cachePath, strerror(why));
+    return -1;
+}
+
+/* Holds the cache's placing lock, which every start takes to look at a member's folder a last
+ * time and put its own in place. */
+static int lockPlacing(int cache) {
+    int status;
+    while ((status = flock(cache, LOCK_EX)) != 0 && errno == EINTR)
+        ;
+    return status;
+}
+
+#ifdef QL_LAUNCHER_TEST_HOOKS
+/* Tests stop a start once, after it unpacked a member and before it places the folder, to let
+ * another start run meanwhile: the start makes the file "arrived" in the folder that
+ * QL_TEST_PAUSE_BEFORE_PLACING names and waits until the file "go" appears there. */
+static void pauseBeforePlacing(void) {
+    static int paused;
+    const char* folder = getenv("QL_TEST_PAUSE_BEFORE_PLACING");
+    if (paused || !folder)
+        return;
+    paused = 1;
+    char path[PATH_MAX];
+    snprintf(path, sizeof path, "%s/arrived", folder);
+    close(open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    snprintf(path, sizeof path, "%s/go", folder);
+    while (access(path, F_OK) != 0)
+        usleep(2000);
+}
+#else
+static void pauseBeforePlacing(void) {}
+#endif
+
 /* Opens the folder of a member in the cache, unpacking it first when it is missing or
  * incomplete. Returns its descriptor, or -1 after telling why. */
 static int memberFolder(int package, const Member* member, int cache, const char* cachePath) {
@@ -414,27 +455,34 @@ static int memberFolder(int package, const Member* member, int cache, const char
         close(folder);
         return -1;
     }
-    /* Another start may have put a complete folder in place meanwhile. */
+    pauseBeforePlacing();
+    /* Starts place member folders one at a time, so a folder found incomplete here is still the
+     * one traded away below, and a complete one another start placed, perhaps already running
+     * its player from it, is used rather than removed. */
+    if (lockPlacing(cache))
+        return dropUnpacked(cache, temporary, folder, cachePath, errno);
     const int other = openCompleteFolder(cache, name);
     if (other >= 0) {
+        flock(cache, LOCK_UN);
         removeTreeAt(cache, temporary);
         close(folder);
         return other;
     }
     /* An incomplete folder under the name trades places with the new one and goes as a
-     * leftover. */
+     * leftover; where folders cannot trade places it goes first. */
     int placed = renameat2(cache, temporary, cache, name, RENAME_EXCHANGE);
-    if (placed == 0 || errno != ENOENT)
-        removeTreeAt(cache, placed == 0 ? temporary : name);
-    if (placed != 0)
+    const int exchanged = placed == 0;
+    if (!exchanged) {
+        if (errno != ENOENT)
+            removeTreeAt(cache, name);
         placed = renameat(cache, temporary, cache, name);
-    if (placed != 0) {
-        const int why = errno;
-        removeTreeAt(cache, temporary);
-        close(folder);
-        fail("the program cannot be unpacked into", cachePath, strerror(why));
-        return -1;
     }
+    const int why = errno;
+    flock(cache, LOCK_UN);
+    if (placed != 0)
+        return dropUnpacked(cache, temporary, folder, cachePath, why);
+    if (exchanged)
+        removeTreeAt(cache, temporary);
     return folder;
 }
 

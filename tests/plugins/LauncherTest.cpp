@@ -1,13 +1,16 @@
 // The launcher at the front of a package, with stand-in members: it unpacks each member once into
 // a private cache folder named after its hash, starts the player on the package through the
-// folders it holds open, unpacks anew a folder that lost a file, sweeps what an interrupted start
-// left, tells a failed write by the system's reason, and refuses a damaged member, a path outside
-// its folder, or a cache under a folder somebody else may change.
+// folders it holds open, unpacks anew a folder that lost a file or that somebody else could have
+// changed, never removes a folder another start placed, sweeps what an interrupted start left,
+// tells a failed write by the system's reason, and refuses a damaged member, a path outside its
+// folder, or a cache folder that is not the user's alone or lies under a folder somebody else may
+// change.
 #include "PackageFile.h"
 #include "PackageTemplate.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -16,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
@@ -60,23 +64,22 @@ class Launcher : public ::testing::Test {
         return path;
     }
     // A package of the members and one image, written as the builders write it.
-    QString package(const QByteArray& libraries, const QByteArray& player) {
-        const QString path = dir.filePath(QStringLiteral("Holiday"));
+    QString package(const QByteArray& libraries, const QByteArray& player,
+                    const QString& name = QStringLiteral("Holiday"),
+                    const QString& launcher = QStringLiteral("quillomar-launcher")) {
+        const QString path = dir.filePath(name);
         QString error;
         EXPECT_TRUE(package::writePackageFile(
-            path,
-            package::fncAssembleTemplate(readAll(built(QStringLiteral("quillomar-launcher"))),
-                                         libraries, player),
+            path, package::fncAssembleTemplate(readAll(built(launcher)), libraries, player),
             {{QStringLiteral("one.jpg"), QByteArray("jpeg bytes")}}, std::nullopt, &error))
             << error.toStdString();
         return path;
     }
-    // Runs a package with the test's cache folder (unless `environment` names another); returns
-    // its exit code. `inChild` runs in the started process before the package does.
-    int run(const QString& path, const QStringList& arguments = {},
-            const QList<QPair<QString, QString>>& variables = {},
-            const std::function<void()>& inChild = {}) {
-        QProcess process;
+    // Starts a package with the test's cache folder (unless `variables` name another), through
+    // `wrapper` when it is set. `inChild` runs in the started process before the package does.
+    void start(QProcess& process, const QString& path, const QStringList& arguments = {},
+               const QList<QPair<QString, QString>>& variables = {},
+               const std::function<void()>& inChild = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
         environment.insert(QStringLiteral("REPORT"), dir.filePath(QStringLiteral("report")));
@@ -86,7 +89,17 @@ class Launcher : public ::testing::Test {
         process.setProcessEnvironment(environment);
         if (inChild)
             process.setChildProcessModifier(inChild);
-        process.start(path, arguments);
+        if (wrapper.isEmpty())
+            process.start(path, arguments);
+        else
+            process.start(wrapper.first(), wrapper.mid(1) + QStringList{path} + arguments);
+    }
+    // Runs a package as start() does; returns its exit code.
+    int run(const QString& path, const QStringList& arguments = {},
+            const QList<QPair<QString, QString>>& variables = {},
+            const std::function<void()>& inChild = {}) {
+        QProcess process;
+        start(process, path, arguments, variables, inChild);
         EXPECT_TRUE(process.waitForFinished(30000));
         errors = QString::fromUtf8(process.readAllStandardError());
         output = QString::fromUtf8(process.readAllStandardOutput());
@@ -103,19 +116,22 @@ class Launcher : public ::testing::Test {
         return QString::fromLatin1(
             QCryptographicHash::hash(member, QCryptographicHash::Sha256).toHex());
     }
-    QStringList cacheEntries() const {
+    // Every entry under a folder, links not followed, by its path inside it.
+    static QStringList treeOf(const QString& folder) {
         QStringList names;
-        for (QDirIterator it(cache.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+        for (QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                              QDirIterator::Subdirectories);
              it.hasNext();)
-            names.append(QDir(cache.path()).relativeFilePath(it.next()));
+            names.append(QDir(folder).relativeFilePath(it.next()));
         names.sort();
         return names;
     }
+    QStringList cacheEntries() const { return treeOf(cache.path()); }
     QString packagesFolder() const { return cache.filePath(QStringLiteral("quillomar-packages")); }
 
     QTemporaryDir dir;
     QTemporaryDir cache;
+    QStringList wrapper; // the program and its arguments that start() runs a package through
     QString errors;
     QString output;
     int members = 0;
@@ -368,10 +384,189 @@ TEST_F(Launcher, ACacheUnderAFolderSomebodyElseMayChangeIsRefused) {
     swapper.join();
     EXPECT_EQ(started, 100) << errors.toStdString();
     EXPECT_FALSE(QFileInfo::exists(ran));
-    QStringList written;
-    for (QDirIterator it(theirs, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                         QDirIterator::Subdirectories);
-         it.hasNext();)
-        written.append(QDir(theirs).relativeFilePath(it.next()));
+    const QStringList written = treeOf(theirs);
     EXPECT_EQ(written.size(), 6) << written.join(u' ').toStdString();
+}
+
+// A cache folder that is a plain file, that everybody may write to or that is another user's, and
+// one that cannot be made at all, is refused as a whole: the package starts from its folder in
+// $TMPDIR and writes nothing beside the refused one. Started as a user other than root.
+TEST_F(Launcher, AnUnusableCacheFolderIsRefusedForTheFallbackAndNothingIsWrittenBesideIt) {
+    if (::getuid() != 0)
+        GTEST_SKIP() << "starting as another user needs root";
+    constexpr uid_t kUser = 4343, kOther = 4242;
+    const QByteArray libraries =
+        member({QStringLiteral("lib/libstandin.so.1=") + file("lib", "library bytes")});
+    const QByteArray player = member({QStringLiteral("player=") + file("player", kPlayer, true)});
+    const QString path = package(libraries, player);
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const QString temporary = dir.filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    ASSERT_EQ(::chmod(QFile::encodeName(temporary), 0700), 0);
+    QProcess hand;
+    const QString user = QString::number(kUser);
+    hand.start(QStringLiteral("chown"),
+               {QStringLiteral("-R"), user + QLatin1Char(':') + user, dir.path()});
+    ASSERT_TRUE(hand.waitForFinished(10000));
+    ASSERT_EQ(hand.exitCode(), 0);
+    wrapper = {QStringLiteral("setpriv"), QStringLiteral("--reuid=") + user,
+               QStringLiteral("--regid=") + user, QStringLiteral("--clear-groups")};
+
+    const QByteArray refused = QFile::encodeName(home + QStringLiteral("/quillomar-packages"));
+    const auto folder = [&](uid_t owner, mode_t mode) {
+        return ::mkdir(refused, 0700) == 0 && ::chown(refused, owner, owner) == 0 &&
+               ::chmod(refused, mode) == 0;
+    };
+    const struct {
+        const char* what;
+        QString cacheHome;
+        std::function<bool()> make;
+    } cases[] = {
+        {"a plain file", home,
+         [&] {
+             QFile plain(QFile::decodeName(refused));
+             return plain.open(QIODevice::WriteOnly) && plain.write("notes") == 5 &&
+                    ::chown(refused, kUser, kUser) == 0;
+         }},
+        {"a folder everybody may write to", home, [&] { return folder(kUser, 0777); }},
+        {"another user's folder", home, [&] { return folder(kOther, 0755); }},
+        {"a folder where none can be made", QStringLiteral("/proc/self"), [] { return true; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.make());
+        const QStringList before = treeOf(home);
+        ASSERT_EQ(run(path, {},
+                      {{QStringLiteral("XDG_CACHE_HOME"), c.cacheHome},
+                       {QStringLiteral("TMPDIR"), temporary}}),
+                  0)
+            << errors.toStdString();
+        EXPECT_TRUE(report().value(4).startsWith(QFileInfo(temporary).canonicalFilePath() +
+                                                 QStringLiteral("/quillomar-packages-") + user +
+                                                 QLatin1Char('/')));
+        EXPECT_EQ(treeOf(home).join(u' ').toStdString(), before.join(u' ').toStdString());
+        QFile::remove(QFile::decodeName(refused));
+        QDir().rmdir(QFile::decodeName(refused));
+    }
+}
+
+// A finished folder whose inner folder became a link, or where anybody may write to an inner
+// folder or a file, may hold what somebody else put there, even at the listed sizes: it is
+// unpacked afresh, and what a link named is left alone.
+TEST_F(Launcher, AFinishedFolderSomebodyElseCouldHaveChangedIsUnpackedAfresh) {
+    const QByteArray libraries =
+        member({QStringLiteral("lib/libstandin.so.1=") + file("lib", "library bytes")});
+    const QByteArray player = member({QStringLiteral("player=") + file("player", kPlayer, true)});
+    const QString path = package(libraries, player);
+    ASSERT_EQ(run(path), 0) << errors.toStdString();
+    report();
+    const QString inner =
+        packagesFolder() + QLatin1Char('/') + folderOf(libraries) + QStringLiteral("/lib");
+    const QString library = inner + QStringLiteral("/libstandin.so.1");
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    const QByteArray swapped = "LIBRARY BYTES"; // the same size
+
+    const struct {
+        const char* what;
+        std::function<bool()> change;
+    } changes[] = {
+        {"an inner folder made a link",
+         [&] {
+             return QFile::rename(inner, elsewhere) && QFile::link(elsewhere, inner) &&
+                    file(QStringLiteral("elsewhere/libstandin.so.1"), swapped).size() > 0;
+         }},
+        {"an inner folder anybody may write to",
+         [&] {
+             return ::chmod(QFile::encodeName(inner), 0777) == 0 &&
+                    file(QStringLiteral("swapped"), swapped).size() > 0 &&
+                    ::rename(QFile::encodeName(dir.filePath(QStringLiteral("swapped"))),
+                             QFile::encodeName(library)) == 0;
+         }},
+        {"a file anybody may write to",
+         [&] {
+             QFile changed(library);
+             return changed.open(QIODevice::WriteOnly) && changed.write(swapped) > 0 &&
+                    changed.setPermissions(changed.permissions() | QFile::WriteOther);
+         }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.change());
+        ASSERT_EQ(run(path), 0) << errors.toStdString();
+        EXPECT_EQ(report().value(4), QFileInfo(inner).canonicalFilePath());
+        EXPECT_EQ(readAll(library), "library bytes");
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(inner), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        ASSERT_EQ(::lstat(QFile::encodeName(library), &st), 0);
+        EXPECT_EQ(st.st_mode & 022, 0u);
+        EXPECT_EQ(QDir(packagesFolder())
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                      .size(),
+                  2);
+    }
+    EXPECT_EQ(readAll(elsewhere + QStringLiteral("/libstandin.so.1")), swapped);
+}
+
+// Two first starts of one package: the first is stopped after unpacking, before it places its
+// folders; the second places its own and starts its player from them meanwhile. The first then
+// starts from the second's folders, and both players find their libraries whole to the end.
+TEST_F(Launcher, TwoFirstStartsBothRunFromWholeFolders) {
+    // The stand-in player says it started, waits to be let go, then reads its library.
+    const QByteArray waiting = "#!/bin/sh\n"
+                               ": > \"$STARTED\"\n"
+                               "while [ ! -e \"$LET_GO\" ]; do sleep 0.01; done\n"
+                               "cat \"${LD_LIBRARY_PATH%%:*}/libstandin.so.1\" > \"$REPORT\"\n";
+    const QByteArray libraries =
+        member({QStringLiteral("lib/libstandin.so.1=") + file("lib", "library bytes")});
+    const QByteArray player = member({QStringLiteral("player=") + file("player", waiting, true)});
+    const QString pausing = package(libraries, player, QStringLiteral("First"),
+                                    QStringLiteral("quillomar-launcher-hooked"));
+    const QString plain = package(libraries, player, QStringLiteral("Second"));
+    const QString pause = dir.filePath(QStringLiteral("pause"));
+    ASSERT_TRUE(QDir().mkpath(pause));
+    const auto has = [&](const QString& name) { return QFileInfo::exists(dir.filePath(name)); };
+    const auto waitFor = [](const std::function<bool()>& condition) {
+        for (QDeadlineTimer deadline(20000); !condition();) {
+            if (deadline.hasExpired())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    };
+    const auto variables = [&](const QString& start) {
+        return QList<QPair<QString, QString>>{
+            {QStringLiteral("REPORT"), dir.filePath(QStringLiteral("report-") + start)},
+            {QStringLiteral("STARTED"), dir.filePath(QStringLiteral("started-") + start)},
+            {QStringLiteral("LET_GO"), dir.filePath(QStringLiteral("let-go"))}};
+    };
+
+    QProcess first, second;
+    start(first, pausing, {},
+          variables(QStringLiteral("first")) +
+              QList<QPair<QString, QString>>{
+                  {QStringLiteral("QL_TEST_PAUSE_BEFORE_PLACING"), pause}});
+    ASSERT_TRUE(waitFor([&] { return has(QStringLiteral("pause/arrived")); }));
+    start(second, plain, {}, variables(QStringLiteral("second")));
+    ASSERT_TRUE(waitFor([&] { return has(QStringLiteral("started-second")); }));
+    file(QStringLiteral("pause/go"), "");
+    ASSERT_TRUE(waitFor([&] { return has(QStringLiteral("started-first")); }));
+    file(QStringLiteral("let-go"), "");
+    for (QProcess* process : {&first, &second}) {
+        ASSERT_TRUE(process->waitForFinished(30000));
+        EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+    }
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("report-first"))), "library bytes");
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("report-second"))), "library bytes");
+    QStringList whole;
+    for (const QString& name : {folderOf(libraries) + QStringLiteral("/lib/libstandin.so.1"),
+                                folderOf(player) + QStringLiteral("/player")}) {
+        const QString folder = name.section(u'/', 0, 0);
+        whole << folder << folder + QStringLiteral("/.contents") << name;
+    }
+    whole << folderOf(libraries) + QStringLiteral("/lib");
+    whole.sort();
+    EXPECT_EQ(treeOf(packagesFolder()).join(u' ').toStdString(), whole.join(u' ').toStdString());
 }

@@ -1,8 +1,9 @@
 // Playing a WAV from memory (SDL's dummy audio driver in tests): a clip is not restarted while it
-// plays, and bytes that are no WAV stay silent without failing.
+// plays, bytes that are no WAV stay silent without failing, and without a device it says so once.
 #include "MemorySound.h"
 
 #include <QFile>
+#include <QStringList>
 #include <QTest>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -56,11 +57,35 @@ TEST(MemorySound, BytesThatAreNoWavStaySilent) {
     }
 }
 
-TEST(MemorySound, WithoutAnAudioDeviceItStaysSilent) {
-    qputenv("SDL_AUDIODRIVER", "nosuchdriver"); // each test runs in a process of its own
-    MemorySound sound(silentWav(100));
-    EXPECT_FALSE(sound.play());
-    EXPECT_FALSE(sound.isPlaying());
+namespace {
+QStringList gWarnings;
+} // namespace
+
+// No audio driver at all, and a driver whose device is missing (the audio library then writes
+// lines of its own at every try): each stays silent, tries once and says so once.
+TEST(MemorySound, WithoutAnAudioDeviceItStaysSilentAndSaysSoOnce) {
+    const struct {
+        const char* driver;
+        const char* device;
+    } machines[] = {{"nosuchdriver", nullptr}, {"alsa", "hw:99,0"}};
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { gWarnings.append(text); });
+    for (const auto& machine : machines) {
+        qputenv("SDL_AUDIODRIVER", machine.driver);
+        if (machine.device)
+            qputenv("AUDIODEV", machine.device);
+        gWarnings.clear();
+        MemorySound sound(silentWav(100));
+        EXPECT_TRUE(sound.isValid()) << machine.driver;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FALSE(sound.play()) << machine.driver;
+            EXPECT_FALSE(sound.isPlaying()) << machine.driver;
+        }
+        ASSERT_EQ(gWarnings.size(), 1) << gWarnings.join(u'\n').toStdString();
+        EXPECT_TRUE(gWarnings[0].startsWith(QStringLiteral("No sound can be played")))
+            << gWarnings[0].toStdString();
+    }
+    qInstallMessageHandler(previous);
 }
 
 TEST(MemorySound, TheFireworkClipIsAValidWav) {
