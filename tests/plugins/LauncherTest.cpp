@@ -63,6 +63,14 @@ class Launcher : public ::testing::Test {
             out.setPermissions(out.permissions() | QFile::ExeOwner);
         return path;
     }
+    // The libraries member of the tests that need only one library.
+    QByteArray standinLibraries() {
+        return member({QStringLiteral("lib/libstandin.so.1=") + file("lib", "library bytes")});
+    }
+    // The player member: the given script as "player".
+    QByteArray playerMember(const QByteArray& script) {
+        return member({QStringLiteral("player=") + file("player", script, true)});
+    }
     // A package of the members and one image, written as the builders write it.
     QString package(const QByteArray& libraries, const QByteArray& player,
                     const QString& name = QStringLiteral("Holiday"),
@@ -155,7 +163,7 @@ TEST_F(Launcher, UnpacksOnceIntoPrivateFoldersAndStartsThePlayerOnThePackage) {
     const QByteArray libraries =
         member({QStringLiteral("lib/libstandin.so.1=") + file("lib", "library bytes"),
                 QStringLiteral("plugins/platforms/libqstandin.so=") + file("plugin", "plugin")});
-    const QByteArray player = member({QStringLiteral("player=") + file("player", kPlayer, true)});
+    const QByteArray player = playerMember(kPlayer);
     const QString path = package(libraries, player);
 
     ASSERT_EQ(run(path, {QStringLiteral("/p"), QStringLiteral("4711")}), 0) << errors.toStdString();
@@ -197,7 +205,7 @@ TEST_F(Launcher, UnpacksAnIncompleteFolderAnewAndSweepsWhatAnInterruptedStartLef
     const QByteArray libraries =
         member({QStringLiteral("lib/libstandin.so.1=") + file("lib", "library bytes"),
                 QStringLiteral("lib/libother.so.2=") + file("other", "other bytes")});
-    const QByteArray player = member({QStringLiteral("player=") + file("player", kPlayer, true)});
+    const QByteArray player = playerMember(kPlayer);
     const QString path = package(libraries, player);
     ASSERT_EQ(run(path), 0) << errors.toStdString();
     const QString libraryFolder = packagesFolder() + QLatin1Char('/') + folderOf(libraries);
@@ -236,9 +244,8 @@ TEST_F(Launcher, UnpacksAnIncompleteFolderAnewAndSweepsWhatAnInterruptedStartLef
 }
 
 TEST_F(Launcher, AFailedWriteIsToldByTheSystemsReasonAndKeepsTheCache) {
-    const QByteArray libraries =
-        member({QStringLiteral("lib/libstandin.so.1=") + file("lib", "library bytes")});
-    const QByteArray small = member({QStringLiteral("player=") + file("player", kPlayer, true)});
+    const QByteArray libraries = standinLibraries();
+    const QByteArray small = playerMember(kPlayer);
     // A player larger than the room left: a limit on file sizes, or a small file system.
     const QByteArray large =
         member({QStringLiteral("player=") + file("player", kPlayer, true),
@@ -297,7 +304,7 @@ TEST_F(Launcher, AFailedWriteIsToldByTheSystemsReasonAndKeepsTheCache) {
 }
 
 TEST_F(Launcher, RefusesADamagedMemberOrAPathOutsideItsFolderAndLeavesNothing) {
-    const QByteArray player = member({QStringLiteral("player=") + file("player", kPlayer, true)});
+    const QByteArray player = playerMember(kPlayer);
     QByteArray damaged = member({QStringLiteral("lib/libstandin.so.1=") + file("lib", "bytes")});
     damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x55);
     const QByteArray escaping =
@@ -320,9 +327,8 @@ TEST_F(Launcher, ACacheUnderAFolderSomebodyElseMayChangeIsRefused) {
     if (::getuid() != 0)
         GTEST_SKIP() << "handing a folder to another user needs root";
     constexpr uid_t kOther = 4242;
-    const QByteArray libraries =
-        member({QStringLiteral("lib/libstandin.so.1=") + file("lib", "library bytes")});
-    const QByteArray player = member({QStringLiteral("player=") + file("player", kPlayer, true)});
+    const QByteArray libraries = standinLibraries();
+    const QByteArray player = playerMember(kPlayer);
     const QString path = package(libraries, player);
     const QString shared = dir.filePath(QStringLiteral("shared"));
     const QString temporary = dir.filePath(QStringLiteral("tmp"));
@@ -395,9 +401,8 @@ TEST_F(Launcher, AnUnusableCacheFolderIsRefusedForTheFallbackAndNothingIsWritten
     if (::getuid() != 0)
         GTEST_SKIP() << "starting as another user needs root";
     constexpr uid_t kUser = 4343, kOther = 4242;
-    const QByteArray libraries =
-        member({QStringLiteral("lib/libstandin.so.1=") + file("lib", "library bytes")});
-    const QByteArray player = member({QStringLiteral("player=") + file("player", kPlayer, true)});
+    const QByteArray libraries = standinLibraries();
+    const QByteArray player = playerMember(kPlayer);
     const QString path = package(libraries, player);
     const QString home = dir.filePath(QStringLiteral("home"));
     const QString temporary = dir.filePath(QStringLiteral("tmp"));
@@ -455,9 +460,8 @@ TEST_F(Launcher, AnUnusableCacheFolderIsRefusedForTheFallbackAndNothingIsWritten
 // folder or a file, may hold what somebody else put there, even at the listed sizes: it is
 // unpacked afresh, and what a link named is left alone.
 TEST_F(Launcher, AFinishedFolderSomebodyElseCouldHaveChangedIsUnpackedAfresh) {
-    const QByteArray libraries =
-        member({QStringLiteral("lib/libstandin.so.1=") + file("lib", "library bytes")});
-    const QByteArray player = member({QStringLiteral("player=") + file("player", kPlayer, true)});
+    const QByteArray libraries = standinLibraries();
+    const QByteArray player = playerMember(kPlayer);
     const QString path = package(libraries, player);
     ASSERT_EQ(run(path), 0) << errors.toStdString();
     report();
@@ -519,9 +523,8 @@ TEST_F(Launcher, TwoFirstStartsBothRunFromWholeFolders) {
                                ": > \"$STARTED\"\n"
                                "while [ ! -e \"$LET_GO\" ]; do sleep 0.01; done\n"
                                "cat \"${LD_LIBRARY_PATH%%:*}/libstandin.so.1\" > \"$REPORT\"\n";
-    const QByteArray libraries =
-        member({QStringLiteral("lib/libstandin.so.1=") + file("lib", "library bytes")});
-    const QByteArray player = member({QStringLiteral("player=") + file("player", waiting, true)});
+    const QByteArray libraries = standinLibraries();
+    const QByteArray player = playerMember(waiting);
     const QString pausing = package(libraries, player, QStringLiteral("First"),
                                     QStringLiteral("quillomar-launcher-hooked"));
     const QString plain = package(libraries, player, QStringLiteral("Second"));
