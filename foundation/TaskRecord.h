@@ -140,6 +140,10 @@ inline constexpr TaskParamLayout kCropParams{{
      -kMaxPixels, kMaxPixels},
     {"typed: colour outside the ellipse; mouse: height of the fitted preview box, or empty",
      T::Real, "", -kMaxPixels, kMaxPixels},
+    // A row written before these two were recorded has them empty.
+    kWhole("mouse on a fitted preview: width of the picture as shown, or empty", "", 1, kMaxPixels),
+    kWhole("mouse on a fitted preview: height of the picture as shown, or empty", "", 1,
+           kMaxPixels),
 }};
 inline constexpr TaskParamLayout kWatermarkParams{{
     kFlag("the transparent colour is transparent (no truth value: off)", "True"),

@@ -103,6 +103,30 @@ qint32 shownToImage(int imageSide, int shownSide, qint32 value) {
     return *result;
 }
 
+// A region drawn with the mouse. Drawn on the photo shown at its own size, it is in pixels.
+// Drawn on a preview fitted into its box, it is in pixels of the picture as it was shown there,
+// and every photo is cut at the same fractions of its own (upright) width and height, whatever
+// its shape. A row written before the shown size was recorded converts by the photo fitted into
+// that box, which matches for photos of the drawn one's shape. Either way the cut keeps to the
+// photo, as a typed rectangle does: a crop never makes a photo larger nor adds fill. Only sizes
+// are worked out: the box's own view is left as it is, so nothing of one row's view reaches the
+// next.
+void applyMouseCrop(ImageBox& box, const Params& p) {
+    qint32 x1 = p.whole(2), y1 = p.whole(3), x2 = p.whole(4), y2 = p.whole(5);
+    if (!p.text(6).isEmpty() && !p.text(7).isEmpty()) {
+        const QSize image(box.ImageWidth(), box.ImageHeight());
+        const QSize shownIn(p.bounded(TaskType::Crop, 6), p.bounded(TaskType::Crop, 7));
+        const QSize shown = p.text(8).isEmpty() || p.text(9).isEmpty()
+                                ? fncFittedSize(image, shownIn)
+                                : QSize(p.bounded(TaskType::Crop, 8), p.bounded(TaskType::Crop, 9));
+        x1 = shownToImage(image.width(), shown.width(), x1);
+        y1 = shownToImage(image.height(), shown.height(), y1);
+        x2 = shownToImage(image.width(), shown.width(), x2);
+        y2 = shownToImage(image.height(), shown.height(), y2);
+    }
+    check(box, box.CropRect(x1, y1, x2, y2));
+}
+
 void applyCrop(ImageBox& box, const Params& p) {
     gCurrentActivity = QStringLiteral("Reading Crop task - '%1'").arg(p.text(1));
     if (p.flag(1)) {
@@ -117,22 +141,7 @@ void applyCrop(ImageBox& box, const Params& p) {
         box.AfterCrop();
         return;
     }
-    if (p.text(6).isEmpty() || p.text(7).isEmpty()) {
-        check(box, box.SetCanvasRect(p.whole(2), p.whole(3), p.whole(4), p.whole(5)));
-        return;
-    }
-    // The preview showed the image fitted into a box of this size: the points are converted by
-    // this image fitted into that box, so the selection cuts the same proportion of every image,
-    // also of one smaller than the box. Only sizes are worked out: the box's own view is left as
-    // it is, so nothing of one row's view reaches the next.
-    const QSize shownIn(p.bounded(TaskType::Crop, 6), p.bounded(TaskType::Crop, 7));
-    const QSize image(box.ImageWidth(), box.ImageHeight());
-    const QSize fitted = fncFittedSize(image, shownIn);
-    const qint32 x1 = shownToImage(image.width(), fitted.width(), p.whole(2));
-    const qint32 y1 = shownToImage(image.height(), fitted.height(), p.whole(3));
-    const qint32 x2 = shownToImage(image.width(), fitted.width(), p.whole(4));
-    const qint32 y2 = shownToImage(image.height(), fitted.height(), p.whole(5));
-    check(box, box.SetCanvasRect(x1, y1, x2, y2));
+    applyMouseCrop(box, p);
 }
 
 void applyWatermark(ImageBox& box, const Params& p) {

@@ -416,15 +416,20 @@ std::optional<TaskRecord> CropPanel::fncRecord(const PanelContext& c) const {
     if (!optCropSelect[1]->isChecked()) {
         if (!c.mouseCrop)
             return std::nullopt;
-        // Image pixels; or points of the fitted preview with the size of its box, which the
-        // engine fits every image into to cut the same proportion of it.
+        // Image pixels; or points of the picture shown on the fitted preview, with the size of
+        // its box and of that picture, by which the engine cuts every photo at the same fractions.
         const MouseCropRegion& region = *c.mouseCrop;
-        const QSize box = region.fittedBox.value_or(QSize());
-        return fncMakeRecord({QStringLiteral("False"), QString::number(region.left),
-                              QString::number(region.top), QString::number(region.right),
-                              QString::number(region.bottom),
-                              region.fittedBox ? QString::number(box.width()) : QString(),
-                              region.fittedBox ? QString::number(box.height()) : QString()});
+        TaskRecord record = fncMakeRecord(
+            {QStringLiteral("False"), QString::number(region.left), QString::number(region.top),
+             QString::number(region.right), QString::number(region.bottom)});
+        if (region.fitted) {
+            const FittedPreview& fitted = *region.fitted;
+            record.p[5] = QString::number(fitted.box.width());
+            record.p[6] = QString::number(fitted.box.height());
+            record.p[7] = QString::number(fitted.shown.width());
+            record.p[8] = QString::number(fitted.shown.height());
+        }
+        return record;
     }
     TaskRecord record = fncMakeRecord(
         {QStringLiteral("True"), QString::number(cmbCrop->currentIndex() == 1 ? 1 : 0),

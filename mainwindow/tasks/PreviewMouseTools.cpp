@@ -35,7 +35,8 @@ std::optional<MouseCropRegion> fncRegionBetween(const ImageBox& box, QPoint a, Q
     if (region.left >= region.right || region.top >= region.bottom)
         return std::nullopt;
     if (fncPreviewScaled(box))
-        region.fittedBox = QSize(box.BoxWidth(), box.BoxHeight());
+        region.fitted = FittedPreview{QSize(box.BoxWidth(), box.BoxHeight()),
+                                      QSize(box.ViewWidth(), box.ViewHeight())};
     return region;
 }
 

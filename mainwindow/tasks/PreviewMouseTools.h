@@ -22,15 +22,22 @@ class ImageBox;
 // The program's own tool on the preview.
 enum class MouseMode : qint32 { None = 0, RectSelect = 2, PickBackColor = 4 };
 
+// A preview that showed the image fitted into its box: the box's size and the picture's within it.
+struct FittedPreview {
+    QSize box;
+    QSize shown;
+    bool operator==(const FittedPreview&) const = default;
+};
+
 // A crop region drawn with the mouse, as the crop record keeps it: the corners, smaller first,
 // right and bottom excluded. In image pixels when drawn on a preview at the image's own size;
-// otherwise in displayed pixels of the preview fitted into a box of `fittedBox`.
+// otherwise in displayed pixels of the picture shown on the `fitted` preview.
 struct MouseCropRegion {
     int left = 0;
     int top = 0;
     int right = 0;
     int bottom = 0;
-    std::optional<QSize> fittedBox;
+    std::optional<FittedPreview> fitted;
     bool operator==(const MouseCropRegion&) const = default;
 };
 
@@ -39,7 +46,8 @@ bool fncPreviewScaled(const ImageBox& box);
 // The image pixel under a displayed point; nullopt while nothing is shown.
 std::optional<QPoint> fncImagePixelAt(const ImageBox& box, QPoint shown);
 // The crop region between two displayed corners, in whichever order, within the picture: in image
-// pixels, or with the box's size when the preview is scaled; nullopt when it encloses no pixel.
+// pixels, or with the box's and the picture's size when the preview is scaled; nullopt when it
+// encloses no pixel.
 std::optional<MouseCropRegion> fncRegionBetween(const ImageBox& box, QPoint a, QPoint b);
 // "X : 10 ; Y : -4": a crop point as its labels show it.
 QString fncCropPointCaption(QPoint at);

@@ -283,8 +283,7 @@ void frmMainTasks::CmdPreviewEdit_Click() {
         mBasket.subTakeConfirmed();
         mShowsConfirmedImage = true;
     }
-    w.subResize();
-    subShowImageSize();
+    subShowChangedPicture();
 }
 
 void frmMainTasks::eb_ItemClick(const QString& groupKey, const QString& itemKey) {
@@ -442,6 +441,10 @@ void frmMainTasks::cmdApply_Click() {
         subPreviewTaken();
     else
         subPreviewDropped(); // the engine told why; the confirmed image stays
+    subShowChangedPicture();
+}
+
+void frmMainTasks::subShowChangedPicture() {
     w.subResize();
     subShowImageSize();
 }
@@ -488,8 +491,7 @@ void frmMainTasks::subShownPhotoChanged() {
     mPanels->picResize->mResizeBase = modProcessTasks::gOriginalImage.size();
     mBasket.subReplayAllAndConfirm();
     subPreviewDropped();
-    w.subResize();
-    subShowImageSize();
+    subShowChangedPicture();
 }
 
 bool frmMainTasks::fncMergeImageReadable() {

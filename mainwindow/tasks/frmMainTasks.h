@@ -97,7 +97,9 @@ class frmMainTasks : public QObject {
     // replayed): nothing of it can be confirmed, and Preview and Confirm make one anew from the
     // panel's options.
     void subPreviewDropped();
-    // The status bar's size panel follows the image on screen.
+    // The picture on screen changed: the preview is laid out for it again and the status bar's
+    // size panel tells its size. Whatever changes the picture ends here.
+    void subShowChangedPicture();
     void subShowImageSize();
     void subConnect();
     void subConnectPanel(TaskPanel* panel);

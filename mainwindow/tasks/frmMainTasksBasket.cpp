@@ -61,7 +61,7 @@ void frmMainTasks::cmdOK_Click() {
     subShowOkAction(false);
     w.cmdOK->setEnabled(true);
     mBasket.subTakeConfirmed();
-    w.subResize();
+    subShowChangedPicture();
 }
 
 void frmMainTasks::cmdEditBar_Click(int Index) {
@@ -94,7 +94,7 @@ void frmMainTasks::cmdEditBar_Click(int Index) {
         }
         if (hasImage) {
             subPreviewDropped();
-            w.subResize();
+            subShowChangedPicture();
         }
         break;
     }
@@ -118,7 +118,6 @@ void frmMainTasks::cmdEditBar_Click(int Index) {
         return;
     }
     w.cmdOriginalImage->setEnabled(mBasket.fncCount() > 0);
-    subShowImageSize();
 }
 
 bool frmMainTasks::fncRemoveSelectedTask(const QTreeView* list) {
@@ -130,7 +129,7 @@ bool frmMainTasks::fncRemoveSelectedTask(const QTreeView* list) {
     mBasket.fncRemove(selected.first().row());
     if (w.ibMainBox.HasImage()) {
         subPreviewDropped();
-        w.subResize();
+        subShowChangedPicture();
     }
     return true;
 }
@@ -153,7 +152,7 @@ void frmMainTasks::cmdOriginalImage_Click() {
 void frmMainTasks::subNewBasket() {
     mBasket.subNew();
     if (w.ibMainBox.HasImage()) {
-        w.subResize();
+        subShowChangedPicture();
         subPreviewDropped();
     }
 }
@@ -185,8 +184,7 @@ void frmMainTasks::subResetTask(bool skipReload) {
     subPreviewDropped();
     if (!skipReload)
         subShowTaskOptions();
-    w.subResize();
-    subShowImageSize();
+    subShowChangedPicture();
 }
 
 void frmMainTasks::lvEdit_ItemClick() {
@@ -194,8 +192,7 @@ void frmMainTasks::lvEdit_ItemClick() {
         return;
     mBasket.fncReplay();
     mShowsConfirmedImage = false;
-    w.subResize();
-    subShowImageSize();
+    subShowChangedPicture();
 }
 
 void frmMainTasks::lvEditPreview_ItemClick() {
@@ -207,6 +204,5 @@ void frmMainTasks::lvEditPreview_ItemClick() {
     subPreviewDropped();
     mShowsConfirmedImage = false;
     mOptionsChanged = true;
-    w.subResize();
-    subShowImageSize();
+    subShowChangedPicture();
 }

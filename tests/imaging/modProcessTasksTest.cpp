@@ -151,43 +151,70 @@ TEST(TaskEngineTest, ScalePercentRoundsHalvesToEven) {
     }
 }
 
-TEST(TaskEngineTest, AMouseCropRecordedOnAFittedPreviewCutsTheSameFraction) {
-    // Recorded on a preview fitted into a 400 x 300 box: a 1600 x 1200 image has x and y
-    // multiplied by 4, a 100 x 75 image (shown at its own size by such a box) by a quarter, and a
-    // drag recorded from its end corner back to its start crops the same.
+// A picture whose every pixel tells where it stands, so a cut of it shows which part it kept.
+QImage charted(QSize size) {
+    QImage picture(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            picture.setPixel(x, y, qRgb(x % 256, y % 256, (x / 256) * 16 + y / 256));
+    return picture;
+}
+
+TEST(TaskEngineTest, AMouseCropCutsEveryPhotoAtTheSameFractionsAndNeverAddsFill) {
+    // Drawn on a 6000 x 4000 photo shown 1316 x 877 in a preview box of 1316 x 878: 300..1100
+    // across and 136..736 down, so 22.8 % to 83.6 % of the width and 15.5 % to 83.9 % of the
+    // height of every photo. A row written before the shown size was recorded converts by each
+    // photo fitted into the box, which holds for the drawn photo's shape and is kept to the photo
+    // for the others; one drawn at actual size is in pixels and kept to the photo likewise.
+    const QStringList drawn{"False", "300", "136", "1100", "736", "1316", "878", "1316", "877"};
+    const QStringList before{"False", "300", "136", "1100", "736", "1316", "878"};
+    const QStringList actualSize{"False", "300", "136", "1100", "736", "", ""};
     struct Case {
-        QStringList corners;
-        QSize image;
+        const char* what;
+        QStringList params;
+        QSize photo;
         QRect kept;
     };
     const Case cases[] = {
-        {{"40", "20", "120", "220"}, {1600, 1200}, {160, 80, 320, 800}},
-        {{"40", "20", "120", "220"}, {100, 75}, {10, 5, 20, 50}},
-        {{"120", "220", "40", "20"}, {100, 75}, {10, 5, 20, 50}},
+        {"landscape", drawn, {600, 400}, {137, 62, 365, 274}},
+        {"portrait", drawn, {400, 640}, {91, 99, 243, 438}},
+        {"square", drawn, {640, 640}, {146, 99, 389, 438}},
+        {"panorama 4:1", drawn, {1280, 320}, {292, 50, 778, 219}},
+        {"drawn from the end corner back",
+         {"False", "1100", "736", "300", "136", "1316", "878", "1316", "877"},
+         {400, 640},
+         {91, 99, 243, 438}},
+        {"old row, landscape", before, {600, 400}, {137, 62, 365, 274}},
+        {"old row, portrait", before, {400, 640}, {219, 99, 181, 437}},
+        {"old row, panorama 4:1", before, {1280, 320}, {292, 132, 778, 188}},
+        {"actual size", actualSize, {1600, 1200}, {300, 136, 800, 600}},
+        {"actual size, narrower photo", actualSize, {1000, 1600}, {300, 136, 700, 600}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << c.image.width() << " wide, " << c.corners.join(",").toStdString());
-        auto fitted = taskList({row(
-            "8", {"False", c.corners[0], c.corners[1], c.corners[2], c.corners[3], "400", "300"})});
+        SCOPED_TRACE(c.what);
+        const QImage photo = charted(c.photo);
         ImageBox box;
-        fill(box, c.image.width(), c.image.height());
-        QImage marked = box.Picture();
-        marked.setPixel(c.kept.topLeft(), kRed);
-        marked.setPixel(c.kept.bottomRight(), kRed);
-        box.setBitmapHandle(marked);
-        EXPECT_TRUE(runBatch(*fitted, box));
-        EXPECT_EQ(sizeOf(box), c.kept.size());
-        EXPECT_EQ(box.image().pixel(0, 0), kRed);
-        EXPECT_EQ(box.image().pixel(c.kept.width() - 1, c.kept.height() - 1), kRed);
+        ASSERT_TRUE(box.setBitmapHandle(photo));
+        TaskRecord crop = row("8");
+        for (int i = 0; i < c.params.size(); ++i)
+            crop.p[std::size_t(i)] = c.params[i];
+        auto list = taskList({crop});
+        EXPECT_TRUE(runBatch(*list, box));
+        EXPECT_TRUE(box.image() == photo.copy(c.kept))
+            << sizeOf(box).width() << " x " << sizeOf(box).height() << " "
+            << testsupport::dumpImage(box.image(), "cut").toStdString();
     }
 
-    auto actual = taskList({row("8", {"False", "10", "20", "110", "220", "", ""})});
+    // A region that misses the photo altogether leaves nothing to keep: the row fails and says so.
+    ReportRecorder reports;
     ImageBox box;
-    fill(box, 1600, 1200);
-    box.setAutoZoom(false);
-    EXPECT_TRUE(runBatch(*actual, box));
-    EXPECT_EQ(sizeOf(box), QSize(100, 200));
+    fill(box, 1000, 1600);
+    auto outside = taskList({row("8", {"False", "1200", "10", "1300", "50", "", ""})});
+    EXPECT_FALSE(runBatch(*outside, box));
+    EXPECT_EQ(sizeOf(box), QSize(1000, 1600));
+    ASSERT_EQ(reports.reports.size(), 1u);
+    EXPECT_TRUE(reports.reports.front().description.contains(QStringLiteral("leaves nothing")))
+        << reports.reports.front().description.toStdString();
 }
 
 // A 2 x 2 red watermark picture in `dir`.

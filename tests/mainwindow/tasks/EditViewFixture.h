@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -52,6 +53,25 @@ inline QImage engineReplay(const frmMain& w) {
     EXPECT_TRUE(fncLoadBatchImage(source, file, box, true, &failure)) << failure.toStdString();
     EXPECT_TRUE(source.runTasks(w.lvEditBatch, box, &failure)) << failure.toStdString();
     return box.Picture();
+}
+
+// Root mean square difference of two pictures of one size, in percent of full scale.
+inline double rmsePercent(const QImage& a, const QImage& b) {
+    EXPECT_EQ(a.size(), b.size());
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            const double d[] = {double(qRed(p[col]) - qRed(q[col])),
+                                double(qGreen(p[col]) - qGreen(q[col])),
+                                double(qBlue(p[col]) - qBlue(q[col]))};
+            sum += d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        }
+    }
+    return 100.0 * std::sqrt(sum / (3.0 * x.width() * x.height())) / 255.0;
 }
 
 class EditViewTest : public ::testing::Test {

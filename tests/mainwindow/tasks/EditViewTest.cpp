@@ -99,25 +99,6 @@ QImage sharpPhoto(int width, int height) {
     return photo;
 }
 
-// Root mean square difference of two pictures of one size, in percent of full scale.
-double rmsePercent(const QImage& a, const QImage& b) {
-    EXPECT_EQ(a.size(), b.size());
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
-        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
-        for (int col = 0; col < x.width(); ++col) {
-            const double d[] = {double(qRed(p[col]) - qRed(q[col])),
-                                double(qGreen(p[col]) - qGreen(q[col])),
-                                double(qBlue(p[col]) - qBlue(q[col]))};
-            sum += d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-        }
-    }
-    return 100.0 * std::sqrt(sum / (3.0 * x.width() * x.height())) / 255.0;
-}
-
 } // namespace
 
 TEST_F(EditViewTest, RotatedTaskIsPreviewedConfirmedSavedReopenedAndWrittenByTheBatch) {
@@ -603,6 +584,58 @@ TEST_F(EditViewTest, BasketRemoveRowClickOriginalImageAndTheFileQuestions) {
     EXPECT_EQ(w.lvEditBatch.rowCount(), 0);
     EXPECT_EQ(previewSize(), QSize(120, 80));
     EXPECT_FALSE(w.cmdOriginalImage->isEnabled());
+    EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
+}
+
+TEST_F(EditViewTest, TheStatusBarTellsTheSizeOfThePictureLeftWhenTheBasketLosesARow) {
+    writePhoto(QStringLiteral("tall.jpg"), 120, 160);
+    frmMain& w = start();
+    click(w.CmdPreviewEdit);
+    const auto sizeTold = [&] {
+        return w.sbPanel(QStringLiteral("resolution"))
+            ->text()
+            .section(QStringLiteral("     "), 0, 0);
+    };
+    const auto selectRow = [&] {
+        QTest::mouseClick(w.lvEditPreview->viewport(), Qt::LeftButton, {},
+                          w.lvEditPreview->visualRect(w.lvEditPreviewModel.index(0, 0)).center());
+    };
+    const struct {
+        const char* road;
+        std::function<void()> remove;
+    } roads[] = {
+        {"the Delete key",
+         [&] {
+             selectRow();
+             QTest::keyClick(w.lvEditPreview, Qt::Key_Delete);
+         }},
+        {"the tool bar",
+         [&] {
+             selectRow();
+             click(w.cmdEditPreview[3]);
+         }},
+        {"Original image",
+         [&] {
+             dialogs.answerMessage(shell::MsgAnswer::Yes);
+             click(w.cmdOriginalImage);
+         }},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        chooseTask(QStringLiteral("Crop"));
+        CropPanel& crop = *panels().picCrop;
+        crop.optCropSelect[1]->click(); // typed in
+        typeOver(crop.txtCropRight, QStringLiteral("100"));
+        typeOver(crop.txtCropBot, QStringLiteral("70"));
+        click(w.cmdOK);
+        ASSERT_EQ(w.lvEditBatch.rowCount(), 1);
+        EXPECT_EQ(sizeTold(), QStringLiteral("100 x 70 x 24"));
+        r.remove();
+        EXPECT_EQ(w.lvEditBatch.rowCount(), 0);
+        EXPECT_EQ(previewSize(), QSize(120, 160));
+        EXPECT_EQ(sizeTold(), QStringLiteral("120 x 160 x 24"));
+    }
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
     EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
 }
 

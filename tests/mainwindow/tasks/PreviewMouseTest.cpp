@@ -1,16 +1,23 @@
 // The preview's mouse tools through the program's own window and real mouse events: crop by mouse
 // on a preview at the image's own size and on a fitted one, the grab handles and their pointers,
-// the eyedropper, the right button's menu, and the crop replayed by the engine on other photos.
+// the eyedropper, the right button's menu, and the crop on photos of every shape on each road a
+// task list takes: the engine, the "Optimized" preview, the list's row and the batch.
 #include "EditViewFixture.h"
 #include "ImageBoxView.h"
+#include "JpegFixtures.h"
+#include "ListBatch.h"
+#include "MainWindowOutputs.h"
 #include "TaskListRows.h"
 #include "modProcessTasks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
+#include <cmath>
 
 namespace {
 
@@ -38,9 +45,9 @@ void drag(QWidget* view, QPoint from, QPoint to) {
     QTest::mouseRelease(view, Qt::LeftButton, {}, to);
 }
 
-// p1 to p7 of a crop's parameters.
+// p1 to p9 of a crop's parameters.
 std::string cropParams(const std::array<QString, kTaskParamCount>& p) {
-    return QStringList(p.begin(), p.begin() + 7).join(QLatin1Char(',')).toStdString();
+    return QStringList(p.begin(), p.begin() + 9).join(QLatin1Char(',')).toStdString();
 }
 
 } // namespace
@@ -103,7 +110,7 @@ TEST_F(PreviewMouseTest, ASelectionOnAPreviewAtOwnSizeCropsExactlyThatRectangle)
     EXPECT_TRUE(preview == original.copy(10, 30, 60, 20))
         << testsupport::dumpImage(preview, "preview").toStdString();
     EXPECT_TRUE(w.ibMainBox.Overlay().empty());
-    EXPECT_EQ(cropParams(modProcessTasks::gTaskParam), "False,10,30,70,50,,");
+    EXPECT_EQ(cropParams(modProcessTasks::gTaskParam), "False,10,30,70,50,,,,");
 
     // Switching crop by mouse on again while the preview is shown: the image goes back, and the
     // toggle and the tool agree that a new selection can be drawn.
@@ -115,7 +122,7 @@ TEST_F(PreviewMouseTest, ASelectionOnAPreviewAtOwnSizeCropsExactlyThatRectangle)
     drag(w.ibMain, {20, 10}, {120, 90});
     click(w.cmdOK);
     ASSERT_EQ(w.lvEditBatch.rowCount(), 1);
-    EXPECT_EQ(cropParams(fncTaskRecordAt(w.lvEditBatch, 0).p), "False,20,10,120,90,,");
+    EXPECT_EQ(cropParams(fncTaskRecordAt(w.lvEditBatch, 0).p), "False,20,10,120,90,,,,");
     const QImage replayed = engineReplay(w, original);
     EXPECT_TRUE(replayed == original.copy(20, 10, 100, 80));
     EXPECT_TRUE(modProcessTasks::gConfirmedImage == replayed);
@@ -143,7 +150,8 @@ TEST_F(PreviewMouseTest, ADragOnAFittedPreviewCropsTheSameProportionOfEveryPhoto
     click(w.cmdOK);
     ASSERT_EQ(w.lvEditBatch.rowCount(), 1);
     const TaskRecord recorded = fncTaskRecordAt(w.lvEditBatch, 0);
-    EXPECT_EQ(cropParams(recorded.p), "False,100,50,400,300,500,400") << "with the box's size";
+    EXPECT_EQ(cropParams(recorded.p), "False,100,50,400,300,500,400,500,400")
+        << "with the box's size and the picture's";
     EXPECT_TRUE(engineReplay(w, original) == preview);
 
     // The same list on a photo small enough to be shown at its own size cuts the same proportion:
@@ -241,4 +249,141 @@ TEST_F(PreviewMouseTest, PickingATextLocationShowsTheIBeamUntilTheRelease) {
     EXPECT_EQ(text.location.lblSelectLocation->text(), QStringLiteral("X-40; Y-25"));
     EXPECT_FALSE(text.location.chkSelectLocation->isChecked());
     EXPECT_EQ(w.ibMain->cursor().shape(), Qt::ArrowCursor);
+}
+
+namespace {
+
+// Where a region drawn on a picture shown at `shown` falls on a photo of `photo`: at the same
+// fractions of its width and height, rounded as the engine rounds (halves to even).
+QRect atFractions(QRect drawn, QSize shown, QSize photo) {
+    const auto at = [](int value, int photoSide, int shownSide) {
+        return int(std::nearbyint(double(photoSide) / double(shownSide) * value));
+    };
+    return QRect(QPoint(at(drawn.left(), photo.width(), shown.width()),
+                        at(drawn.top(), photo.height(), shown.height())),
+                 QPoint(at(drawn.right() + 1, photo.width(), shown.width()) - 1,
+                        at(drawn.bottom() + 1, photo.height(), shown.height()) - 1));
+}
+
+// The photo as it stands upright, read past the program.
+QImage upright(const QString& path) {
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    return reader.read().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+// The mouse-drawn crop cuts every photo at its own fractions on each road the list takes: the
+// "Optimized" preview of the browse view, a click on the list's row, and the batch's files. No
+// road adds fill: a pad of white beside a strip of the photo is tens of percent off the photo.
+TEST_F(PreviewMouseTest, ACropDrawnOnAFittedPreviewKeepsToEveryPhotoOfAnyShape) {
+    struct Photo {
+        const char* name;
+        QSize upright;
+        int orientation; // 0: written upright without a tag
+    };
+    const Photo shapes[] = {
+        {"a-landscape", {1500, 1000}, 0}, {"b-portrait", {400, 640}, 0},
+        {"c-tagged", {400, 640}, 6},      {"d-square", {640, 640}, 0},
+        {"e-panorama", {1280, 320}, 0},
+    };
+    for (const Photo& photo : shapes) {
+        const QString path = photos + QLatin1Char('/') + photo.name + QStringLiteral(".jpg");
+        if (photo.orientation == 0) {
+            writePhoto(QFileInfo(path).fileName(), photo.upright.width(), photo.upright.height());
+            continue;
+        }
+        QFile tagged(path); // stored turned, upright by its Orientation tag
+        ASSERT_TRUE(tagged.open(QIODevice::WriteOnly));
+        tagged.write(testsupport::orientedJpeg(
+            testsupport::makePhoto(photo.upright.width(), photo.upright.height(), 3),
+            photo.orientation));
+    }
+    frmMain& w = startCropByMouse();
+    subPlugOutputCommands(w);
+    ASSERT_TRUE(fncPreviewScaled(w.ibMainBox));
+    const QSize shown(w.ibMainBox.ViewWidth(), w.ibMainBox.ViewHeight());
+    const QRect drawn(QPoint(shown.width() / 5, shown.height() / 4),
+                      QPoint(shown.width() * 3 / 4 - 1, shown.height() * 4 / 5 - 1));
+    click(panels().picCrop->chkCropMouse);
+    drag(w.ibMain, drawn.topLeft(), drawn.bottomRight() + QPoint(1, 1));
+    click(w.cmdOK);
+    ASSERT_EQ(w.lvEditBatch.rowCount(), 1);
+    const TaskRecord recorded = fncTaskRecordAt(w.lvEditBatch, 0);
+    EXPECT_EQ(QStringList({recorded.p[7], recorded.p[8]}),
+              QStringList({QString::number(shown.width()), QString::number(shown.height())}))
+        << "the picture's size as shown";
+    click(w.cmdOK); // Finish
+
+    // Each road's picture of each photo: the photo's part at the drawn fractions, no more.
+    const auto expectCut = [&](const QImage& made, const Photo& photo, const QRect& part,
+                               const char* road) {
+        SCOPED_TRACE(testing::Message() << photo.name << ", " << road);
+        ASSERT_EQ(made.size(), part.size());
+        const QImage source = upright(photos + QLatin1Char('/') + photo.name + ".jpg");
+        ASSERT_EQ(source.size(), photo.upright);
+        const double off = rmsePercent(made, source.copy(part));
+        EXPECT_LT(off, 3.0)
+            << testsupport::dumpImage(made, QString::fromLatin1(road)).toStdString();
+    };
+    const auto part = [&](const Photo& photo) { return atFractions(drawn, shown, photo.upright); };
+    w.mnuPreviewType[1]->trigger(); // "Optimized"
+    for (int row = 0; row < w.lvFolderModel.rowCount(); ++row) {
+        const Photo& photo = shapes[row];
+        const QRect wanted = part(photo);
+        ASSERT_TRUE(QRect(QPoint(0, 0), photo.upright).contains(wanted)) << photo.name;
+        w.lvFolder->scrollTo(w.lvFolderModel.index(row, 0));
+        QTest::mouseClick(w.lvFolder->viewport(), Qt::LeftButton, {},
+                          w.lvFolder->visualRect(w.lvFolderModel.index(row, 0)).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return w.browse()->fncPreviewSettled() &&
+                   w.browse()->fncShownFile().endsWith(QLatin1String(photo.name) + ".jpg") &&
+                   w.ibMainBox.Picture().size() == wanted.size();
+        })) << photo.name
+            << " shows " << previewSize().width() << " x " << previewSize().height();
+        expectCut(w.ibMainBox.Picture(), photo, wanted, "optimized");
+        QTest::mouseClick(w.lvEdit->viewport(), Qt::LeftButton, {},
+                          w.lvEdit->visualRect(w.lvEditModel.index(0, 0)).center());
+        expectCut(w.ibMainBox.Picture(), photo, wanted, "row");
+    }
+
+    w.lvFolder->selectAll();
+    QTest::mouseClick(w.cmdAddToQueue, Qt::LeftButton);
+    ASSERT_EQ(w.lvPagesModel.rowCount(), 5);
+    const auto runBatch = [&](const QString& name) {
+        const QString out = dir.filePath(name);
+        QDir().mkpath(out);
+        EXPECT_TRUE(fncRunListBatch(w, dialogs, out));
+        return out + QLatin1Char('/');
+    };
+    const QString out = runBatch(QStringLiteral("out"));
+    for (const Photo& photo : shapes)
+        expectCut(QImage(out + photo.name + ".jpg"), photo, part(photo), "batch");
+
+    // A list written before the shown size was recorded: each photo is fitted into the box the
+    // region was drawn in, and whatever of that falls outside the photo is left out.
+    TaskRecord old = recorded;
+    old.p[7].clear();
+    old.p[8].clear();
+    QFile list(dir.filePath(QStringLiteral("old.tbf")));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    QStringList fields;
+    for (const QString& field : fncTaskRecordFields(old))
+        fields << QLatin1Char('"') + field + QLatin1Char('"');
+    list.write(fields.join(QLatin1Char(',')).toUtf8() + "\r\n");
+    list.close();
+    dialogs.answerOpen(list.fileName());
+    click(w.cmdEditBar[1]);
+    ASSERT_EQ(fncTaskRecordAt(w.lvEditBatch, 0), old);
+    const QSize box(recorded.p[5].toInt(), recorded.p[6].toInt());
+    const QString outOld = runBatch(QStringLiteral("out-old"));
+    for (const Photo& photo : shapes) {
+        const QRect kept =
+            atFractions(drawn, modProcessTasks::fncFittedSize(photo.upright, box), photo.upright)
+                .intersected(QRect(QPoint(0, 0), photo.upright));
+        expectCut(QImage(outOld + photo.name + ".jpg"), photo, kept, "old row");
+    }
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+    EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
 }

@@ -44,7 +44,8 @@ TEST(PreviewMouseToolsTest, ACropDragLeavesTheRegionItEnclosedInEitherDirection)
         QPoint from, to;
         std::optional<MouseCropRegion> region;
     };
-    const QSize fitted(500, 400);
+    // 2000 x 1600 fills the 500 x 400 box.
+    const FittedPreview fitted{{500, 400}, {500, 400}};
     const Case cases[] = {
         {"own size", {160, 120}, {}, {10, 20}, {60, 50}, MouseCropRegion{10, 20, 60, 50, {}}},
         {"own size, drawn up and left",
@@ -55,19 +56,19 @@ TEST(PreviewMouseToolsTest, ACropDragLeavesTheRegionItEnclosedInEitherDirection)
          MouseCropRegion{10, 20, 60, 50, {}}},
         {"fitted box larger than the image",
          {160, 120},
-         fitted,
+         fitted.box,
          {60, 20},
          {10, 50},
          MouseCropRegion{10, 20, 60, 50, {}}},
         {"fitted",
          {2000, 1600},
-         fitted,
+         fitted.box,
          {100, 50},
          {400, 300},
          MouseCropRegion{100, 50, 400, 300, fitted}},
         {"fitted, drawn up and left",
          {2000, 1600},
-         fitted,
+         fitted.box,
          {400, 300},
          {100, 50},
          MouseCropRegion{100, 50, 400, 300, fitted}},
@@ -79,13 +80,19 @@ TEST(PreviewMouseToolsTest, ACropDragLeavesTheRegionItEnclosedInEitherDirection)
          MouseCropRegion{100, 80, 160, 120, {}}},
         {"fitted, from beyond the top left",
          {2000, 1600},
-         fitted,
+         fitted.box,
          {100, 50},
          {-20, -10},
          MouseCropRegion{0, 0, 100, 50, fitted}},
         {"own size, a click", {160, 120}, {}, {30, 30}, {30, 30}, std::nullopt},
         {"own size, wholly outside", {160, 120}, {}, {170, 10}, {190, 60}, std::nullopt},
-        {"fitted, a line", {2000, 1600}, fitted, {30, 30}, {30, 200}, std::nullopt},
+        {"fitted, a line", {2000, 1600}, fitted.box, {30, 30}, {30, 200}, std::nullopt},
+        {"fitted, of another shape than the box",
+         {1600, 2000},
+         fitted.box,
+         {100, 50},
+         {400, 300},
+         MouseCropRegion{100, 50, 320, 300, FittedPreview{{500, 400}, {320, 400}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
