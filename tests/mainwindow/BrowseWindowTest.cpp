@@ -21,6 +21,21 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// Puts one vertical flip into the confirmed task list.
+void confirmVerticalFlip(frmMain& w) {
+    TaskRecord flip;
+    flip.functionID = QStringLiteral("1");
+    flip.taskKey = QStringLiteral("flip");
+    flip.p[0] = QStringLiteral("1");
+    subAppendTaskRecord(w.lvEditBatch, flip);
+    subAppendTaskNameRow(w.lvEditModel, flip, false);
+    subAppendTaskNameRow(w.lvEditPreviewModel, flip, false);
+}
+
+} // namespace
+
 TEST_F(BrowseWindowTest, ListsBothViewsAndASecondFolderReplacesARunningListing) {
     startAndList(photos.dir.path());
     EXPECT_EQ(column(w->lvFolderModel, FolderItem::FileName),
@@ -179,14 +194,7 @@ TEST_F(BrowseWindowTest, BasketFilesSavedAndReopenedThroughTheDialogs) {
 
 TEST_F(BrowseWindowTest, PreviewPanelsTypesAndFailedLoads) {
     startAndList(photos.dir.path(), 3);
-    // The confirmed task list: one vertical flip.
-    TaskRecord flip;
-    flip.functionID = QStringLiteral("1");
-    flip.taskKey = QStringLiteral("flip");
-    flip.p[0] = QStringLiteral("1");
-    subAppendTaskRecord(w->lvEditBatch, flip);
-    subAppendTaskNameRow(w->lvEditModel, flip, false);
-    subAppendTaskNameRow(w->lvEditPreviewModel, flip, false);
+    confirmVerticalFlip(*w);
     w->mnuPreviewType[0]->trigger();
     b->subShowFileInfo(w->lvFolderModel, folderRow("beach.jpg"));
     const QImage original = w->ibMainBox.image();
@@ -450,13 +458,7 @@ TEST_F(BrowseWindowTest, AClickedPhotoFillsThePaneFromAReducedDecodeAndComesWhol
     ASSERT_EQ(w->fncViewState(), frmMain::ViewState::Explorer);
 
     // "Optimized" with a task list shows what the batch makes of the whole photo at once.
-    TaskRecord flip;
-    flip.functionID = QStringLiteral("1");
-    flip.taskKey = QStringLiteral("flip");
-    flip.p[0] = QStringLiteral("1");
-    subAppendTaskRecord(w->lvEditBatch, flip);
-    subAppendTaskNameRow(w->lvEditModel, flip, false);
-    subAppendTaskNameRow(w->lvEditPreviewModel, flip, false);
+    confirmVerticalFlip(*w);
     w->mnuPreviewType[1]->trigger();
     click("dunes.png");
     click("tall.jpg");
