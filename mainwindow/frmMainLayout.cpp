@@ -7,6 +7,7 @@
 #include "MainWindowWidgets.h"
 #include "Splitter.h"
 #include "frmMain.h"
+#include "frmMainBrowse.h"
 #include "isExplorerBar.h"
 #include "modButtonPicture.h"
 #include "modMetadata.h"
@@ -118,10 +119,14 @@ void frmMain::subResize() {
         b->setEnabled(hasImage);
     PicViewImage->show();
     sbPanel(QStringLiteral("status"))
-        ->setText(QString::number(std::lround(ibMainBox.Zoom())) + QStringLiteral("%"));
+        ->setText(
+            QString::number(std::lround(mBrowse ? mBrowse->fncShownZoom() : ibMainBox.Zoom())) +
+            QStringLiteral("%"));
     // 14: the option panels sit at the corner of their group.
     for (QWidget* panel : picTaskPanels)
         panel->move(0, 0);
+    if (mBrowse)
+        mBrowse->subPaneResized();
 }
 
 void frmMain::subLayoutPreviewArea(ViewState state) {

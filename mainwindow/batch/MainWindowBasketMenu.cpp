@@ -110,6 +110,9 @@ void mnuContext_Click(frmMain& window, int index) {
 }
 
 void mnuSavePreviewAs_Click(frmMain& window, int index) {
+    // What is saved is the whole picture.
+    if (window.browse() && !window.browse()->fncBringFullPicture())
+        return;
     if (!window.ibMainBox.HasImage())
         return;
     window.subClearSelection();

@@ -139,12 +139,16 @@ void subPlugOutputCommands(frmMain& window) {
         album->show();
     };
     window.Commands.batchPrint = [&window] {
+        if (window.browse() && !window.browse()->fncBringFullPicture())
+            return;
         WindowBasket basket(window);
         window.subBeginLongJob();
         modPrint::subBatchPrint(basket, &window);
         window.subEndLongJob();
     };
     window.Commands.previewPrint = [&window] {
+        if (window.browse() && !window.browse()->fncBringFullPicture())
+            return;
         modPrint::subPreviewPrint(window.ibMainBox.image(), &window);
     };
     QObject::connect(window.cmdPreviewPrint, &QPushButton::clicked, &window,

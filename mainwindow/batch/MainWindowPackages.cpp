@@ -3,6 +3,7 @@
 #include "DialogService.h"
 #include "frmGreetingDemo.h"
 #include "frmMain.h"
+#include "frmMainBrowse.h"
 #include "frmScreensaverDemo.h"
 #include "frmSlideShow.h"
 
@@ -41,6 +42,9 @@ void subPlugPackageCommands(frmMain& window) {
 
 void subSaveAsGreeting(frmMain& window) {
     if (!window.ibMainBox.HasImage() || window.fncLongJobRunning())
+        return;
+    // The limit is on the whole picture's size.
+    if (window.browse() && !window.browse()->fncBringFullPicture())
         return;
     if (window.ibMainBox.ImageWidth() > modScreensaver::kGreetingLimit.width() ||
         window.ibMainBox.ImageHeight() > modScreensaver::kGreetingLimit.height()) {

@@ -2,12 +2,61 @@
 
 #include "BatchSource.h"
 #include "FolderListing.h"
+#include "ImageClaim.h"
+#include "ImageOrientation.h"
+#include "JpegCodec.h"
+#include "JpegScaledDecode.h"
+#include "RegularFile.h"
 #include "clsFileInfo.h"
 #include "modGlobalErrorHandling.h"
 #include "modKindrel.h"
 
 #include <QFileInfo>
+#include <algorithm>
+#include <cmath>
 #include <mutex>
+
+namespace {
+
+// Files the whole road would refuse are left to it, so that it tells why.
+constexpr qint64 kMaxReducedFileBytes = qint64(1) << 30;
+constexpr qint64 kMaxReducedPixels = 400'000'000;
+
+// A JPEG photo larger than the pane decoded at the smallest DCT scale that still covers the part
+// of the pane it fills, laid out upright by its orientation tag. A null image when the file is
+// no such photo or the decode fails: the whole road then reads it and reports what it finds.
+ImageBox::PreparedFile reducedJpeg(const QString& path, QSize pane, QSize* upright) {
+    ImageBox::PreparedFile prepared;
+    prepared.path = path;
+    QFile file;
+    if (!regularfile::open(file, path) || file.size() > kMaxReducedFileBytes ||
+        file.peek(2) != QByteArrayLiteral("\xFF\xD8"))
+        return prepared;
+    QByteArray bytes = file.readAll();
+    if (!jpegcodec::looksLikeJpeg(bytes) || imageclaim::refusal(bytes).refused())
+        return prepared;
+    const std::optional<QSize> stored = jpegscale::imageSize(bytes);
+    if (!stored)
+        return prepared;
+    const int orientation = imageorientation::read(bytes);
+    *upright = imageorientation::uprightSize(*stored, orientation);
+    const QSize fitted = PreviewLoader::fncFittedSize(*upright, pane);
+    const QSize storedTarget = imageorientation::uprightSize(fitted, orientation);
+    if (jpegscale::coveringScaledSize(*stored, storedTarget) == *stored)
+        return prepared; // no smaller scale fills the pane
+    // Damage is refused as the whole road refuses it, so a damaged file is told as such.
+    QImage image = jpegscale::decodeCovering(bytes, storedTarget, kMaxReducedPixels,
+                                             jpegscale::DamagedTail::Refuse,
+                                             pixelturn::Turn::upright(orientation));
+    if (image.isNull())
+        return prepared;
+    prepared.bitsPerPixel = jpegcodec::bitsPerPixel(bytes);
+    prepared.bytes = std::move(bytes);
+    prepared.image = std::move(image);
+    return prepared;
+}
+
+} // namespace
 
 bool PreviewLoader::fncIsDirectExtension(const QString& lowerExtension) {
     return lowerExtension == QLatin1String("tiff") || lowerExtension == QLatin1String("tif") ||
@@ -47,11 +96,29 @@ QString PreviewLoader::fncUnreadableText(const QString& path, const Prepared& pr
     return QStringLiteral("%1 cannot be shown: %2").arg(QFileInfo(path).fileName(), reason);
 }
 
-PreviewLoader::Prepared PreviewLoader::fncPrepare(const QString& path) {
+QSize PreviewLoader::fncFittedSize(QSize upright, QSize pane) {
+    if (upright.isEmpty() || pane.isEmpty())
+        return upright;
+    const double scale = std::min(
+        {1.0, double(pane.width()) / upright.width(), double(pane.height()) / upright.height()});
+    // Rounded up, so the picture never falls a pixel short of the spot it fills.
+    return QSize(std::max(1, int(std::ceil(upright.width() * scale - 1e-9))),
+                 std::max(1, int(std::ceil(upright.height() * scale - 1e-9))));
+}
+
+PreviewLoader::Prepared PreviewLoader::fncPrepare(const QString& path, QSize pane) {
     Prepared prepared;
     prepared.path = path;
     prepared.stamp = fncStampOf(path);
     prepared.direct = fncIsDirectExtension(QFileInfo(path).suffix().toLower());
+    if (prepared.direct && !pane.isEmpty()) {
+        QSize upright;
+        prepared.file = reducedJpeg(path, pane, &upright);
+        if (!prepared.file.image.isNull()) {
+            prepared.reducedFrom = upright;
+            return prepared;
+        }
+    }
     if (prepared.direct) {
         prepared.file = ImageBox::PrepareFile(path, 1);
     } else {

@@ -38,8 +38,17 @@ class PreviewLoader {
         bool direct = false;
         ImageBox::PreparedFile file; // for the box's own formats
         QImage picture;              // from the image loader, for every other file
+        // Set when file.image is a reduced-scale decode standing in for the whole picture, whose
+        // upright size this is; empty when the picture is the whole one.
+        QSize reducedFrom;
+        bool reduced() const { return !reducedFrom.isEmpty(); }
     };
-    static Prepared fncPrepare(const QString& path);
+    // Reads and decodes the file at its own size. With a pane (in screen pixels), a photo the
+    // decoder can read at a reduced scale comes as the smallest such picture that still fills
+    // the pane as the whole one would, upright like it; every other file comes whole.
+    static Prepared fncPrepare(const QString& path, QSize pane = {});
+    // The size a picture of `upright` takes fitted into `pane`, never enlarged.
+    static QSize fncFittedSize(QSize upright, QSize pane);
     // Why a prepared file cannot be shown, in words for the user: it is gone, or what the
     // decoder found. Empty when it can be shown.
     static QString fncUnreadableText(const QString& path, const Prepared& prepared);

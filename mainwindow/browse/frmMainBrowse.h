@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -82,6 +83,18 @@ class frmMainBrowse : public QObject {
     void mnuPreviewType_Click(int index);
     // The path of the file the preview shows; empty when it shows none.
     QString fncShownFile() const { return mShownFile; }
+    // A clicked photo is first shown from a reduced-scale decode that fills the pane. Whatever
+    // needs the whole picture (its actual size, edits, saving, printing) asks for it here first:
+    // it is decoded on a worker while the window keeps painting and takes the reduced one's
+    // place. False when the preview shows no picture afterwards (the user moved on meanwhile,
+    // or the file went or no longer reads, which the status bar then tells).
+    bool fncBringFullPicture();
+    // True while the preview shows a reduced-scale decode standing in for the whole picture.
+    bool fncShowsReduced() const;
+    // The zoom of the whole picture as shown, also while a reduced one stands in for it.
+    double fncShownZoom() const;
+    // The pane has its size now: a reduced picture that no longer fills it is decoded again.
+    void subPaneResized();
     PreviewLoader& preview() { return mPreview; }
     // Replays the confirmed task list on a box; the task engine plugs in here.
     PreviewLoader::TaskReplay replay;
@@ -147,6 +160,15 @@ class frmMainBrowse : public QObject {
     void subClearShown();
     void subShowDecodedRow(QStandardItemModel& list, int row, const QString& path,
                            PreviewLoader::Prepared prepared);
+    // The preview pane in screen pixels when a reduced decode may stand in for the photo about
+    // to be shown; empty when its whole picture is needed at once (actual size, the edit view,
+    // an "Optimized" preview of a task list).
+    QSize fncReducedDecodePane() const;
+    // Decodes `path` on the preview's worker pool (reduced to fill `pane` when not empty) and
+    // hands the result to `done` on this thread; a decode still queued when the user has asked
+    // for a row after `ticket` is skipped.
+    void subDecodeOnWorker(const QString& path, QSize pane, quint64 ticket,
+                           std::function<void(PreviewLoader::Prepared)> done);
     // True when `path` is the file the preview shows, as it is on disk now.
     bool fncShowsCurrent(const QString& path) const;
     // The rows of a file that changed on disk since they were made (another picture saved under
@@ -169,7 +191,11 @@ class frmMainBrowse : public QObject {
     bool mClosing = false; // the window was closed: adds under way stop at their next file
     QString mShownFile;
     PreviewLoader::FileStamp mShownStamp; // the shown file as it was read
-    QString mLoadingFile;                 // the clicked file being decoded on a worker
+    // The whole picture's upright size while a reduced decode of it is shown; empty otherwise.
+    QSize mShownReducedFrom;
+    QSize mShownReducedSize; // and the reduced picture's own
+    bool mRefitting = false; // a reduced picture is being decoded again for a larger pane
+    QString mLoadingFile;    // the clicked file being decoded on a worker
     quint64 mLoadTicket = 0; // counts the rows asked for; a decode for an older one is dropped
     // The same count for the decoding threads.
     std::shared_ptr<std::atomic<quint64>> mLatestTicket = std::make_shared<std::atomic<quint64>>(0);

@@ -1,9 +1,11 @@
 // The browsing aspect: the preview of the selected file, its zoom and type menus, previous/next.
+#include "AnsweringRun.h"
 #include "BasketItem.h"
 #include "FolderRows.h"
 #include "ImageBoxView.h"
 #include "ListRoles.h"
 #include "MainWindowWidgets.h"
+#include "ScreenPixels.h"
 #include "clsFileInfo.h"
 #include "frmMain.h"
 #include "frmMainBrowse.h"
@@ -36,8 +38,13 @@ void frmMainBrowse::subShowFileInfo(QStandardItemModel& list, int row) {
     if (!item)
         return;
     const QString path = item->data(kTagRole).toString();
-    if (path.isEmpty() || fncShowsCurrent(path))
+    if (path.isEmpty())
         return;
+    // Rows are shown at once for printing and saving, which take the whole picture.
+    if (fncShowsCurrent(path)) {
+        fncBringFullPicture();
+        return;
+    }
     // A row shown at once overrides a click still decoding.
     mLatestTicket->store(++mLoadTicket);
     const bool wasLoading = !mLoadingFile.isEmpty();
@@ -60,36 +67,117 @@ void frmMainBrowse::subShowClickedRow(QStandardItemModel& list, int row) {
     mLoadingFile = path;
     subClearShown();
     mShownFile.clear();
+    mLatestTicket->store(ticket);
+    const QPersistentModelIndex index(list.index(row, 0));
+    subDecodeOnWorker(path, fncReducedDecodePane(), ticket,
+                      [this, ticket, index, &list, path](PreviewLoader::Prepared prepared) {
+                          if (ticket != mLoadTicket)
+                              return; // the user has moved on
+                          mLoadingFile.clear();
+                          if (index.isValid())
+                              subShowDecodedRow(list, index.row(), path, std::move(prepared));
+                          else
+                              subClearShown();
+                          // A row asked for while this one was worked on settles in its own turn.
+                          if (ticket == mLoadTicket)
+                              Q_EMIT previewSettled();
+                      });
+}
+
+void frmMainBrowse::subDecodeOnWorker(const QString& path, QSize pane, quint64 ticket,
+                                      std::function<void(PreviewLoader::Prepared)> done) {
     // The promise lives with the worker; the watcher, a child of this object, goes with the
     // window, so a decode that ends after it is dropped unseen.
     auto promise = std::make_shared<QPromise<PreviewLoader::Prepared>>();
     promise->start();
     auto* watcher = new QFutureWatcher<PreviewLoader::Prepared>(this);
-    const QPersistentModelIndex index(list.index(row, 0));
-    connect(watcher, &QFutureWatcherBase::finished, this,
-            [this, watcher, ticket, index, &list, path] {
-                watcher->deleteLater();
-                if (ticket != mLoadTicket)
-                    return; // the user has moved on
-                mLoadingFile.clear();
-                if (index.isValid())
-                    subShowDecodedRow(list, index.row(), path, watcher->result());
-                else
-                    subClearShown();
-                // A row asked for while this one was worked on settles in its own turn.
-                if (ticket == mLoadTicket)
-                    Q_EMIT previewSettled();
-            });
+    connect(watcher, &QFutureWatcherBase::finished, this, [watcher, done = std::move(done)] {
+        watcher->deleteLater();
+        done(watcher->result());
+    });
     watcher->setFuture(promise->future());
-    mLatestTicket->store(ticket);
     // Decodes have a pool of their own, so a folder's thumbnails never hold up the row clicked;
     // one still queued when the user has moved on is skipped.
     static QThreadPool decoders;
     decoders.setMaxThreadCount(2);
-    decoders.start([promise, path, ticket, latest = mLatestTicket] {
-        promise->addResult(latest->load() == ticket ? PreviewLoader::fncPrepare(path)
+    decoders.start([promise, path, pane, ticket, latest = mLatestTicket] {
+        promise->addResult(latest->load() == ticket ? PreviewLoader::fncPrepare(path, pane)
                                                     : PreviewLoader::Prepared{});
         promise->finish();
+    });
+}
+
+QSize frmMainBrowse::fncReducedDecodePane() const {
+    if (mFitIndex != 0 || w.fncViewState() == frmMain::ViewState::Edit ||
+        (w.mPreviewOptimized && w.lvEditBatch.rowCount() > 0))
+        return {};
+    const QWidget* pane = w.PicViewImage;
+    return screenpixels::fncScreenSize(pane->size(), pane->devicePixelRatioF());
+}
+
+bool frmMainBrowse::fncBringFullPicture() {
+    if (!fncShowsReduced())
+        return true;
+    const QString path = mShownFile;
+    const quint64 ticket = mLoadTicket;
+    const quint64 handovers = w.ibMainBox.PictureHandovers();
+    mRefitting = false; // a refit still decoding is dropped: the whole picture comes instead
+    PreviewLoader::Prepared whole;
+    subRunAnswering([&] { whole = PreviewLoader::fncPrepare(path); });
+    if (ticket != mLoadTicket || path != mShownFile || handovers != w.ibMainBox.PictureHandovers())
+        return false;
+    if (whole.stamp == mShownStamp && PreviewLoader::fncUnreadableReason(path, whole).isEmpty())
+        return fncShowPrepared(path, std::move(whole));
+    // The file was written anew or no longer reads: it is shown as a click on its row shows it,
+    // with its own panels and metadata or the reason it cannot be shown.
+    QStandardItemModel* list = nullptr;
+    const int row = fncShownRow(&list);
+    subClearShown();
+    mShownFile.clear();
+    mShownReducedFrom = {};
+    if (row >= 0)
+        subShowDecodedRow(*list, row, path, std::move(whole));
+    else
+        fncShowPrepared(path, std::move(whole));
+    return mShownFile == path && w.ibMainBox.HasImage();
+}
+
+bool frmMainBrowse::fncShowsReduced() const {
+    // A capture put into the box meanwhile is a picture of its own.
+    const ImageBox& box = w.ibMainBox;
+    return !mShownFile.isEmpty() && !mShownReducedFrom.isEmpty() &&
+           modProcessTasks::gOriginalFile == mShownFile &&
+           QSize(box.ImageWidth(), box.ImageHeight()) == mShownReducedSize;
+}
+
+double frmMainBrowse::fncShownZoom() const {
+    const ImageBox& box = w.ibMainBox;
+    if (!fncShowsReduced() || !box.HasImage())
+        return box.Zoom();
+    return box.Zoom() * box.ImageWidth() / mShownReducedFrom.width();
+}
+
+void frmMainBrowse::subPaneResized() {
+    if (!fncShowsReduced() || mRefitting)
+        return;
+    const QSize pane = fncReducedDecodePane();
+    const QSize fitted = PreviewLoader::fncFittedSize(mShownReducedFrom, pane);
+    if (pane.isEmpty() || (fitted.width() <= w.ibMainBox.ImageWidth() &&
+                           fitted.height() <= w.ibMainBox.ImageHeight()))
+        return;
+    // The pane grew past what the reduced picture fills: a larger one is decoded behind it.
+    mRefitting = true;
+    const QString path = mShownFile;
+    const quint64 ticket = mLoadTicket;
+    subDecodeOnWorker(path, pane, ticket, [this, ticket, path](PreviewLoader::Prepared prepared) {
+        if (!mRefitting)
+            return;
+        mRefitting = false;
+        if (ticket != mLoadTicket || path != mShownFile || !fncShowsReduced() ||
+            prepared.stamp != mShownStamp ||
+            !PreviewLoader::fncUnreadableReason(path, prepared).isEmpty())
+            return;
+        fncShowPrepared(path, std::move(prepared));
     });
 }
 
@@ -163,11 +251,15 @@ void frmMainBrowse::subShowDecodedRow(QStandardItemModel& list, int row, const Q
         folderRow ? int(FolderItem::Resolution) : int(BasketItem::Resolution);
     QStandardItem* resolution = list.item(row, resolutionColumn);
     if (resolution &&
-        (resolution->text().isEmpty() || resolution->text() == modConvert::fncSizeText(0, 0, 0)))
+        (resolution->text().isEmpty() || resolution->text() == modConvert::fncSizeText(0, 0, 0))) {
+        // The whole picture's size, also while a reduced decode of it is shown.
+        const QSize whole = fncShowsReduced()
+                                ? mShownReducedFrom
+                                : QSize(w.ibMainBox.ImageWidth(), w.ibMainBox.ImageHeight());
         modListViewDrapDrop::subSetResolutionText(
             *resolution,
-            modConvert::fncSizeText(w.ibMainBox.ImageWidth(), w.ibMainBox.ImageHeight(),
-                                    w.ibMainBox.BitsPerPixel()));
+            modConvert::fncSizeText(whole.width(), whole.height(), w.ibMainBox.BitsPerPixel()));
+    }
     subShowRowPanels(list, row);
     subShowMetadata(path);
 }
@@ -296,6 +388,7 @@ bool frmMainBrowse::fncShowPrepared(const QString& path, PreviewLoader::Prepared
     ImageBox& box = w.ibMainBox;
     box.setAutoZoom(mFitIndex == 0);
     const PreviewLoader::FileStamp stamp = prepared.stamp;
+    const QSize reducedFrom = prepared.reducedFrom;
     const quint64 ticket = mLoadTicket;
     const bool shown =
         mPreview.fncShowPrepared(std::move(prepared), box, w.mPreviewOptimized, replay);
@@ -304,6 +397,7 @@ bool frmMainBrowse::fncShowPrepared(const QString& path, PreviewLoader::Prepared
     if (!shown) {
         // A file that could not be shown may be asked for again.
         mShownFile.clear();
+        mShownReducedFrom = {};
         box.Tag.clear();
         w.PicTiff->hide();
         w.ibMain->hide();
@@ -314,6 +408,8 @@ bool frmMainBrowse::fncShowPrepared(const QString& path, PreviewLoader::Prepared
     modProcessTasks::gOriginalFile = mPreview.gOriginalFile;
     mShownFile = path;
     mShownStamp = stamp;
+    mShownReducedFrom = reducedFrom;
+    mShownReducedSize = QSize(box.ImageWidth(), box.ImageHeight());
     box.Tag = path;
     w.PicTiff->setProperty("Tag", path);
     w.sbPanel(QStringLiteral("filename"))->setText(info.fName32bit());
@@ -383,12 +479,15 @@ void frmMainBrowse::mnuPreviewFit_Click(int index) {
         return;
     mFitIndex = index;
     w.mnuPreviewFit[index]->setChecked(true);
+    // Actual size shows the whole picture's own pixels.
+    if (index == 1)
+        fncBringFullPicture();
     w.subSetButtonCaption(w.cmdPreviewView,
                           QStringLiteral("    ") + w.mnuPreviewFit[index]->text());
     subFixedSizeTiff();
     w.subResize();
     w.sbPanel(QStringLiteral("status"))
-        ->setText(QString::number(std::lround(w.ibMainBox.Zoom())) + QStringLiteral("%"));
+        ->setText(QString::number(std::lround(fncShownZoom())) + QStringLiteral("%"));
 }
 
 void frmMainBrowse::mnuPreviewType_Click(int index) {
@@ -397,6 +496,9 @@ void frmMainBrowse::mnuPreviewType_Click(int index) {
     mTypeIndex = index;
     w.mnuPreviewType[index]->setChecked(true);
     w.mPreviewOptimized = index == 1;
+    // The task list is replayed on the whole picture, as the batch runs it.
+    if (w.mPreviewOptimized && w.lvEditBatch.rowCount() > 0)
+        fncBringFullPicture();
     mPreview.subApplyPreviewType(w.ibMainBox, w.mPreviewOptimized, replay);
     w.subSetButtonCaption(w.cmdPreviewType,
                           QStringLiteral("     ") + w.mnuPreviewType[index]->text());

@@ -8,6 +8,7 @@
 #include "ImageBoxView.h"
 #include "MainWindowWidgets.h"
 #include "frmMain.h"
+#include "frmMainBrowse.h"
 #include "isExplorerBar.h"
 #include "modConvert.h"
 #include "modINI.h"
@@ -266,6 +267,9 @@ void frmMainTasks::CmdPreviewEdit_Click() {
         if (!w.mPreviewOptimized)
             mBasket.subShowOriginal();
     } else {
+        // Edits work on the whole picture.
+        if (!fncWholePictureShown())
+            return;
         w.subSetEditView(true);
         mPanels->picResize->mResizeBase =
             QSize(w.ibMainBox.ImageWidth(), w.ibMainBox.ImageHeight());
@@ -482,6 +486,11 @@ void frmMainTasks::subPreviewDropped() {
         mOptionsChanged = true;
         subEnableApply(true);
     }
+}
+
+bool frmMainTasks::fncWholePictureShown() {
+    frmMainBrowse* browse = w.browse();
+    return !browse || browse->fncBringFullPicture();
 }
 
 void frmMainTasks::subShownPhotoChanged() {

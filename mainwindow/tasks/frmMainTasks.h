@@ -130,6 +130,9 @@ class frmMainTasks : public QObject {
     void subNewBasket();
     // Removes the row selected in `list` (either task list); false when none is selected.
     bool fncRemoveSelectedTask(const QTreeView* list);
+    // Brings the whole picture into the preview where a reduced one stands in for it; false
+    // when the preview shows none afterwards.
+    bool fncWholePictureShown();
 
     frmMain& w;
     TaskPanelSet* mPanels;

@@ -65,6 +65,9 @@ void frmMainTasks::cmdOK_Click() {
 }
 
 void frmMainTasks::cmdEditBar_Click(int Index) {
+    // Every command but saving the list replays it on the picture shown.
+    if (Index != 2 && !fncWholePictureShown())
+        return;
     const bool hasImage = w.ibMainBox.HasImage();
     switch (Index) {
     case 0: // new
@@ -188,7 +191,7 @@ void frmMainTasks::subResetTask(bool skipReload) {
 }
 
 void frmMainTasks::lvEdit_ItemClick() {
-    if (mBasket.fncCount() == 0)
+    if (mBasket.fncCount() == 0 || !fncWholePictureShown())
         return;
     mBasket.fncReplay();
     mShowsConfirmedImage = false;

@@ -2,6 +2,7 @@
 #include "BasketItem.h"
 #include "BrowseWindowFixture.h"
 #include "FolderRows.h"
+#include "JpegFixtures.h"
 #include "ListRoles.h"
 #include "MainWindowWidgets.h"
 #include "TaskListRows.h"
@@ -17,6 +18,23 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTreeView>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Puts one vertical flip into the confirmed task list.
+void confirmVerticalFlip(frmMain& w) {
+    TaskRecord flip;
+    flip.functionID = QStringLiteral("1");
+    flip.taskKey = QStringLiteral("flip");
+    flip.p[0] = QStringLiteral("1");
+    subAppendTaskRecord(w.lvEditBatch, flip);
+    subAppendTaskNameRow(w.lvEditModel, flip, false);
+    subAppendTaskNameRow(w.lvEditPreviewModel, flip, false);
+}
+
+} // namespace
 
 TEST_F(BrowseWindowTest, ListsBothViewsAndASecondFolderReplacesARunningListing) {
     startAndList(photos.dir.path());
@@ -176,14 +194,7 @@ TEST_F(BrowseWindowTest, BasketFilesSavedAndReopenedThroughTheDialogs) {
 
 TEST_F(BrowseWindowTest, PreviewPanelsTypesAndFailedLoads) {
     startAndList(photos.dir.path(), 3);
-    // The confirmed task list: one vertical flip.
-    TaskRecord flip;
-    flip.functionID = QStringLiteral("1");
-    flip.taskKey = QStringLiteral("flip");
-    flip.p[0] = QStringLiteral("1");
-    subAppendTaskRecord(w->lvEditBatch, flip);
-    subAppendTaskNameRow(w->lvEditModel, flip, false);
-    subAppendTaskNameRow(w->lvEditPreviewModel, flip, false);
+    confirmVerticalFlip(*w);
     w->mnuPreviewType[0]->trigger();
     b->subShowFileInfo(w->lvFolderModel, folderRow("beach.jpg"));
     const QImage original = w->ibMainBox.image();
@@ -390,4 +401,68 @@ TEST_F(BrowseWindowTest, AQuickListingLeavesTheBasketTitleAlone) {
     EXPECT_EQ(w->lvFolderModel.rowCount(), 1);
     EXPECT_EQ(counter.shown, 0);
     w->pbQueue->removeEventFilter(&counter);
+}
+
+TEST_F(BrowseWindowTest, AClickedPhotoFillsThePaneFromAReducedDecodeAndComesWholeWhereNeeded) {
+    // A camera photo held upright at 2400 x 1800, stored turned a quarter, and a small picture.
+    QTemporaryDir folder;
+    const QString tall = folder.filePath(QStringLiteral("tall.jpg"));
+    QFile file(tall);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(testsupport::orientedJpeg(testsupport::quarteredPicture(QSize(2400, 1800)), 6));
+    file.close();
+    ASSERT_TRUE(QFile::copy(photos.path(QStringLiteral("dunes.png")),
+                            folder.filePath(QStringLiteral("dunes.png"))));
+    startAndList(folder.path());
+    const auto click = [&](const char* name) {
+        b->subShowClickedRow(w->lvFolderModel, folderRow(QString::fromLatin1(name)));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return b->fncPreviewSettled(); }));
+    };
+    const QSize whole(2400, 1800);
+    const QWidget* pane = w->PicViewImage;
+    const QSize panePixels = pane->size() * pane->devicePixelRatioF();
+    ASSERT_LT(panePixels.width(), whole.width() / 2);
+
+    // The first picture is a reduced decode that still fills the pane, upright like the photo;
+    // the zoom told is the whole picture's.
+    click("tall.jpg");
+    EXPECT_TRUE(b->fncShowsReduced());
+    const QImage first = w->ibMainBox.image();
+    const QSize fitted = PreviewLoader::fncFittedSize(whole, panePixels);
+    EXPECT_LT(first.width(), whole.width());
+    EXPECT_GE(first.width(), fitted.width());
+    EXPECT_GE(first.height(), fitted.height());
+    EXPECT_EQ(testsupport::quartersWrong(first), QString());
+    const double fit =
+        std::min(double(pane->width()) / whole.width(), double(pane->height()) / whole.height());
+    EXPECT_EQ(panel("status"), QString::number(std::lround(fit * 100)) + "%");
+
+    // "Actual Size" shows the whole picture's own pixels, and it stays when fitted again.
+    w->mnuPreviewFit[1]->trigger();
+    EXPECT_FALSE(b->fncShowsReduced());
+    EXPECT_EQ(w->ibMainBox.image().size(), whole);
+    EXPECT_EQ(testsupport::quartersWrong(w->ibMainBox.image()), QString());
+    EXPECT_EQ(panel("status"), "100%");
+    w->mnuPreviewFit[0]->trigger();
+    EXPECT_EQ(w->ibMainBox.image().size(), whole);
+
+    // The edit view works on the whole picture.
+    click("dunes.png");
+    click("tall.jpg");
+    ASSERT_TRUE(b->fncShowsReduced());
+    w->CmdPreviewEdit->click();
+    EXPECT_EQ(w->fncViewState(), frmMain::ViewState::Edit);
+    EXPECT_EQ(w->ibMainBox.image().size(), whole);
+    EXPECT_EQ(modProcessTasks::gOriginalImage.size(), whole);
+    w->CmdPreviewEdit->click();
+    ASSERT_EQ(w->fncViewState(), frmMain::ViewState::Explorer);
+
+    // "Optimized" with a task list shows what the batch makes of the whole photo at once.
+    confirmVerticalFlip(*w);
+    w->mnuPreviewType[1]->trigger();
+    click("dunes.png");
+    click("tall.jpg");
+    EXPECT_FALSE(b->fncShowsReduced());
+    EXPECT_EQ(w->ibMainBox.image(), b->preview().gOriginalImage.image.mirrored(false, true));
+    EXPECT_EQ(w->ibMainBox.image().size(), whole);
 }

@@ -2,8 +2,10 @@
 #include "PreviewLoader.h"
 
 #include "BrowseFixture.h"
+#include "JpegFixtures.h"
 #include "QStringPrint.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 TEST(PreviewLoader, OptimizedAppliesTheTasksToTheFileAsLoadedAndOriginalRestoresIt) {
@@ -41,4 +43,62 @@ TEST(PreviewLoader, OptimizedAppliesTheTasksToTheFileAsLoadedAndOriginalRestores
     // A multipage TIFF shows its first page.
     ASSERT_TRUE(loader.fncReadFile(folder.path(QStringLiteral("scan.tif")), box, false, flip));
     EXPECT_EQ(box.image().size(), QSize(64, 48));
+}
+
+TEST(PreviewLoader, APhotoLargerThanThePaneComesFromAReducedDecodeUprightAndOtherFilesWhole) {
+    browsetest::PhotoFolder folder;
+    // A camera photo held upright at 1600 x 1200, stored turned a quarter.
+    const QString tall = folder.path(QStringLiteral("tall.jpg"));
+    const QByteArray jpeg =
+        testsupport::orientedJpeg(testsupport::quarteredPicture(QSize(1600, 1200)), 6);
+    QFile file(tall);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(jpeg);
+    file.close();
+    // The same photo cut off halfway: the whole road refuses the damage.
+    const QString cut = folder.path(QStringLiteral("cut.jpg"));
+    QFile cutFile(cut);
+    ASSERT_TRUE(cutFile.open(QIODevice::WriteOnly));
+    cutFile.write(jpeg.left(jpeg.size() / 2));
+    cutFile.close();
+    const QSize pane(340, 475);
+
+    PreviewLoader::Prepared first = PreviewLoader::fncPrepare(tall, pane);
+    ASSERT_TRUE(first.reduced());
+    EXPECT_EQ(first.reducedFrom, QSize(1600, 1200));
+    // The smallest decoder scale (a quarter) that still covers the 340 x 255 it fills.
+    EXPECT_EQ(first.file.image.size(), QSize(400, 300));
+    EXPECT_EQ(testsupport::quartersWrong(first.file.image), QString());
+    ImageBox box;
+    PreviewLoader loader;
+    ASSERT_TRUE(loader.fncShowPrepared(std::move(first), box, false, {}));
+    EXPECT_EQ(box.image().size(), QSize(400, 300));
+    EXPECT_EQ(box.BitsPerPixel(), 24);
+
+    const PreviewLoader::Prepared whole = PreviewLoader::fncPrepare(tall);
+    EXPECT_FALSE(whole.reduced());
+    EXPECT_EQ(whole.file.image.size(), QSize(1600, 1200));
+    EXPECT_EQ(testsupport::quartersWrong(whole.file.image), QString());
+
+    // Whole: a pane the photo fits, a JPEG no smaller scale fills the pane with, and formats
+    // without a reduced decode.
+    const struct {
+        const char* name;
+        QSize pane;
+    } wholeCases[] = {{"tall.jpg", {1600, 1600}},
+                      {"beach.jpg", {600, 600}},
+                      {"dunes.png", pane},
+                      {"scan.tif", {10, 10}}};
+    for (const auto& c : wholeCases)
+        EXPECT_FALSE(
+            PreviewLoader::fncPrepare(folder.path(QString::fromLatin1(c.name)), c.pane).reduced())
+            << c.name;
+    // A damaged or false JPEG is told as the whole road tells it.
+    for (const QString& path : {cut, folder.path(QStringLiteral("broken.jpg"))}) {
+        const PreviewLoader::Prepared reduced = PreviewLoader::fncPrepare(path, pane);
+        const QString reason = PreviewLoader::fncUnreadableReason(path, reduced);
+        EXPECT_FALSE(reason.isEmpty()) << path.toStdString();
+        EXPECT_EQ(reason,
+                  PreviewLoader::fncUnreadableReason(path, PreviewLoader::fncPrepare(path)));
+    }
 }

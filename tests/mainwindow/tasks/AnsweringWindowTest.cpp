@@ -69,10 +69,13 @@ TEST_F(AnsweringWindowTest, ALargePhotoClickedAndPreviewedKeepsTheWindowPainting
                               folder->visualRect(w.lvFolderModel.index(1, 0)).center());
         },
         [&] { return browse.fncPreviewSettled() && browse.fncShownFile() == large; });
-    EXPECT_EQ(previewSize(), QSize(6000, 4000));
+    // The click shows a picture that fills the pane, from a reduced decode.
+    EXPECT_LT(previewSize().width(), 6000);
     EXPECT_LT(clickGap, kLongestGapMs) << "clicking the large photo";
 
+    // The edit view brings the whole photo in.
     click(w.CmdPreviewEdit);
+    EXPECT_EQ(previewSize(), QSize(6000, 4000));
     TaskPanelSet& p = panels();
     struct Case {
         const char* item;

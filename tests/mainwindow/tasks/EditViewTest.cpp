@@ -267,9 +267,10 @@ TEST_P(FirstShrinkTest, TheBatchWritesWhatThePreviewShowsAfterAStrongFirstShrink
     ASSERT_TRUE(camera.write(sharpPhoto(shrink.photo.width(), shrink.photo.height())));
     frmMain& w = start();
     subPlugOutputCommands(w);
-    ASSERT_EQ(previewSize(), shrink.photo);
 
+    // The edit view works on the whole photo, whatever picture the click showed first.
     click(w.CmdPreviewEdit);
+    ASSERT_EQ(previewSize(), shrink.photo);
     ResizePanel* resize = chooseResizeToSize(false);
     typeOver(resize->txtResizeWidth, QString::number(shrink.resized.width()));
     typeOver(resize->txtResizeHeight, QString::number(shrink.resized.height()));
