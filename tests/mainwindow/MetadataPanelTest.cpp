@@ -127,10 +127,7 @@ TEST_F(MetadataPanelTest, CameraJpegEditsKeepMakerNoteAndScanData) {
 
 TEST_F(MetadataPanelTest, TwoPageTiffKeepsItsPagesAndTheTagsThatMakeItReadable) {
     ImageBox box;
-    ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(40, 30, 1)));
-    ASSERT_TRUE(box.SaveFile(path("scan.tif")));
-    ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(24, 36, 2)));
-    ASSERT_TRUE(box.AppendTiffPage(path("scan.tif")));
+    ASSERT_TRUE(metadatatest::makeTwoPageTiff(box, path("scan.tif"), QSize(24, 36)));
     const QString file = path("scan.tif");
     ImageBox page2;
     page2.PageIndex = 2;

@@ -2,7 +2,6 @@
 #include "ImageBox.h"
 #include "MetadataList.h"
 #include "MetadataTestSupport.h"
-#include "TestSupport.h"
 #include "modGlobalErrorHandling.h"
 #include "modMetadata.h"
 
@@ -100,10 +99,7 @@ TEST_F(ListsTest, UndecodableValuesShowRawAndNeverStopTheListing) {
 // A TIFF's second directory is its second page, not a thumbnail: it is not listed.
 TEST_F(ListsTest, TheSecondPageOfATiffIsNoThumbnail) {
     const QString path = dir.filePath("scan.tif");
-    ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(40, 30, 1)));
-    ASSERT_TRUE(box.SaveFile(path));
-    ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(24, 36, 2)));
-    ASSERT_TRUE(box.AppendTiffPage(path));
+    ASSERT_TRUE(metadatatest::makeTwoPageTiff(box, path, QSize(24, 36)));
     ASSERT_FALSE(metadatatest::exiv2Value(path, "Exif.Thumbnail.ImageWidth").isEmpty());
     ASSERT_TRUE(box.LoadFile(path));
     MetadataList list;
