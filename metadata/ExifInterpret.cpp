@@ -1,4 +1,5 @@
 // Raw EXIF values into words: codes into their meaning, rationals into numbers with units.
+#include "ExifReadings.h"
 #include "modGlobalErrorHandling.h"
 #include "modMetadata.h"
 
@@ -31,7 +32,7 @@ Whole readWhole(const QString& text) {
 }
 
 // The two parts of a rational; a part that is no number counts 0, one out of range fails.
-struct Rational {
+struct RawRational {
     bool ok = true;
     double n = 0;
     double d = 0;
@@ -49,35 +50,12 @@ Whole denominatorPart(const QString& raw) {
     return readWhole(slash < 0 ? raw : raw.mid(slash + 1));
 }
 
-Rational rationalOf(const QString& raw) {
+RawRational rationalOf(const QString& raw) {
     const Whole n = numeratorPart(raw);
     const Whole d = denominatorPart(raw);
     if (n.status == WholeStatus::Overflow || d.status == WholeStatus::Overflow)
         return {false, 0, 0};
     return {true, double(n.value), double(d.value)};
-}
-
-// The shortest decimal form with at most 15 significant digits, never in exponent form.
-QString textOf(double value) {
-    if (value == 0.0)
-        return QStringLiteral("0");
-    QString text = QString::number(value, 'g', 15);
-    if (!text.contains(QLatin1Char('e')))
-        return text;
-    const int exponent = int(std::floor(std::log10(std::fabs(value))));
-    text = QString::number(value, 'f', std::max(0, 14 - exponent));
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    return text;
-}
-
-// One decimal place, halves to the even neighbour.
-double roundToTenth(double value) {
-    return std::nearbyint(value * 10.0) / 10.0;
 }
 
 struct CodeText {
@@ -118,7 +96,7 @@ constexpr CodeText kExposureMode[] = {
     {0, "Auto exposure"}, {1, "Manual exposure"}, {2, "Auto bracket"}};
 constexpr CodeText kWhiteBalance[] = {{0, "Auto white balance"}, {1, "Manual white balance"}};
 constexpr CodeText kSceneCaptureType[] = {
-    {0, "Standard"}, {1, "Landscape"}, {2, "Portrait"}, {3, "Night Scene"}};
+    {0, "Standard"}, {1, "Landscape"}, {2, "Portrait"}, {3, "Night Scene"}, {4, "Other"}};
 constexpr CodeText kContrastOrSharpness[] = {{0, "Normal"}, {1, "Soft"}, {2, "Hard"}};
 constexpr CodeText kSaturation[] = {{0, "Normal"}, {1, "Low saturation"}, {2, "High saturation"}};
 constexpr CodeText kSensingMethod[] = {{1, "Not defined"},
@@ -178,30 +156,6 @@ constexpr CodeText kLightSource[] = {{0, "Unknown"},
                                      {23, "D50"},
                                      {24, "ISO studio tungsten"},
                                      {255, "Other light source"}};
-constexpr CodeText kFlash[] = {
-    {0, "Flash did not fire"},
-    {1, "Flash fired"},
-    {5, "Strobe return light not detected"},
-    {7, "Strobe return light detected"},
-    {9, "Flash fired, compulsory flash mode"},
-    {13, "Flash fired, compulsory flash mode, return light not detected"},
-    {15, "Flash fired, compulsory flash mode, return light detected"},
-    {16, "Flash did not fire, compulsory flash mode"},
-    {24, "Flash did not fire, auto mode"},
-    {25, "Flash fired, auto mode"},
-    {29, "Flash fired, auto mode, return light not detected"},
-    {31, "Flash fired, auto mode, return light detected"},
-    {32, "No flash function"},
-    {65, "Flash fired, red-eye reduction mode"},
-    {69, "Flash fired, red-eye reduction mode, return light not detected"},
-    {71, "Flash fired, red-eye reduction mode, return light detected"},
-    {73, "Flash fired, compulsory flash mode, red-eye reduction mode"},
-    {77, "Flash fired, compulsory flash mode, red-eye reduction mode, return light not detected"},
-    {79, "Flash fired, compulsory flash mode, red-eye reduction mode, return light detected"},
-    {89, "Flash fired, auto mode, red-eye reduction mode"},
-    {93, "Flash fired, auto mode, return light not detected, red-eye reduction mode"},
-    {95, "Flash fired, auto mode, return light detected, red-eye reduction mode"}};
-
 const CodeRule kCodeRules[] = {
     {"Orientation", kOrientation},
     {"ResolutionUnit", kResolutionUnit},
@@ -230,7 +184,6 @@ const CodeRule kCodeRules[] = {
     {"FillOrder", kFillOrder},
     {"PlanarConfiguration", kPlanarConfiguration},
     {"LightSource", kLightSource},
-    {"Flash", kFlash},
 };
 
 struct PatternText {
@@ -271,63 +224,40 @@ QString codedText(const CodeRule& rule, const QString& raw) {
 // The computed rules; an empty text where the value cannot be decoded (a zero denominator, a part
 // out of range, a power beyond the double range).
 QString computedText(const QString& name, const QString& raw) {
-    const Rational r = rationalOf(raw);
-    const auto quotient = [&]() -> std::optional<double> {
-        if (!r.ok || r.d == 0)
-            return std::nullopt;
-        return r.n / r.d;
+    using namespace exifreadings;
+    struct RationalRule {
+        const char* name;
+        QString (*read)(const Rational&);
     };
-    const auto power = [&](double base) -> std::optional<double> {
-        const auto exponent = quotient();
-        if (!exponent)
-            return std::nullopt;
-        const double value = std::pow(base, *exponent);
-        return std::isfinite(value) ? std::optional(roundToTenth(value)) : std::nullopt;
-    };
+    static constexpr RationalRule kRationalRules[] = {{"ExposureTime", fncExposureTime},
+                                                      {"ShutterSpeedValue", fncShutterSpeed},
+                                                      {"FNumber", fncFNumber},
+                                                      {"ApertureValue", fncApertureValue},
+                                                      {"MaxApertureValue", fncApertureValue},
+                                                      {"FocalLength", fncFocalLength},
+                                                      {"DigitalZoomRatio", fncDigitalZoomRatio},
+                                                      {"ExposureIndex", fncPlainNumber},
+                                                      {"CompressedBitsPerPixel", fncPlainNumber}};
+    const RawRational r = rationalOf(raw);
+    for (const RationalRule& rule : kRationalRules)
+        if (name == QLatin1String(rule.name))
+            return r.ok ? rule.read({std::int64_t(r.n), std::int64_t(r.d)}) : QString();
 
-    if (name == QLatin1String("ExposureTime")) {
+    if (name == QLatin1String("ExposureBiasValue")) {
         if (!r.ok || r.d == 0)
             return {};
-        if (r.n == 0)
-            return QStringLiteral("1s");
-        return QStringLiteral("1/") + textOf(r.d / r.n) + QStringLiteral(" s");
-    }
-    if (name == QLatin1String("FNumber")) {
-        const auto q = quotient();
-        return q ? QStringLiteral("f/") + textOf(*q) : QString();
-    }
-    if (name == QLatin1String("ExposureBiasValue")) {
-        const auto q = quotient();
-        if (!q)
-            return {};
-        QString text = QString::number(*q, 'f', 2);
+        QString text = QString::number(r.n / r.d, 'f', 2);
         if (text == QLatin1String("-0.00"))
             text = QStringLiteral("0.00");
         return text + QStringLiteral(" EV");
     }
-    if (name == QLatin1String("MaxApertureValue") || name == QLatin1String("ApertureValue")) {
-        const auto f = power(std::sqrt(2.0));
-        return f ? QStringLiteral("f/") + textOf(*f) : QString();
-    }
-    if (name == QLatin1String("ShutterSpeedValue")) {
-        const auto t = power(2.0);
-        return t ? QStringLiteral("1/") + textOf(*t) + QStringLiteral(" s") : QString();
-    }
-    if (name == QLatin1String("FocalLength")) {
-        const auto q = quotient();
-        return q ? textOf(*q) + QStringLiteral(" mm") : QString();
-    }
     if (name == QLatin1String("FocalLengthIn35mmFilm"))
         return raw.trimmed().isEmpty() ? QString() : raw + QStringLiteral(" mm");
-    if (name == QLatin1String("DigitalZoomRatio"))
-        return r.ok ? textOf(r.n) + QStringLiteral(":") + textOf(r.d) : QString();
-    if (name == QLatin1String("ExposureIndex") || name == QLatin1String("CompressedBitsPerPixel"))
-        return r.ok ? textOf(r.n) : QString();
-    if (name == QLatin1String("ExifVersion")) {
-        // Bytes "30,32,32,30" ("0220"): the second and third version digits.
-        if (raw.size() < 8)
-            return {};
-        return raw.mid(4, 1) + QLatin1Char('.') + raw.mid(7, 1);
+    if (name == QLatin1String("ExifVersion"))
+        return fncVersion(raw);
+    if (name == QLatin1String("Flash")) {
+        const Whole code = readWhole(raw);
+        return code.status == WholeStatus::Ok ? fncFlash(code.value) : QString();
     }
     if (name == QLatin1String("FlashPixVersion")) {
         const QString trimmed = raw.trimmed();
@@ -367,6 +297,11 @@ QString fncEXIFInterpret(const QString& name, const QString& raw) {
         QStringLiteral("' and interpret it to readable format");
     // A value that cannot be decoded is no error of the program: the list shows it raw.
     return computedText(name, raw);
+}
+
+QString fncExifReading(const QString& name, const QString& raw) {
+    const QString interpreted = fncEXIFInterpret(name, raw);
+    return interpreted.isEmpty() ? raw : interpreted;
 }
 
 } // namespace modMetadata

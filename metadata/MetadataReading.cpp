@@ -19,8 +19,12 @@ QString shownExifValue(const ImageBox& box, const QString& name, const QString& 
         const QDateTime when = box.ExifTextDate(raw.trimmed());
         return when.isValid() ? metadatadates::fncShownDateTime(when) : raw;
     }
-    const QString interpreted = fncEXIFInterpret(name, raw);
-    return interpreted.isEmpty() ? raw : interpreted;
+    return fncExifReading(name, raw);
+}
+
+QString shownExifName(const QString& name) {
+    const QString shownName = fncFormattedAttributed(name);
+    return shownName.isEmpty() ? name : shownName;
 }
 
 } // namespace
@@ -38,11 +42,15 @@ void ReadFileEXIFInfo(const ImageBox& box, MetadataList& list, const QString& pa
             const QString raw = box.ExifValue(i);
             // Keys stay unique: an attribute reported twice is editable in its first row only.
             const bool editable = fncIsEditableEXIF(name) && list.FindKey(name) < 0;
-            const QString value = shownExifValue(box, name, raw);
-            const QString shownName = fncFormattedAttributed(name);
-            list.AddRow(shownName.isEmpty() ? name : shownName, value, editable ? name : QString(),
-                        name);
+            list.AddRow(shownExifName(name), shownExifValue(box, name, raw),
+                        editable ? name : QString(), name);
         }
+        // The thumbnail's directory says how its small picture is stored; nothing in it is the
+        // photo's to edit.
+        for (const ImageBox::ExifAttribute& attribute : box.ExifThumbnailAttributes())
+            list.AddRow(QStringLiteral("Thumbnail ") + shownExifName(attribute.name),
+                        shownExifValue(box, attribute.name, attribute.value), QString(),
+                        attribute.name);
     } catch (const std::exception& e) {
         modGlobalErrorHandling::subReportError(QString::fromUtf8(e.what()), 0, 0,
                                                QStringLiteral("modMetadata.ReadFileEXIFInfo"));

@@ -44,8 +44,9 @@ bool fncKeyNotInList(const MetadataList& list, const QString& key);
 // ---- Reading ------------------------------------------------------------------------------------
 
 // Appends one row per EXIF attribute of the image in the box (the caller empties the list first)
-// and sets the list's tag to the path. Without an image the list is left alone. A value that cannot
-// be decoded shows its raw text; it never stops the listing.
+// and sets the list's tag to the path: the primary image's attributes, then those of the EXIF
+// thumbnail's directory, named "Thumbnail ..." and never editable. Without an image the list is
+// left alone. A value that cannot be decoded shows its raw text; it never stops the listing.
 void ReadFileEXIFInfo(const ImageBox& box, MetadataList& list, const QString& path);
 // Appends the 52 IPTC rows of the image in the box and sets the list's tag to the path.
 void ReadFileIPTCInfo(const ImageBox& box, MetadataList& list, const QString& path);
@@ -55,6 +56,9 @@ void ReadFileIPTCInfo(const ImageBox& box, MetadataList& list, const QString& pa
 // The readable form of a raw value ("10/1250" of ExposureTime gives "1/125 s"); an empty text when
 // no rule applies or the value cannot be decoded, so the caller shows the raw value.
 QString fncEXIFInterpret(const QString& name, const QString& raw);
+// What the panel and the album's captions show for a raw value that is not a date: its readable
+// form, or the raw value itself where there is none.
+QString fncExifReading(const QString& name, const QString& raw);
 // The display name of an EXIF tag name ("ExposureTime" gives "Exposure Time"); an empty text when
 // the table has none.
 QString fncFormattedAttributed(const QString& name);

@@ -3,6 +3,7 @@
 #include "ImageBox.h"
 #include "modFileSystem.h"
 #include "modGlobalErrorHandling.h"
+#include "modMetadata.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -175,7 +176,8 @@ QString fncRetrieveTagValue(const QString& strTag, const ImageBox& ImageBox1) {
 QString fncRetrieveEXIFTagValue(const QString& strTag, const ImageBox& ImageBox1) {
     for (const ExifCaption& c : kExifCaptions)
         if (strTag == kExif + QString::fromLatin1(c.label))
-            return ImageBox1.ExifValueByName(QString::fromLatin1(c.tag));
+            return modMetadata::fncExifReading(
+                QString::fromLatin1(c.tag), ImageBox1.ExifValueByName(QString::fromLatin1(c.tag)));
     return {};
 }
 

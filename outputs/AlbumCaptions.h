@@ -21,6 +21,8 @@ ImageBox::WebMetadata fncShownMetadata(const QStringList& captions);
 // The value of a caption for the image in the box; a caption that is not in the table (compared
 // exactly, letter case included) yields "".
 QString fncRetrieveTagValue(const QString& strTag, const ImageBox& ImageBox1);
+// EXIF values read as the metadata panel reads them (modMetadata::fncExifReading); dates as
+// stored.
 QString fncRetrieveEXIFTagValue(const QString& strTag, const ImageBox& ImageBox1);
 // "" when the box holds no image or the image has no IPTC data.
 QString fncRetrieveIPTCTagValue(const QString& strTag, const ImageBox& ImageBox1);

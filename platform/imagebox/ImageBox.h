@@ -413,6 +413,13 @@ class ImageBox : public QObject {
     QString ExifValue(int index) const;
     // Value of the attribute of that name; empty text when the image has none.
     QString ExifValueByName(const QString& name) const;
+    // Attributes of the EXIF thumbnail's directory (IFD1) in file order, by tag name, with values
+    // as ExifValue gives them. None for a TIFF, whose second directory is a page of its own.
+    struct ExifAttribute {
+        QString name;
+        QString value;
+    };
+    QList<ExifAttribute> ExifThumbnailAttributes() const;
     // "yyyy:MM:dd HH:mm:ss" (EXIF date text) to a plain date and time, held as UTC (the text
     // names no zone); invalid when it is no such text.
     QDateTime ExifTextDate(const QString& text) const;

@@ -272,6 +272,16 @@ QString ImageBox::ExifValueByName(const QString& name) const {
     return {};
 }
 
+QList<ImageBox::ExifAttribute> ImageBox::ExifThumbnailAttributes() const {
+    QList<ExifAttribute> attributes;
+    if (m_meta->secondDirectoryIsPage)
+        return attributes;
+    for (const auto& datum : m_meta->exif)
+        if (datum.groupName() == "Thumbnail")
+            attributes.append({ourName(datum.tagName()), textOf(datum)});
+    return attributes;
+}
+
 QDateTime ImageBox::ExifTextDate(const QString& text) const {
     // EXIF times carry no zone: read as a local time, one that fell into a daylight-saving gap
     // would be no time at all. They are held as UTC, which has no gaps, and shown as they read.

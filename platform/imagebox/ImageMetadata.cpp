@@ -324,6 +324,7 @@ void read(const QByteArray& file, MetadataStore& into) {
             return;
         image->readMetadata();
         into.exif = image->exifData();
+        into.secondDirectoryIsPage = image->imageType() == Exiv2::ImageType::tiff;
         into.iptc = image->iptcData();
         into.xmp = image->xmpData();
         if (into.xmp.empty())

@@ -24,6 +24,8 @@ struct MetadataStore {
     // A JPEG's JFIF density (units and the two densities, as jpegsegments::jfifDensity gives it):
     // the encoder would write its own, which says nothing of the photo's resolution.
     QByteArray jfifDensity;
+    // The second directory (IFD1) is a page of a TIFF, not the EXIF thumbnail's directory.
+    bool secondDirectoryIsPage = false;
 
     bool empty() const {
         return exif.empty() && iptc.empty() && xmp.empty() && unparsedXmp.empty() &&
@@ -39,6 +41,7 @@ struct MetadataStore {
         iccProfile.clear();
         comments.clear();
         jfifDensity.clear();
+        secondDirectoryIsPage = false;
     }
 };
 

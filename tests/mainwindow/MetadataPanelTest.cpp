@@ -127,10 +127,7 @@ TEST_F(MetadataPanelTest, CameraJpegEditsKeepMakerNoteAndScanData) {
 
 TEST_F(MetadataPanelTest, TwoPageTiffKeepsItsPagesAndTheTagsThatMakeItReadable) {
     ImageBox box;
-    ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(40, 30, 1)));
-    ASSERT_TRUE(box.SaveFile(path("scan.tif")));
-    ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(24, 36, 2)));
-    ASSERT_TRUE(box.AppendTiffPage(path("scan.tif")));
+    ASSERT_TRUE(metadatatest::makeTwoPageTiff(box, path("scan.tif"), QSize(24, 36)));
     const QString file = path("scan.tif");
     ImageBox page2;
     page2.PageIndex = 2;
@@ -532,5 +529,57 @@ TEST_F(MetadataPanelTest, TheCategoryFieldTakesThreeCharactersAndRefusesNothingA
         EXPECT_EQ(b->lvIPTCList.RowValue(iptcRow("Category")), QString::fromUtf8(c.kept));
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join("; ").toStdString();
+    EXPECT_TRUE(reports.isEmpty()) << reports.join(", ").toStdString();
+}
+
+// The panel reads what the camera stored: the thumbnail's directory is listed after the photo's
+// own attributes and cannot be removed; rationals, flash bits and versions read as a photographer
+// reads them.
+TEST_F(MetadataPanelTest, ShowsTheThumbnailDirectoryAndWhatTheCameraStored) {
+    ASSERT_TRUE(metadatatest::copyCameraJpeg(path("camera.jpg")));
+    ASSERT_TRUE(metadatatest::makePhotoFile(path("night.jpg"), {{"Flash", "8"},
+                                                                {"FNumber", "9227469/4194304"},
+                                                                {"FocalLength", "673500/65536"},
+                                                                {"ExposureTime", "8/1"},
+                                                                {"ExifVersion", "30,32,33,32"},
+                                                                {"SceneCaptureType", "4"},
+                                                                {"DigitalZoomRatio", "0/10"}}));
+    const QString camera = path("camera.jpg");
+    startWithPhotos();
+    showFile("camera.jpg");
+
+    // Rows as the view shows them: the text of both columns.
+    const auto shown = [this](const QString& attribute) {
+        QAbstractItemModel* model = w->lvExif->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->index(r, 0).data().toString() == attribute)
+                return model->index(r, 1).data().toString();
+        return QStringLiteral("(no row)");
+    };
+    EXPECT_EQ(shown("Thumbnail Compression"), "JPEG (old-style)");
+    EXPECT_EQ(shown("Thumbnail X Resolution"), "180/1");
+    EXPECT_EQ(shown("Thumbnail JPEG Interchange Format Length"), "6465");
+    EXPECT_EQ(shown("Flash"), "Flash did not fire, auto mode");
+
+    int thumbnailRow = -1;
+    for (int r = 0; r < b->lvExifList.rowCount(); ++r)
+        if (b->lvExifList.RowText(r) == "Thumbnail Compression")
+            thumbnailRow = r;
+    ASSERT_GE(thumbnailRow, 0);
+    const QByteArray stored = readAll(camera);
+    clickRow(w->lvExif, thumbnailRow);
+    click(w->cmdEXIFBar[2]);
+    EXPECT_EQ(readAll(camera), stored);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("Thumbnail Compression"));
+
+    showFile("night.jpg");
+    EXPECT_EQ(shown("Flash"), "Flash did not fire, compulsory flash firing mode");
+    EXPECT_EQ(shown("F-Number"), "f/2.2");
+    EXPECT_EQ(shown("Focal Length"), "10.3 mm");
+    EXPECT_EQ(shown("Exposure Time"), "8 s");
+    EXPECT_EQ(shown("Exif Version"), "2.32");
+    EXPECT_EQ(shown("Scene Capture Type"), "Other");
+    EXPECT_EQ(shown("Digital Zoom Ratio"), "No digital zoom");
     EXPECT_TRUE(reports.isEmpty()) << reports.join(", ").toStdString();
 }

@@ -33,9 +33,13 @@ TEST_F(ListsTest, CameraExifRowsInTheBoxesOrderWithNamesAndValuesInWords) {
     ReadFileEXIFInfo(box, list, path);
 
     EXPECT_EQ(list.Tag, path);
-    ASSERT_EQ(list.rowCount(), box.ExifCount());
+    // The primary image's attributes, then those of the thumbnail's directory.
+    const QList<ImageBox::ExifAttribute> thumbnail = box.ExifThumbnailAttributes();
+    ASSERT_EQ(list.rowCount(), box.ExifCount() + thumbnail.size());
     for (int i = 0; i < box.ExifCount(); ++i)
         EXPECT_EQ(list.RowTag(i), box.ExifName(i)) << i;
+    for (qsizetype i = 0; i < thumbnail.size(); ++i)
+        EXPECT_EQ(list.RowTag(int(box.ExifCount() + i)), thumbnail[i].name) << i;
 
     struct Row {
         const char* tag;
@@ -51,6 +55,13 @@ TEST_F(ListsTest, CameraExifRowsInTheBoxesOrderWithNamesAndValuesInWords) {
         {"ExifVersion", "Exif Version", "2.2", false},
         {"Orientation", "Orientation", "Upper Left", false},
         {"MakerNote", "Maker Note", nullptr, false},
+        {"Flash", "Flash", "Flash did not fire, auto mode", false},
+        {"ShutterSpeedValue", "Shutter Speed Value", "1/79 s", false},
+        {"FocalLength", "Focal Length", "7.8 mm", false},
+        {"DigitalZoomRatio", "Digital Zoom Ratio", "1:1", false},
+        // The thumbnail's directory comes last, under names of its own.
+        {"Compression", "Thumbnail Compression", "JPEG (old-style)", false},
+        {"JPEGInterchangeFormatLength", "Thumbnail JPEG Interchange Format Length", "6465", false},
     };
     for (const Row& r : rows) {
         const int row = rowOfTag(list, r.tag);
@@ -83,6 +94,19 @@ TEST_F(ListsTest, UndecodableValuesShowRawAndNeverStopTheListing) {
     EXPECT_EQ(list.RowValue(rowOfTag(list, "Artist")), "Jane");
     EXPECT_EQ(list.rowCount(), box.ExifCount());
     EXPECT_TRUE(reports.isEmpty());
+}
+
+// A TIFF's second directory is its second page, not a thumbnail: it is not listed.
+TEST_F(ListsTest, TheSecondPageOfATiffIsNoThumbnail) {
+    const QString path = dir.filePath("scan.tif");
+    ASSERT_TRUE(metadatatest::makeTwoPageTiff(box, path, QSize(24, 36)));
+    ASSERT_FALSE(metadatatest::exiv2Value(path, "Exif.Thumbnail.ImageWidth").isEmpty());
+    ASSERT_TRUE(box.LoadFile(path));
+    MetadataList list;
+    ReadFileEXIFInfo(box, list, path);
+    EXPECT_GT(list.rowCount(), 0);
+    EXPECT_EQ(list.rowCount(), box.ExifCount());
+    EXPECT_TRUE(box.ExifThumbnailAttributes().isEmpty());
 }
 
 TEST_F(ListsTest, IptcListHasItsFiftyTwoRowsWithJoinedListsAndDates) {

@@ -63,4 +63,11 @@ bool makePhotoFile(const QString& path, const QList<QPair<QString, QString>>& ex
     return exif.isEmpty() || box.WriteMetadata(path);
 }
 
+bool makeTwoPageTiff(ImageBox& box, const QString& path, QSize secondPage) {
+    return box.setBitmapHandle(testsupport::makePhoto(40, 30, 1)) && box.SaveFile(path) &&
+           box.setBitmapHandle(
+               testsupport::makePhoto(secondPage.width(), secondPage.height(), 2)) &&
+           box.AppendTiffPage(path);
+}
+
 } // namespace metadatatest

@@ -25,6 +25,8 @@ QByteArray afterMetadataSegments(const QByteArray& jpeg);
 bool copyCameraJpeg(const QString& path);
 // Writes a small photo with the given EXIF attributes (name, value pairs) to path.
 bool makePhotoFile(const QString& path, const QList<QPair<QString, QString>>& exif = {});
+// Writes a TIFF of two pages (40 x 30 pixels, then `secondPage`) to path through the box.
+bool makeTwoPageTiff(ImageBox& box, const QString& path, QSize secondPage);
 
 // A test that records the error reports and the user messages instead of showing them.
 struct RecordingTest : ::testing::Test {

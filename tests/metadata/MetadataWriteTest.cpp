@@ -252,10 +252,7 @@ TEST_F(WriteTest, DeleteChecksTheSelectedRowBeforeWritingAndKeepsTheListInStep) 
 
 TEST_F(WriteTest, BothPagesOfATiffSurviveAnEditAndADelete) {
     const QString path = dir.filePath("pages.tif");
-    ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(40, 30, 1)));
-    ASSERT_TRUE(box.SaveFile(path));
-    ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(20, 10, 2)));
-    ASSERT_TRUE(box.AppendTiffPage(path));
+    ASSERT_TRUE(metadatatest::makeTwoPageTiff(box, path, QSize(20, 10)));
     ImageBox page2Before;
     page2Before.PageIndex = 2;
     ASSERT_TRUE(page2Before.LoadFile(path));

@@ -1,0 +1,181 @@
+// The EXIF list reads what the camera stored. Each value is written into a photo of its own, then
+// read by the list's reader and by exiftool: the table holds exiftool's reading beside ours, and
+// the test holds exiftool to it, so every row is checked against a second reader on every run.
+#include "ImageBox.h"
+#include "MetadataList.h"
+#include "MetadataTestSupport.h"
+#include "modMetadata.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Reading {
+    const char* tag;
+    const char* stored;   // as the image box takes and gives it
+    const char* exiftool; // exiftool's reading of the same file
+    const char* shown;    // the list's reading
+};
+
+const Reading kReadings[] = {
+    // Every Flash value the EXIF standard defines. The values its 2.2 table names keep that
+    // table's words; the others are read by their bits.
+    {"Flash", "0", "No Flash", "Flash did not fire"},
+    {"Flash", "1", "Fired", "Flash fired"},
+    {"Flash", "5", "Fired, Return not detected", "Strobe return light not detected"},
+    {"Flash", "7", "Fired, Return detected", "Strobe return light detected"},
+    {"Flash", "8", "On, Did not fire", "Flash did not fire, compulsory flash firing mode"},
+    {"Flash", "9", "On, Fired", "Flash fired, compulsory flash mode"},
+    {"Flash", "13", "On, Return not detected",
+     "Flash fired, compulsory flash mode, return light not detected"},
+    {"Flash", "15", "On, Return detected",
+     "Flash fired, compulsory flash mode, return light detected"},
+    {"Flash", "16", "Off, Did not fire", "Flash did not fire, compulsory flash mode"},
+    {"Flash", "20", "Off, Did not fire, Return not detected",
+     "Flash did not fire, compulsory flash suppression mode, return light not detected"},
+    {"Flash", "24", "Auto, Did not fire", "Flash did not fire, auto mode"},
+    {"Flash", "25", "Auto, Fired", "Flash fired, auto mode"},
+    {"Flash", "29", "Auto, Fired, Return not detected",
+     "Flash fired, auto mode, return light not detected"},
+    {"Flash", "31", "Auto, Fired, Return detected",
+     "Flash fired, auto mode, return light detected"},
+    {"Flash", "32", "No flash function", "No flash function"},
+    {"Flash", "48", "Off, No flash function",
+     "No flash function, compulsory flash suppression mode"},
+    {"Flash", "65", "Fired, Red-eye reduction", "Flash fired, red-eye reduction mode"},
+    {"Flash", "69", "Fired, Red-eye reduction, Return not detected",
+     "Flash fired, red-eye reduction mode, return light not detected"},
+    {"Flash", "71", "Fired, Red-eye reduction, Return detected",
+     "Flash fired, red-eye reduction mode, return light detected"},
+    {"Flash", "73", "On, Red-eye reduction",
+     "Flash fired, compulsory flash mode, red-eye reduction mode"},
+    {"Flash", "77", "On, Red-eye reduction, Return not detected",
+     "Flash fired, compulsory flash mode, red-eye reduction mode, return light not detected"},
+    {"Flash", "79", "On, Red-eye reduction, Return detected",
+     "Flash fired, compulsory flash mode, red-eye reduction mode, return light detected"},
+    {"Flash", "80", "Off, Red-eye reduction",
+     "Flash did not fire, compulsory flash suppression mode, red-eye reduction mode"},
+    {"Flash", "88", "Auto, Did not fire, Red-eye reduction",
+     "Flash did not fire, auto mode, red-eye reduction mode"},
+    {"Flash", "89", "Auto, Fired, Red-eye reduction",
+     "Flash fired, auto mode, red-eye reduction mode"},
+    {"Flash", "93", "Auto, Fired, Red-eye reduction, Return not detected",
+     "Flash fired, auto mode, return light not detected, red-eye reduction mode"},
+    {"Flash", "95", "Auto, Fired, Red-eye reduction, Return detected",
+     "Flash fired, auto mode, return light detected, red-eye reduction mode"},
+
+    // Rationals as cameras store them: binary fractions, tenths, APEX values.
+    {"FNumber", "9227469/4194304", "2.2", "f/2.2"},
+    {"FNumber", "28/10", "2.8", "f/2.8"},
+    {"FNumber", "11/1", "11.0", "f/11"},
+    {"FNumber", "19/20", "0.95", "f/0.95"},
+    {"FocalLength", "673500/65536", "10.3 mm", "10.3 mm"},
+    {"FocalLength", "250/32", "7.8 mm", "7.8 mm"},
+    {"FocalLength", "50/1", "50.0 mm", "50 mm"},
+    {"ExposureTime", "1/250", "1/250", "1/250 s"},
+    {"ExposureTime", "10/1250", "1/125", "1/125 s"},
+    {"ExposureTime", "1/8000", "1/8000", "1/8000 s"},
+    {"ExposureTime", "3/10", "0.3", "0.3 s"},
+    {"ExposureTime", "13/10", "1.3", "1.3 s"},
+    {"ExposureTime", "8/1", "8", "8 s"},
+    {"ExposureTime", "30/1", "30", "30 s"},
+    // A third of a second stored as a fraction keeps it.
+    {"ExposureTime", "1/3", "0.3", "1/3 s"},
+    {"ShutterSpeedValue", "202/32", "1/79", "1/79 s"},
+    {"ShutterSpeedValue", "7965784/1000000", "1/250", "1/250 s"},
+    {"ShutterSpeedValue", "-3/1", "8", "8 s"},
+    {"ApertureValue", "95/32", "2.8", "f/2.8"},
+    {"ApertureValue", "2275007/1000000", "2.2", "f/2.2"},
+    {"MaxApertureValue", "153/100", "1.7", "f/1.7"},
+    {"CompressedBitsPerPixel", "5/2", "2.5", "2.5"},
+    {"DigitalZoomRatio", "0/10", "0", "No digital zoom"},
+
+    {"ExifVersion", "30,32,32,30", "0220", "2.2"},
+    {"ExifVersion", "30,32,32,31", "0221", "2.21"},
+    {"ExifVersion", "30,32,33,30", "0230", "2.3"},
+    {"ExifVersion", "30,32,33,32", "0232", "2.32"},
+    {"ExifVersion", "30,33,30,30", "0300", "3.0"},
+
+    {"SceneCaptureType", "0", "Standard", "Standard"},
+    {"SceneCaptureType", "1", "Landscape", "Landscape"},
+    {"SceneCaptureType", "2", "Portrait", "Portrait"},
+    {"SceneCaptureType", "3", "Night", "Night Scene"},
+    {"SceneCaptureType", "4", "Other", "Other"},
+};
+
+// The value of the row of that tag, as the list shows it.
+QString listed(const MetadataList& list, const QString& tag) {
+    for (int row = 0; row < list.rowCount(); ++row)
+        if (list.RowTag(row) == tag)
+            return list.RowValue(row);
+    return QStringLiteral("(no row)");
+}
+
+// The photo holds the stored value: exiftool's number for it is the same. Its numbers of APEX
+// values are already converted, so only their readings are compared.
+bool storedAsExiftoolReadsIt(const Reading& r, const QString& number) {
+    const QString stored = QLatin1String(r.stored);
+    if (stored.contains(QLatin1Char(','))) {
+        QString characters;
+        for (const QString& byte : stored.split(QLatin1Char(',')))
+            characters += QChar(byte.toInt(nullptr, 16));
+        return number == characters;
+    }
+    if (QLatin1String(r.tag).endsWith(QLatin1String("ApertureValue")) ||
+        QLatin1String(r.tag) == QLatin1String("ShutterSpeedValue"))
+        return !number.isEmpty();
+    if (!stored.contains(QLatin1Char('/')))
+        return number == stored;
+    const double value = stored.section('/', 0, 0).toDouble() / stored.section('/', 1).toDouble();
+    return std::fabs(number.toDouble() - value) <= 1e-8 * std::max(1.0, std::fabs(value));
+}
+
+} // namespace
+
+TEST(ExifReadings, PhotosReadAsExiftoolReadsThem) {
+    // One photo, encoded once; each copy of it takes one value into its metadata.
+    QTemporaryDir dir;
+    const QString photo = dir.filePath(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(metadatatest::makePhotoFile(photo));
+    ImageBox box;
+    ASSERT_TRUE(box.LoadFile(photo));
+    QStringList files;
+    QStringList tags;
+    for (const Reading& r : kReadings) {
+        const QString path = dir.filePath(QString::number(files.size()) + QStringLiteral(".jpg"));
+        ASSERT_TRUE(QFile::copy(photo, path));
+        ASSERT_TRUE(box.ReadMetadata(path));
+        ASSERT_TRUE(box.ExifSetTag(r.tag, r.stored) && box.WriteMetadata(path))
+            << r.tag << " " << r.stored;
+        files << path;
+        if (!tags.contains(QLatin1String(r.tag)))
+            tags << QLatin1String(r.tag);
+    }
+    // One exiftool run for all photos: a line per photo, each tag's reading and its stored value
+    // (exiftool -n) split by tabs.
+    QStringList format;
+    for (const QString& tag : tags)
+        format << QLatin1Char('$') + tag << QStringLiteral("${%1#}").arg(tag);
+    const QStringList lines =
+        metadatatest::run("exiftool", QStringList{"-q", "-f", "-p", format.join('\t')} + files)
+            .split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), files.size());
+
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const Reading& r = kReadings[i];
+        SCOPED_TRACE(std::string(r.tag) + " " + r.stored);
+        const QStringList fields = lines[i].split('\t');
+        const qsizetype column = 2 * tags.indexOf(QLatin1String(r.tag));
+        EXPECT_EQ(fields.value(column), r.exiftool);
+        EXPECT_TRUE(storedAsExiftoolReadsIt(r, fields.value(column + 1)))
+            << fields.value(column + 1).toStdString();
+
+        ASSERT_TRUE(box.ReadMetadata(files[i]));
+        MetadataList list;
+        modMetadata::ReadFileEXIFInfo(box, list, files[i]);
+        EXPECT_EQ(listed(list, r.tag), r.shown);
+    }
+}
