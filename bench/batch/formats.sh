@@ -67,7 +67,7 @@ run() {
       local start peak=0 pss
       start=$(date +%s.%N)
       taskset -c "$cores" "$batchbench" --out "$out" --quality 85 --overwrite "$picture" \
-        >"$work/ours.log" &
+        >"$work/ours.log" 2>&1 &
       local pid=$!
       while kill -0 "$pid" 2>/dev/null; do
         pss=$(tree_pss "$pid")
