@@ -160,8 +160,9 @@ LoadedSource BatchSourcePipeline::readAhead(const QString& path, const FirstRowF
     LoadedSource source;
     // Checked on the open file: a pipe put in the photo's place after a check by name would block.
     QFile file;
-    if (!regularfile::open(file, path) || file.size() > kMaxFileBytes)
-        return source;
+    if (!regularfile::open(file, path) || file.size() > kMaxFileBytes ||
+        !looksLikeJpeg(file.peek(4)))
+        return source; // read by the box, once: a large picture is costly to read twice
     const QByteArray bytes = file.readAll();
     // A damaged or hostile file is left to the box's own reading, which reports it.
     if (!looksLikeJpeg(bytes) || imageclaim::refusal(bytes).refused())

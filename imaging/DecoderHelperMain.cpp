@@ -46,14 +46,13 @@ void announce(const QString& path) {
         decoderhelper::announceSize(imageclaim::claimedSize(file, file.size()));
 }
 
-Reply handle(Job job, QDataStream& in) {
+Reply handle(Job job, QDataStream& in, const QByteArray& file) {
     switch (job) {
     case Job::FreeImageBytes: {
-        QByteArray bytes;
         QString fileName;
-        in >> bytes >> fileName;
-        announce(bytes);
-        DecodedImage decoded = freeimagecodec::decodeInProcess(bytes, fileName);
+        in >> fileName;
+        announce(file);
+        DecodedImage decoded = freeimagecodec::decodeInProcess(file, fileName);
         Reply reply = imageReply(std::move(decoded.image));
         reply.number = decoded.bitsPerPixel;
         reply.text = decoded.error;

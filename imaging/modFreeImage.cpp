@@ -4,6 +4,7 @@
 #include "FreeImageCodec.h"
 #include "LoadMode.h"
 #include "RegularFile.h"
+#include "SharedMemory.h"
 #include "TiffCodec.h"
 #include "modConvert.h"
 
@@ -269,8 +270,9 @@ QImage fncFIToPicture(FIBITMAP* bitmap, bool unloadSource) {
     if (fitsPictureLimit(width, height)) {
         if (FIBITMAP* bits32 = to32Bits(bitmap)) {
             const bool transparent = FreeImage_IsTransparent(bitmap);
-            picture = QImage(int(width), int(height),
-                             transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+            picture = sharedmemory::allocatePicture(int(width), int(height),
+                                                    transparent ? QImage::Format_ARGB32
+                                                                : QImage::Format_RGB32);
             for (unsigned y = 0; y < height && !picture.isNull(); ++y) {
                 // FreeImage stores rows bottom-up.
                 const BYTE* source = FreeImage_GetScanLine(bits32, height - 1 - y);

@@ -3,6 +3,7 @@
 #include "DecoderHelper.h"
 #include "LoadMode.h"
 #include "RegularFile.h"
+#include "SharedMemory.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -101,7 +102,8 @@ QImage toPicture(const opj_image_t& image) {
         qint64(width) * height > kMaxPicturePixels)
         return {};
 
-    QImage picture(int(width), int(height), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage picture = sharedmemory::allocatePicture(
+        int(width), int(height), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (picture.isNull())
         return {};
     const ComponentReader first(image.comps[0]);

@@ -1,5 +1,7 @@
 #include "DecoderHelper.h"
 
+#include "SharedMemory.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -10,9 +12,11 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -61,9 +65,10 @@ int millisecondsUntil(Clock::time_point deadline) {
 enum class Transfer { Done, Closed, TimedOut };
 
 // Writes all of `data`. With `quiet`, gives up when the other side takes none of it for that
-// long: a stopped process would otherwise hold the writer for ever.
+// long: a stopped process would otherwise hold the writer for ever. A descriptor in `passFd`
+// goes along with the first bytes.
 Transfer writeAll(int fd, const char* data, std::size_t size,
-                  const std::chrono::milliseconds* quiet) {
+                  const std::chrono::milliseconds* quiet, int passFd = -1) {
     Clock::time_point deadline = quiet ? Clock::now() + *quiet : Clock::time_point::max();
     while (size > 0) {
         if (quiet) {
@@ -77,12 +82,27 @@ Transfer writeAll(int fd, const char* data, std::size_t size,
                 continue;
             }
         }
+        iovec part{const_cast<char*>(data), size};
+        msghdr message{};
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+        if (passFd >= 0) {
+            message.msg_control = control;
+            message.msg_controllen = sizeof control;
+            cmsghdr* header = CMSG_FIRSTHDR(&message);
+            header->cmsg_level = SOL_SOCKET;
+            header->cmsg_type = SCM_RIGHTS;
+            header->cmsg_len = CMSG_LEN(sizeof(int));
+            std::memcpy(CMSG_DATA(header), &passFd, sizeof passFd);
+        }
         // MSG_NOSIGNAL: a helper that died must not take the program down with SIGPIPE.
-        const ssize_t written = ::send(fd, data, size, MSG_NOSIGNAL | (quiet ? MSG_DONTWAIT : 0));
+        const ssize_t written = ::sendmsg(fd, &message, MSG_NOSIGNAL | (quiet ? MSG_DONTWAIT : 0));
         if (written < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
             continue;
         if (written <= 0)
             return Transfer::Closed;
+        passFd = -1;
         data += written;
         size -= std::size_t(written);
         if (quiet)
@@ -91,8 +111,59 @@ Transfer writeAll(int fd, const char* data, std::size_t size,
     return Transfer::Done;
 }
 
+// Descriptors that came with a message, closed with it unless taken.
+class Descriptors {
+  public:
+    Descriptors() = default;
+    Descriptors(const Descriptors&) = delete;
+    Descriptors& operator=(const Descriptors&) = delete;
+    ~Descriptors() {
+        for (const int fd : m_fds)
+            ::close(fd);
+    }
+    void add(int fd) { m_fds.push_back(fd); }
+    // The first that came, now the caller's to close; -1 when none came.
+    int take() {
+        if (m_fds.empty())
+            return -1;
+        const int fd = m_fds.front();
+        m_fds.erase(m_fds.begin());
+        return fd;
+    }
+
+  private:
+    std::vector<int> m_fds;
+};
+
+// Receives into data, keeping any descriptors that come along in `received`.
+ssize_t receive(int fd, char* data, std::size_t size, Descriptors& received) {
+    iovec part{data, size};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(4 * sizeof(int))];
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t got = ::recvmsg(fd, &message, MSG_CMSG_CLOEXEC);
+    if (got < 0)
+        return got;
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header;
+         header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS)
+            continue;
+        const std::size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (std::size_t i = 0; i < count; ++i) {
+            int passed = -1;
+            std::memcpy(&passed, CMSG_DATA(header) + i * sizeof(int), sizeof passed);
+            received.add(passed);
+        }
+    }
+    return got;
+}
+
 // Reads exactly size bytes; with a deadline, gives up when it passes.
-Transfer readAll(int fd, char* data, std::size_t size, const Clock::time_point* deadline) {
+Transfer readAll(int fd, char* data, std::size_t size, const Clock::time_point* deadline,
+                 Descriptors& received) {
     while (size > 0) {
         if (deadline) {
             if (Clock::now() >= *deadline)
@@ -104,7 +175,7 @@ Transfer readAll(int fd, char* data, std::size_t size, const Clock::time_point* 
             if (ready <= 0)
                 continue;
         }
-        const ssize_t got = ::recv(fd, data, size, 0);
+        const ssize_t got = receive(fd, data, size, received);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -116,41 +187,45 @@ Transfer readAll(int fd, char* data, std::size_t size, const Clock::time_point* 
 }
 
 Transfer writeMessage(int fd, const QByteArray& payload,
-                      const std::chrono::milliseconds* quiet = nullptr) {
+                      const std::chrono::milliseconds* quiet = nullptr, int passFd = -1) {
     const quint64 length = quint64(payload.size());
     const Transfer head =
-        writeAll(fd, reinterpret_cast<const char*>(&length), sizeof length, quiet);
+        writeAll(fd, reinterpret_cast<const char*>(&length), sizeof length, quiet, passFd);
     if (head != Transfer::Done)
         return head;
     return writeAll(fd, payload.constData(), std::size_t(payload.size()), quiet);
 }
 
-Transfer readMessage(int fd, QByteArray* payload, const Clock::time_point* deadline) {
+Transfer readMessage(int fd, QByteArray* payload, const Clock::time_point* deadline,
+                     Descriptors& received) {
     quint64 length = 0;
-    const Transfer head = readAll(fd, reinterpret_cast<char*>(&length), sizeof length, deadline);
+    const Transfer head =
+        readAll(fd, reinterpret_cast<char*>(&length), sizeof length, deadline, received);
     if (head != Transfer::Done)
         return head;
     if (length > kMaxMessageBytes)
         return Transfer::Closed;
     payload->resize(qsizetype(length));
-    return readAll(fd, payload->data(), std::size_t(length), deadline);
+    return readAll(fd, payload->data(), std::size_t(length), deadline, received);
 }
 
-// The image travels as its shape followed by its raw bytes: QImage's own stream format would
-// encode it as PNG.
-void writeImage(QDataStream& out, const QImage& image) {
-    out << bool(!image.isNull());
-    if (image.isNull())
-        return;
+// How a request's file travels: as bytes in it, or as a sealed memory file passed along.
+enum class FileKind : quint8 { Bytes = 0, MemoryFile = 1 };
+
+// How a reply's picture travels: not at all, as its shape followed by its raw bytes (QImage's own
+// stream format would encode it as PNG), or as its shape with the sealed memory file it was
+// decoded into passed along the socket.
+enum class Pixels : quint8 { None = 0, Bytes = 1, MemoryFile = 2 };
+
+void writeShape(QDataStream& out, const QImage& image) {
     out << qint32(image.format()) << qint32(image.width()) << qint32(image.height())
         << image.colorTable() << qint32(image.dotsPerMeterX()) << qint32(image.dotsPerMeterY());
-    out.writeBytes(reinterpret_cast<const char*>(image.constBits()), uint(image.sizeInBytes()));
 }
 
-bool readImage(QDataStream& in, QImage* image) {
-    bool present = false;
-    in >> present;
-    if (!present)
+bool readImage(QDataStream& in, QImage* image, Descriptors& received) {
+    quint8 pixels = 0;
+    in >> pixels;
+    if (pixels == quint8(Pixels::None))
         return in.status() == QDataStream::Ok;
     qint32 format = 0, width = 0, height = 0, dpmX = 0, dpmY = 0;
     QList<QRgb> colors;
@@ -158,14 +233,30 @@ bool readImage(QDataStream& in, QImage* image) {
     if (in.status() != QDataStream::Ok || format <= QImage::Format_Invalid ||
         format >= QImage::NImageFormats || width <= 0 || height <= 0)
         return false;
-    QImage result(width, height, QImage::Format(format));
-    if (result.isNull())
+    QImage result;
+    if (pixels == quint8(Pixels::MemoryFile)) {
+        qint64 bytesPerLine = 0;
+        in >> bytesPerLine;
+        const int fd = received.take();
+        if (in.status() != QDataStream::Ok || fd < 0)
+            return false;
+        QString why;
+        result = sharedmemory::mapSealedPicture(
+            fd, {QImage::Format(format), width, height, bytesPerLine}, &why);
+        if (result.isNull())
+            return false;
+    } else if (pixels == quint8(Pixels::Bytes)) {
+        result = QImage(width, height, QImage::Format(format));
+        if (result.isNull())
+            return false;
+        quint32 size = 0;
+        in >> size;
+        if (qint64(size) != result.sizeInBytes() ||
+            in.readRawData(reinterpret_cast<char*>(result.bits()), int(size)) != int(size))
+            return false;
+    } else {
         return false;
-    quint32 size = 0;
-    in >> size;
-    if (qint64(size) != result.sizeInBytes() ||
-        in.readRawData(reinterpret_cast<char*>(result.bits()), int(size)) != int(size))
-        return false;
+    }
     result.setColorTable(colors);
     result.setDotsPerMeterX(dpmX);
     result.setDotsPerMeterY(dpmY);
@@ -173,17 +264,37 @@ bool readImage(QDataStream& in, QImage* image) {
     return true;
 }
 
-QByteArray encodeReply(const Reply& reply) {
+// The reply as it is sent; a picture decoded into a memory file leaves `reply` for *passFd.
+QByteArray encodeReply(Reply& reply, int* passFd) {
+    QByteArray shape; // taken before the memory file takes the picture away
+    if (!reply.image.isNull()) {
+        QDataStream out(&shape, QIODevice::WriteOnly);
+        writeShape(out, reply.image);
+        out << qint64(reply.image.bytesPerLine());
+        *passFd = sharedmemory::takeSealedPicture(reply.image);
+        if (*passFd < 0 && reply.image.isNull())
+            reply.text = tr("The decoded picture could not be handed over.");
+    }
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out << quint8(MessageKind::Reply) << reply.number << reply.text << reply.flag << reply.size;
-    writeImage(out, reply.image);
+    if (*passFd >= 0) {
+        out << quint8(Pixels::MemoryFile);
+        out.writeRawData(shape.constData(), int(shape.size()));
+    } else if (reply.image.isNull()) {
+        out << quint8(Pixels::None);
+    } else {
+        out << quint8(Pixels::Bytes);
+        writeShape(out, reply.image);
+        out.writeBytes(reinterpret_cast<const char*>(reply.image.constBits()),
+                       uint(reply.image.sizeInBytes()));
+    }
     return bytes;
 }
 
-bool decodeReply(QDataStream& in, Reply* reply) {
+bool decodeReply(QDataStream& in, Reply* reply, Descriptors& received) {
     in >> reply->number >> reply->text >> reply->flag >> reply->size;
-    return in.status() == QDataStream::Ok && readImage(in, &reply->image);
+    return in.status() == QDataStream::Ok && readImage(in, &reply->image, received);
 }
 
 QString executableFolder() {
@@ -259,9 +370,9 @@ class Helper {
         Reply answer;
     };
 
-    Exchange ask(const QByteArray& request, const Limits& limits) {
+    Exchange ask(const QByteArray& request, const Limits& limits, int fileFd) {
         Exchange exchange;
-        exchange.request = writeMessage(m_socket, request, &limits.reading);
+        exchange.request = writeMessage(m_socket, request, &limits.reading, fileFd);
         if (exchange.request != Transfer::Done)
             return exchange;
         const Clock::time_point started = Clock::now();
@@ -269,7 +380,8 @@ class Helper {
         QByteArray message;
         for (;;) {
             const Clock::time_point deadline = started + exchange.limit;
-            exchange.reply = readMessage(m_socket, &message, &deadline);
+            Descriptors received;
+            exchange.reply = readMessage(m_socket, &message, &deadline, received);
             if (exchange.reply != Transfer::Done)
                 return exchange;
             QDataStream in(message);
@@ -283,7 +395,7 @@ class Helper {
                 }
                 continue;
             }
-            if (kind != quint8(MessageKind::Reply) || !decodeReply(in, &exchange.answer))
+            if (kind != quint8(MessageKind::Reply) || !decodeReply(in, &exchange.answer, received))
                 exchange.reply = Transfer::Closed;
             return exchange;
         }
@@ -390,11 +502,28 @@ QString failure(const Helper::Exchange& exchange, const Limits& limits) {
 
 } // namespace
 
-Reply run(Job job, const QByteArray& arguments) {
+Reply run(Job job, const QByteArray& arguments, const QByteArray& file) {
+    // A large file goes over as a sealed memory file, written once; a small one in the request.
+    int fileFd = -1;
+    if (file.size() >= sharedmemory::kSharedFromBytes) {
+        fileFd = sharedmemory::sealedCopy(file);
+        if (fileFd < 0)
+            return failed(tr("The image was not read: there is no memory to hand it to its "
+                             "decoder."));
+    }
+    const struct Closer {
+        int fd;
+        ~Closer() {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } closer{fileFd};
     QByteArray request;
     {
         QDataStream out(&request, QIODevice::WriteOnly);
-        out << quint32(job);
+        out << quint32(job) << quint8(fileFd >= 0 ? FileKind::MemoryFile : FileKind::Bytes);
+        if (fileFd < 0)
+            out << file;
         out.writeRawData(arguments.constData(), int(arguments.size()));
     }
     const Limits current = limits();
@@ -405,7 +534,7 @@ Reply run(Job job, const QByteArray& arguments) {
         std::unique_ptr<Helper> helper = pool().take(&why);
         if (!helper)
             return failed(why);
-        Helper::Exchange exchange = helper->ask(request, current);
+        Helper::Exchange exchange = helper->ask(request, current, fileFd);
         if (exchange.request == Transfer::Closed && attempt == 0)
             continue;
         if (exchange.request != Transfer::Done || exchange.reply != Transfer::Done)
@@ -422,16 +551,36 @@ int g_servedSocket = -1; // the helper's end, while it serves
 int serve(int fd, const Handler& handler) {
     std::signal(SIGPIPE, SIG_IGN);
     g_servedSocket = fd;
+    sharedmemory::shareDecodedPictures();
     QByteArray request;
-    while (readMessage(fd, &request, nullptr) == Transfer::Done) {
+    for (;;) {
+        Descriptors received;
+        if (readMessage(fd, &request, nullptr, received) != Transfer::Done)
+            return 0;
         QDataStream in(request);
         quint32 job = 0;
-        in >> job;
-        const Reply reply = handler(Job(job), in);
-        if (writeMessage(fd, encodeReply(reply)) != Transfer::Done)
+        quint8 fileKind = 0;
+        QByteArray bytes;
+        in >> job >> fileKind;
+        std::optional<sharedmemory::MappedBytes> mapped;
+        if (fileKind == quint8(FileKind::MemoryFile))
+            mapped.emplace(received.take());
+        else
+            in >> bytes;
+        Reply reply;
+        if (mapped && !mapped->ok())
+            reply.text = tr("The image was not read: its file did not reach the decoder.");
+        else
+            reply = handler(Job(job), in, mapped ? mapped->bytes() : bytes);
+        mapped.reset();
+        int passFd = -1;
+        const QByteArray message = encodeReply(reply, &passFd);
+        const Transfer sent = writeMessage(fd, message, nullptr, passFd);
+        if (passFd >= 0)
+            ::close(passFd); // the program holds its own descriptor of the file now
+        if (sent != Transfer::Done)
             return 1;
     }
-    return 0;
 }
 
 void announceSize(QSize size) {

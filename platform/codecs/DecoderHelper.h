@@ -19,7 +19,7 @@
 namespace decoderhelper {
 
 enum class Job : quint32 {
-    FreeImageBytes = 1, // bytes, file name -> image, bits per pixel, error, too large
+    FreeImageBytes = 1, // the file, file name -> image, bits per pixel, error, too large
     FreeImageFile = 2,  // path, size arguments -> image, format code, imaging error
     DevIL = 3,          // path -> image
     Jpeg2000 = 4,       // path, extension -> image
@@ -57,18 +57,22 @@ struct Limits {
 Limits limits();
 void setLimits(const Limits& limits); // for tests
 
-// Runs the job in a helper and waits for its reply. A helper that dies, passes a limit or cannot
+// Runs the job in a helper and waits for its reply. `file`, the bytes of the file the job works
+// on when it is given them rather than a path, reaches the handler without being copied into
+// the request when it is large (a sealed memory file). A helper that dies, passes a limit or cannot
 // be started gives a reply with helperFailed set and the reason in text; its process is ended
 // and reaped, and the next job starts a fresh one. An idle helper that died before the job was
 // handed over costs nothing: the job goes to a fresh one.
-Reply run(Job job, const QByteArray& arguments);
+Reply run(Job job, const QByteArray& arguments, const QByteArray& file = {});
 
 // The helper's full path: beside the running executable.
 QString helperProgram();
 
 // The helper's loop: reads jobs from the socket on `fd` and answers each with what `handler`
-// returns, until the socket closes. Returns the process's exit status.
-using Handler = std::function<Reply(Job, QDataStream&)>;
+// returns, until the socket closes. Returns the process's exit status. The handler gets the
+// job's arguments and the file run() was given (valid while it runs). Pictures the handler
+// makes with sharedmemory::allocatePicture go back in the memory they were decoded into.
+using Handler = std::function<Reply(Job, QDataStream& arguments, const QByteArray& file)>;
 int serve(int fd, const Handler& handler);
 
 // Called by a handler once it knows the size the image claims: the program then allows the job

@@ -2,6 +2,8 @@
 
 #include "DecoderHelper.h"
 #include "ImageResult.h"
+#include "PngDirect.h"
+#include "SharedMemory.h"
 #include "TiffCodec.h"
 
 #include <FreeImage.h>
@@ -9,6 +11,7 @@
 #include <QFileInfo>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace freeimagecodec {
 
@@ -254,6 +257,9 @@ QSize sniffSize(const QByteArray& bytes, FREE_IMAGE_FORMAT fif) {
     return {};
 }
 
+// The picture in its working format, written once into memory that can be handed over. A
+// standard 24 or 32-bit bitmap is read as it is; any other goes through the library's 32-bit
+// conversion first.
 QImage toQImage(FIBITMAP* source) {
     Dib standard = makeDib(nullptr);
     FIBITMAP* dib = source;
@@ -267,23 +273,34 @@ QImage toQImage(FIBITMAP* source) {
             return {};
     }
     const bool alpha = FreeImage_IsTransparent(dib) != FALSE || type == FIT_RGBA16;
-    Dib converted = makeDib(FreeImage_ConvertTo32Bits(dib));
-    if (!converted)
-        return {};
-    const int width = int(FreeImage_GetWidth(converted.get()));
-    const int height = int(FreeImage_GetHeight(converted.get()));
-    QImage image(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const unsigned depth = FreeImage_GetBPP(dib);
+    Dib converted = makeDib(nullptr);
+    if (FreeImage_GetImageType(dib) != FIT_BITMAP || (depth != 24 && depth != 32)) {
+        converted = makeDib(FreeImage_ConvertTo32Bits(dib));
+        dib = converted.get();
+        if (!dib)
+            return {};
+    }
+    const int step = int(FreeImage_GetBPP(dib)) / 8;
+    const int width = int(FreeImage_GetWidth(dib));
+    const int height = int(FreeImage_GetHeight(dib));
+    QImage image = sharedmemory::allocatePicture(
+        width, height, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (image.isNull())
         return {};
     for (int y = 0; y < height; ++y) {
-        const BYTE* src = FreeImage_GetScanLine(converted.get(), height - 1 - y);
+        const BYTE* src = FreeImage_GetScanLine(dib, height - 1 - y);
         auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x, src += 4) {
-            dst[x] = qRgba(src[FI_RGBA_RED], src[FI_RGBA_GREEN], src[FI_RGBA_BLUE],
-                           alpha ? src[FI_RGBA_ALPHA] : 255);
+        if (!alpha) {
+            for (int x = 0; x < width; ++x, src += step)
+                dst[x] = qRgb(src[FI_RGBA_RED], src[FI_RGBA_GREEN], src[FI_RGBA_BLUE]);
+            continue;
         }
+        for (int x = 0; x < width; ++x, src += step)
+            dst[x] = qPremultiply(qRgba(src[FI_RGBA_RED], src[FI_RGBA_GREEN], src[FI_RGBA_BLUE],
+                                        step == 4 ? src[FI_RGBA_ALPHA] : 255));
     }
-    return imageops::toWorkingFormat(std::move(image));
+    return image;
 }
 
 Dib toDib(const colorreduction::ReducedImage& image) {
@@ -366,6 +383,10 @@ DecodedImage decodeInProcess(const QByteArray& bytes, const QString& fileName) {
             return DecodedImage::failure(tooLarge, size.width() > 0 && size.height() > 0);
     }
 
+    if (fif == FIF_PNG) {
+        if (std::optional<DecodedImage> direct = pngdirect::decode(bytes))
+            return std::move(*direct);
+    }
     pixels.position = 0;
     Dib dib = makeDib(FreeImage_LoadFromHandle(fif, &io, &pixels, 0));
     if (!dib || !FreeImage_HasPixels(dib.get()))
@@ -385,7 +406,7 @@ DecodedImage decodeInProcess(const QByteArray& bytes, const QString& fileName) {
 
 DecodedImage decode(const QByteArray& bytes, const QString& fileName) {
     const decoderhelper::Reply reply = decoderhelper::run(decoderhelper::Job::FreeImageBytes,
-                                                          decoderhelper::pack(bytes, fileName));
+                                                          decoderhelper::pack(fileName), bytes);
     if (reply.image.isNull())
         return DecodedImage::failure(reply.text, reply.flag && !reply.helperFailed);
     DecodedImage result;

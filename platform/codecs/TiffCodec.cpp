@@ -2,6 +2,7 @@
 
 #include "ImageClaim.h"
 #include "ImageResult.h"
+#include "PixelMemory.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -338,6 +339,37 @@ int pageCount(const QByteArray& bytes) {
     return int(TIFFNumberOfDirectories(tif.get()));
 }
 
+namespace {
+
+// Lays 8-bit RGB samples straight down as Format_RGB32 pixels, in place of the library's routine
+// for them (which packs R, G, B, A bytes): the same pixels without a second pass to reorder them.
+void putRgb32(TIFFRGBAImage* image, std::uint32_t* to, std::uint32_t, std::uint32_t,
+              std::uint32_t width, std::uint32_t height, std::int32_t fromSkew, std::int32_t toSkew,
+              unsigned char* from) {
+    const int samples = image->samplesperpixel;
+    fromSkew *= samples;
+    for (; height > 0; --height) {
+        for (std::uint32_t x = 0; x < width; ++x, from += samples)
+            *to++ = qRgb(from[0], from[1], from[2]);
+        to += toSkew;
+        from += fromSkew;
+    }
+}
+
+// An opaque RGBA8888 raster turned into Format_RGB32 where it lies.
+void opaqueToRgb32(QImage& raster) {
+    for (int y = 0; y < raster.height(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(raster.scanLine(y));
+        for (int x = 0; x < raster.width(); ++x) {
+            const uchar* rgba = reinterpret_cast<const uchar*>(row + x);
+            row[x] = qRgb(rgba[0], rgba[1], rgba[2]);
+        }
+    }
+    raster.reinterpretAsFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
 DecodedImage decodePage(const QByteArray& bytes, int page) {
     MemoryFile file{bytes, 0};
     Tiff tif = open(file, "rm");
@@ -374,7 +406,7 @@ DecodedImage decodePage(const QByteArray& bytes, int page) {
                                          .arg(QString::fromUtf8(why)));
 
     // The raster is laid out as R, G, B, A bytes, which is QImage's RGBA8888.
-    QImage raster(int(width), int(height), QImage::Format_RGBA8888);
+    QImage raster = imageops::allocateImage(int(width), int(height), QImage::Format_RGBA8888);
     if (raster.isNull())
         return DecodedImage::failure(
             tr("There is not enough memory for a %1 x %2 image.").arg(width).arg(height));
@@ -382,10 +414,17 @@ DecodedImage decodePage(const QByteArray& bytes, int page) {
     // The rows come as stored, first row on top: the library would turn only some orientations
     // (and some wrongly), while the image box turns every one of them upright itself.
     TIFFRGBAImage rgba{};
+    const bool hasAlpha = extraCount > 0;
+    bool laidAsRgb32 = false;
     bool read = TIFFRGBAImageBegin(&rgba, tif.get(), 0, why) != 0;
     if (read) {
         rgba.orientation = ORIENTATION_TOPLEFT;
         rgba.req_orientation = ORIENTATION_TOPLEFT;
+        if (!hasAlpha && rgba.isContig && rgba.alpha == 0 && rgba.bitspersample == 8 &&
+            rgba.samplesperpixel == 3 && rgba.photometric == PHOTOMETRIC_RGB) {
+            rgba.put.contig = putRgb32;
+            laidAsRgb32 = true;
+        }
         read = TIFFRGBAImageGet(&rgba, reinterpret_cast<std::uint32_t*>(raster.bits()), width,
                                 height) != 0;
         TIFFRGBAImageEnd(&rgba);
@@ -396,9 +435,15 @@ DecodedImage decodePage(const QByteArray& bytes, int page) {
 
     DecodedImage result;
     result.bitsPerPixel = bitsPerSample * samples;
-    const bool hasAlpha = extraCount > 0;
-    result.image = hasAlpha ? imageops::toWorkingFormat(std::move(raster))
-                            : raster.convertToFormat(QImage::Format_RGB32);
+    if (hasAlpha) {
+        result.image = imageops::toWorkingFormat(std::move(raster));
+    } else {
+        if (laidAsRgb32)
+            raster.reinterpretAsFormat(QImage::Format_RGB32);
+        else
+            opaqueToRgb32(raster);
+        result.image = std::move(raster);
+    }
     return result;
 }
 

@@ -1,6 +1,7 @@
-// The decoder helper process meeting faults of its own: stopped, killed while idle, or slow on
-// a large picture. A helper that stopped costs one file within its limit, one that died while
-// idle costs nothing, and a large picture is given the time its size needs.
+// The decoder helper process meeting faults of its own: stopped, killed while idle or at work, or
+// slow on a large picture. A helper that stopped costs one file within its limit, one that died
+// while idle costs nothing, one that died at work costs its file alone, and a large picture is
+// given the time its size needs and comes back in the memory it was decoded into.
 #include "DecoderHelper.h"
 
 #include "FreeImageCodec.h"
@@ -10,8 +11,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <csignal>
+#include <future>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -144,6 +148,101 @@ TEST_F(DecoderHelperTest, ALargePictureIsGivenTheTimeItsSizeNeeds) {
         freeimagecodec::decode(pngBytes(fixtures::quadrants(4000, 4000)), "large.png");
     ASSERT_TRUE(read.ok()) << read.error.toStdString();
     EXPECT_EQ(read.image.size(), QSize(4000, 4000));
+}
+
+// A picture whose every pixel differs from its neighbours, so that any slip of a row or channel
+// shows; with `alpha`, every alpha value occurs.
+QImage noise(int width, int height, bool alpha) {
+    QImage image(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            row[x] = alpha ? random.generate() : (random.generate() | 0xFF000000u);
+    }
+    return image;
+}
+
+// The memory files this process has mapped or holds open.
+int memoryFilesInUse() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    int count = 0;
+    if (maps.open(QIODevice::ReadOnly))
+        count += int(maps.readAll().count("/memfd:"));
+    for (const QString& fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System))
+        count += QFile::symLinkTarget(QStringLiteral("/proc/self/fd/") + fd)
+                     .contains(QLatin1String("memfd:"));
+    return count;
+}
+
+// True when the picture's pixels lie in a memory file's mapping.
+bool inMemoryFile(const QImage& image) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    const auto at = reinterpret_cast<quintptr>(image.constBits());
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QList<QByteArray> range = line.left(line.indexOf(' ')).split('-');
+        if (range.size() == 2 && range[0].toULongLong(nullptr, 16) <= at &&
+            at < range[1].toULongLong(nullptr, 16))
+            return line.contains("/memfd:picture");
+    }
+    return false;
+}
+
+TEST_F(DecoderHelperTest, ALargePictureComesBackInTheMemoryItWasDecodedIntoAsTheFileHoldsIt) {
+    const int before = memoryFilesInUse();
+    const QImage opaque = noise(1200, 900, false);
+    const QImage translucent = noise(1200, 900, true);
+    QTemporaryDir dir;
+    QByteArray bmp =
+        fixtures::readAll(fixtures::writeBmp(dir.filePath(QStringLiteral("a.bmp")), opaque, false));
+    struct Case {
+        const char* name;
+        QByteArray file;
+        QImage expected; // in the working format, as the program's own conversion makes it
+    };
+    const Case cases[] = {
+        {"opaque PNG", pngBytes(opaque), opaque},
+        {"PNG with every alpha", pngBytes(translucent),
+         translucent.convertToFormat(QImage::Format_ARGB32_Premultiplied)},
+        {"BMP, the file itself handed over in memory", bmp, opaque},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecodedImage read = freeimagecodec::decode(c.file, QStringLiteral("picture"));
+        ASSERT_TRUE(read.ok()) << read.error.toStdString();
+        EXPECT_TRUE(inMemoryFile(read.image));
+        EXPECT_EQ(read.image.format(), c.expected.format());
+        EXPECT_TRUE(read.image == c.expected);
+        // The same decode in this process, where pictures are ordinary memory.
+        const DecodedImage here = freeimagecodec::decodeInProcess(c.file, QStringLiteral("p"));
+        EXPECT_FALSE(inMemoryFile(here.image));
+        EXPECT_TRUE(here.image == read.image);
+    }
+    EXPECT_GT(bmp.size(), 1 << 20); // large enough to go over in memory, not in the request
+    // Nothing of the memory files is left once the pictures are gone.
+    EXPECT_EQ(memoryFilesInUse(), before);
+}
+
+TEST_F(DecoderHelperTest, AHelperKilledAtWorkCostsItsFileAloneAndTheNextComesInMemory) {
+    signalIdleHelpers(SIGSTOP);
+    const std::vector<pid_t> stopped = helperProcesses();
+    const QByteArray large = pngBytes(noise(1000, 800, false));
+    std::future<DecodedImage> pending = std::async(std::launch::async, [&] {
+        return freeimagecodec::decode(large, QStringLiteral("killed.png"));
+    });
+    // The request lies in the stopped helper's socket by now; the helper dies with it.
+    ::usleep(300000);
+    for (const pid_t pid : stopped)
+        ::kill(pid, SIGKILL);
+    const DecodedImage lost = pending.get();
+    EXPECT_FALSE(lost.ok());
+    EXPECT_TRUE(lost.error.contains(QLatin1String("damaged"))) << lost.error.toStdString();
+    const DecodedImage next = freeimagecodec::decode(large, QStringLiteral("next.png"));
+    ASSERT_TRUE(next.ok()) << next.error.toStdString();
+    EXPECT_TRUE(inMemoryFile(next.image));
+    EXPECT_EQ(next.image.size(), QSize(1000, 800));
 }
 
 } // namespace

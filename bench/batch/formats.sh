@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# The batch on one big picture in a format other than JPEG (decode, save JPEG at quality 85) beside
+# ImageMagick (convert) and libvips (vips) doing the same, on the same cores (taskset), the three
+# tools taking turns, three rounds; prints each tool's median wall seconds and peak memory, and
+# ours against each of the others.
+#   bench/batch/formats.sh [--cores LIST] [--big] [PICTURE...]
+# Without pictures it makes a 10000 x 5000 PNG (a gradient), the same as an uncompressed TIFF and
+# as a BMP; --big adds a 20000 x 20000 black PNG. --cores takes taskset's list (default 0-5).
+# Our peak memory is that of the program and its decoder helper together (proportional set size,
+# so the memory they share counts once), sampled every 20 ms; the others' is their own peak.
+# Needs gm, convert, vips and /usr/bin/time. Builds batchbench without sanitizers in build-rel
+# (QUILLOMAR_BENCH_BUILD overrides) first. Keeps the outputs with --keep DIR, to compare them.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+build="${QUILLOMAR_BENCH_BUILD:-$root/build-rel}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+for tool in gm convert vips bc /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 2; }
+done
+
+cores=0-5
+big=0
+keep=""
+while [[ $# -gt 0 ]]; do
+  case $1 in
+    --cores) cores="$2"; shift 2 ;;
+    --big) big=1; shift ;;
+    --keep) keep="$2"; shift 2 ;;
+    *) break ;;
+  esac
+done
+
+pictures=("$@")
+if [[ ${#pictures[@]} -eq 0 ]]; then
+  gm convert -size 10000x5000 gradient:red-blue -depth 8 "$work/gradient.png"
+  gm convert "$work/gradient.png" -compress none "$work/gradient.tif"
+  gm convert "$work/gradient.png" "BMP3:$work/gradient.bmp"
+  pictures=("$work/gradient.png" "$work/gradient.tif" "$work/gradient.bmp")
+fi
+if [[ $big -eq 1 ]]; then
+  vips black "$work/black.png" 20000 20000 --bands 3
+  pictures+=("$work/black.png")
+fi
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DQUILLOMAR_SANITIZE=OFF -DQUILLOMAR_TESTS=OFF -DQUILLOMAR_BENCH=ON >/dev/null
+cmake --build "$build" --target batchbench -j3 >/dev/null
+batchbench="$build/bin/batchbench"
+
+# The proportional set size of a process and its children, in KiB.
+tree_pss() {
+  local total=0 pid
+  for pid in "$1" $(pgrep -P "$1" || true); do
+    total=$((total + $(awk '/^Pss:/ { print $2 }' "/proc/$pid/smaps_rollup" 2>/dev/null || echo 0)))
+  done
+  echo "$total"
+}
+
+# run TOOL PICTURE OUT: one run; appends "wall kib" to $work/TOOL.PICTURE.
+run() {
+  local tool="$1" picture="$2" out="$3" name
+  name="$tool.$(basename "$picture")"
+  case $tool in
+    ours)
+      local start peak=0 pss
+      start=$(date +%s.%N)
+      taskset -c "$cores" "$batchbench" --out "$out" --quality 85 --overwrite "$picture" \
+        >"$work/ours.log" 2>&1 &
+      local pid=$!
+      while kill -0 "$pid" 2>/dev/null; do
+        pss=$(tree_pss "$pid")
+        [[ $pss -gt $peak ]] && peak=$pss
+        sleep 0.02
+      done
+      wait "$pid" || { cat "$work/ours.log" >&2; exit 1; }
+      echo "$(echo "$(date +%s.%N) - $start" | bc -l) $peak" >>"$work/$name"
+      ;;
+    convert)
+      /usr/bin/time -f '%e %M' -o "$work/time" taskset -c "$cores" \
+        convert "$picture" -quality 85 "$out/$(basename "${picture%.*}").jpg"
+      cat "$work/time" >>"$work/$name"
+      ;;
+    vips)
+      /usr/bin/time -f '%e %M' -o "$work/time" taskset -c "$cores" \
+        vips copy "$picture" "$out/$(basename "${picture%.*}").jpg[Q=85]"
+      cat "$work/time" >>"$work/$name"
+      ;;
+  esac
+}
+
+median() { sort -n | sed -n 2p; }
+wall() { cut -d' ' -f1 "$work/$1.$(basename "$2")" | median; }
+peak() { cut -d' ' -f2 "$work/$1.$(basename "$2")" | sort -n | tail -1; }
+
+cat "${pictures[@]}" >/dev/null # the same warm file cache for every tool
+for round in 1 2 3; do
+  for picture in "${pictures[@]}"; do
+    for tool in ours convert vips; do
+      mkdir -p "$work/out-$tool/$(basename "$picture")"
+      run "$tool" "$picture" "$work/out-$tool/$(basename "$picture")"
+    done
+  done
+done
+
+printf '\ncores %s of %d, load average %s (a shared machine: the load says how quiet it was)\n' \
+  "$cores" "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-16s %10s %10s %10s   %11s %11s %11s   %8s %8s\n' picture "ours s" "convert s" \
+  "vips s" "ours MiB" "convert MiB" "vips MiB" "/convert" "/vips"
+for picture in "${pictures[@]}"; do
+  printf '%-16s %10.2f %10.2f %10.2f   %11.0f %11.0f %11.0f   %8.2f %8.2f\n' \
+    "$(basename "$picture")" "$(wall ours "$picture")" "$(wall convert "$picture")" \
+    "$(wall vips "$picture")" "$(echo "$(peak ours "$picture") / 1024" | bc -l)" \
+    "$(echo "$(peak convert "$picture") / 1024" | bc -l)" \
+    "$(echo "$(peak vips "$picture") / 1024" | bc -l)" \
+    "$(echo "$(wall ours "$picture") / $(wall convert "$picture")" | bc -l)" \
+    "$(echo "$(wall ours "$picture") / $(wall vips "$picture")" | bc -l)"
+done
+if [[ -n $keep ]]; then
+  mkdir -p "$keep"
+  cp -r "$work"/out-ours/. "$keep"/
+fi
