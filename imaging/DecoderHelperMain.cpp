@@ -14,6 +14,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <csignal>
 #include <malloc.h>
@@ -43,7 +44,8 @@ void announce(const QByteArray& bytes) {
 void announce(const QString& path) {
     QFile file;
     if (regularfile::open(file, path))
-        decoderhelper::announceSize(imageclaim::claimedSize(file, file.size()));
+        decoderhelper::announceSize(
+            imageclaim::claimedSize(file, file.size(), QFileInfo(path).suffix()));
 }
 
 Reply handle(Job job, QDataStream& in) {
