@@ -1,6 +1,7 @@
 // Quillomar: batch photo processor. The main window is the start-up object: it refuses a second
 // copy, sets itself up from the saved settings and ends the program when it is closed. The program
 // reads no command line.
+#include "FileSizeSignal.h"
 #include "MainWindowOutputs.h"
 #include "SourceCommands.h"
 #include "frmMain.h"
@@ -8,12 +9,9 @@
 #include "modMessageSinks.h"
 
 #include <QApplication>
-#include <csignal>
 
 int main(int argc, char* argv[]) {
-    // Past a file-size limit a write fails with EFBIG and is reported like a full disk; the
-    // signal's default would end the program instead.
-    std::signal(SIGXFSZ, SIG_IGN);
+    filesizesignal::subIgnore();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillomar"));
     subInstallMessageSinks();

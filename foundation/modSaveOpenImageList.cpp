@@ -211,10 +211,18 @@ bool fncOpenTaskBasket(const QString& fileName, QStandardItemModel& lvEdit,
 bool fncSaveMetadataBasket(QString& fileName, const QAbstractItemModel& list) {
     if (list.rowCount() == 0)
         return false;
-    subApplyExtension(fileName, QStringLiteral(".mbf"));
+    // A list whose rows hold no caption at all shows nothing: written, it would replace the
+    // user's file with empty lines.
     QList<QStringList> lines;
-    for (int row = 0; row < list.rowCount(); ++row)
-        lines << QStringList{list.index(row, 0).data().toString()};
+    bool anyCaption = false;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        const QString caption = list.index(row, 0).data().toString();
+        anyCaption = anyCaption || !caption.isEmpty();
+        lines << QStringList{caption};
+    }
+    if (!anyCaption)
+        return false;
+    subApplyExtension(fileName, QStringLiteral(".mbf"));
     return writeLines(fileName, lines, "fncSaveMetadataBasket");
 }
 
@@ -223,9 +231,13 @@ bool fncOpenMetadataBasket(const QString& fileName, QAbstractItemModel& list) {
     if (!entries)
         return false;
     list.removeRows(0, list.rowCount());
+    // A list that has never held a row may have no column yet to hold the captions.
+    if (list.columnCount() == 0 && !list.insertColumn(0))
+        return false;
     list.insertRows(0, int(entries->size()));
     for (qsizetype i = 0; i < entries->size(); ++i)
-        list.setData(list.index(int(i), 0), entries->at(i));
+        if (!list.setData(list.index(int(i), 0), entries->at(i)))
+            return false;
     return true;
 }
 

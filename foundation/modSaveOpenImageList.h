@@ -65,7 +65,8 @@ bool fncOpenTaskBasket(const QString& fileName, QStandardItemModel& lvEdit,
                        QStandardItemModel& lvEditPreview, QStandardItemModel& lvEditBatch,
                        bool useGenericIcon);
 
-// The metadata entries are column 0 of the list.
+// The metadata entries are column 0 of the list. A list none of whose rows holds a caption gives
+// False and writes no file.
 bool fncSaveMetadataBasket(QString& fileName, const QAbstractItemModel& list);
 bool fncOpenMetadataBasket(const QString& fileName, QAbstractItemModel& list);
 

@@ -3,6 +3,7 @@
 // program holds the other end of), answers each with the pixels, and ends when the program closes
 // the socket or goes away. A crash here costs the program one file, reported as damaged.
 #include "DecoderHelper.h"
+#include "FileSizeSignal.h"
 #include "FreeImageCodec.h"
 #include "ImageClaim.h"
 #include "RegularFile.h"
@@ -14,8 +15,8 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
-#include <csignal>
 #include <malloc.h>
 #include <poll.h>
 #include <thread>
@@ -43,7 +44,8 @@ void announce(const QByteArray& bytes) {
 void announce(const QString& path) {
     QFile file;
     if (regularfile::open(file, path))
-        decoderhelper::announceSize(imageclaim::claimedSize(file, file.size()));
+        decoderhelper::announceSize(
+            imageclaim::claimedSize(file, file.size(), QFileInfo(path).suffix()));
 }
 
 Reply handle(Job job, QDataStream& in, const QByteArray& file) {
@@ -117,9 +119,7 @@ Reply handle(Job job, QDataStream& in, const QByteArray& file) {
 } // namespace
 
 int main() {
-    // Past a file-size limit a write fails with EFBIG and is reported like a full disk; the
-    // signal's default would end the program instead.
-    std::signal(SIGXFSZ, SIG_IGN);
+    filesizesignal::subIgnore();
     // Pictures of megabytes are allocated and freed for every job: kept in the heap rather than
     // mapped and returned to the system each time, they cost no page faults on the next job.
     ::mallopt(M_MMAP_THRESHOLD, 32 << 20);

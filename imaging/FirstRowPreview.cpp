@@ -85,7 +85,7 @@ std::optional<QImage> fncBatchFirstRowPicture(const QString& path, const TaskRec
     return kept().picture;
 }
 
-bool fncReplayTaskList(const QString& path, const QItemSelectionModel* lvEdit,
+bool fncReplayTaskList(QString path, const QItemSelectionModel* lvEdit,
                        const QAbstractItemModel& lvEditBatch, ImageBox& box,
                        const QItemSelectionModel* lvEditPreview,
                        const AnsweringRunner& runAnswering) {

@@ -34,7 +34,8 @@ using AnsweringRunner = std::function<void(const std::function<void()>&)>;
 // by the batch's road where fncBatchFirstRowPicture gives it. That decode runs through
 // `runAnswering` when one is given (the window's thread passes its own), else right here; when
 // another picture is put into the box meanwhile, the run ends with false and reports nothing.
-bool fncReplayTaskList(const QString& path, const QItemSelectionModel* lvEdit,
+// `path` is a copy: the window may show another file, and name it, while the decode runs.
+bool fncReplayTaskList(QString path, const QItemSelectionModel* lvEdit,
                        const QAbstractItemModel& lvEditBatch, ImageBox& box,
                        const QItemSelectionModel* lvEditPreview,
                        const AnsweringRunner& runAnswering = {});

@@ -106,6 +106,9 @@ LoadRoute fncChooseRoute(int freeImageType, const QString& extension) {
             return LoadRoute::Jpeg2000;
         if (listed(kMetafileFormats, lower))
             return LoadRoute::GdiPlus;
+        // A format without a signature is read by its name.
+        if (imageclaim::isUnsignedFormat(lower))
+            return LoadRoute::FreeImage;
         return LoadRoute::None;
     }
     return listed(kQtFormats, lower) ? LoadRoute::GdiPlus : LoadRoute::FreeImage;
@@ -166,7 +169,7 @@ QImage LoadPic(const QString& path, LoadMode mode, int boxWidth, int boxHeight,
             if (modFreeImage::fncFIGetFileType(path) == FIF_JPEG)
                 return modGDIPlus::fncGdipLoadScaledJpeg(
                     bytes, mode, boxWidth, boxHeight, backColor, true, sourceWidth, sourceHeight);
-        } else if (imageclaim::refusal(file, file.size()).refused()) {
+        } else if (imageclaim::refusal(file, file.size(), info.suffix()).refused()) {
             return {};
         }
         file.close();

@@ -4,7 +4,8 @@
 //
 // LoadPic lets FreeImage type the file by its content and then hands it to one of four decoders:
 // Qt's image readers (the common formats), FreeImage, DevIL (the rarer formats FreeImage cannot
-// type) or our JPEG 2000 reader. No temporary file is written on any route. LoadPic never fails
+// type) or our JPEG 2000 reader. A file of a format without a signature (WBMP) goes to FreeImage by
+// its extension. No temporary file is written on any route. LoadPic never fails
 // loudly: a file no decoder reads gives a null image; only an unexpected failure (memory) reaches
 // the error reporter, under the routine name "LoadPic".
 #include "LoadMode.h"
@@ -30,7 +31,7 @@ enum class LoadRoute {
 };
 
 // The route for a file whose content FreeImage typed as freeImageType (-1: not typed) and whose
-// extension (after the last '.', any case) is given.
+// extension (after the last '.', any case) is given. An untyped file goes by its extension.
 LoadRoute fncChooseRoute(int freeImageType, const QString& extension);
 
 // The FreeImage route's decoding and sizing in this process; only the decoder helper calls it.

@@ -7,6 +7,7 @@
 // with one built before (by a one-at-a-time run, or another build): any difference fails the run.
 #include "AlbumGenerator.h"
 #include "BatchPipeline.h"
+#include "FileSizeSignal.h"
 #include "ImageBox.h"
 #include "modINI.h"
 #include "modMetadata.h"
@@ -64,6 +65,7 @@ QStringList differences(const QString& album, const QString& reference) {
 } // namespace
 
 int main(int argc, char** argv) {
+    filesizesignal::subIgnore();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;

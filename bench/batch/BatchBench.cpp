@@ -10,6 +10,7 @@
 // in the batch) and prints the median wall and CPU milliseconds of five runs of each.
 #include "BasketItem.h"
 #include "BatchPipeline.h"
+#include "FileSizeSignal.h"
 #include "ImageBox.h"
 #include "ListRoles.h"
 #include "PixelMemory.h"
@@ -133,6 +134,7 @@ int timeKinds(const QString& photo) {
 } // namespace
 
 int main(int argc, char** argv) {
+    filesizesignal::subIgnore();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;

@@ -3,6 +3,7 @@
 // waited meanwhile; beside it, the folder listing of the same photos. Argument: the number of
 // photos (3000 x 2000 JPEG files: eight distinct photos made here, copied under new names).
 #include "BenchPhotos.h"
+#include "FileSizeSignal.h"
 #include "FolderListing.h"
 #include "ImageBasket.h"
 #include "modSaveOpenImageList.h"
@@ -111,6 +112,7 @@ BENCHMARK(ListFolder)->Arg(2000)->Iterations(3)->Unit(benchmark::kMillisecond)->
 } // namespace
 
 int main(int argc, char** argv) {
+    filesizesignal::subIgnore();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -6,6 +6,7 @@
 // and PCX run lists a folder of 1500 x 1000 pictures in those formats, whose decoders run apart
 // from the program.
 #include "BenchPhotos.h"
+#include "FileSizeSignal.h"
 #include "FolderListing.h"
 #include "ImageBox.h"
 
@@ -113,6 +114,7 @@ BENCHMARK(PsdPcxListingRun)
 } // namespace
 
 int main(int argc, char** argv) {
+    filesizesignal::subIgnore();
     QCoreApplication app(argc, argv);
     // --folder=DIR and --ratio=R are ours; every other argument is the benchmark library's.
     int kept = 1;

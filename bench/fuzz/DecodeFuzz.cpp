@@ -7,6 +7,7 @@
 //           not, and every file must be answered.
 // Arguments: the target, the seconds to run, optionally a seed and a folder that keeps each file
 // the helper died on. Prints the figures at the end.
+#include "FileSizeSignal.h"
 #include "FreeImageCodec.h"
 #include "ImageBox.h"
 #include "modKindrel.h"
@@ -81,6 +82,7 @@ QByteArray mutate(QByteArray bytes, QRandomGenerator& random) {
 } // namespace
 
 int main(int argc, char** argv) {
+    filesizesignal::subIgnore();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {

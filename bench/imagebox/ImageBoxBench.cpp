@@ -1,6 +1,7 @@
 // Decoding and encoding a 12-megapixel photo through the image box, beside Qt's own JPEG codec
 // as a baseline. Run from a build without sanitizers:
 //   build-bench/bin/imageboxbench --benchmark_min_time=1
+#include "FileSizeSignal.h"
 #include "ImageBox.h"
 
 #include <QBuffer>
@@ -122,6 +123,7 @@ BENCHMARK(BM_EncodePng_ImageBox)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
+    filesizesignal::subIgnore();
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

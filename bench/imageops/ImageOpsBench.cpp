@@ -2,6 +2,7 @@
 // as a baseline. Run from a build without sanitizers:
 //   build-bench/bin/imageopsbench --benchmark_min_time=1
 #include "Colour.h"
+#include "FileSizeSignal.h"
 #include "Filters.h"
 #include "Geometry.h"
 #include "Merge.h"
@@ -173,6 +174,7 @@ BENCHMARK(Merge_TiledLogo_Half)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DrawText_48pt)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
+    filesizesignal::subIgnore();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv); // fonts for the text benchmark

@@ -8,6 +8,7 @@
 // A slideshow and a screensaver take every photo; a greeting takes the first. An existing FILE is
 // replaced.
 #include "BatchPipeline.h"
+#include "FileSizeSignal.h"
 #include "ImageBox.h"
 #include "ListRoles.h"
 #include "ScriptedDialogService.h"
@@ -26,6 +27,7 @@
 using namespace modScreensaver;
 
 int main(int argc, char** argv) {
+    filesizesignal::subIgnore();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;

@@ -4,6 +4,7 @@
 // covers the thumbnail; the other two cases decode the same files with Qt's reader, once at full
 // size and once with its own scaled-size option, and draw the same thumbnail. Arguments: the
 // thumbnail side (40 is the folder view's default, 300 the largest the settings allow).
+#include "FileSizeSignal.h"
 #include "modGDIPlus.h"
 #include "modKindrel.h"
 
@@ -106,6 +107,7 @@ BENCHMARK(BM_QtScaledSizeThumbnails)->Arg(40)->Arg(300)->Unit(benchmark::kMillis
 } // namespace
 
 int main(int argc, char** argv) {
+    filesizesignal::subIgnore();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

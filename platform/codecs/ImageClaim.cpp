@@ -19,6 +19,7 @@ constexpr qint64 kJpegPixelsPerByte = 1024; // at least one Huffman bit per 8 x 
 constexpr qint64 kPngPixelsPerByte = 10000; // deflate's 1032:1 over 1-bit rows
 constexpr qint64 kGifPixelsPerByte = 4096;  // a 12-bit LZW code per 4096-pixel string
 constexpr qint64 kRunPixelsPerByte = 1024;  // BMP, PCX, PSD: runs of at most 255 pixels
+constexpr qint64 kBitPixelsPerByte = 8;     // WBMP: one bit a pixel, uncompressed
 
 QString tr(const char* text) {
     return QCoreApplication::translate("ImageBox", text);
@@ -207,10 +208,45 @@ std::optional<Claim> tiffClaim(QIODevice& file, qint64 fileSize, const QByteArra
     return claim;
 }
 
-std::optional<Claim> claimOf(QIODevice& file, qint64 fileSize, QString* why) {
+// WBMP (type 0, the only type there is): a header of multi-byte numbers, then rows of one bit a
+// pixel, each padded to a whole byte.
+std::optional<Claim> wbmpClaim(QIODevice& file, qint64 fileSize, QString* why) {
+    const QByteArray head = readAt(file, 0, std::min<qint64>(fileSize, 32)).value_or(QByteArray());
+    qsizetype at = 0;
+    // A number in 7-bit groups, most significant first; nullopt when cut off or beyond 32 bits.
+    const auto number = [&]() -> std::optional<qint64> {
+        qint64 value = 0;
+        for (int groups = 0; at < head.size() && groups < 5; ++groups) {
+            const std::uint8_t byte = std::uint8_t(head[at++]);
+            value = value << 7 | (byte & 0x7F);
+            if ((byte & 0x80) == 0)
+                return value <= UINT32_MAX ? std::optional(value) : std::nullopt;
+        }
+        return std::nullopt;
+    };
+    const auto type = number();
+    const bool fixedHeader = at < head.size() && head[at++] == 0;
+    const auto width = number();
+    const auto height = number();
+    if (!type || *type != 0 || !fixedHeader || !width || !height) {
+        *why = damaged(tr("its header is not one of a WBMP picture."));
+        return std::nullopt;
+    }
+    return Claim{*width, *height, kBitPixelsPerByte};
+}
+
+// A file that no signature claims is taken for what its name says, where that is a format
+// without one; any other passes.
+std::optional<Claim> unsignedClaim(QIODevice& file, qint64 fileSize, QString* why,
+                                   QStringView extension) {
+    return isUnsignedFormat(extension) ? wbmpClaim(file, fileSize, why) : Claim{};
+}
+
+std::optional<Claim> claimOf(QIODevice& file, qint64 fileSize, QString* why,
+                             QStringView extension) {
     const auto head = readAt(file, 0, 32);
     if (!head)
-        return Claim{};
+        return unsignedClaim(file, fileSize, why, extension);
     const QByteArray& h = *head;
     if (h.startsWith("\x89PNG\r\n\x1a\n"))
         return pngClaim(file, fileSize, why);
@@ -231,7 +267,7 @@ std::optional<Claim> claimOf(QIODevice& file, qint64 fileSize, QString* why) {
         const qint64 height = qint64(le16(h, 10)) - le16(h, 6) + 1;
         return Claim{width, height, kRunPixelsPerByte};
     }
-    return Claim{};
+    return unsignedClaim(file, fileSize, why, extension);
 }
 
 } // namespace
@@ -245,10 +281,17 @@ bool rangesShareBytes(std::vector<ByteRange> ranges) {
     return false;
 }
 
-Refusal refusal(QIODevice& file, qint64 fileSize) {
+bool isUnsignedFormat(QStringView extension) {
+    for (const char* name : {"wbmp", "wbm", "wap"})
+        if (extension.compare(QLatin1StringView(name), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+Refusal refusal(QIODevice& file, qint64 fileSize, QStringView extension) {
     const qint64 position = file.pos();
     QString why;
-    const std::optional<Claim> claim = claimOf(file, fileSize, &why);
+    const std::optional<Claim> claim = claimOf(file, fileSize, &why, extension);
     file.seek(position);
     if (!claim)
         return {why};
@@ -269,10 +312,10 @@ Refusal refusal(QIODevice& file, qint64 fileSize) {
     return {};
 }
 
-QSize claimedSize(QIODevice& file, qint64 fileSize) {
+QSize claimedSize(QIODevice& file, qint64 fileSize, QStringView extension) {
     const qint64 position = file.pos();
     QString why;
-    const std::optional<Claim> claim = claimOf(file, fileSize, &why);
+    const std::optional<Claim> claim = claimOf(file, fileSize, &why, extension);
     file.seek(position);
     if (!claim || claim->width <= 0 || claim->height <= 0 || claim->width > INT32_MAX ||
         claim->height > INT32_MAX)

@@ -8,7 +8,8 @@
 // claims more pixels than its bytes could ever encode at that factor, or whose PNG chunks or JPEG
 // segments run past its end, is refused. A TIFF page whose strips or tiles share their bytes is
 // refused too: a few kilobytes of strips that all point at one would decode to gigabytes. Formats
-// the check does not know pass.
+// the check does not know pass. A WBMP begins with no signature: it is known by its file's
+// extension ("wbmp", "wbm", "wap"), which the caller passes where it has one.
 #include <QIODevice>
 #include <QSize>
 #include <QString>
@@ -27,8 +28,8 @@ struct Refusal {
 // Whether the file (read from its start, `fileSize` bytes long) may hold the image its header
 // claims; the reason for the user when not. A claimed size beyond the bounds on any image is
 // refused as too large before the file's size is weighed. Leaves the device's position where it
-// found it.
-Refusal refusal(QIODevice& file, qint64 fileSize);
+// found it. `extension` (any case) names a format that has no signature.
+Refusal refusal(QIODevice& file, qint64 fileSize, QStringView extension = {});
 
 // The same for the whole file in memory.
 Refusal refusal(const QByteArray& bytes);
@@ -41,6 +42,9 @@ bool rangesShareBytes(std::vector<ByteRange> ranges);
 
 // The size the file's header claims, for the formats the check knows; an empty size otherwise
 // or when the header is damaged. Leaves the device's position where it found it.
-QSize claimedSize(QIODevice& file, qint64 fileSize);
+QSize claimedSize(QIODevice& file, qint64 fileSize, QStringView extension = {});
+
+// Whether files of this extension (any case) hold a format that has no signature (WBMP).
+bool isUnsignedFormat(QStringView extension);
 
 } // namespace imageclaim

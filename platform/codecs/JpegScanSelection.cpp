@@ -158,8 +158,11 @@ QByteArray withoutUnreadScans(const QByteArray& jpeg, const std::vector<bool>& r
                 return {};
             restartInterval = be16(jpeg, at + 4);
         } else if (code == StartOfScan) {
+            // The count is the segment's first byte: a segment of length 2 has none.
+            if (!progression || ++scans > maxScans || length < 3)
+                return {};
             const int count = byteAt(jpeg, at + 4);
-            if (!progression || ++scans > maxScans || count < 1 || length != 6 + 2 * count)
+            if (count < 1 || length != 6 + 2 * count)
                 return {};
             std::vector<int> components;
             for (int s = 0; s < count; ++s) {

@@ -197,6 +197,48 @@ QStringList droppedInOneSegment(const Exiv2::ExifData& exif) {
     return lost;
 }
 
+bool isMakerNoteDatum(const Exiv2::Exifdatum& datum) {
+    return Exiv2::ExifTags::isMakerGroup(datum.groupName()) || datum.groupName() == "MakerNote";
+}
+
+// Why the block cannot keep its maker note, or empty. The library lays a maker note out as the
+// maker that Make names does, and leaves out without a word one written under another maker's
+// name (a template that changes Make). Tried on Make, Model and the maker note alone: quick, and
+// never too large for a segment, so that a loss here is the name's and not the size's.
+QString makerNoteLostToMake(const Exiv2::ExifData& exif) {
+    Exiv2::ExifData makerNote;
+    for (const auto& datum : exif)
+        if (isMakerNoteDatum(datum))
+            makerNote.add(datum);
+    if (makerNote.empty())
+        return {};
+    for (const char* key : {"Exif.Image.Make", "Exif.Image.Model"}) {
+        const auto datum = exif.findKey(Exiv2::ExifKey(key));
+        if (datum != exif.end())
+            makerNote.add(*datum);
+    }
+    const std::set<std::string> missing = missingAfterEncoding(makerNote);
+    QStringList groups;
+    for (const auto& datum : makerNote) {
+        const QString group = QString::fromStdString(datum.groupName());
+        if (Exiv2::ExifTags::isMakerGroup(datum.groupName()) && missing.count(datum.key()) > 0 &&
+            !groups.contains(group))
+            groups << group;
+    }
+    if (groups.isEmpty())
+        return {};
+    const auto make = exif.findKey(Exiv2::ExifKey("Exif.Image.Make"));
+    const QString maker =
+        make == exif.end() ? QString() : QString::fromStdString(make->toString()).trimmed();
+    if (maker.isEmpty())
+        return tr("The camera's maker note (%1) cannot be kept without a maker's name in Make: "
+                  "it would be lost.")
+            .arg(groups.join(QStringLiteral(", ")));
+    return tr("The camera's maker note (%1) cannot be kept under another maker's name: written "
+              "with Make \"%2\", it would be lost.")
+        .arg(groups.join(QStringLiteral(", ")), maker);
+}
+
 const char* const kHasExtendedXmp = "Xmp.xmpNote.HasExtendedXMP";
 
 // A format without segments holds the whole packet: the continuation a JPEG kept apart joins the
@@ -455,6 +497,10 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
                 extendedXmp = split->extendedSegments;
                 xmp.clear();
             }
+        }
+        if (const QString lost = makerNoteLostToMake(exif); !lost.isEmpty()) {
+            *error = lost;
+            return {};
         }
         // A JPEG holds its EXIF in one segment of 64 KB; the library fits a larger block by leaving
         // out its largest tags (a long user comment, a maker note) without a word. The thumbnail

@@ -1,6 +1,7 @@
 // The greeting program: shows the picture of its package with fireworks on each click. It reads
 // no command line; started on its own, without a package behind it, it ends quietly.
 #include "DialogService.h"
+#include "FileSizeSignal.h"
 #include "PackageReader.h"
 #include "PluginStartup.h"
 #include "SingleInstance.h"
@@ -8,12 +9,9 @@
 #include "modGlobalErrorHandling.h"
 
 #include <QApplication>
-#include <csignal>
 
 int main(int argc, char** argv) {
-    // Past a file-size limit a write fails with EFBIG and is reported like a full disk; the
-    // signal's default would end the program instead.
-    std::signal(SIGXFSZ, SIG_IGN);
+    filesizesignal::subIgnore();
     QApplication app(argc, argv);
     pluginstartup::subLeaveCarriedLibrariesToThisProgram();
     modGlobalErrorHandling::gAppName = QStringLiteral("Tarnwick Lumiquay - Fireworks");

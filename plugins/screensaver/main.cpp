@@ -2,6 +2,7 @@
 // host's preview window, "/C" opens the settings; anything else ends at once. Started on its own,
 // without a package behind it, it ends quietly.
 #include "DialogService.h"
+#include "FileSizeSignal.h"
 #include "PackageReader.h"
 #include "PluginSettings.h"
 #include "PluginStartup.h"
@@ -18,7 +19,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
-#include <csignal>
 #include <optional>
 
 using namespace pluginstartup;
@@ -103,9 +103,7 @@ int subRunSettings() {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Past a file-size limit a write fails with EFBIG and is reported like a full disk; the
-    // signal's default would end the program instead.
-    std::signal(SIGXFSZ, SIG_IGN);
+    filesizesignal::subIgnore();
     // A preview is shown only inside an X server's window; without an X server there is nothing
     // to show it in, which is no error.
     QStringList arguments;

@@ -325,10 +325,18 @@ TEST(MetadataListFile, EntriesRoundTripAndAFailedOpenKeepsTheList) {
     EXPECT_FALSE(fncOpenMetadataBasket(dir.filePath("missing.mbf"), reopened));
     EXPECT_EQ(reopened.stringList(), list.stringList());
 
+    // No rows, or rows with no caption (a list that never got its column): nothing to write.
     QStringListModel none;
     QString noneName = dir.filePath("none");
     EXPECT_FALSE(fncSaveMetadataBasket(noneName, none));
+    QStandardItemModel columnless;
+    columnless.insertRows(0, 4);
+    EXPECT_FALSE(fncSaveMetadataBasket(noneName, columnless));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("none.mbf")));
+    // A list that has never held a row gets the column its captions go into.
+    ASSERT_TRUE(fncOpenMetadataBasket(name, columnless));
+    ASSERT_EQ(columnless.rowCount(), 4);
+    EXPECT_EQ(columnless.index(0, 0).data().toString(), "Caption, with comma");
 }
 
 TEST(ListFiles, AWriteThatCannotStartGivesFalseAndNoFile) {

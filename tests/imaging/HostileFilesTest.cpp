@@ -3,6 +3,7 @@
 // allocate gigabytes. Each fixture is made here, small, and shows one fault.
 #include "FreeImageCodec.h"
 #include "ImageBox.h"
+#include "ImageClaim.h"
 #include "ImagingFixtures.h"
 #include "JpegCodec.h"
 #include "JpegScaledDecode.h"
@@ -233,6 +234,19 @@ TEST(HostileFilesTest, TinyFilesThatClaimHugeImagesAreRefusedBeforeDecoding) {
         EXPECT_TRUE(modKindrel::LoadPic(path, LoadMode::Box, 40, 40, kWhite, w, h).isNull());
         EXPECT_LT(clock.elapsed(), 1000);
     }
+    // A WBMP has no signature: its name tells the check to weigh it as one. 70 bytes of 10000 x
+    // 10000 (a size in 7-bit groups), which the general loader alone reads.
+    const QString wbmp = dir.filePath(QStringLiteral("tiny.wbmp"));
+    fixtures::writeAll(wbmp, QByteArray("\x00\x00\xCE\x10\xCE\x10", 6) + QByteArray(64, '\0'));
+    QElapsedTimer clock;
+    clock.start();
+    int w = -1, h = -1;
+    EXPECT_TRUE(modKindrel::LoadPic(wbmp, LoadMode::Box, 40, 40, kWhite, w, h).isNull());
+    EXPECT_LT(clock.elapsed(), 1000);
+    QFile file(wbmp);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(imageclaim::refusal(file, file.size(), u"WBMP").why.contains("cannot hold"));
+    EXPECT_FALSE(imageclaim::refusal(file, file.size(), u"bin").refused());
     // The check before decoding weighs the first page; the box may decode any page, so its TIFF
     // decoder refuses shared strips by itself as well.
     const DecodedImage decoded = tiffcodec::decodePage(sharedStripTiff(), 1);

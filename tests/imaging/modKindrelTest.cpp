@@ -53,13 +53,14 @@ TEST(modKindrelTest, ChoosesTheRouteFromContentTypeThenExtension) {
         LoadRoute route;
     };
     const Case cases[] = {
-        {FIF_PNG, "png", LoadRoute::GdiPlus},      {FIF_JPEG, "JPG", LoadRoute::GdiPlus},
-        {FIF_TIFF, "tif", LoadRoute::GdiPlus},     {FIF_PCX, "pcx", LoadRoute::FreeImage},
-        {FIF_JP2, "jp2", LoadRoute::FreeImage},    {FIF_PNG, "ppm", LoadRoute::FreeImage},
-        {FIF_UNKNOWN, "pix", LoadRoute::DevIL},    {FIF_UNKNOWN, "rgba", LoadRoute::DevIL},
-        {FIF_UNKNOWN, "jpc", LoadRoute::Jpeg2000}, {FIF_UNKNOWN, "wmf", LoadRoute::GdiPlus},
-        {FIF_UNKNOWN, "EMF", LoadRoute::GdiPlus},  {FIF_UNKNOWN, "png", LoadRoute::None},
-        {FIF_UNKNOWN, "", LoadRoute::None},
+        {FIF_PNG, "png", LoadRoute::GdiPlus},       {FIF_JPEG, "JPG", LoadRoute::GdiPlus},
+        {FIF_TIFF, "tif", LoadRoute::GdiPlus},      {FIF_PCX, "pcx", LoadRoute::FreeImage},
+        {FIF_JP2, "jp2", LoadRoute::FreeImage},     {FIF_PNG, "ppm", LoadRoute::FreeImage},
+        {FIF_UNKNOWN, "pix", LoadRoute::DevIL},     {FIF_UNKNOWN, "rgba", LoadRoute::DevIL},
+        {FIF_UNKNOWN, "jpc", LoadRoute::Jpeg2000},  {FIF_UNKNOWN, "wmf", LoadRoute::GdiPlus},
+        {FIF_UNKNOWN, "EMF", LoadRoute::GdiPlus},   {FIF_UNKNOWN, "png", LoadRoute::None},
+        {FIF_UNKNOWN, "", LoadRoute::None},         {FIF_UNKNOWN, "wbmp", LoadRoute::FreeImage},
+        {FIF_UNKNOWN, "WBM", LoadRoute::FreeImage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.freeImageType << " ." << c.extension);

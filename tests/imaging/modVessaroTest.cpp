@@ -250,6 +250,55 @@ TEST_F(BatchSaveTest, TheTemplateAndSoftwareAreStampedAndCameraMetadataKept) {
     EXPECT_EQ(exiv2Value(first, QStringLiteral("Exif.Image.Artist")), QString());
 }
 
+// The metadata library writes a maker note only under the name of its maker: a template that
+// changes Make fails the photo with that reason, and one that keeps Make keeps the maker note.
+TEST_F(BatchSaveTest, AMakerNoteIsNeverLostToATemplatesMakeAndTheReasonSaysWhy) {
+    basket.removeRows(0, basket.rowCount());
+    const QString camera = sources + QStringLiteral("/camera.jpg");
+    ASSERT_TRUE(QFile::copy(testsupport::dataPath(QStringLiteral("camera-canon-a80.jpg")), camera));
+    addRow(QStringLiteral("camera"), camera);
+    const QString xiff = dir.filePath(QStringLiteral("maker.xiff"));
+    auto& s = modINI::gSetup.BatchSaveSettings;
+    s.ImportEXIF = 1;
+    s.EXIFTemplate = xiff;
+    s.Overwrite = 1;
+    const QString written = out + QStringLiteral("/camera.jpg");
+    const struct {
+        const char* make;
+        bool saved;
+    } cases[] = {{"Canon", true}, {"NIKON CORPORATION", false}, {"Acme", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.make);
+        QFile::remove(written);
+        QFile file(xiff);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("\"Make\",\"") + c.make + "\"\r\n\"Artist\",\"Jane Roe\"\r\n");
+        file.close();
+        observer.items.clear();
+        BatchSummary summary;
+        run(&summary);
+        ASSERT_EQ(observer.items.size(), 1u);
+        const BatchItemResult& item = observer.items.front();
+        if (c.saved) {
+            EXPECT_EQ(item.outcome, Outcome::Saved) << item.reason.toStdString();
+            EXPECT_EQ(exiv2Value(written, QStringLiteral("Exif.Image.Artist")), "Jane Roe");
+            EXPECT_EQ(exiv2Value(written, QStringLiteral("Exif.Canon.ModelID")),
+                      exiv2Value(camera, QStringLiteral("Exif.Canon.ModelID")));
+            EXPECT_FALSE(exiv2Value(written, QStringLiteral("Exif.CanonCs.Macro")).isEmpty());
+        } else {
+            EXPECT_EQ(item.outcome, Outcome::Failed);
+            EXPECT_TRUE(item.reason.contains(QStringLiteral("maker note")))
+                << item.reason.toStdString();
+            EXPECT_TRUE(item.reason.contains(QStringLiteral("another maker's name")))
+                << item.reason.toStdString();
+            EXPECT_TRUE(item.reason.contains(QLatin1String(c.make))) << item.reason.toStdString();
+            EXPECT_FALSE(item.reason.contains(QStringLiteral("64 KB")))
+                << item.reason.toStdString();
+            EXPECT_FALSE(QFile::exists(written));
+        }
+    }
+}
+
 // What the photo stores goes out as stored, read back by a second reader: IPTC times without an
 // offset get none, the JFIF density stays beside the EXIF one, and the colour profile goes only
 // where it fits the pixels written (an RGB profile describes no grey JPEG).

@@ -222,3 +222,64 @@ TEST_F(AlbumRoadTest, MakingItAgainIntoTheSameFolderAsksFirstAndNoKeepsTheOldAlb
     EXPECT_TRUE(read(album + "/My Album_p1.jpg.html").contains("Photo number 1"));
     EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
 }
+
+// A caption list saved in one opening of the dialog is read whole in the next one, whose album
+// pages then carry the captions; saving it again rewrites the same captions.
+TEST_F(AlbumRoadTest, ACaptionListSavedEarlierOpensInAFreshDialogAndReachesThePages) {
+    modINI::gSetup.AlbumSettings.Output.OpenWhenDone = 0;
+    {
+        ImageBox box;
+        ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(400, 300, 2)));
+        ASSERT_TRUE(box.ExifSetTag(QStringLiteral("Make"), QStringLiteral("Harbourcam")));
+        ASSERT_TRUE(box.ExifSetTag(QStringLiteral("Model"), QStringLiteral("HC 2")));
+        ASSERT_TRUE(box.SaveFile(dir.filePath("p2.jpg")));
+    }
+    const QStringList captions{"EXIF - Make", "EXIF - Model"};
+    const QString list = dir.filePath("captions.mbf");
+    frmAlbum* first = openAlbumDialog();
+    ASSERT_NE(first, nullptr);
+    whenShown<frmInsertMetadata>(
+        [](frmInsertMetadata*) { return true; },
+        [captions](frmInsertMetadata* chooser) {
+            for (int i = 0; i < chooser->lstMetadata->count(); ++i)
+                if (captions.contains(chooser->lstMetadata->item(i)->text()))
+                    chooser->lstMetadata->item(i)->setSelected(true);
+            QTest::mouseClick(chooser->cmdOK, Qt::LeftButton);
+        });
+    QTest::mouseClick(first->cmdChooseMetadata, Qt::LeftButton);
+    ASSERT_EQ(first->fncCaptions(), captions);
+    dialogs.answerSave(list);
+    QTest::mouseClick(first->cmdSave, Qt::LeftButton);
+    QFile file(list);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    file.close();
+    QPointer<frmAlbum> closing(first);
+    QTest::mouseClick(first->cmdCancel, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }));
+
+    frmAlbum* dialog = openAlbumDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->lstMetadataModel.rowCount(), 0);
+    dialogs.answerOpen(list);
+    QTest::mouseClick(dialog->cmdOpen, Qt::LeftButton);
+    EXPECT_EQ(dialog->fncCaptions(), captions);
+    dialogs.answerSave(list);
+    dialogs.answerMessage(shell::MsgAnswer::Yes); // replace the file saved above
+    QTest::mouseClick(dialog->cmdSave, Qt::LeftButton);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), saved);
+    file.close();
+
+    dialog->txtFolder->setText(album);
+    QPointer<frmAlbum> watched(dialog);
+    QTest::mouseClick(dialog->cmdGenerate, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }));
+    QFile page(album + "/My Album_p2.jpg.html");
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(page.readAll());
+    EXPECT_TRUE(text.contains("<b>Make</b> - Harbourcam")) << text.toStdString();
+    EXPECT_TRUE(text.contains("<b>Model</b> - HC 2")) << text.toStdString();
+    EXPECT_EQ(dialogs.messageTexts().size(), 1) << dialogs.messageTexts().join("\n").toStdString();
+    EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
+}

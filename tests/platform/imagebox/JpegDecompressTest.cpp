@@ -17,7 +17,9 @@
 #include <QTemporaryDir>
 #include <QTransform>
 #include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 #include <random>
 #include <turbojpeg.h>
@@ -423,6 +425,23 @@ TEST(JpegScanSelectionTest, TheDcScansAloneGiveTheWholeFilesPixelsAtOneEighth) {
         if (c.shortened == true) {
             EXPECT_EQ(int(skipping.status), int(Decoded::Status::Whole));
         }
+    }
+}
+
+// A file that ends in a scan header of length 2 is refused without a byte read past its end: the
+// bytes lie in an allocation of exactly their size, which the address sanitizer watches.
+TEST(JpegScanSelectionTest, AFileEndingInAnEmptyScanHeaderIsReadNoFurther) {
+    const QByteArray frame("\xFF\xC2\x00\x11\x08\x00\x10\x00\x10\x03"
+                           "\x01\x22\x00\x02\x11\x01\x03\x11\x01",
+                           19);
+    const QByteArray emptyScan("\xFF\xDA\x00\x02", 4);
+    const QByteArray start("\xFF\xD8", 2);
+    for (const QByteArray& file : {start + frame + emptyScan, start + emptyScan}) {
+        const auto exact = std::make_unique<char[]>(std::size_t(file.size()));
+        std::memcpy(exact.get(), file.constData(), std::size_t(file.size()));
+        const QByteArray bytes = QByteArray::fromRawData(exact.get(), file.size());
+        EXPECT_TRUE(
+            jpegscanselection::withoutUnreadScans(bytes, {false, false, false}, 10).isEmpty());
     }
 }
 
