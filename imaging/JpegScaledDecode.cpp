@@ -64,6 +64,12 @@ double coveringScaleFactor(QSize source, QSize target) {
     return double(factor.num) / factor.denom;
 }
 
+bool readsScansSideBySide(QSize source) {
+    // Below this a photo decodes in a few dozen milliseconds on one thread.
+    constexpr qint64 kLeast = 4'000'000;
+    return qint64(source.width()) * source.height() >= kLeast;
+}
+
 QImage decodeCovering(const QByteArray& jpeg, QSize target, qint64 maxPixels,
                       DamagedTail damagedTail, pixelturn::Turn turn) {
     const auto header = readHeader(jpeg);
@@ -90,6 +96,9 @@ QImage decodeCovering(const QByteArray& jpeg, QSize target, qint64 maxPixels,
     // Damage in a scan the decode does not read cannot change the picture, but a caller that
     // refuses damaged data must still see it.
     output.skipUnreadScans = damagedTail == DamagedTail::Show;
+    // A large progressive photo decoded alone at the end of a batch would keep one core busy
+    // and the others idle; side by side its scans take the cores there are.
+    output.scansSideBySide = readsScansSideBySide(QSize(header->width, header->height));
     const jpegdecompress::Outcome outcome = jpegdecompress::decompress(jpeg, output);
     using Status = jpegdecompress::Outcome::Status;
     // A warning (a slightly damaged tail) still leaves a picture to look at, as other readers
@@ -139,6 +148,7 @@ qint64 coefficientBufferBytes(const QByteArray& head, qint64 fileBytes) {
         }
         qint64 blocks = 0;
         qint64 window = 0;
+        qint64 ring = 0;
         for (int c = 0; c < components; ++c) {
             const quint8 sampling = byte(at + 11 + 3 * c);
             const int vertical = std::max(1, sampling & 0x0F);
@@ -149,8 +159,13 @@ qint64 coefficientBufferBytes(const QByteArray& head, qint64 fileBytes) {
             // The rows the decoder's block smoothing reads at once (five of its row groups) and
             // the row being packed.
             window += (5 * vertical + 1) * blocksAcross * qint64(sizeof(JBLOCK));
+            ring += 33 * blocksAcross * qint64(sizeof(JBLOCK));
         }
-        const qint64 bytes = jpegcoefficients::packedBound(blocks, fileBytes) + window;
+        // Decoded side by side, the DC scans' decoder keeps its own packed DC values and masks,
+        // and the AC scans hold a ring of rows a component (JpegAcPipeline.h).
+        const bool sideBySide = readsScansSideBySide(QSize(int(width), int(height)));
+        const qint64 bytes = jpegcoefficients::packedBound(blocks, fileBytes) + window +
+                             (sideBySide ? blocks * 10 + ring : 0);
         return bytes;
     }
     return 0;

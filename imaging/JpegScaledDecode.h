@@ -34,6 +34,10 @@ double coveringScaleFactor(QSize source, QSize target);
 // to nothing. 0 when `head` holds no frame header.
 qint64 coefficientBufferBytes(const QByteArray& head, qint64 fileBytes);
 
+// Whether decodeCovering reads a progressive JPEG of `source` pixels with its scans side by side
+// (jpegdecompress::Output::scansSideBySide): large photos only.
+bool readsScansSideBySide(QSize source);
+
 using DamagedTail = jpegcodec::DamagedTail;
 
 // Decodes the JPEG at the scale coveringScaledSize picks (target is in the stored pixels' sides),

@@ -8,8 +8,13 @@
 //   batchbench --kinds PHOTO
 // times every task kind alone on the photo (decoded once, each kind on a copy the box owns, as
 // in the batch) and prints the median wall and CPU milliseconds of five runs of each.
+//   batchbench --make-photos DIR
+// writes a set of 23 camera-like JPEGs of 8 to 16 megapixels into DIR, quality 92 with a camera's
+// EXIF, one of them an 18 megapixel progressive file standing late in the set, and prints their
+// paths in set order.
 #include "BasketItem.h"
 #include "BatchPipeline.h"
+#include "CameraPhotos.h"
 #include "FileSizeSignal.h"
 #include "ImageBox.h"
 #include "ListRoles.h"
@@ -131,6 +136,40 @@ int timeKinds(const QString& photo) {
     return 0;
 }
 
+// A small batch as a camera card holds it: mixed sizes, and the one large progressive photo
+// near the end, where a batch that works on one photo per core finishes it alone.
+int makePhotos(const QString& folder) {
+    struct Shot {
+        int width, height;
+        bool progressive;
+    };
+    static const Shot kSizes[] = {{4000, 3000, false}, {4608, 3072, false}, {3264, 2448, false},
+                                  {4928, 3264, false}, {4032, 3024, false}, {3000, 4000, false}};
+    constexpr int kCount = 23;
+    constexpr int kLarge = 18; // the 19th photo
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "cannot make %s\n", qPrintable(folder));
+        return 2;
+    }
+    for (int i = 0; i < kCount; ++i) {
+        const Shot shot = i == kLarge ? Shot{5184, 3456, true} : kSizes[i % std::size(kSizes)];
+        ImageBox box;
+        box.setBitmapHandle(benchphotos::cameraLike(shot.width, shot.height, i + 1));
+        box.ExifSetTag(QStringLiteral("Make"), QStringLiteral("Canon"));
+        box.ExifSetTag(QStringLiteral("Model"), QStringLiteral("EOS 7D"));
+        box.JpegQuality = 92;
+        box.JpegProgressive = shot.progressive;
+        const QString path = QDir(folder).absoluteFilePath(
+            QStringLiteral("IMG_%1.jpg").arg(4100 + i, 4, 10, QLatin1Char('0')));
+        if (!box.SaveFile(path)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(path));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -167,10 +206,15 @@ int main(int argc, char** argv) {
                                     QStringLiteral("mib"), QStringLiteral("1024"));
     const QCommandLineOption kinds(QStringLiteral("kinds"),
                                    QStringLiteral("Time every task kind alone on the photo."));
+    const QCommandLineOption makeSet(QStringLiteral("make-photos"),
+                                     QStringLiteral("Write a set of camera-like photos."),
+                                     QStringLiteral("dir"));
     parser.addOptions({tasks, out, quality, naming, prefix, suffix, generic, overwrite, progressive,
-                       grey, photos, budget, kinds});
+                       grey, photos, budget, kinds, makeSet});
     parser.addPositionalArgument(QStringLiteral("photos"), QStringLiteral("Photos to process."));
     parser.process(app);
+    if (parser.isSet(makeSet))
+        return makePhotos(parser.value(makeSet));
     if (parser.isSet(kinds) && !parser.positionalArguments().isEmpty())
         return timeKinds(parser.positionalArguments().constFirst());
     if (!parser.isSet(out) || parser.positionalArguments().isEmpty()) {

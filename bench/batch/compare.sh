@@ -5,10 +5,17 @@
 #   edits: rotate 90, a text label, a 20 pixel frame; the floor decodes and encodes in full
 #          (libvips turns and frames without the label).
 # Every other tool runs as a user with many cores would run it: eight photos at a time (xargs -P).
-#   bench/batch/compare.sh [--list everyday|edits] PHOTO...   (photos of 5000 x 3000 and up)
-#   bench/batch/compare.sh [--list everyday|edits] --make N   (makes N photos of 6000 x 4000)
+#   bench/batch/compare.sh [OPTIONS] PHOTO...   (photos of 5000 x 3000 and up)
+#   bench/batch/compare.sh [OPTIONS] --make N   (makes N photos of 6000 x 4000)
+#   bench/batch/compare.sh [OPTIONS] --camera   (makes a small batch as a camera card holds it:
+#       23 photos of 8 to 16 megapixels, one of them an 18 megapixel progressive file late in the
+#       set, where a batch that works on one photo per core would finish it alone)
+# OPTIONS: --list everyday|edits, --rounds N (3), --cores LIST (taskset's list; all by default).
+# The tools take turns within each round (ours, ours one photo at a time, the floor, gm, vips),
+# all on the same cores, and each figure is the median of the rounds.
 # Before the runs it prints what each task kind of the list costs alone on the first photo.
-# Needs gm, vips, djpeg and cjpeg (Debian: graphicsmagick, libvips-tools, libjpeg-turbo-progs).
+# Needs gm, vips, djpeg, cjpeg and taskset (Debian: graphicsmagick, libvips-tools,
+# libjpeg-turbo-progs, util-linux).
 # Builds batchbench without sanitizers in build-rel (QUILLOMAR_BENCH_BUILD overrides) first.
 # Prints each tool's wall time, our peak memory and the ratios of ours to each of the others.
 set -euo pipefail
@@ -18,36 +25,47 @@ jobs=8
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-for tool in gm vips djpeg cjpeg bc /usr/bin/time; do
+for tool in gm vips djpeg cjpeg bc taskset /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 2; }
 done
 
 list=everyday
-if [[ "${1:-}" == "--list" ]]; then
-  list="${2:-}"
-  shift 2
-fi
+rounds=3
+cores="0-$(($(nproc) - 1))"
+make=""
+while [[ $# -gt 0 ]]; do
+  case "$1" in
+    --list) list="${2:-}"; shift 2 ;;
+    --rounds) rounds="${2:-}"; shift 2 ;;
+    --cores) cores="${2:-}"; shift 2 ;;
+    --make) make="${2:-20}"; shift 2 ;;
+    --camera) make=camera; shift ;;
+    *) break ;;
+  esac
+done
 case $list in everyday | edits) ;; *) echo "unknown list: $list" >&2; exit 2 ;; esac
+[[ $rounds =~ ^[1-9][0-9]*$ ]] || { echo "rounds: a whole number from 1" >&2; exit 2; }
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DQUILLOMAR_SANITIZE=OFF -DQUILLOMAR_TESTS=OFF >/dev/null
+cmake --build "$build" --target batchbench -j3 >/dev/null
+batchbench="$build/bin/batchbench"
 
 photos=()
-if [[ "${1:-}" == "--make" ]]; then
-  count="${2:-20}"
+if [[ $make == camera ]]; then
+  mapfile -t photos < <("$batchbench" --make-photos "$work/photos" 2>/dev/null)
+elif [[ -n $make ]]; then
   mkdir -p "$work/photos"
-  seq 1 "$count" | xargs -P "$jobs" -I{} \
+  seq 1 "$make" | xargs -P "$jobs" -I{} \
     gm convert -size 6000x4000 plasma:fractal -blur 0x1.2 -quality 92 "$work/photos/p{}.jpg"
   photos=("$work"/photos/*.jpg)
 else
   photos=("$@")
 fi
 if [[ ${#photos[@]} -eq 0 ]]; then
-  echo "usage: $0 PHOTO... | --make N" >&2
+  echo "usage: $0 [OPTIONS] PHOTO... | --make N | --camera" >&2
   exit 2
 fi
-
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DQUILLOMAR_SANITIZE=OFF -DQUILLOMAR_TESTS=OFF >/dev/null
-cmake --build "$build" --target batchbench -j3 >/dev/null
-batchbench="$build/bin/batchbench"
 
 tasks="$work/tasks.tbf"
 row() {
@@ -81,42 +99,50 @@ echo "task list: $list"
 "$batchbench" --kinds "${photos[0]}" 2>/dev/null
 
 cat "${photos[@]}" >/dev/null # the same warm file cache for every tool
-list() { printf '%s\0' "${photos[@]}"; }
 mkdir -p "$work/ours" "$work/serial" "$work/floor" "$work/gm" "$work/vips"
 
-# measure NAME COMMAND...: wall seconds, CPU seconds (user + system, children included) and
-# peak memory of one tool's run, kept in $work/NAME.time as "wall cpu kib".
+# measure NAME ROUND COMMAND...: wall seconds, CPU seconds (user + system, children included)
+# and peak memory of one tool's run on the chosen cores, kept in $work/NAME.ROUND as
+# "wall cpu kib".
 measure() {
-  local name="$1"
-  shift
-  /usr/bin/time -f '%e %U %S %M' -o "$work/$name.raw" "$@" >"$work/$name.log"
-  awk '{ printf "%s %.2f %s\n", $1, $2 + $3, $4 }' "$work/$name.raw" >"$work/$name.time"
+  local name="$1" round="$2"
+  shift 2
+  /usr/bin/time -f '%e %U %S %M' -o "$work/$name.raw" taskset -c "$cores" "$@" \
+    >"$work/$name.log"
+  awk '{ printf "%s %.2f %s\n", $1, $2 + $3, $4 }' "$work/$name.raw" >"$work/$name.$round"
 }
-wall() { cut -d' ' -f1 "$work/$1.time"; }
-cpu() { cut -d' ' -f2 "$work/$1.time"; }
+# median NAME FIELD: the median over the rounds of one field (1 wall, 2 CPU, 3 memory).
+median() {
+  cat "$work/$1".[0-9]* | cut -d' ' -f"$2" | sort -g | awk '{ v[NR] = $1 }
+    END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+wall() { median "$1" 1; }
+cpu() { median "$1" 2; }
 
-measure ours "$batchbench" --tasks "$tasks" --out "$work/ours" --quality 85 --overwrite \
-  "${photos[@]}"
-measure serial "$batchbench" --tasks "$tasks" --out "$work/serial" --quality 85 --overwrite \
-  --photos 1 "${photos[@]}"
-peak=$(awk '{ printf "%.0f", $3 / 1024 }' "$work/ours.time")
-
-# The floor: libjpeg-turbo alone, a half-scale decode and an encode of every photo.
-# other NAME: runs NAME's command on every photo, eight at a time, into $work/NAME.
+# other NAME ROUND: runs NAME's command on every photo, eight at a time, into $work/NAME.
 other() {
-  local name="$1" cmd="${1}_cmd"
+  local name="$1" round="$2" cmd="${1}_cmd"
   printf '%s\n' 'o="$DIR/$(basename "$1")"; t="$o.v"' "${!cmd}" 'rm -f "$t"' >"$work/$name.sh"
-  measure "$name" env DIR="$work/$name" xargs -0 -P "$jobs" -n 1 sh -e "$work/$name.sh" \
+  measure "$name" "$round" env DIR="$work/$name" xargs -0 -P "$jobs" -n 1 sh -e "$work/$name.sh" \
     < <(printf '%s\0' "${photos[@]}")
 }
-other floor
-other gm
-other vips
+
+for round in $(seq 1 "$rounds"); do
+  measure ours "$round" "$batchbench" --tasks "$tasks" --out "$work/ours" --quality 85 \
+    --overwrite "${photos[@]}"
+  measure serial "$round" "$batchbench" --tasks "$tasks" --out "$work/serial" --quality 85 \
+    --overwrite --photos 1 "${photos[@]}"
+  # The floor: libjpeg-turbo alone, a half-scale decode and an encode of every photo.
+  other floor "$round"
+  other gm "$round"
+  other vips "$round"
+done
+peak=$(awk '{ printf "%.0f", $1 / 1024 }' <<<"$(median ours 3)")
 
 saved=$(find "$work/ours" -name '*.jpg' | wc -l)
-printf '\n%d photos, %d cores, load average %s (the machine is shared: CPU seconds tell the\n' \
-  "${#photos[@]}" "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)"
-printf 'work done, wall seconds what each got of the cores)\n'
+printf '\n%d photos, cores %s of %d, load average %s (the machine is shared: CPU seconds tell\n' \
+  "${#photos[@]}" "$cores" "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)"
+printf 'the work done, wall seconds what each got of the cores); medians of %d rounds\n' "$rounds"
 printf '%-34s %9s %9s\n' "" "wall s" "CPU s"
 for name in ours serial floor gm vips; do
   case $name in

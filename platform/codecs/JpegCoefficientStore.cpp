@@ -93,6 +93,26 @@ QUILLOMAR_WIDE_TARGET void unpackWide(JBLOCK* blocks, JDIMENSION count, const st
 
 bool gPortableOnly = false;
 
+} // namespace
+
+std::size_t packBlocks(const JBLOCK* blocks, JDIMENSION count, std::uint64_t* masks,
+                       JCOEF* values) {
+#ifdef QUILLOMAR_WIDE_PACKING
+    if (!gPortableOnly && widePackingAvailable())
+        return packWide(blocks, count, masks, values);
+#endif
+    JCOEF* value = values;
+    for (JDIMENSION b = 0; b < count; ++b) {
+        const JCOEF* block = blocks[b];
+        masks[b] = nonZeroMask(block);
+        for (std::uint64_t mask = masks[b]; mask != 0; mask &= mask - 1)
+            *value++ = block[std::countr_zero(mask)];
+    }
+    return std::size_t(value - values);
+}
+
+namespace {
+
 bool useWidePacking() {
 #ifdef QUILLOMAR_WIDE_PACKING
     return !gPortableOnly && widePackingAvailable();
@@ -126,6 +146,9 @@ struct Store::Array {
     JDIMENSION rows = 0;
     JDIMENSION maxAccess = 0;
     bool realized = false;
+
+    const AcRows* acSource = nullptr; // where the AC coefficients are read from, if not here
+    int acComponent = 0;
 
     PackedRow* packed = nullptr; // one a row
     int* rowSlot = nullptr;      // one a row: the window slot holding it unpacked, or -1
@@ -193,22 +216,7 @@ struct Store::Array {
     void pack(j_common_ptr cinfo, Store& store, int slotIndex) {
         const JBLOCKROW blocks = slot(slotIndex);
         PackedRow& row = packed[slotRow[slotIndex]];
-        std::size_t nonZero = 0;
-#ifdef QUILLOMAR_WIDE_PACKING
-        if (useWidePacking())
-            nonZero = packWide(blocks, blocksPerRow, rowMasks, rowValues);
-        else
-#endif
-        {
-            JCOEF* value = rowValues;
-            for (JDIMENSION b = 0; b < blocksPerRow; ++b) {
-                const JCOEF* block = blocks[b];
-                rowMasks[b] = nonZeroMask(block);
-                for (std::uint64_t mask = rowMasks[b]; mask != 0; mask &= mask - 1)
-                    *value++ = block[std::countr_zero(mask)];
-            }
-            nonZero = std::size_t(value - rowValues);
-        }
+        const std::size_t nonZero = packBlocks(blocks, blocksPerRow, rowMasks, rowValues);
         if (nonZero == 0) {
             store.account(-std::ptrdiff_t(row.capacity));
             std::free(row.data);
@@ -239,13 +247,16 @@ struct Store::Array {
         const PackedRow& row = packed[rowIndex];
         const std::size_t maskBytes = sizeof(std::uint64_t) * blocksPerRow;
 #ifdef QUILLOMAR_WIDE_PACKING
-        if (row.size != 0 && useWidePacking()) {
+        if (row.size != 0 && !acSource && useWidePacking()) {
             unpackWide(blocks, blocksPerRow, row.data,
                        reinterpret_cast<const JCOEF*>(row.data + maskBytes));
             return;
         }
 #endif
-        std::memset(blocks, 0, std::size_t(blocksPerRow) * kBlockBytes);
+        if (!acSource)
+            std::memset(blocks, 0, std::size_t(blocksPerRow) * kBlockBytes);
+        else
+            unpackAc(blocks, acSource->row(acComponent, JDIMENSION(rowIndex)));
         if (row.size == 0)
             return;
         const auto* value = reinterpret_cast<const JCOEF*>(row.data + maskBytes);
@@ -253,8 +264,49 @@ struct Store::Array {
             std::uint64_t mask;
             std::memcpy(&mask, row.data + sizeof(mask) * b, sizeof(mask));
             JCOEF* block = blocks[b];
+            if (acSource) { // the DC alone; the rest came from the other array
+                if (mask & 1)
+                    block[0] = *value;
+                value += std::popcount(mask);
+                continue;
+            }
             for (; mask != 0; mask &= mask - 1)
                 block[std::countr_zero(mask)] = *value++;
+        }
+    }
+
+    // Every block of the row zero but for the AC coefficients of `row` (of another array).
+    void unpackAc(JBLOCKROW blocks, PackedRowView row) const {
+        std::memset(blocks, 0, std::size_t(blocksPerRow) * kBlockBytes);
+        if (row.size == 0)
+            return;
+        const std::size_t maskBytes = sizeof(std::uint64_t) * blocksPerRow;
+        const auto* value = reinterpret_cast<const JCOEF*>(row.data + maskBytes);
+        for (JDIMENSION b = 0; b < blocksPerRow; ++b) {
+            std::uint64_t mask;
+            std::memcpy(&mask, row.data + sizeof(mask) * b, sizeof(mask));
+            value += mask & 1; // that array's DC is not this one's
+            JCOEF* block = blocks[b];
+            for (mask &= ~std::uint64_t(1); mask != 0; mask &= mask - 1)
+                block[std::countr_zero(mask)] = *value++;
+        }
+    }
+
+    void flush(j_common_ptr cinfo, Store& store) {
+        for (JDIMENSION s = 0; s < slotCount; ++s)
+            if (slotRow[s] >= 0 && slotDirty[s]) {
+                pack(cinfo, store, int(s));
+                slotDirty[s] = false;
+            }
+    }
+
+    // Forgets the rows the window holds (flushed before): they are unpacked anew when asked for.
+    void emptyWindow() {
+        for (JDIMENSION s = 0; s < slotCount; ++s) {
+            if (slotRow[s] >= 0)
+                rowSlot[slotRow[s]] = -1;
+            slotRow[s] = -1;
+            slotUse[s] = 0;
         }
     }
 
@@ -302,6 +354,34 @@ struct Store::Array {
 
 Store::~Store() {
     freeArrays(-1);
+}
+
+void Store::flush(j_common_ptr cinfo) {
+    for (Array* array = mArrays; array; array = array->next)
+        if (array->realized)
+            array->flush(cinfo, *this);
+}
+
+Store::Array* Store::arrayOfComponent(int component) const {
+    // The list is newest first.
+    int count = 0;
+    for (const Array* array = mArrays; array; array = array->next)
+        ++count;
+    Array* array = mArrays;
+    for (int i = count - 1; array && i > component; --i)
+        array = array->next;
+    return component >= 0 && component < count ? array : nullptr;
+}
+
+bool Store::readAcFrom(int component, const AcRows& source) {
+    Array* mine = arrayOfComponent(component);
+    if (!mine || !mine->realized || mine->blocksPerRow != source.blocksPerRow(component) ||
+        mine->rows != source.rows(component))
+        return false;
+    mine->emptyWindow();
+    mine->acSource = &source;
+    mine->acComponent = component;
+    return true;
 }
 
 void Store::install(j_decompress_ptr cinfo) {

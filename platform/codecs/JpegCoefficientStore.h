@@ -16,6 +16,27 @@
 
 namespace jpegcoefficients {
 
+// A row of blocks packed: the bit masks of its blocks' non-zero coefficients (eight bytes a
+// block), then those coefficients' values in order. Empty (size 0) when every one is zero.
+struct PackedRowView {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+};
+
+// Packs `count` blocks: their masks into `masks`, their non-zero values into `values` (room for
+// every coefficient); returns the number of values.
+std::size_t packBlocks(const JBLOCK* blocks, JDIMENSION count, std::uint64_t* masks, JCOEF* values);
+
+// The AC coefficients of a progressive file's components, decoded apart from its DC scans.
+class AcRows {
+  public:
+    virtual ~AcRows() = default;
+    virtual JDIMENSION blocksPerRow(int component) const = 0;
+    virtual JDIMENSION rows(int component) const = 0;
+    // A row of the component's blocks, of which only the AC coefficients count.
+    virtual PackedRowView row(int component, JDIMENSION row) const = 0;
+};
+
 // Lets the store serve the block arrays of `cinfo`'s decode. Call after jpeg_read_header and
 // before jpeg_start_decompress; the arrays are freed with the decoder's image pool. The store
 // must outlive the decoder object (the decoder reaches it through cinfo->client_data).
@@ -27,6 +48,16 @@ class Store {
     ~Store();
 
     void install(j_decompress_ptr cinfo);
+
+    // Packs every row the decoder's window still holds changed. Call within the decode's error
+    // handling (it may end through the decoder's error exit when memory runs out).
+    void flush(j_common_ptr cinfo);
+
+    // From now on the block array of `component` (the decoder asks for one array a component, in
+    // the frame's order) reads its AC coefficients from `source`, and keeps only its DC
+    // coefficients of its own: for a progressive file whose DC and AC scans were decoded apart.
+    // Call after flush; `source` must outlive the reads. False when the sizes do not match.
+    bool readAcFrom(int component, const AcRows& source);
 
     // Bytes held now for packed rows and windows, and the most held at once so far.
     std::size_t heldBytes() const { return mHeld; }
@@ -45,6 +76,7 @@ class Store {
     static Store& of(j_common_ptr cinfo);
 
     void freeArrays(int pool); // every pool when pool < 0
+    Array* arrayOfComponent(int component) const;
     void account(std::ptrdiff_t bytes);
 
     Array* mArrays = nullptr; // a list, newest first

@@ -1,5 +1,6 @@
 #include "JpegDecompress.h"
 
+#include "JpegAcPipeline.h"
 #include "JpegCodec.h"
 #include "JpegCoefficientStore.h"
 #include "JpegScanSelection.h"
@@ -8,7 +9,13 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <jerror.h>
+#include <memory>
 #include <new>
+#include <numeric>
+#include <optional>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace jpegdecompress {
@@ -197,6 +204,37 @@ std::vector<bool> componentsReadingAc(const jpeg_decompress_struct& cinfo) {
     return readsAc;
 }
 
+// Lays the decoded rows into the caller's pixels.
+void readRows(Decode& decode, const Output& output) {
+    if (output.turn.swapsSides())
+        readThroughStrip(decode, output);
+    else
+        readInPlace(decode, output);
+}
+
+// Fails the decode when it does not give the size the caller's pixels were made for.
+void checkOutputSize(Decode& decode, const Output& output) {
+    const jpeg_decompress_struct& cinfo = decode.cinfo;
+    if (int(cinfo.output_width) != output.width || int(cinfo.output_height) != output.height ||
+        cinfo.output_components != 4) {
+        std::snprintf(decode.errors.message, sizeof(decode.errors.message),
+                      "The decoder gives %u x %u pixels where %d x %d were expected",
+                      cinfo.output_width, cinfo.output_height, output.width, output.height);
+        std::longjmp(decode.errors.jump, 1);
+    }
+}
+
+void prepare(Decode& decode, const Output& output) {
+    std::memset(&decode.cinfo, 0, sizeof(decode.cinfo));
+    std::memset(&decode.errors, 0, sizeof(decode.errors));
+    std::memset(&decode.scanLimit, 0, sizeof(decode.scanLimit));
+    useErrorManager(decode.cinfo, decode.errors);
+    decode.scanLimit.base.progress_monitor = limitScans;
+    decode.rows.resize(std::size_t(output.turn.swapsSides() ? kStripRows : output.height));
+    if (output.turn.swapsSides())
+        decode.strip.resize(std::size_t(kStripRows) * std::size_t(output.width) * 4);
+}
+
 // Returns with decode.cinfo finished, or by a jump to decode.errors.jump.
 void run(Decode& decode, const QByteArray& jpeg, const Output& output) {
     jpeg_decompress_struct& cinfo = decode.cinfo;
@@ -220,19 +258,163 @@ void run(Decode& decode, const QByteArray& jpeg, const Output& output) {
         }
     }
     decode.store.install(&cinfo);
-    if (int(cinfo.output_width) != output.width || int(cinfo.output_height) != output.height ||
-        cinfo.output_components != 4) {
-        std::snprintf(decode.errors.message, sizeof(decode.errors.message),
-                      "The decoder gives %u x %u pixels where %d x %d were expected",
-                      cinfo.output_width, cinfo.output_height, output.width, output.height);
-        std::longjmp(decode.errors.jump, 1);
-    }
+    checkOutputSize(decode, output);
     jpeg_start_decompress(&cinfo);
-    if (output.turn.swapsSides())
-        readThroughStrip(decode, output);
-    else
-        readInPlace(decode, output);
+    readRows(decode, output);
     jpeg_finish_decompress(&cinfo);
+}
+
+// One AC scan of a progressive file decoded on a thread of its own, into the pipeline. Its stream
+// holds that scan alone, which the decoder remarks on (the order it expects) without decoding it
+// any differently; any other remark fails the decode.
+struct ScanPart {
+    ScanPart(jpegcoefficients::AcPipeline& pipeline, int component, int order)
+        : reader(pipeline, component, order), pipeline(pipeline) {}
+    jpeg_decompress_struct cinfo;
+    ErrorManager errors;
+    jpegcoefficients::AcPipeline::Reader reader;
+    jpegcoefficients::AcPipeline& pipeline;
+    QByteArray stream;
+    bool created = false;
+};
+
+void noteScanPartMessage(j_common_ptr cinfo, int level) {
+    if (level < 0 && cinfo->err->msg_code != JWRN_BOGUS_PROGRESSION)
+        ++cinfo->err->num_warnings;
+}
+
+void readScanPart(ScanPart& part) {
+    jpeg_decompress_struct& cinfo = part.cinfo;
+    jpeg_create_decompress(&cinfo);
+    part.created = true;
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(part.stream.constData()),
+                 static_cast<unsigned long>(part.stream.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    part.reader.install(&cinfo);
+    jpeg_read_coefficients(&cinfo);
+    part.reader.finished(reinterpret_cast<j_common_ptr>(&cinfo));
+}
+
+void runScanPart(ScanPart& part) {
+    std::memset(&part.cinfo, 0, sizeof(part.cinfo));
+    std::memset(&part.errors, 0, sizeof(part.errors));
+    useErrorManager(part.cinfo, part.errors);
+    part.errors.base.emit_message = noteScanPartMessage;
+    if (setjmp(part.errors.jump) != 0 || (readScanPart(part), part.errors.base.num_warnings > 0))
+        part.pipeline.fail(); // and every scan waiting for this one gives up
+}
+
+// Threads a decode may start for its AC scans; a file with more is read on one thread.
+constexpr int kMaxScanThreads = 24;
+
+// A decode whose scans are read side by side: the DC scans by the decoder that makes the
+// pixels, every AC scan by a part of its own.
+struct SideBySide {
+    explicit SideBySide(std::vector<int> acScans) : pipeline(std::move(acScans)) {}
+    Decode decode;
+    QByteArray dcScans;
+    jpegcoefficients::AcPipeline pipeline;
+    std::vector<std::unique_ptr<ScanPart>> parts;
+    std::vector<std::thread> threads;
+
+    void join() {
+        for (std::thread& thread : threads)
+            if (thread.joinable())
+                thread.join();
+    }
+    ~SideBySide() {
+        pipeline.fail(); // nothing waits for a scan that never comes
+        join();
+        for (auto& part : parts)
+            if (part->created)
+                jpeg_destroy_decompress(&part->cinfo);
+    }
+};
+
+// Returns with the pixels made, or by a jump to the decode's error exit.
+void runSideBySide(SideBySide& run, const Output& output) {
+    jpeg_decompress_struct& cinfo = run.decode.cinfo;
+    jpeg_create_decompress(&cinfo);
+    run.decode.created = true;
+    cinfo.progress = &run.decode.scanLimit.base;
+    startReading(cinfo, run.dcScans, output);
+    // The whole file refines every coefficient, so its decode does not smooth; this decoder sees
+    // the AC coefficients missing and would.
+    cinfo.do_block_smoothing = FALSE;
+    cinfo.buffered_image = TRUE;
+    run.decode.store.install(&cinfo);
+    checkOutputSize(run.decode, output);
+    jpeg_start_decompress(&cinfo);
+    for (int read = JPEG_SUSPENDED; read != JPEG_REACHED_EOI;) {
+        read = jpeg_consume_input(&cinfo);
+        if (read == JPEG_SUSPENDED)
+            ERREXIT(&cinfo, JERR_INPUT_EMPTY);
+    }
+    run.decode.store.flush(reinterpret_cast<j_common_ptr>(&cinfo));
+    run.join();
+    bool joined = !run.pipeline.failed();
+    for (int c = 0; joined && c < cinfo.num_components; ++c)
+        joined = run.decode.store.readAcFrom(c, run.pipeline);
+    if (!joined) {
+        std::snprintf(run.decode.errors.message, sizeof(run.decode.errors.message),
+                      "The AC scans could not be read apart");
+        std::longjmp(run.decode.errors.jump, 1);
+    }
+    jpeg_start_output(&cinfo, cinfo.input_scan_number);
+    readRows(run.decode, output);
+    jpeg_finish_output(&cinfo);
+    jpeg_finish_decompress(&cinfo);
+}
+
+// The decode with its scans read side by side; nullopt when the file is not one for it or any
+// part of it had a word to say (the caller then decodes it on one thread, and reports that).
+std::optional<Outcome> decompressSideBySide(const QByteArray& jpeg, const Output& output) {
+    using jpegscanselection::Scan;
+    const std::optional<jpegscanselection::ScanList> list =
+        jpegscanselection::checkedScans(jpeg, kMaxScans);
+    if (!list)
+        return std::nullopt;
+    std::vector<int> acScans(std::size_t(list->components), 0);
+    for (const Scan& scan : list->scans)
+        if (scan.firstCoefficient > 0)
+            ++acScans[std::size_t(scan.components.front())];
+    if (std::accumulate(acScans.begin(), acScans.end(), 0) > kMaxScanThreads)
+        return std::nullopt;
+    std::unique_ptr<SideBySide> run;
+    try {
+        run = std::make_unique<SideBySide>(acScans);
+        run->dcScans = jpegscanselection::withScans(
+            jpeg, *list, [](const Scan& scan) { return scan.firstCoefficient == 0; });
+        std::vector<int> order(acScans.size(), 0);
+        for (const Scan& scan : list->scans) {
+            if (scan.firstCoefficient == 0)
+                continue;
+            const int c = scan.components.front();
+            auto part = std::make_unique<ScanPart>(run->pipeline, c, order[std::size_t(c)]++);
+            part->stream = jpegscanselection::withScans(
+                jpeg, *list, [&scan](const Scan& kept) { return kept.from == scan.from; });
+            run->parts.push_back(std::move(part));
+        }
+        for (auto& part : run->parts)
+            run->threads.emplace_back(runScanPart, std::ref(*part));
+    } catch (const std::exception&) {
+        return std::nullopt; // no memory or no thread to be had: one thread decodes it all
+    }
+    prepare(run->decode, output);
+    Outcome outcome;
+    if (setjmp(run->decode.errors.jump) == 0) {
+        runSideBySide(*run, output);
+        if (run->decode.errors.base.num_warnings == 0)
+            outcome.status = Outcome::Status::Whole;
+    }
+    run->join();
+    if (run->decode.created)
+        jpeg_destroy_decompress(&run->decode.cinfo);
+    if (outcome.status != Outcome::Status::Whole)
+        return std::nullopt;
+    outcome.scansReadSideBySide = true;
+    outcome.peakCoefficientBytes = run->decode.store.peakBytes() + run->pipeline.peakBytes();
+    return outcome;
 }
 
 } // namespace
@@ -243,19 +425,15 @@ Outcome decompress(const QByteArray& jpeg, const Output& output) {
         outcome.message = "No JPEG data or no pixels to decode into";
         return outcome;
     }
-    Decode decode;
-    std::memset(&decode.cinfo, 0, sizeof(decode.cinfo));
-    std::memset(&decode.errors, 0, sizeof(decode.errors));
-    std::memset(&decode.scanLimit, 0, sizeof(decode.scanLimit));
-    useErrorManager(decode.cinfo, decode.errors);
-    decode.scanLimit.base.progress_monitor = limitScans;
     if (!output.turn.isNone() && output.layout != Layout::Rgb32) {
         outcome.message = "Only 32-bit pixels can be decoded turned";
         return outcome;
     }
-    decode.rows.resize(std::size_t(output.turn.swapsSides() ? kStripRows : output.height));
-    if (output.turn.swapsSides())
-        decode.strip.resize(std::size_t(kStripRows) * std::size_t(output.width) * 4);
+    if (output.scansSideBySide && !output.skipUnreadScans)
+        if (const std::optional<Outcome> sideBySide = decompressSideBySide(jpeg, output))
+            return *sideBySide;
+    Decode decode;
+    prepare(decode, output);
 
     if (setjmp(decode.errors.jump) == 0) {
         run(decode, jpeg, output);

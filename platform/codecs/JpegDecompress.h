@@ -33,6 +33,12 @@ struct Output {
     // (JpegScanSelection.h): the same pixels for a fraction of the work. Damage within the scans
     // left out goes unseen, which only a caller that shows what it can read may accept.
     bool skipUnreadScans = false;
+    // Decode a progressive file's DC scans and each component's AC scans on threads of their
+    // own, side by side, and make the pixels from them once all are in: the same pixels as one
+    // thread gives, in a fraction of the time where cores are free. A file whose progression
+    // cannot be checked, or any word from the decoder, and the file is decoded on one thread.
+    // Not with skipUnreadScans.
+    bool scansSideBySide = false;
 };
 
 struct Outcome {
@@ -46,6 +52,7 @@ struct Outcome {
     // any, else the first; for a failure, the error.
     QByteArray message;
     std::size_t peakCoefficientBytes = 0; // what the packed coefficients took at most
+    bool scansReadSideBySide = false;     // see Output::scansSideBySide
 };
 
 // Progressive files with more scans than this are refused: each scan is a pass over the whole

@@ -111,105 +111,125 @@ class Progression {
 
 } // namespace
 
-QByteArray withoutUnreadScans(const QByteArray& jpeg, const std::vector<bool>& readsAc,
-                              int maxScans) {
+std::optional<ScanList> checkedScans(const QByteArray& jpeg, int maxScans) {
     const qsizetype size = jpeg.size();
     if (size < 4 || byteAt(jpeg, 0) != Fill || byteAt(jpeg, 1) != StartOfImage)
-        return {};
-    std::vector<int> ids;                                // component ids in frame order
-    std::vector<std::pair<qsizetype, qsizetype>> unread; // scans left out: from, to
+        return std::nullopt;
+    ScanList list;
+    std::vector<int> ids; // component ids in frame order
     std::optional<Progression> progression;
-    int scans = 0;
     int restartInterval = 0;
     qsizetype at = 2;
-    qsizetype end = -1;
-    while (end < 0) {
+    for (;;) {
         if (at + 2 > size || byteAt(jpeg, at) != Fill)
-            return {};
+            return std::nullopt;
         const std::uint8_t code = byteAt(jpeg, at + 1);
         if (code == Fill) {
             ++at;
             continue;
         }
         if (code == EndOfImage) {
-            end = at + 2;
+            list.end = at + 2;
             break;
         }
         if (at + 4 > size)
-            return {};
+            return std::nullopt;
         const int length = be16(jpeg, at + 2);
         if (length < 2 || length > size - at - 2)
-            return {};
+            return std::nullopt;
         const qsizetype segmentEnd = at + 2 + length;
         if (code == ProgressiveHuffmanFrame) {
             if (progression || length < 8)
-                return {};
+                return std::nullopt;
             const int count = byteAt(jpeg, at + 9);
-            if (byteAt(jpeg, at + 4) != 8 || length != 8 + 3 * count ||
-                std::size_t(count) != readsAc.size())
-                return {};
+            if (byteAt(jpeg, at + 4) != 8 || count < 1 || length != 8 + 3 * count)
+                return std::nullopt;
             for (int c = 0; c < count; ++c)
                 ids.push_back(byteAt(jpeg, at + 10 + 3 * c));
             progression.emplace(count);
+            list.components = count;
         } else if (isFrame(code)) {
-            return {}; // sequential, lossless, arithmetic or a second frame
+            return std::nullopt; // sequential, lossless, arithmetic or a second frame
         } else if (code == RestartInterval) {
             if (length != 4)
-                return {};
+                return std::nullopt;
             restartInterval = be16(jpeg, at + 4);
         } else if (code == StartOfScan) {
             // The count is the segment's first byte: a segment of length 2 has none.
-            if (!progression || ++scans > maxScans || length < 3)
-                return {};
+            if (!progression || int(list.scans.size()) >= maxScans || length < 3)
+                return std::nullopt;
             const int count = byteAt(jpeg, at + 4);
             if (count < 1 || length != 6 + 2 * count)
-                return {};
-            std::vector<int> components;
+                return std::nullopt;
+            Scan scan;
             for (int s = 0; s < count; ++s) {
                 const int id = byteAt(jpeg, at + 5 + 2 * s);
                 const auto found = std::find(ids.begin(), ids.end(), id);
                 if (found == ids.end())
-                    return {};
+                    return std::nullopt;
                 const int index = int(found - ids.begin());
-                if (std::find(components.begin(), components.end(), index) != components.end())
-                    return {};
-                components.push_back(index);
+                if (std::find(scan.components.begin(), scan.components.end(), index) !=
+                    scan.components.end())
+                    return std::nullopt;
+                scan.components.push_back(index);
             }
             const qsizetype spectral = at + 5 + 2 * count;
-            const int ss = byteAt(jpeg, spectral);
+            scan.firstCoefficient = byteAt(jpeg, spectral);
             const int se = byteAt(jpeg, spectral + 1);
             const int ah = byteAt(jpeg, spectral + 2) >> 4;
             const int al = byteAt(jpeg, spectral + 2) & 0x0F;
-            if (!progression->take(components, ss, se, ah, al))
-                return {};
+            if (!progression->take(scan.components, scan.firstCoefficient, se, ah, al))
+                return std::nullopt;
             const qsizetype dataEnd = endOfEntropyData(jpeg, segmentEnd, restartInterval);
             if (dataEnd < 0)
-                return {};
-            if (ss > 0 && !readsAc[std::size_t(components.front())])
-                unread.emplace_back(at, dataEnd);
+                return std::nullopt;
+            scan.from = at;
+            scan.to = dataEnd;
+            list.scans.push_back(std::move(scan));
             at = dataEnd;
             continue;
         } else if (code != HuffmanTables && code != QuantTables && code != Comment &&
                    (code < FirstApplication || code > LastApplication)) {
-            return {}; // a marker the decoder would stop at or warn of
+            return std::nullopt; // a marker the decoder would stop at or warn of
         }
         at = segmentEnd;
     }
-    if (!progression || !progression->complete() || unread.empty())
-        return {};
+    if (!progression || !progression->complete())
+        return std::nullopt;
+    return list;
+}
 
+QByteArray withScans(const QByteArray& jpeg, const ScanList& list,
+                     const std::function<bool(const Scan&)>& keep) {
+    std::vector<std::pair<qsizetype, qsizetype>> left; // scans left out: from, to
     qsizetype dropped = 0;
-    for (const auto& [from, to] : unread)
-        dropped += to - from;
+    for (const Scan& scan : list.scans)
+        if (!keep(scan)) {
+            left.emplace_back(scan.from, scan.to);
+            dropped += scan.to - scan.from;
+        }
     QByteArray kept;
-    kept.reserve(end - dropped);
+    kept.reserve(list.end - dropped);
     qsizetype from = 0;
-    for (const auto& [skipFrom, skipTo] : unread) {
+    for (const auto& [skipFrom, skipTo] : left) {
         kept.append(jpeg.constData() + from, skipFrom - from);
         from = skipTo;
     }
-    kept.append(jpeg.constData() + from, end - from);
+    kept.append(jpeg.constData() + from, list.end - from);
     return kept;
+}
+
+QByteArray withoutUnreadScans(const QByteArray& jpeg, const std::vector<bool>& readsAc,
+                              int maxScans) {
+    const std::optional<ScanList> list = checkedScans(jpeg, maxScans);
+    if (!list || std::size_t(list->components) != readsAc.size())
+        return {};
+    const auto read = [&](const Scan& scan) {
+        return scan.firstCoefficient == 0 || readsAc[std::size_t(scan.components.front())];
+    };
+    if (std::all_of(list->scans.begin(), list->scans.end(), read))
+        return {};
+    return withScans(jpeg, *list, read);
 }
 
 } // namespace jpegscanselection

@@ -14,9 +14,32 @@
 // a damaged or odd file behaves as it always did. The caller must turn the decoder's block
 // smoothing off: it guesses missing AC coefficients, and here they are missing on purpose.
 #include <QByteArray>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace jpegscanselection {
+
+struct Scan {
+    qsizetype from = 0;          // the start-of-scan marker
+    qsizetype to = 0;            // past the scan's entropy-coded data
+    std::vector<int> components; // in the order of the frame header
+    int firstCoefficient = 0;    // 0: a DC scan; an AC scan holds one component
+};
+
+struct ScanList {
+    int components = 0;
+    std::vector<Scan> scans;
+    qsizetype end = 0; // past the end-of-image marker
+};
+
+// The scans of a progressive file this can vouch for (see above); nullopt for any other.
+std::optional<ScanList> checkedScans(const QByteArray& jpeg, int maxScans);
+
+// The file up to its end-of-image marker with only the scans `keep` accepts, every other segment
+// kept in its place.
+QByteArray withScans(const QByteArray& jpeg, const ScanList& list,
+                     const std::function<bool(const Scan&)>& keep);
 
 // `readsAc` holds, in the order of the frame header's components, whether the decode reads the
 // component's AC coefficients. Empty when no scan can be left out or the file is not one this

@@ -5,6 +5,7 @@
 
 #include "BasketItem.h"
 #include "ImageBox.h"
+#include "JpegScaledDecode.h"
 #include "ListRoles.h"
 #include "TaskEngineFixtures.h"
 #include "TestSupport.h"
@@ -39,11 +40,12 @@ class Observer : public BatchObserver {
     std::vector<int> values;
 };
 
-void makeJpeg(const QString& path, int w, int h, unsigned seed) {
+void makeJpeg(const QString& path, int w, int h, unsigned seed, bool progressive = false) {
     ImageBox box;
     ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(w, h, seed)));
     ASSERT_TRUE(box.ExifSetTag(QStringLiteral("Make"), QStringLiteral("Canon")));
     box.JpegQuality = 90;
+    box.JpegProgressive = progressive;
     ASSERT_TRUE(box.SaveFile(path));
 }
 
@@ -170,6 +172,15 @@ TEST(ParallelBatchTest, WritesWhatAOneAtATimeBatchWrites) {
              QFile damaged(root + QStringLiteral("/photos/p5.jpg"));
              ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
              damaged.resize(200);
+         },
+         shrinkAndSharpen},
+        {"a large progressive photo last, its scans read side by side",
+         [](const QString& root, QStandardItemModel& basket) {
+             sixPhotos(root, basket);
+             const QString path = root + QStringLiteral("/photos/large.jpg");
+             makeJpeg(path, 2450, 1650, 8, true);
+             ASSERT_TRUE(jpegscale::readsScansSideBySide(QSize(2450, 1650)));
+             addBasketRow(basket, QStringLiteral("large"), path);
          },
          shrinkAndSharpen},
         {"cancel after the third photo",

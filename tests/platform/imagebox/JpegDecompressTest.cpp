@@ -75,7 +75,8 @@ Decoded reference(const QByteArray& jpeg, QSize size) {
 }
 
 Decoded packed(const QByteArray& jpeg, QSize size, tjscalingfactor factor,
-               bool skipUnreadScans = false) {
+               bool skipUnreadScans = false, bool scansSideBySide = false,
+               bool* readSideBySide = nullptr) {
     Decoded decoded;
     decoded.pixels.assign(std::size_t(size.width()) * size.height() * 4, 0);
     jpegdecompress::Output output;
@@ -86,8 +87,12 @@ Decoded packed(const QByteArray& jpeg, QSize size, tjscalingfactor factor,
     output.scaleNum = factor.num;
     output.scaleDenom = factor.denom;
     output.skipUnreadScans = skipUnreadScans;
+    output.scansSideBySide = scansSideBySide;
     using Status = jpegdecompress::Outcome::Status;
-    switch (jpegdecompress::decompress(jpeg, output).status) {
+    const jpegdecompress::Outcome outcome = jpegdecompress::decompress(jpeg, output);
+    if (readSideBySide)
+        *readSideBySide = outcome.scansReadSideBySide;
+    switch (outcome.status) {
     case Status::Whole:
         decoded.status = Decoded::Status::Whole;
         break;
@@ -268,18 +273,22 @@ TEST(JpegDecompressTest, GivesTheLibrarysOwnPixelsForEveryLayoutScaleAndDamage) 
                                                     << (portable ? ", portable" : ""));
                     const QSize size = scaledSize(whole, scale);
                     const Decoded expected = reference(bytes, size);
-                    const Decoded got = packed(bytes, size, scale);
-                    if (got.status == Decoded::Status::Failed &&
-                        expected.status == Decoded::Status::Warned) {
-                        // Cut before any scan: the library calls "no image" a warning when a
-                        // warning came first, and hands back pixels it never set.
-                        EXPECT_TRUE(std::all_of(expected.pixels.begin(), expected.pixels.end(),
-                                                [](unsigned char byte) { return byte == 0; }));
-                        continue;
-                    }
-                    ASSERT_EQ(int(got.status), int(expected.status));
-                    if (expected.status != Decoded::Status::Failed) {
-                        EXPECT_TRUE(got.pixels == expected.pixels);
+                    // One thread, and the scans read side by side.
+                    for (const bool sideBySide : {false, true}) {
+                        SCOPED_TRACE(sideBySide ? "side by side" : "one thread");
+                        const Decoded got = packed(bytes, size, scale, false, sideBySide);
+                        if (got.status == Decoded::Status::Failed &&
+                            expected.status == Decoded::Status::Warned) {
+                            // Cut before any scan: the library calls "no image" a warning when
+                            // a warning came first, and hands back pixels it never set.
+                            EXPECT_TRUE(std::all_of(expected.pixels.begin(), expected.pixels.end(),
+                                                    [](unsigned char byte) { return byte == 0; }));
+                            continue;
+                        }
+                        ASSERT_EQ(int(got.status), int(expected.status));
+                        if (expected.status != Decoded::Status::Failed) {
+                            EXPECT_TRUE(got.pixels == expected.pixels);
+                        }
                     }
                 }
             }
@@ -442,6 +451,33 @@ TEST(JpegScanSelectionTest, AFileEndingInAnEmptyScanHeaderIsReadNoFurther) {
         const QByteArray bytes = QByteArray::fromRawData(exact.get(), file.size());
         EXPECT_TRUE(
             jpegscanselection::withoutUnreadScans(bytes, {false, false, false}, 10).isEmpty());
+    }
+}
+
+// A progressive file's DC scans and each component's AC scans read side by side give the pixels
+// one thread gives, at every scale and turned; a file whose progression cannot be vouched for,
+// or damaged anywhere, is decoded on one thread and reported as before.
+TEST(JpegScanSelectionTest, ScansReadSideBySideGiveTheOneThreadPixels) {
+    const tjscalingfactor scales[] = {{1, 1}, {1, 2}, {1, 8}};
+    for (const Case& c : cases()) {
+        for (const tjscalingfactor scale : scales) {
+            SCOPED_TRACE(testing::Message() << c.name << ", scale 1/" << scale.denom);
+            const QSize size = scaledSize(c.jpeg, scale);
+            const Decoded one = packed(c.jpeg, size, scale);
+            bool sideBySide = false;
+            const Decoded many = packed(c.jpeg, size, scale, false, true, &sideBySide);
+            ASSERT_EQ(int(many.status), int(one.status));
+            if (one.status != Decoded::Status::Failed) {
+                EXPECT_TRUE(many.pixels == one.pixels);
+            }
+            // Every whole file a shortened decode vouches for is read side by side.
+            if (c.shortened == true) {
+                EXPECT_TRUE(sideBySide);
+            }
+            if (one.status != Decoded::Status::Whole) {
+                EXPECT_FALSE(sideBySide);
+            }
+        }
     }
 }
 
