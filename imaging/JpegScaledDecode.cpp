@@ -2,6 +2,7 @@
 
 #include "JpegCoefficientStore.h"
 #include "JpegDecompress.h"
+#include "Parallel.h"
 #include "PixelMemory.h"
 
 #include <algorithm>
@@ -97,8 +98,10 @@ QImage decodeCovering(const QByteArray& jpeg, QSize target, qint64 maxPixels,
     // refuses damaged data must still see it.
     output.skipUnreadScans = damagedTail == DamagedTail::Show;
     // A large progressive photo decoded alone at the end of a batch would keep one core busy
-    // and the others idle; side by side its scans take the cores there are.
-    output.scansSideBySide = readsScansSideBySide(QSize(header->width, header->height));
+    // and the others idle; side by side its scans take the cores there are. While every core has
+    // a photo of its own, the road's extra CPU would only slow the batch down.
+    output.scansSideBySide = readsScansSideBySide(QSize(header->width, header->height)) &&
+                             imageops::detail::coresToSpare();
     const jpegdecompress::Outcome outcome = jpegdecompress::decompress(jpeg, output);
     using Status = jpegdecompress::Outcome::Status;
     // A warning (a slightly damaged tail) still leaves a picture to look at, as other readers

@@ -25,6 +25,11 @@ SideBySideWork::~SideBySideWork() {
     --gSideBySide;
 }
 
+bool coresToSpare() {
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    return cores / std::max({1, gCallers.load(), gSideBySide.load()}) >= 2;
+}
+
 void parallelBands(int count, qint64 costPerItem, const std::function<void(int, int)>& work) {
     if (count <= 0)
         return;

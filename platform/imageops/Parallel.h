@@ -23,6 +23,11 @@ class SideBySideWork {
     SideBySideWork& operator=(const SideBySideWork&) = delete;
 };
 
+// True when the calling thread's share of the cores is more than one: it works alone, or among
+// fewer photos than there are cores (the last photos of a batch). Work that costs more CPU to end
+// sooner, such as a decode spread over threads, pays only then.
+bool coresToSpare();
+
 // Calls rowWork(line, y) for every row of a 32-bit image, bands of rows spread over the cores.
 template <typename RowWork> void forEachRow(QImage& image, qint64 costPerPixel, RowWork rowWork) {
     uchar* bits = image.bits();
