@@ -54,9 +54,7 @@ void clsFileInfo::RefreshInfo() {
     mDateAccessed = fncFormatDateTime(mWhenAccessed);
 
     const QMimeType mime = QMimeDatabase().mimeTypeForFile(info);
-    mType = mime.isDefault() ? QString() : mime.comment().trimmed();
-    if (mType.isEmpty())
-        mType = (mFileExtention.toUpper() + QStringLiteral(" File")).trimmed();
+    mType = fncTypeName(mime, mName16bit);
     mIcon = QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName()));
 
     mReadOnly = !(info.permissions() & QFileDevice::WriteOwner);
@@ -94,6 +92,13 @@ QString clsFileInfo::ConvertLong2Short(const QString& path) {
 
 QString clsFileInfo::StripFileFromPath(const QString& path) {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString clsFileInfo::fncTypeName(const QMimeType& mime, const QString& fileName) {
+    const QString type = mime.isDefault() ? QString() : mime.comment().trimmed();
+    if (!type.isEmpty())
+        return type;
+    return (StripFileExtention(fileName).toUpper() + QStringLiteral(" File")).trimmed();
 }
 
 QString clsFileInfo::StripFileExtention(const QString& name) {

@@ -18,6 +18,7 @@
 #include <QtGlobal>
 
 class QPainter;
+class QMimeType;
 
 class clsFileInfo {
   public:
@@ -95,6 +96,9 @@ class clsFileInfo {
     static QString StripFileFromPath(const QString& path);
     // The text after the last "."; empty when there is none.
     static QString StripFileExtention(const QString& name);
+    // The type text of a file of this content type and name: the type's description, or the
+    // extension in capitals followed by " File" when the type is unknown. Safe on any thread.
+    static QString fncTypeName(const QMimeType& mime, const QString& fileName);
     // Draws the file's icon at (x, y) when `draw` is true.
     void GetFileIcon(QPainter& painter, int x, int y, bool draw) const;
 

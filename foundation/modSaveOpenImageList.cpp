@@ -124,22 +124,26 @@ std::optional<QList<BasketEntry>> fncReadImageBasket(const QString& fileName) {
     return entries;
 }
 
+void ImageBasketTarget::subAddEntries(const QList<BasketEntry>& entries) {
+    if (entries.isEmpty())
+        return;
+    subShowProgress(1, int(entries.size()));
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const BasketEntry& entry = entries.at(i);
+        if (clsFileInfo::CheckIfFileExists(entry.path))
+            subAddEntry(entry.path, entry.description);
+        else
+            subEntryGone(entry.path);
+        subShowProgress(int(i + 1), int(entries.size()));
+    }
+}
+
 bool fncOpenImageBasket(const QString& fileName, ImageBasketTarget& basket) {
     const std::optional<QList<BasketEntry>> entries = fncReadImageBasket(fileName);
     if (!entries)
         return false;
     basket.subClearBasket();
-    if (!entries->isEmpty()) {
-        basket.subShowProgress(1, int(entries->size()));
-        for (qsizetype i = 0; i < entries->size(); ++i) {
-            const BasketEntry& entry = entries->at(i);
-            if (clsFileInfo::CheckIfFileExists(entry.path))
-                basket.subAddEntry(entry.path, entry.description);
-            else
-                basket.subEntryGone(entry.path);
-            basket.subShowProgress(int(i + 1), int(entries->size()));
-        }
-    }
+    basket.subAddEntries(*entries);
     basket.subHideProgress();
     return true;
 }

@@ -40,6 +40,10 @@ class ImageBasketTarget {
     // Progress over the listed files: shown with value 1 and the maximum, advanced, hidden.
     virtual void subShowProgress(int value, int maximum) {}
     virtual void subHideProgress() {}
+    // Adds the listed files, in order. By default each is checked here, in turn, with progress:
+    // one that is there goes to subAddEntry, one that is gone to subEntryGone. A target that
+    // checks the files itself, away from the caller's thread, takes them all at once instead.
+    virtual void subAddEntries(const QList<BasketEntry>& entries);
 };
 
 // Appends `extension` (".ibf") unless the name already ends in it, in any letter case.
@@ -51,8 +55,7 @@ void subApplyExtension(QString& fileName, const QString& extension);
 bool fncSaveImageBasket(int format, QString& fileName, const QAbstractItemModel& lvPages);
 // Reads a basket file (.ibf or .ibd by its name): nullopt when it cannot be read or is no basket.
 std::optional<QList<BasketEntry>> fncReadImageBasket(const QString& fileName);
-// Replaces the basket with the files a basket file lists; listed files that are gone are skipped
-// and handed to the target's subEntryGone.
+// Replaces the basket with the files a basket file lists (the target's subAddEntries).
 // A file that is not a basket file leaves the basket as it was and gives False.
 bool fncOpenImageBasket(const QString& fileName, ImageBasketTarget& basket);
 

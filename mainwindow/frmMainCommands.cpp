@@ -11,6 +11,7 @@
 #include "frmAbout.h"
 #include "frmHolders.h"
 #include "frmMain.h"
+#include "frmMainBrowse.h"
 #include "frmMainTasks.h"
 #include "frmSettings.h"
 #include "frmStatus.h"
@@ -192,6 +193,9 @@ void frmMain::subEndLongJob() {
     if (mLongJobs > 0)
         --mLongJobs;
     subRefreshCommands();
+    // Checks of an opened basket file that take rows out waited for the job reading the rows.
+    if (mLongJobs == 0 && mBrowse)
+        mBrowse->basket().subApplyHeldChecks();
     if (mLongJobs == 0 && mCloseWhenIdle) {
         mCloseWhenIdle = false;
         // The cancel was for the job that has ended; a close the user then declines must not

@@ -1,10 +1,16 @@
 #include "BasketThumbnails.h"
 
 #include "FolderListing.h"
+#include "ImageBox.h"
 #include "PreviewLoader.h"
+#include "clsFileInfo.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
 #include <QMutex>
 #include <QThreadPool>
+#include <algorithm>
 #include <atomic>
 #include <utility>
 #include <vector>
@@ -19,6 +25,44 @@ struct BasketThumbnails::Mailbox {
     bool posted = false;
     std::atomic<quint64> generation = 0;
 };
+
+namespace {
+
+// Fills `result` for the file at `path`; `wanted` says whether the result is still awaited, so
+// that a dropped request stops before its slow steps.
+template <typename Wanted>
+void subCheck(const QString& path, QSize thumbSize, double pixelRatio,
+              BasketThumbnails::Result& result, const Wanted& wanted) {
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        result.gone = true;
+        return;
+    }
+    // Only regular files: opening a pipe or a device named like a photo could wait for ever.
+    QFile file(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        result.unreadable = info.isFile()
+                                ? QStringLiteral("it cannot be opened: ") + file.errorString()
+                                : QStringLiteral("it is not a regular file");
+        return;
+    }
+    file.close();
+    result.bytes = info.size();
+    result.type = clsFileInfo::fncTypeName(QMimeDatabase().mimeTypeForFile(info), info.fileName());
+    const QString ext = info.suffix().toLower();
+    if (ext == QLatin1String("tif") || ext == QLatin1String("tiff")) {
+        ImageBox pages;
+        result.pages = std::max(1, pages.PageCount(path));
+        if (result.pages >= 2)
+            return;
+    }
+    result.thumbnail =
+        FolderListing::fncLoadThumbnail(path, thumbSize, pixelRatio, result.width, result.height);
+    if (result.thumbnail.isNull() && wanted())
+        result.unreadable = PreviewLoader::fncLeftOutReason(path);
+}
+
+} // namespace
 
 BasketThumbnails::BasketThumbnails(Deliver deliver)
     : mDeliver(std::move(deliver)), mMail(std::make_shared<Mailbox>()) {
@@ -38,23 +82,24 @@ quint64 BasketThumbnails::fncRequest(const QString& path, QSize thumbSize, doubl
     const quint64 generation = mMail->generation;
     ++mPending;
     std::shared_ptr<Mailbox> mail = mMail;
-    QThreadPool::globalInstance()->start([mail, generation, ticket, path, thumbSize, pixelRatio] {
-        Result result;
-        result.ticket = ticket;
-        if (mail->generation == generation) {
-            result.thumbnail = FolderListing::fncLoadThumbnail(path, thumbSize, pixelRatio,
-                                                               result.width, result.height);
-            if (result.thumbnail.isNull() && mail->generation == generation)
-                result.unreadable = PreviewLoader::fncLeftOutReason(path);
-        }
-        QMutexLocker locked(&mail->lock);
-        if (!mail->context || mail->generation != generation)
-            return;
-        mail->results.emplace_back(generation, std::move(result));
-        if (!std::exchange(mail->posted, true))
-            QMetaObject::invokeMethod(
-                mail->context, [mail] { mail->take(); }, Qt::QueuedConnection);
-    });
+    // Behind the folder view's reads, which the user waits for row by row.
+    constexpr int kBehindListing = -1;
+    QThreadPool::globalInstance()->start(
+        [mail, generation, ticket, path, thumbSize, pixelRatio] {
+            Result result;
+            result.ticket = ticket;
+            if (mail->generation == generation)
+                subCheck(path, thumbSize, pixelRatio, result,
+                         [&] { return mail->generation == generation; });
+            QMutexLocker locked(&mail->lock);
+            if (!mail->context || mail->generation != generation)
+                return;
+            mail->results.emplace_back(generation, std::move(result));
+            if (!std::exchange(mail->posted, true))
+                QMetaObject::invokeMethod(
+                    mail->context, [mail] { mail->take(); }, Qt::QueuedConnection);
+        },
+        kBehindListing);
     return ticket;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
-// Reads basket thumbnails on the thread pool and hands each back on the GUI thread.
+// Checks the files an opened basket file lists on the thread pool and hands each result back on
+// the GUI thread: whether the file is still there and can be opened, its size and type, a TIFF's
+// page count, and (for a single image) its thumbnail and the image's size.
 //
 // A request gives a ticket; its result arrives later through the callback given at construction,
 // on the thread that owns this object, with the same ticket. Results come in batches, so a
@@ -17,10 +19,15 @@ class BasketThumbnails {
   public:
     struct Result {
         quint64 ticket = 0;
-        QImage thumbnail; // null when no decoder reads the file
+        bool gone = false; // the file is no longer on the disk (the rest is left empty)
+        qint64 bytes = 0;
+        QString type; // as the shell names it (clsFileInfo::fncTypeName)
+        // A TIFF of several pages has no thumbnail here: its pages are split on the GUI thread.
+        int pages = 1;
+        QImage thumbnail; // null when no decoder reads the file, or for several pages
         int width = -1;   // the image's own size when the loader reported it
         int height = -1;
-        QString unreadable; // why, in words for the user, when the thumbnail is null
+        QString unreadable; // why, in words for the user, when a single image has no thumbnail
     };
     using Deliver = std::function<void(const Result&)>;
 
@@ -30,6 +37,8 @@ class BasketThumbnails {
     BasketThumbnails& operator=(const BasketThumbnails&) = delete;
 
     quint64 fncRequest(const QString& path, QSize thumbSize, double pixelRatio);
+    // The ticket the next request gets; tickets count up by one.
+    quint64 fncNextTicket() const { return mNextTicket; }
     void subDropAll();
     // Requests whose result has not arrived yet (dropped ones do not count).
     int fncPending() const { return mPending; }

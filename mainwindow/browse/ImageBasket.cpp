@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -67,7 +68,7 @@ QImage ImageBasket::fncReadThumbnail(const QString& path, int& width, int& heigh
     return FolderListing::fncLoadThumbnail(path, thumbSize, thumbRatio, width, height);
 }
 
-int ImageBasket::fncAppendRow(const RowFacts& facts) {
+int ImageBasket::fncAppendRow(const RowFacts& facts, int at) {
     QList<QStandardItem*> row;
     for (int c = 0; c < BasketItem::ColumnCount; ++c) {
         auto* item = new QStandardItem;
@@ -77,14 +78,23 @@ int ImageBasket::fncAppendRow(const RowFacts& facts) {
     row[BasketItem::FileName]->setText(facts.title);
     row[BasketItem::FileName]->setData(facts.tag, kTagRole);
     row[BasketItem::FileName]->setData(facts.thumbnail, Qt::DecorationRole);
-    modListViewDrapDrop::subSetResolutionText(*row[BasketItem::Resolution], facts.resolution);
+    if (facts.awaitedTicket != 0)
+        row[BasketItem::FileName]->setData(facts.awaitedTicket, kAwaitedThumbnailRole);
+    if (facts.resolution.isEmpty()) // not known yet: the check of an opened file brings it
+        row[BasketItem::Resolution]->setData(qint64(0), kSortKeyRole);
+    else
+        modListViewDrapDrop::subSetResolutionText(*row[BasketItem::Resolution], facts.resolution);
     row[BasketItem::Size]->setText(facts.size);
     row[BasketItem::Size]->setData(facts.sizeKey, kSortKeyRole);
     row[BasketItem::Type]->setText(facts.type);
     row[BasketItem::Path]->setText(facts.path);
     row[BasketItem::Description]->setText(facts.description);
-    mRows.appendRow(row);
-    return mRows.rowCount() - 1;
+    if (at < 0 || at >= mRows.rowCount()) {
+        mRows.appendRow(row);
+        return mRows.rowCount() - 1;
+    }
+    mRows.insertRow(at, row);
+    return at;
 }
 
 QString ImageBasket::fncReservePageFile(const QString& stem) const {
@@ -94,7 +104,7 @@ QString ImageBasket::fncReservePageFile(const QString& stem) const {
 }
 
 int ImageBasket::fncSplit(const QString& source, const QString& fileName, int pageCount, Road road,
-                          const QString& description, const PageProgress& progress) {
+                          const QString& description, const PageProgress& progress, int at) {
     const QString display = fncDisplayName(fileName);
     int added = 0;
     for (int page = 1; page <= pageCount; ++page) {
@@ -135,7 +145,7 @@ int ImageBasket::fncSplit(const QString& source, const QString& fileName, int pa
         facts.path = source;
         facts.description = description;
         facts.thumbnail = thumbnail;
-        fncAppendRow(facts);
+        fncAppendRow(facts, at < 0 ? -1 : at + added);
         ++added;
     }
     mScratch.ClearImage();
@@ -236,46 +246,109 @@ int ImageBasket::fncAddListedFile(const QString& path, const QString& descriptio
     return 1;
 }
 
-int ImageBasket::fncOpenListedFile(const QString& path, const QString& description) {
-    if (const std::optional<int> added = fncAddGoneOrPages(path, description, {}))
-        return *added;
-    RowFacts facts = fncListedFacts(path, description);
-    // The box the thumbnail will fill, white as its background.
-    facts.thumbnail =
-        QImage(screenpixels::fncScreenSize(thumbSize, thumbRatio), QImage::Format_RGB32);
-    facts.thumbnail.fill(Qt::white);
-    facts.thumbnail.setDevicePixelRatio(thumbRatio);
-    const int row = fncAppendRow(facts);
-    const quint64 ticket = mThumbnails.fncRequest(path, thumbSize, thumbRatio);
-    mRows.item(row, BasketItem::FileName)->setData(ticket, kAwaitedThumbnailRole);
-    mAwaited.insert(ticket, row);
-    return 1;
+void ImageBasket::subOpenListedFiles(const QList<modSaveOpenImageList::BasketEntry>& entries) {
+    // The box the thumbnail will fill, white as its background; one picture shared by every row
+    // that waits.
+    const QSize box = screenpixels::fncScreenSize(thumbSize, thumbRatio);
+    if (mWaitingBox.size() != box || mWaitingBox.devicePixelRatio() != thumbRatio) {
+        mWaitingBox = QImage(box, QImage::Format_RGB32);
+        mWaitingBox.fill(Qt::white);
+        mWaitingBox.setDevicePixelRatio(thumbRatio);
+    }
+    // Every row goes in before the first check starts, so the checks do not slow the rows down;
+    // each row carries the ticket its check will get.
+    const quint64 firstTicket = mThumbnails.fncNextTicket();
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        RowFacts facts;
+        facts.title = fncDisplayName(clsFileInfo::StripFileFromPath(entries[i].path));
+        facts.tag = entries[i].path;
+        facts.path = entries[i].path;
+        facts.description = entries[i].description;
+        facts.thumbnail = mWaitingBox;
+        facts.awaitedTicket = firstTicket + quint64(i);
+        mAwaited.insert(facts.awaitedTicket, fncAppendRow(facts));
+    }
+    for (const auto& entry : entries)
+        mThumbnails.fncRequest(entry.path, thumbSize, thumbRatio);
 }
 
-void ImageBasket::subFillThumbnail(const BasketThumbnails::Result& result) {
-    const int guess = mAwaited.take(result.ticket);
+int ImageBasket::fncAwaitedRow(quint64 ticket, int guess) const {
     auto holdsTicket = [&](int r) {
         const QStandardItem* name = mRows.item(r, BasketItem::FileName);
-        return name && name->data(kAwaitedThumbnailRole).toULongLong() == result.ticket;
+        return name && name->data(kAwaitedThumbnailRole).toULongLong() == ticket;
     };
-    int row = guess < mRows.rowCount() && holdsTicket(guess) ? guess : -1;
-    for (int r = 0; row < 0 && r < mRows.rowCount(); ++r)
-        if (holdsTicket(r))
-            row = r;
-    if (row < 0) // removed meanwhile
-        return;
-    if (result.thumbnail.isNull()) {
-        mUnreadableOpenedFiles << fncUnreadableLine(
-            mRows.item(row, BasketItem::FileName)->data(kTagRole).toString(), result.unreadable);
-        mRows.removeRow(row);
-        return;
+    // Rows taken out or put in before it move a row a little way from where it was appended;
+    // a sort or a drag may have taken it anywhere.
+    const int count = mRows.rowCount();
+    guess = std::clamp(guess, 0, std::max(count - 1, 0));
+    for (int distance = 0; distance < count; ++distance) {
+        if (guess - distance >= 0 && holdsTicket(guess - distance))
+            return guess - distance;
+        if (distance > 0 && guess + distance < count && holdsTicket(guess + distance))
+            return guess + distance;
+        if (guess - distance < 0 && guess + distance >= count)
+            break;
     }
+    return -1;
+}
+
+void ImageBasket::subTakeCheck(const BasketThumbnails::Result& result) {
+    // A batch reads the rows by their place: rows are taken out or put in only once it is over.
+    const bool reshapes = result.gone || result.thumbnail.isNull();
+    if (reshapes && rowsHeld && rowsHeld())
+        mHeld << result;
+    else
+        subApplyCheck(result);
+    if (fncThumbnailsPending() == 0 && onOpenedReadsDone)
+        onOpenedReadsDone();
+}
+
+void ImageBasket::subApplyHeldChecks() {
+    if (mHeld.isEmpty())
+        return;
+    for (const BasketThumbnails::Result& result : std::exchange(mHeld, {}))
+        subApplyCheck(result);
+    if (fncThumbnailsPending() == 0 && onOpenedReadsDone)
+        onOpenedReadsDone();
+}
+
+void ImageBasket::subApplyCheck(const BasketThumbnails::Result& result) {
+    const int row = fncAwaitedRow(result.ticket, mAwaited.take(result.ticket));
+    if (row < 0) // removed meanwhile: the user has moved past it
+        return;
+    const QString path = mRows.item(row, BasketItem::FileName)->data(kTagRole).toString();
+    if (result.gone) {
+        mGoneOpenedFiles.append({result.ticket, path});
+        mRows.removeRow(row);
+    } else if (result.pages >= 2) {
+        // The description as it is now: the user may have typed one meanwhile.
+        const QString description = mRows.item(row, BasketItem::Description)->text();
+        mRows.removeRow(row);
+        modGlobalErrorHandling::gCurrentActivity = QStringLiteral("Opening image list from file!");
+        if (fncSplit(path, clsFileInfo::StripFileFromPath(path), result.pages, Road::BasketFile,
+                     description, {}, row) == 0)
+            mUnreadableOpenedFiles.append(
+                {result.ticket,
+                 fncUnreadableLine(path, QStringLiteral("none of its pages can be read"))});
+    } else if (result.thumbnail.isNull()) {
+        mUnreadableOpenedFiles.append({result.ticket, fncUnreadableLine(path, result.unreadable)});
+        mRows.removeRow(row);
+    } else {
+        subFillRow(row, result);
+    }
+}
+
+void ImageBasket::subFillRow(int row, const BasketThumbnails::Result& result) {
     QStandardItem* name = mRows.item(row, BasketItem::FileName);
     name->setData(QVariant(), kAwaitedThumbnailRole);
     name->setData(result.thumbnail, Qt::DecorationRole);
     modListViewDrapDrop::subSetResolutionText(
         *mRows.item(row, BasketItem::Resolution),
         modConvert::fncSizeText(std::max(result.width, 0), std::max(result.height, 0)));
+    QStandardItem* size = mRows.item(row, BasketItem::Size);
+    size->setText(clsFileInfo::fncFormatSize(result.bytes, 0));
+    size->setData(result.bytes, kSortKeyRole);
+    mRows.item(row, BasketItem::Type)->setText(result.type);
 }
 
 QStringList ImageBasket::fncTakeGoneFiles() {
@@ -286,8 +359,17 @@ QStringList ImageBasket::fncTakeUnreadableFiles() {
     return std::exchange(mUnreadableFiles, {});
 }
 
-QStringList ImageBasket::fncTakeUnreadableOpenedFiles() {
-    return std::exchange(mUnreadableOpenedFiles, {});
+ImageBasket::LeftOut ImageBasket::fncTakeOpenedLeftOut() {
+    auto inFileOrder = [](QList<std::pair<quint64, QString>> files) {
+        std::sort(files.begin(), files.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        QStringList lines;
+        for (const auto& file : files)
+            lines << file.second;
+        return lines;
+    };
+    return {inFileOrder(std::exchange(mGoneOpenedFiles, {})),
+            inFileOrder(std::exchange(mUnreadableOpenedFiles, {}))};
 }
 
 QString ImageBasket::fncUnreadableLine(const QString& path, const QString& reason) {
@@ -325,6 +407,8 @@ int ImageBasket::fncRefreshFile(const QString& path) {
 void ImageBasket::subClearRows() {
     mThumbnails.subDropAll();
     mAwaited.clear();
+    mHeld.clear();
+    mGoneOpenedFiles.clear();
     mUnreadableOpenedFiles.clear();
     mRows.removeRows(0, mRows.rowCount());
 }

@@ -5,10 +5,13 @@
 // Every row carries its own thumbnail (Qt::DecorationRole, a box of thumbSize with the image
 // centred on white), so moving and sorting rows never separates a row from its picture.
 //
-// A file named in an opening basket file gets its row at once, with a white box for a thumbnail;
-// the thumbnail and the resolution are read on the thread pool and filled in as they come, and a
-// file no decoder reads loses its row then, kept with its reason for the caller to tell once the
-// last read is in. Clearing the basket drops the reads still under way.
+// A file named in an opening basket file gets its row at once, from the text of the file alone,
+// with a white box for a thumbnail; whether the file is there, its size, type, thumbnail and
+// resolution are read on the thread pool (BasketThumbnails) and filled in as they come. A file
+// that is gone or that no decoder reads loses its row then, kept with its reason for the caller
+// to tell once the last check is in; a multipage TIFF's row gives way to its pages. Each result
+// finds its row by a ticket the row carries, wherever the user has moved it; a row the user
+// removed meanwhile takes its result with it. Clearing the basket drops the checks under way.
 //
 // A multipage TIFF becomes one row per page: each page is loaded into a scratch image box of the
 // basket's own (never the preview's), written as a single-page TIFF into the program's Temp folder
@@ -57,9 +60,9 @@ class ImageBasket {
     // every row it gives; 0 when no decoder reads it.
     int fncAddListedFile(const QString& path, const QString& description,
                          const PageProgress& progress = {});
-    // The same while a basket file opens: a single image's row comes at once and its thumbnail
-    // follows (above).
-    int fncOpenListedFile(const QString& path, const QString& description);
+    // The same for the files of a basket file being opened: the rows come at once and are
+    // checked later (above).
+    void subOpenListedFiles(const QList<modSaveOpenImageList::BasketEntry>& entries);
 
     // The files the adds since the last call were asked for but found gone from the disk (a
     // folder view listed before they were deleted, a basket file naming moved photos), for the
@@ -67,14 +70,23 @@ class ImageBasket {
     QStringList fncTakeGoneFiles();
     // The same for folder rows and listed files that no decoder reads, each as "path: reason".
     QStringList fncTakeUnreadableFiles();
-    // The same for the files of an opened basket file whose rows went when their thumbnail could
-    // not be read; kept apart, since an add may come and go while those reads run.
-    QStringList fncTakeUnreadableOpenedFiles();
-    // Called when the last thumbnail read of an opened basket file is in (never for reads that
-    // were dropped).
+    // The files of an opened basket file whose rows went when their check found them gone, or
+    // unreadable ("path: reason"), in the basket file's order; kept apart, since an add may come
+    // and go while those checks run.
+    struct LeftOut {
+        QStringList gone, unreadable;
+    };
+    LeftOut fncTakeOpenedLeftOut();
+    // Called when the last check of an opened basket file is in (never for checks that were
+    // dropped).
     std::function<void()> onOpenedReadsDone;
-    // Thumbnails of listed files still being read.
-    int fncThumbnailsPending() const { return mThumbnails.fncPending(); }
+    // While this says so (a batch reading the rows by their place), checks that would take rows
+    // out or put pages in wait; subApplyHeldChecks applies them.
+    std::function<bool()> rowsHeld;
+    void subApplyHeldChecks();
+    // Listed files whose check has not been applied yet: still running, or held.
+    int fncThumbnailsPending() const { return fncChecksRunning() + int(mHeld.size()); }
+    int fncChecksRunning() const { return mThumbnails.fncPending(); }
     void subNoteGoneFile(const QString& path) { mGoneFiles << path; }
 
     // Reads the file again for every row that stands for it (after it was written over): its
@@ -98,19 +110,27 @@ class ImageBasket {
         QString title, tag, resolution, size, type, path, description;
         QVariant sizeKey; // the file's bytes, which the size column sorts by
         QImage thumbnail;
+        quint64 awaitedTicket = 0; // the ticket of the row's check, when one is to come
     };
-    int fncAppendRow(const RowFacts& facts);
+    // Appends the row, or inserts it at row `at`; returns where it went.
+    int fncAppendRow(const RowFacts& facts, int at = -1);
     // The rows of a listed file that is gone (none) or splits into pages; nullopt for a single
     // image, which the caller adds.
     std::optional<int> fncAddGoneOrPages(const QString& path, const QString& description,
                                          const PageProgress& progress);
     RowFacts fncListedFacts(const QString& path, const QString& description) const;
+    // Page rows go at the end, or from row `at` on.
     int fncSplit(const QString& source, const QString& fileName, int pageCount, Road road,
-                 const QString& description, const PageProgress& progress);
+                 const QString& description, const PageProgress& progress, int at = -1);
     QImage fncThumbnailOf(const QImage& picture) const;
     // The thumbnail of a file read from disk, with the file's image size.
     QImage fncReadThumbnail(const QString& path, int& width, int& height) const;
-    void subFillThumbnail(const BasketThumbnails::Result& result);
+    void subTakeCheck(const BasketThumbnails::Result& result);
+    // Applies a check to its row, if the user left it in the basket.
+    void subApplyCheck(const BasketThumbnails::Result& result);
+    // The row that carries `ticket`, looked for around `guess` first; -1 when none does.
+    int fncAwaitedRow(quint64 ticket, int guess) const;
+    void subFillRow(int row, const BasketThumbnails::Result& result);
     static QString fncUnreadableLine(const QString& path, const QString& reason);
 
     QStandardItemModel& mRows;
@@ -118,41 +138,31 @@ class ImageBasket {
     QSet<QString> mPageFiles;
     QStringList mGoneFiles;
     QStringList mUnreadableFiles;
-    QStringList mUnreadableOpenedFiles;
-    // Rows waiting for their thumbnail, by ticket: the row it was appended as, a first guess at
+    // By ticket, so they can be told in the basket file's order.
+    QList<std::pair<quint64, QString>> mGoneOpenedFiles;
+    QList<std::pair<quint64, QString>> mUnreadableOpenedFiles;
+    QList<BasketThumbnails::Result> mHeld;
+    // Rows waiting for their check, by ticket: the row it was appended as, a first guess at
     // where it is now (rows may be moved, sorted or removed meanwhile).
     QHash<quint64, int> mAwaited;
-    BasketThumbnails mThumbnails{[this](const auto& result) {
-        subFillThumbnail(result);
-        if (mThumbnails.fncPending() == 0 && onOpenedReadsDone)
-            onOpenedReadsDone();
-    }};
+    QImage mWaitingBox; // the white box a row shows until its thumbnail comes
+    BasketThumbnails mThumbnails{[this](const auto& result) { subTakeCheck(result); }};
 };
 
 // Opening a basket file fills the basket through this: the rows are cleared (page files stay),
-// then each listed file is added as by hand, its description on every row it gives.
+// then every listed file gets its row at once, its description on it, and is checked on the
+// thread pool (ImageBasket::subOpenListedFiles).
 class ImageBasketFileTarget : public modSaveOpenImageList::ImageBasketTarget {
   public:
-    using Progress = std::function<void(int value, int maximum)>;
-    explicit ImageBasketFileTarget(ImageBasket& basket, Progress progress = {},
-                                   std::function<void()> hideProgress = {})
-        : mBasket(basket), mProgress(std::move(progress)), mHide(std::move(hideProgress)) {}
+    explicit ImageBasketFileTarget(ImageBasket& basket) : mBasket(basket) {}
     void subClearBasket() override { mBasket.subClearRows(); }
+    void subAddEntries(const QList<modSaveOpenImageList::BasketEntry>& entries) override {
+        mBasket.subOpenListedFiles(entries);
+    }
     void subAddEntry(const QString& path, const QString& description) override {
-        mBasket.fncOpenListedFile(path, description);
-    }
-    void subEntryGone(const QString& path) override { mBasket.subNoteGoneFile(path); }
-    void subShowProgress(int value, int maximum) override {
-        if (mProgress)
-            mProgress(value, maximum);
-    }
-    void subHideProgress() override {
-        if (mHide)
-            mHide();
+        mBasket.subOpenListedFiles({{path, description}});
     }
 
   private:
     ImageBasket& mBasket;
-    Progress mProgress;
-    std::function<void()> mHide;
 };

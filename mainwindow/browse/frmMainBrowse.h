@@ -178,7 +178,7 @@ class frmMainBrowse : public QObject {
     int fncShownRow(QStandardItemModel** list) const;
     void subStepFile(QTreeView* list, int step);
     QWidget* fncDropPlace();
-    // The files an opened basket file named that were left out, told once its reads are in.
+    // The files an opened basket file named that were left out, told once its checks are in.
     void subTellOpenedLeftOut();
     void subForgetOpenedLeftOut();
 
@@ -203,10 +203,10 @@ class frmMainBrowse : public QObject {
     int mTypeIndex = 0; // the preview type in force: 0 original, 1 optimized
     PreviewLoader mPreview;
     ImageBasket mBasket;
-    // Set while an opened basket file's thumbnails are read: its gone files wait for the
-    // unreadable ones, to be told in one message.
+    // Set while an opened basket file's entries are checked: the files left out are told in one
+    // message once the last check is in.
     bool mAwaitingOpenedReads = false;
-    QStringList mOpenedGoneFiles;
+    bool mCountingHeld = false; // while a basket file's rows go in
     BasketChanges mBasketChanges;
     modListViewDrapDrop::SortState mFolderSort;
     modListViewDrapDrop::SortState mBasketSort;

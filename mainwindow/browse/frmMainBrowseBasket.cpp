@@ -334,16 +334,8 @@ void frmMainBrowse::cmdPagesNew_Click() {
 }
 
 void frmMainBrowse::cmdPagesOpen_Click() {
-    if (w.lvPagesModel.rowCount() > 0) {
-        shell::MessageRequest ask;
-        ask.owner = &w;
-        ask.text = QStringLiteral("There are currently files in the Basket!.\nDo you want to "
-                                  "continue?");
-        ask.buttons = shell::MsgButtons::OKCancel;
-        ask.icon = shell::MsgIcon::Information;
-        if (shell::dialogs().messageBox(ask) != shell::MsgAnswer::OK)
-            return;
-    }
+    if (!fncMayDropBasket(QStringLiteral("opening another basket")))
+        return;
     shell::FileRequest request;
     request.owner = &w;
     request.title = QStringLiteral("Open Image Basket");
@@ -354,48 +346,45 @@ void frmMainBrowse::cmdPagesOpen_Click() {
     const shell::FileAnswer answer = shell::dialogs().openFile(request);
     if (!answer.accepted || answer.fileName.isEmpty())
         return;
-    LongJob job(w);
-    mBasket.thumbSize = QSize(w.gBasketThumbWidth, w.gBasketThumbHeight);
-    mBasket.thumbRatio = w.lvPages->devicePixelRatioF();
-    forgetLeftOutFiles(mBasket);
-    subForgetOpenedLeftOut();
-    ImageBasketFileTarget target(
-        mBasket,
-        [this](int value, int maximum) {
-            w.pbQueue->setMaximum(maximum);
-            w.pbQueue->setValue(value);
-            w.pbQueue->show();
-            QApplication::processEvents();
-        },
-        [this] { w.pbQueue->hide(); });
-    const bool opened = modSaveOpenImageList::fncOpenImageBasket(answer.fileName, target);
-    if (opened)
-        mBasketChanges.subForget();
-    modListViewDrapDrop::subKeepSorted(w.lvPagesModel, mBasketSort);
+    bool opened = false;
+    {
+        // Only the rows go in here, from the file's text; the files are checked on the thread
+        // pool, so the basket's commands are back as soon as the rows show.
+        LongJob job(w);
+        mBasket.thumbSize = QSize(w.gBasketThumbWidth, w.gBasketThumbHeight);
+        mBasket.thumbRatio = w.lvPages->devicePixelRatioF();
+        ImageBasketFileTarget target(mBasket);
+        mCountingHeld = true;
+        opened = modSaveOpenImageList::fncOpenImageBasket(answer.fileName, target);
+        mCountingHeld = false;
+    }
     subSetQueuePanel();
-    if (!opened)
+    if (!opened) {
         tell(w, QStringLiteral(
                     "Error opening image basket!\nPlease select a valid image basket file."));
-    // The files left out are told once, with those whose thumbnail read fails, when the last
-    // read is in; the window goes on meanwhile.
-    mOpenedGoneFiles = mBasket.fncTakeGoneFiles();
+        return;
+    }
+    mBasketChanges.subForget();
+    modListViewDrapDrop::subKeepSorted(w.lvPagesModel, mBasketSort);
+    // The files left out are told once, gone and unreadable alike, when the last check is in;
+    // the window goes on meanwhile.
     mAwaitingOpenedReads = true;
-    if (mBasket.fncThumbnailsPending() == 0)
-        subTellOpenedLeftOut();
+    subTellOpenedLeftOut();
 }
 
 void frmMainBrowse::subTellOpenedLeftOut() {
-    // A call queued while the open still listed files may come after it asked for more reads.
+    // A call queued while the open still listed files may come after it asked for more checks.
     if (!mAwaitingOpenedReads || mBasket.fncThumbnailsPending() > 0)
         return;
     mAwaitingOpenedReads = false;
-    tellLeftOutFiles(w, std::exchange(mOpenedGoneFiles, {}),
-                     mBasket.fncTakeUnreadableOpenedFiles());
+    // The sizes, types and resolutions are in now: a sorted basket takes its order again.
+    modListViewDrapDrop::subKeepSorted(w.lvPagesModel, mBasketSort);
+    const ImageBasket::LeftOut leftOut = mBasket.fncTakeOpenedLeftOut();
+    tellLeftOutFiles(w, leftOut.gone, leftOut.unreadable);
 }
 
 void frmMainBrowse::subForgetOpenedLeftOut() {
     mAwaitingOpenedReads = false;
-    mOpenedGoneFiles.clear();
 }
 
 bool frmMainBrowse::cmdPagesSave_Click() {

@@ -1,18 +1,20 @@
 // The folder view and the basket as lists the user reads and handles: sorting by value, the
 // preview after a multiple selection, room for names beside the pictures, the metadata value
-// column, the landing place of rows dragged inside the basket, and a damaged file in the icon view
-// or in a basket file.
+// column, the landing place of rows dragged inside the basket, a damaged file in the icon view or
+// in a basket file, and a basket file of thousands of photos.
 #include "BasketItem.h"
 #include "BrowseWindowFixture.h"
 
 #include <QApplication>
 #include <QDragMoveEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -241,5 +243,87 @@ TEST_F(BrowseWindowTest, ABasketFileTellsOnceWhichOfItsFilesWereLeftOutAndWhy) {
                           ": The image cannot be read: Not a JPEG file: starts with 0x6e 0x6f"});
     QCoreApplication::processEvents();
     EXPECT_EQ(dialogs.messageTexts().size(), 1);
+    EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
+}
+
+// A basket file of 2,000 photos (a few small files named again and again, with a gone, a damaged
+// and a truncated one among them) is usable as soon as its rows show: the basket's commands and
+// the folder view's add arrow are enabled at once, a row can be removed while the files are
+// checked, the window answers meanwhile, and the count follows the rows that leave.
+TEST_F(BrowseWindowTest, ABigBasketFileIsUsableAsSoonAsItsRowsShow) {
+    startAndList(photos.dir.path());
+    constexpr int kRows = 2000;
+    QStringList small;
+    for (unsigned i = 0; i < 8; ++i) {
+        small << photos.path(QStringLiteral("small%1.jpg").arg(i));
+        ASSERT_TRUE(testsupport::makePhoto(64, 48, i + 1).save(small.last(), "JPEG", 80));
+    }
+    const QString truncated = photos.path(QStringLiteral("truncated.jpg"));
+    {
+        QFile whole(photos.path(QStringLiteral("beach.jpg")));
+        QFile cut(truncated);
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly) && cut.open(QIODevice::WriteOnly));
+        cut.write(whole.read(200)); // it ends before its image size
+    }
+    const QString moved = photos.path(QStringLiteral("moved.jpg"));
+    const QString broken = photos.path(QStringLiteral("broken.jpg"));
+    const QString list = photos.path(QStringLiteral("big.ibd"));
+    {
+        QFile file(list);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        for (int i = 0; i < kRows; ++i) {
+            const QString path = i == 500    ? moved
+                                 : i == 1000 ? broken
+                                 : i == 1500 ? truncated
+                                             : small[i % small.size()];
+            file.write("\"" + path.toUtf8() + "\",\"photo " + QByteArray::number(i) + "\"\r\n");
+        }
+    }
+
+    dialogs.answerOpen(list, 1);
+    dialogs.answerMessage(shell::MsgAnswer::OK);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(w->cmdPagesOpen, Qt::LeftButton);
+    const qint64 rowsShown = clock.elapsed();
+    ASSERT_EQ(w->lvPagesModel.rowCount(), kRows);
+    EXPECT_EQ(panel("queue"), "2000 file(s) in basket");
+    for (QPushButton* button :
+         {w->cmdPagesNew, w->cmdPagesOpen, w->cmdPagesSave, w->cmdPagesDelete, w->cmdAddToQueue})
+        EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+    // The user takes the first row out at once.
+    w->lvPages->selectionModel()->select(w->lvPagesModel.index(0, 0),
+                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTest::mouseClick(w->cmdPagesDelete, Qt::LeftButton);
+    EXPECT_EQ(panel("queue"), "1999 file(s) in basket");
+
+    // The window answers while the files are checked: a timer's ticks never wait long.
+    QElapsedTimer sinceTick;
+    qint64 longestWait = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout,
+                     [&] { longestWait = std::max(longestWait, sinceTick.restart()); });
+    sinceTick.start();
+    tick.start(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messages.isEmpty(); }, 60000));
+    const qint64 checked = clock.elapsed();
+    RecordProperty("rows_shown_ms", int(rowsShown));
+    RecordProperty("checked_ms", int(checked));
+    RecordProperty("longest_wait_ms", int(longestWait));
+    EXPECT_LT(rowsShown, 5000);
+    EXPECT_LT(longestWait, 1000);
+
+    EXPECT_EQ(w->lvPagesModel.rowCount(), kRows - 4);
+    EXPECT_EQ(panel("queue"), "1996 file(s) in basket");
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    const QString told = dialogs.messageTexts().constFirst();
+    EXPECT_TRUE(told.startsWith("This photo is no longer there and was not added to the basket:\n" +
+                                moved +
+                                "\n\nThese photos cannot be read and were not added to "
+                                "the basket:\n" +
+                                broken + ": "))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains("\n" + truncated + ": ")) << told.toStdString();
+    EXPECT_EQ(b->basket().fncThumbnailsPending(), 0);
     EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
 }

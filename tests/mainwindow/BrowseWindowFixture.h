@@ -50,4 +50,9 @@ class BrowseWindowTest : public MainWindowTest {
                                                       QItemSelectionModel::Rows);
     }
     QString panel(const char* key) const { return w->sbPanel(QString::fromLatin1(key))->text(); }
+    // Waits until every entry of an opened basket file has been checked.
+    void waitForBasketChecks() {
+        ASSERT_TRUE(
+            QTest::qWaitFor([this] { return b->basket().fncThumbnailsPending() == 0; }, 20000));
+    }
 };

@@ -171,24 +171,23 @@ TEST_F(BrowseWindowTest, BasketFilesSavedAndReopenedThroughTheDialogs) {
     w->cmdPagesSave->click();
     ASSERT_TRUE(QFileInfo::exists(photos.path("plain.ibf")));
 
-    dialogs.answerMessage(shell::MsgAnswer::OK); // "There are currently files in the Basket!"
+    // The basket is saved: opening a file asks nothing. The file's two entries show at once;
+    // the multipage file gives its pages once it has been checked, and the count follows.
     dialogs.answerOpen(photos.path("trip.ibd"), 1);
     w->cmdPagesOpen->click();
+    EXPECT_EQ(panel("queue"), "2 file(s) in basket");
+    waitForBasketChecks();
     EXPECT_EQ(rows(), before);
     EXPECT_EQ(panel("queue"), "4 file(s) in basket");
 
-    dialogs.answerMessage(shell::MsgAnswer::OK);
     dialogs.answerOpen(photos.path("plain.ibf"), 1);
     w->cmdPagesOpen->click();
+    waitForBasketChecks();
     QStringList withoutDescriptions = before;
     for (QString& row : withoutDescriptions)
         row = row.left(row.lastIndexOf('|') + 1);
     EXPECT_EQ(rows(), withoutDescriptions);
-
-    // Cancel at the question leaves the basket alone.
-    dialogs.answerMessage(shell::MsgAnswer::Cancel);
-    w->cmdPagesOpen->click();
-    EXPECT_EQ(w->lvPagesModel.rowCount(), 4);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messageTexts().join("; ").toStdString();
     EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join(", ").toStdString();
 }
 

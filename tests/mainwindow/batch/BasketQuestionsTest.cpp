@@ -8,6 +8,7 @@
 #include "frmAlbumDescription.h"
 #include "modSaveOpenImageList.h"
 
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -101,6 +102,58 @@ TEST_F(BasketQuestionsTest, NewAsksBeforeItDropsAddedPhotosAndTypedDescriptions)
     EXPECT_EQ(w->lvPagesModel.rowCount(), 0);
     EXPECT_EQ(readBack(photos.path("again.ibf")),
               (QList<BasketEntry>{{photos.path("beach.jpg"), ""}}));
+    EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
+}
+
+TEST_F(BasketQuestionsTest, OpeningABasketFileAsksBeforeItDropsATypedDescription) {
+    addPhotos({"beach.jpg", "dunes.png"});
+    dialogs.answerSave(photos.path("trip"), 2);
+    QTest::mouseClick(w->cmdPagesSave, Qt::LeftButton);
+    const QList<BasketEntry> other{{photos.path("dunes.png"), "other"}};
+    {
+        QFile file(photos.path("other.ibd"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("\"%1\",\"other\"\r\n").arg(photos.path("dunes.png")).toUtf8());
+    }
+    auto open = [&](const char* name) {
+        dialogs.answerOpen(photos.path(QString::fromLatin1(name)), 1);
+        QTest::mouseClick(w->cmdPagesOpen, Qt::LeftButton);
+        waitForBasketChecks();
+    };
+    // A basket as its file holds it opens another without a question.
+    open("trip.ibd");
+    EXPECT_EQ(questions(), 0);
+    ASSERT_EQ(w->lvPagesModel.rowCount(), 2);
+
+    // A typed description: Cancel keeps everything and shows no open dialog.
+    describe(0, "The bay");
+    const qsizetype opens = dialogs.opens.size();
+    dialogs.answerMessage(shell::MsgAnswer::Cancel);
+    QTest::mouseClick(w->cmdPagesOpen, Qt::LeftButton);
+    ASSERT_EQ(questions(), 1);
+    EXPECT_EQ(dialogs.messages[0].buttons, shell::MsgButtons::YesNoCancel);
+    EXPECT_EQ(dialogs.opens.size(), opens);
+    EXPECT_EQ(description(0), "The bay");
+    EXPECT_EQ(w->lvPagesModel.rowCount(), 2);
+
+    // Yes saves it first, then opens the other file.
+    dialogs.answerMessage(shell::MsgAnswer::Yes);
+    dialogs.answerSave(photos.path("kept"), 2);
+    open("other.ibd");
+    EXPECT_EQ(readBack(photos.path("kept.ibd")),
+              (QList<BasketEntry>{{photos.path("beach.jpg"), "The bay"},
+                                  {photos.path("dunes.png"), ""}}));
+    ASSERT_EQ(w->lvPagesModel.rowCount(), 1);
+    EXPECT_EQ(description(0), "other");
+
+    // No drops it.
+    describe(0, "Dunes at dusk");
+    dialogs.answerMessage(shell::MsgAnswer::No);
+    open("trip.ibd");
+    EXPECT_EQ(questions(), 3);
+    ASSERT_EQ(w->lvPagesModel.rowCount(), 2);
+    EXPECT_EQ(description(1), "");
+    EXPECT_EQ(readBack(photos.path("other.ibd")), other);
     EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
 }
 

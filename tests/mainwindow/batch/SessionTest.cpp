@@ -236,13 +236,14 @@ TEST_F(SessionTest, ChangedAndVanishedPhotosAreShownAsTheyAreNowAndTold) {
     QStandardItemModel& basket = window->lvPagesModel;
     QString basketFile = dir.filePath(QStringLiteral("sitting.ibf"));
     ASSERT_TRUE(modSaveOpenImageList::fncSaveImageBasket(1, basketFile, basket));
-    dialogs.answerMessage(shell::MsgAnswer::OK); // "There are currently files in the Basket!"
+    // The rows were added by hand and saved behind the window's back: No drops them.
+    dialogs.answerMessage(shell::MsgAnswer::No);
     dialogs.answerOpen(basketFile);
     dialogs.answerMessage(shell::MsgAnswer::OK);
     window->dummy()->mnuBatch[11]->trigger();
-    EXPECT_EQ(basket.rowCount(), 2);
-    // What was left out is told once the opened rows' reads are in.
+    // What was left out is told once the opened rows' checks are in.
     EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs.messages.size() >= 2; }, 10000));
+    EXPECT_EQ(basket.rowCount(), 2);
     QCoreApplication::processEvents();
     ASSERT_EQ(dialogs.messages.size(), 2) << dialogs.messageTexts().join("\n").toStdString();
     EXPECT_EQ(dialogs.messages[1].text,

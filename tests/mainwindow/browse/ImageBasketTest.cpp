@@ -7,6 +7,7 @@
 #include "FolderRows.h"
 #include "ListRoles.h"
 #include "QStringPrint.h"
+#include "clsFileInfo.h"
 #include "modAppPaths.h"
 #include "modSaveOpenImageList.h"
 
@@ -167,25 +168,26 @@ TEST_F(BasketTest, BasketFilesGiveBackTheSameRowsNamesAndDescriptions) {
         QString file = folder.path(QStringLiteral("set"));
         ASSERT_TRUE(modSaveOpenImageList::fncSaveImageBasket(format, file, basketRows));
         EXPECT_TRUE(file.endsWith(format == 1 ? ".ibf" : ".ibd"));
-        QList<int> shown;
-        ImageBasketFileTarget target(basket, [&](int value, int) { shown << value; });
+        ImageBasketFileTarget target(basket);
         ASSERT_TRUE(modSaveOpenImageList::fncOpenImageBasket(file, target));
-        EXPECT_EQ(shown.size(), 4); // shown at 1, then after each of the three listed files
+        ASSERT_TRUE(QTest::qWaitFor([&] { return basket.fncThumbnailsPending() == 0; }, 20000));
         EXPECT_EQ(snapshot(), expected);
     }
 }
 
-// Opening a basket file lists every row at once; the thumbnails follow, each to its own row
-// wherever the user has moved it meanwhile, and a file no decoder reads loses its row then.
+// Opening a basket file lists every row at once, from the file's text; the checks follow, each to
+// its own row wherever the user has moved it meanwhile: a file no decoder reads or that is gone
+// loses its row then, a multipage file gives its pages where its row stands, and the others get
+// their thumbnail, resolution, size and type.
 TEST_F(BasketTest, AnOpenedBasketShowsItsRowsAtOnceAndFillsInTheirThumbnails) {
     const QString file = folder.path(QStringLiteral("trip.ibd"));
     {
         QFile list(file);
         ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-        const std::pair<const char*, const char*> entries[] = {{"dunes.png", "sand"},
-                                                               {"broken.jpg", "bad"},
-                                                               {"scan.tif", "pages"},
-                                                               {"beach.jpg", "sea, at dusk"}};
+        const std::pair<const char*, const char*> entries[] = {
+            {"dunes.png", "sand"},   {"broken.jpg", "bad"},         {"moved.jpg", "gone"},
+            {"scan.tif", "pages"},   {"beach.jpg", "sea, at dusk"}, {"notes.txt", "text"},
+            {"locked.jpg", "locked"}};
         for (const auto& [name, description] : entries)
             list.write(
                 (QStringLiteral("\"%1\",\"%2\"\r\n")
@@ -198,17 +200,26 @@ TEST_F(BasketTest, AnOpenedBasketShowsItsRowsAtOnceAndFillsInTheirThumbnails) {
             texts << text(r, BasketItem::FileName) + "|" + text(r, BasketItem::Description);
         return texts;
     };
+    // A photo that may not be read; the test's user may read anything, so it is seen to only
+    // when the lock holds.
+    const QString locked = folder.path(QStringLiteral("locked.jpg"));
+    ASSERT_TRUE(QFile::copy(folder.path(QStringLiteral("beach.jpg")), locked));
+    QFile(locked).setPermissions(QFileDevice::Permissions{});
+    const bool lockHolds = !QFile(locked).open(QIODevice::ReadOnly);
     ImageBasketFileTarget target(basket);
     ASSERT_TRUE(modSaveOpenImageList::fncOpenImageBasket(file, target));
-    EXPECT_EQ(rows(), (QStringList{"dunes|sand", "broken|bad", "scan1|pages", "scan2|pages",
-                                   "scan3|pages", "beach|sea, at dusk"}));
-    EXPECT_EQ(basket.fncThumbnailsPending(), 3);
+    EXPECT_EQ(rows(), (QStringList{"dunes|sand", "broken|bad", "moved|gone", "scan|pages",
+                                   "beach|sea, at dusk", "notes|text", "locked|locked"}));
+    EXPECT_EQ(basket.fncThumbnailsPending(), 7);
 
-    // The user moves the last row to the top while the thumbnails are read.
-    basketRows.insertRow(0, basketRows.takeRow(basketRows.rowCount() - 1));
+    // While the files are checked, the user moves the fifth row to the top, types a description
+    // on the multipage file's row and takes the last row out: its check is dropped unsaid.
+    basketRows.insertRow(0, basketRows.takeRow(4));
+    basketRows.item(4, BasketItem::Description)->setText(QStringLiteral("typed"));
+    basketRows.removeRow(6);
     ASSERT_TRUE(QTest::qWaitFor([&] { return basket.fncThumbnailsPending() == 0; }, 20000));
-    EXPECT_EQ(rows(), (QStringList{"beach|sea, at dusk", "dunes|sand", "scan1|pages", "scan2|pages",
-                                   "scan3|pages"}));
+    EXPECT_EQ(rows(), (QStringList{"beach|sea, at dusk", "dunes|sand", "scan1|typed", "scan2|typed",
+                                   "scan3|typed"}));
     for (int r : {0, 1}) {
         SCOPED_TRACE(r);
         int width = 0;
@@ -216,16 +227,68 @@ TEST_F(BasketTest, AnOpenedBasketShowsItsRowsAtOnceAndFillsInTheirThumbnails) {
         const QImage own = fncLoadThumbnail(tag(r), QSize(40, 40), 1.0, width, height);
         EXPECT_EQ(basketRows.item(r)->data(Qt::DecorationRole).value<QImage>(), own);
         EXPECT_EQ(text(r, BasketItem::Resolution), "640 x 480");
+        modMain::gFileInfo().setFilePath(tag(r));
+        EXPECT_EQ(text(r, BasketItem::Size), modMain::gFileInfo().fSizeFormated(0));
+        EXPECT_EQ(basketRows.item(r, BasketItem::Size)->data(kSortKeyRole).toLongLong(),
+                  QFileInfo(tag(r)).size());
+        EXPECT_EQ(text(r, BasketItem::Type), modMain::gFileInfo().fType());
+    }
+    // The files left out, in the basket file's order, each once.
+    const ImageBasket::LeftOut leftOut = basket.fncTakeOpenedLeftOut();
+    EXPECT_EQ(leftOut.gone, QStringList{folder.path(QStringLiteral("moved.jpg"))});
+    ASSERT_EQ(leftOut.unreadable.size(), 2);
+    EXPECT_TRUE(leftOut.unreadable[0].startsWith(folder.path("broken.jpg") + ": "));
+    EXPECT_TRUE(leftOut.unreadable[1].startsWith(folder.path("notes.txt") + ": "));
+    EXPECT_TRUE(basket.fncTakeOpenedLeftOut().unreadable.isEmpty());
+
+    // Opened again with the locked photo left in: it is named with the system's reason.
+    ASSERT_TRUE(modSaveOpenImageList::fncOpenImageBasket(file, target));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return basket.fncThumbnailsPending() == 0; }, 20000));
+    if (lockHolds) {
+        EXPECT_TRUE(basket.fncTakeOpenedLeftOut().unreadable.contains(
+            locked + QStringLiteral(": it cannot be opened: Permission denied")));
     }
 
     // Opening another basket drops what the first still had to read.
     ASSERT_TRUE(modSaveOpenImageList::fncOpenImageBasket(file, target));
-    EXPECT_EQ(basket.fncThumbnailsPending(), 3);
+    EXPECT_EQ(basket.fncThumbnailsPending(), 7);
     basket.subClearRows();
     EXPECT_EQ(basket.fncThumbnailsPending(), 0);
     EXPECT_EQ(basket.fncAddListedFile(folder.path(QStringLiteral("dunes.png")), {}), 1);
     QTest::qWait(0);
     EXPECT_EQ(rows(), QStringList{"dunes|"});
+}
+
+// While the rows are held (a batch reads them by their place), checks that would take a row out
+// or put pages in wait, and come in once the rows are free again; the others fill their rows.
+TEST_F(BasketTest, ChecksThatReshapeTheBasketWaitWhileItsRowsAreHeld) {
+    const QString file = folder.path(QStringLiteral("held.ibf"));
+    {
+        QFile list(file);
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        for (const char* name : {"beach.jpg", "broken.jpg", "scan.tif", "moved.jpg"})
+            list.write(folder.path(QString::fromLatin1(name)).toUtf8() + "\r\n");
+    }
+    bool held = true;
+    basket.rowsHeld = [&] { return held; };
+    int done = 0;
+    basket.onOpenedReadsDone = [&] { ++done; };
+    ImageBasketFileTarget target(basket);
+    ASSERT_TRUE(modSaveOpenImageList::fncOpenImageBasket(file, target));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return basket.fncChecksRunning() == 0; }, 20000));
+    EXPECT_EQ(basket.fncThumbnailsPending(), 3);
+    EXPECT_EQ(basketRows.rowCount(), 4);
+    EXPECT_EQ(text(0, BasketItem::Resolution), "640 x 480");
+    EXPECT_EQ(done, 0);
+
+    held = false;
+    basket.subApplyHeldChecks();
+    EXPECT_EQ(basket.fncThumbnailsPending(), 0);
+    EXPECT_EQ(done, 1);
+    QStringList titles;
+    for (int r = 0; r < basketRows.rowCount(); ++r)
+        titles << text(r, BasketItem::FileName);
+    EXPECT_EQ(titles, (QStringList{"beach", "scan1", "scan2", "scan3"}));
 }
 
 TEST_F(BasketTest, PageFileNamesNeverCollideAndNewBasketDeletesOnlyItsOwn) {
