@@ -207,6 +207,8 @@ TEST_F(SessionTest, ChangedAndVanishedPhotosAreShownAsTheyAreNowAndTold) {
 
     ASSERT_TRUE(savePhoto(replaced, 500, 500, 99));
     clickBasketRow(replaced);
+    // The click shows a pane-sized decode first; the whole picture is the file as it is now.
+    ASSERT_TRUE(window->browse()->fncBringFullPicture());
     EXPECT_EQ(window->ibMainBox.ImageWidth(), 500) << "the new picture, not the one shown before";
     EXPECT_EQ(window->ibMainBox.ImageHeight(), 500);
     const int basketRow = rowOf(window->lvPagesModel, replaced);
