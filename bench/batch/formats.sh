@@ -7,7 +7,9 @@
 # Without pictures it makes a 10000 x 5000 PNG (a gradient), the same as an uncompressed TIFF and
 # as a BMP; --big adds a 20000 x 20000 black PNG. --cores takes taskset's list (default 0-5).
 # Our peak memory is that of the program and its decoder helper together (proportional set size,
-# so the memory they share counts once), sampled every 20 ms; the others' is their own peak.
+# so the memory they share counts once), sampled every 20 ms in a run of its own after the timed
+# rounds: reading a process's memory map while it faults its pages in slows it down, and the
+# others' peak comes from the kernel's own count without any such cost.
 # Needs gm, convert, vips and /usr/bin/time. Builds batchbench without sanitizers in build-rel
 # (QUILLOMAR_BENCH_BUILD overrides) first. Keeps the outputs with --keep DIR, to compare them.
 set -euo pipefail
@@ -64,8 +66,12 @@ run() {
   name="$tool.$(basename "$picture")"
   case $tool in
     ours)
-      local start peak=0 pss
-      start=$(date +%s.%N)
+      /usr/bin/time -f '%e' -o "$work/time" taskset -c "$cores" "$batchbench" --out "$out" \
+        --quality 85 --overwrite "$picture" >"$work/ours.log" 2>&1 || { cat "$work/ours.log" >&2; exit 1; }
+      echo "$(cat "$work/time") 0" >>"$work/$name"
+      ;;
+    ours-memory)
+      local peak=0 pss
       taskset -c "$cores" "$batchbench" --out "$out" --quality 85 --overwrite "$picture" \
         >"$work/ours.log" 2>&1 &
       local pid=$!
@@ -75,7 +81,7 @@ run() {
         sleep 0.02
       done
       wait "$pid" || { cat "$work/ours.log" >&2; exit 1; }
-      echo "$(echo "$(date +%s.%N) - $start" | bc -l) $peak" >>"$work/$name"
+      echo "0 $peak" >>"$work/ours-memory.$(basename "$picture")"
       ;;
     convert)
       /usr/bin/time -f '%e %M' -o "$work/time" taskset -c "$cores" \
@@ -103,6 +109,9 @@ for round in 1 2 3; do
     done
   done
 done
+for picture in "${pictures[@]}"; do
+  run ours-memory "$picture" "$work/out-ours/$(basename "$picture")"
+done
 
 printf '\ncores %s of %d, load average %s (a shared machine: the load says how quiet it was)\n' \
   "$cores" "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)"
@@ -111,7 +120,7 @@ printf '%-16s %10s %10s %10s   %11s %11s %11s   %8s %8s\n' picture "ours s" "con
 for picture in "${pictures[@]}"; do
   printf '%-16s %10.2f %10.2f %10.2f   %11.0f %11.0f %11.0f   %8.2f %8.2f\n' \
     "$(basename "$picture")" "$(wall ours "$picture")" "$(wall convert "$picture")" \
-    "$(wall vips "$picture")" "$(echo "$(peak ours "$picture") / 1024" | bc -l)" \
+    "$(wall vips "$picture")" "$(echo "$(peak ours-memory "$picture") / 1024" | bc -l)" \
     "$(echo "$(peak convert "$picture") / 1024" | bc -l)" \
     "$(echo "$(peak vips "$picture") / 1024" | bc -l)" \
     "$(echo "$(wall ours "$picture") / $(wall convert "$picture")" | bc -l)" \
