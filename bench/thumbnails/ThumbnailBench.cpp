@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -50,8 +52,11 @@ const QStringList& photoFolder() {
             const QString path = dir.filePath(QStringLiteral("photo%1.jpg").arg(i));
             QImageWriter writer(path, "jpeg");
             writer.setQuality(90);
-            if (!writer.write(photoLike(i)))
-                qFatal("cannot write %s", qPrintable(path));
+            if (!writer.write(photoLike(i))) {
+                // A full disk or a file size limit is the machine's state, not a fault to dump.
+                std::fprintf(stderr, "The bench photo %s cannot be written.\n", qPrintable(path));
+                std::exit(1);
+            }
             paths << path;
         }
         return paths;
