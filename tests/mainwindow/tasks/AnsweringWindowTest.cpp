@@ -52,15 +52,24 @@ class PaintProbe : public QWidget {
     qint64 mLongest = 0;
 };
 
-using AnsweringWindowTest = EditViewTest;
+constexpr qint64 kLongestGapMs = 100;
+
+class AnsweringWindowTest : public EditViewTest {
+  protected:
+    // Starts the window on a small photo with a large one beside it; the large one's path.
+    QString startBesideALargePhoto() {
+        writePhoto(QStringLiteral("a-small.jpg"), 320, 240);
+        const QString large = writePhoto(QStringLiteral("b-large.jpg"), 6000, 4000, 2);
+        start();
+        return large;
+    }
+};
 
 TEST_F(AnsweringWindowTest, ALargePhotoClickedAndPreviewedKeepsTheWindowPainting) {
-    writePhoto(QStringLiteral("a-small.jpg"), 320, 240);
-    const QString large = writePhoto(QStringLiteral("b-large.jpg"), 6000, 4000, 2);
-    frmMain& w = start();
+    const QString large = startBesideALargePhoto();
+    frmMain& w = *window;
     frmMainBrowse& browse = *w.browse();
     PaintProbe probe(&w);
-    constexpr qint64 kLongestGapMs = 100;
 
     QTreeView* folder = w.lvFolder;
     const qint64 clickGap = probe.longestGap(
@@ -100,12 +109,10 @@ TEST_F(AnsweringWindowTest, ALargePhotoClickedAndPreviewedKeepsTheWindowPainting
 }
 
 TEST_F(AnsweringWindowTest, ARowShownForPrintingOrSavingKeepsTheWindowPaintingAndShowsItWhole) {
-    writePhoto(QStringLiteral("a-small.jpg"), 320, 240);
-    const QString large = writePhoto(QStringLiteral("b-large.jpg"), 6000, 4000, 2);
-    frmMain& w = start();
+    const QString large = startBesideALargePhoto();
+    frmMain& w = *window;
     frmMainBrowse& browse = *w.browse();
     PaintProbe probe(&w);
-    constexpr qint64 kLongestGapMs = 100;
 
     // Printing and saving show a row at once and take its picture when that returns.
     bool returned = false;
