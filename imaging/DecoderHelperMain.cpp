@@ -100,6 +100,17 @@ Reply handle(Job job, QDataStream& in, const QByteArray& file) {
         announce(path);
         return imageReply(modJPEG2000::fncLoadJPEG2000InProcess(path, extension));
     }
+    case Job::Jpeg2000Reduced: {
+        QString path, extension;
+        QSize pane;
+        in >> path >> extension >> pane;
+        announce(path);
+        modJPEG2000::Reduced reduced =
+            modJPEG2000::fncLoadJPEG2000ReducedInProcess(path, extension, pane);
+        Reply reply = imageReply(std::move(reduced.image));
+        reply.size = reduced.whole;
+        return reply;
+    }
     case Job::Metafile: {
         QString path;
         QSize size;

@@ -1,6 +1,7 @@
 #include "modJPEG2000.h"
 
 #include "DecoderHelper.h"
+#include "FittedSize.h"
 #include "LoadMode.h"
 #include "RegularFile.h"
 #include "SharedMemory.h"
@@ -132,14 +133,35 @@ QImage toPicture(const opj_image_t& image) {
     return picture;
 }
 
-} // namespace
-
-QImage fncLoadJPEG2000(const QString& path, const QString& extension) {
-    return decoderhelper::run(decoderhelper::Job::Jpeg2000, decoderhelper::pack(path, extension))
-        .image;
+// The image's size at resolution level `reduce`: each level halves the grid, rounding up.
+QSize reducedSize(const opj_image_t& image, OPJ_UINT32 reduce) {
+    const auto side = [reduce](OPJ_UINT32 from, OPJ_UINT32 to) {
+        const auto ceilShift = [reduce](OPJ_UINT32 v) {
+            return (quint64(v) + (quint64(1) << reduce) - 1) >> reduce;
+        };
+        return int(ceilShift(to) - ceilShift(from));
+    };
+    return QSize(side(image.x0, image.x1), side(image.y0, image.y1));
 }
 
-QImage fncLoadJPEG2000InProcess(const QString& path, const QString& extension) {
+// The fewest resolution levels any component of the codestream has (1: the whole picture only).
+OPJ_UINT32 resolutionLevels(opj_codec_t* codec, OPJ_UINT32 components) {
+    opj_codestream_info_v2_t* info = opj_get_cstr_info(codec);
+    if (!info)
+        return 1;
+    OPJ_UINT32 levels = 1;
+    if (const opj_tccp_info_t* tccp = info->m_default_tile_info.tccp_info) {
+        levels = tccp[0].numresolutions;
+        for (OPJ_UINT32 i = 1; i < components && i < info->nbcomps; ++i)
+            levels = std::min(levels, tccp[i].numresolutions);
+    }
+    opj_destroy_cstr_info(&info);
+    return std::max<OPJ_UINT32>(levels, 1);
+}
+
+// Decodes the file whole, or, with a pane, at the smallest resolution level whose picture still
+// covers the whole picture fitted into the pane; then a null image when only the whole one does.
+Reduced decode(const QString& path, const QString& extension, QSize pane) {
     const OPJ_CODEC_FORMAT format = codecFor(path, extension);
     if (format == OPJ_CODEC_UNKNOWN)
         return {};
@@ -162,16 +184,54 @@ QImage fncLoadJPEG2000InProcess(const QString& path, const QString& extension) {
     if (!opj_read_header(stream.get(), codec.get(), &rawImage))
         return {};
     std::unique_ptr<opj_image_t, ImageDeleter> image(rawImage);
-    // The header's size is checked before the decoder allocates anything for the pixels.
+    // The header's size is checked before the decoder allocates anything for the pixels; a
+    // reduced decode is refused whatever the whole one is, so both tell the same.
     const qint64 width = qint64(image->x1) - image->x0;
     const qint64 height = qint64(image->y1) - image->y0;
     if (width <= 0 || height <= 0 || image->numcomps == 0 || width * height > kMaxPicturePixels ||
         width * height * image->numcomps > 4 * kMaxPicturePixels)
         return {};
+    if (!pane.isEmpty()) {
+        const QSize target = fncFittedSize(QSize(int(width), int(height)), pane);
+        OPJ_UINT32 reduce = resolutionLevels(codec.get(), image->numcomps) - 1;
+        while (reduce > 0) {
+            const QSize reduced = reducedSize(*image, reduce);
+            if (reduced.width() >= target.width() && reduced.height() >= target.height())
+                break;
+            --reduce;
+        }
+        if (reduce == 0 || !opj_set_decoded_resolution_factor(codec.get(), reduce))
+            return {};
+    }
     if (!opj_decode(codec.get(), stream.get(), image.get()) ||
         !opj_end_decompress(codec.get(), stream.get()))
         return {};
-    return toPicture(*image);
+    return {toPicture(*image), QSize(int(width), int(height))};
+}
+
+} // namespace
+
+QImage fncLoadJPEG2000(const QString& path, const QString& extension) {
+    return decoderhelper::run(decoderhelper::Job::Jpeg2000, decoderhelper::pack(path, extension))
+        .image;
+}
+
+QImage fncLoadJPEG2000InProcess(const QString& path, const QString& extension) {
+    return decode(path, extension, {}).image;
+}
+
+Reduced fncLoadJPEG2000Reduced(const QString& path, const QString& extension, QSize pane) {
+    const decoderhelper::Reply reply = decoderhelper::run(
+        decoderhelper::Job::Jpeg2000Reduced, decoderhelper::pack(path, extension, pane));
+    if (reply.image.isNull())
+        return {};
+    return {reply.image, reply.size};
+}
+
+Reduced fncLoadJPEG2000ReducedInProcess(const QString& path, const QString& extension, QSize pane) {
+    if (pane.isEmpty())
+        return {};
+    return decode(path, extension, pane);
 }
 
 } // namespace modJPEG2000

@@ -1,6 +1,7 @@
 #pragma once
 // Our JPEG 2000 reader (jp2 files and raw j2k / jpc codestreams) over OpenJPEG.
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 namespace modJPEG2000 {
@@ -14,5 +15,18 @@ namespace modJPEG2000 {
 QImage fncLoadJPEG2000(const QString& path, const QString& extension);
 // The same load in this process; only the decoder helper calls it.
 QImage fncLoadJPEG2000InProcess(const QString& path, const QString& extension);
+
+// A picture standing in for the whole one on a pane of `pane` pixels: decoded at the smallest of
+// the file's resolution levels whose picture still covers the whole picture fitted into the pane
+// (fncFittedSize), with the whole picture's size. A null image when only the whole picture covers
+// it, and where the whole load gives none. A JPEG 2000 file carries no orientation tag the
+// loaders read: its picture stands as stored.
+struct Reduced {
+    QImage image;
+    QSize whole;
+};
+Reduced fncLoadJPEG2000Reduced(const QString& path, const QString& extension, QSize pane);
+// The same load in this process; only the decoder helper calls it.
+Reduced fncLoadJPEG2000ReducedInProcess(const QString& path, const QString& extension, QSize pane);
 
 } // namespace modJPEG2000

@@ -150,6 +150,31 @@ QImage fncLoadByRoute(LoadRoute route, const QString& path, LoadMode mode, int b
     return {};
 }
 
+ReducibleRoad fncReducibleRoad(const QString& path) {
+    QFile file;
+    if (!regularfile::open(file, path))
+        return ReducibleRoad::Other;
+    const FREE_IMAGE_FORMAT type = modFreeImage::fncFIGetFileType(path);
+    if (jpegcodec::looksLikeJpeg(file.peek(3)))
+        return type == FIF_JPEG ? ReducibleRoad::Jpeg : ReducibleRoad::Other;
+    const QString extension = QFileInfo(path).suffix();
+    if (imageclaim::refusal(file, file.size(), extension).refused())
+        return ReducibleRoad::Other;
+    switch (fncChooseRoute(type, extension)) {
+    case LoadRoute::Jpeg2000:
+        return ReducibleRoad::Jpeg2000;
+    case LoadRoute::FreeImage: {
+        // FreeImage reads the file as the format its name says.
+        const bool jpeg2000 = type == FIF_JP2 || type == FIF_J2K;
+        return jpeg2000 && FreeImage_GetFIFFromFilename(QFile::encodeName(path).constData()) == type
+                   ? ReducibleRoad::Jpeg2000
+                   : ReducibleRoad::Other;
+    }
+    default:
+        return ReducibleRoad::Other;
+    }
+}
+
 QImage LoadPic(const QString& path, LoadMode mode, int boxWidth, int boxHeight,
                const modConvert::OleColor& backColor, int& sourceWidth, int& sourceHeight) {
     try {

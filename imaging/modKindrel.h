@@ -45,6 +45,16 @@ QImage fncLoadByRoute(LoadRoute route, const QString& path, LoadMode mode, int b
                       int boxHeight, modConvert::OleColor backColor, int& sourceWidth,
                       int& sourceHeight);
 
+// The decoders LoadPic reads a file with that also decode at a reduced scale.
+enum class ReducibleRoad {
+    Other,    // the file is read whole, or not at all
+    Jpeg,     // our JPEG decoder, whatever the file's name
+    Jpeg2000, // a JPEG 2000 decoder: FreeImage's, or our reader where FreeImage cannot type it
+};
+// Which of them LoadPic would read the file with: a regular file that passes the checks made
+// before any decoder sees it (a JPEG's come with its decode, which reads it whole anyway).
+ReducibleRoad fncReducibleRoad(const QString& path);
+
 // Loads path as a picture (a regular file; anything else gives a null image): mode 0 at its own
 // size (callers pass -1 for the box), mode 1 fitted inside the box, mode 2 exactly the box with the
 // image centred on the back colour.

@@ -57,7 +57,9 @@ bool fncAddFileToBasket(frmMain& window, const QString& path, const QString& rou
     window.lvPages->selectionModel()->setCurrentIndex(window.lvPagesModel.index(row, 0),
                                                       QItemSelectionModel::ClearAndSelect |
                                                           QItemSelectionModel::Rows);
-    browse->subShowFileInfo(window.lvPagesModel, row);
+    // Decoded on a worker, as a click's row is: a scanner keeps sending pages meanwhile, and a
+    // newer page's row wins over this one's.
+    browse->subShowClickedRow(window.lvPagesModel, row);
     browse->subSetQueuePanel();
     return true;
 }

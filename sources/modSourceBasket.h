@@ -18,7 +18,8 @@ namespace modSourceBasket {
 QString fncSaveCaptureFile(const QImage& picture, const QString& folder, const QString& genericName,
                            const QString& routine);
 
-// Adds the file as a basket row and shows it as the current image; false when no row was added.
+// Adds the file as a basket row and shows it as the current image, as a click on the row does
+// (the preview fills in once the file is decoded); false when no row was added.
 bool fncAddFileToBasket(frmMain& window, const QString& path, const QString& routine);
 
 } // namespace modSourceBasket

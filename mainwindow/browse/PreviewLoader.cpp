@@ -1,6 +1,7 @@
 #include "PreviewLoader.h"
 
 #include "BatchSource.h"
+#include "FittedSize.h"
 #include "FolderListing.h"
 #include "ImageClaim.h"
 #include "ImageOrientation.h"
@@ -9,11 +10,10 @@
 #include "RegularFile.h"
 #include "clsFileInfo.h"
 #include "modGlobalErrorHandling.h"
+#include "modJPEG2000.h"
 #include "modKindrel.h"
 
 #include <QFileInfo>
-#include <algorithm>
-#include <cmath>
 #include <mutex>
 
 namespace {
@@ -54,6 +54,25 @@ ImageBox::PreparedFile reducedJpeg(const QString& path, QSize pane, QSize* uprig
     prepared.bytes = std::move(bytes);
     prepared.image = std::move(image);
     return prepared;
+}
+
+// A file the image loader reads, decoded at a reduced scale where its decoder offers one: a JPEG
+// under another name as reducedJpeg decodes it, a JPEG 2000 file at one of its resolution levels.
+// A null image otherwise, and where that decode fails: the whole road then tells why.
+QImage reducedByLoader(const QString& path, QSize pane, QSize* upright) {
+    switch (modKindrel::fncReducibleRoad(path)) {
+    case modKindrel::ReducibleRoad::Jpeg:
+        return reducedJpeg(path, pane, upright).image;
+    case modKindrel::ReducibleRoad::Jpeg2000: {
+        modJPEG2000::Reduced reduced =
+            modJPEG2000::fncLoadJPEG2000Reduced(path, QFileInfo(path).suffix(), pane);
+        *upright = reduced.whole;
+        return std::move(reduced.image);
+    }
+    case modKindrel::ReducibleRoad::Other:
+        break;
+    }
+    return {};
 }
 
 } // namespace
@@ -97,13 +116,7 @@ QString PreviewLoader::fncUnreadableText(const QString& path, const Prepared& pr
 }
 
 QSize PreviewLoader::fncFittedSize(QSize upright, QSize pane) {
-    if (upright.isEmpty() || pane.isEmpty())
-        return upright;
-    const double scale = std::min(
-        {1.0, double(pane.width()) / upright.width(), double(pane.height()) / upright.height()});
-    // Rounded up, so the picture never falls a pixel short of the spot it fills.
-    return QSize(std::max(1, int(std::ceil(upright.width() * scale - 1e-9))),
-                 std::max(1, int(std::ceil(upright.height() * scale - 1e-9))));
+    return ::fncFittedSize(upright, pane);
 }
 
 PreviewLoader::Prepared PreviewLoader::fncPrepare(const QString& path, QSize pane) {
@@ -111,24 +124,32 @@ PreviewLoader::Prepared PreviewLoader::fncPrepare(const QString& path, QSize pan
     prepared.path = path;
     prepared.stamp = fncStampOf(path);
     prepared.direct = fncIsDirectExtension(QFileInfo(path).suffix().toLower());
-    if (prepared.direct && !pane.isEmpty()) {
+    if (prepared.direct) {
+        if (!pane.isEmpty()) {
+            QSize upright;
+            prepared.file = reducedJpeg(path, pane, &upright);
+            if (!prepared.file.image.isNull()) {
+                prepared.reducedFrom = upright;
+                return prepared;
+            }
+        }
+        prepared.file = ImageBox::PrepareFile(path, 1);
+        return prepared;
+    }
+    // The general loader serves one file at a time, here as in a batch run.
+    const std::lock_guard lock(fncGeneralLoaderLock());
+    if (!pane.isEmpty()) {
         QSize upright;
-        prepared.file = reducedJpeg(path, pane, &upright);
-        if (!prepared.file.image.isNull()) {
+        prepared.picture = reducedByLoader(path, pane, &upright);
+        if (!prepared.picture.isNull()) {
             prepared.reducedFrom = upright;
             return prepared;
         }
     }
-    if (prepared.direct) {
-        prepared.file = ImageBox::PrepareFile(path, 1);
-    } else {
-        // The general loader serves one file at a time, here as in a batch run.
-        const std::lock_guard lock(fncGeneralLoaderLock());
-        int width = -1;
-        int height = -1;
-        prepared.picture =
-            modKindrel::LoadPic(path, LoadMode::FullSize, -1, -1, 0xFFFFFF, width, height);
-    }
+    int width = -1;
+    int height = -1;
+    prepared.picture =
+        modKindrel::LoadPic(path, LoadMode::FullSize, -1, -1, 0xFFFFFF, width, height);
     return prepared;
 }
 

@@ -57,7 +57,10 @@ class frmMainBrowse : public QObject {
     void subCloseDeclined();
 
     // --- preview ----------------------------------------------------------------------------
-    // Shows row `row` of `list` (the folder view's or the basket's model).
+    // Shows row `row` of `list` (the folder view's or the basket's model) with its whole picture,
+    // and returns when it is shown: printing and saving take the picture from the preview. The
+    // window keeps painting while the file is decoded; a row asked for meanwhile wins, and the
+    // preview then shows that one (fncShownFile tells which).
     void subShowFileInfo(QStandardItemModel& list, int row);
     // The same for a row the user clicked or stepped to: the file is decoded on a worker and
     // shown when ready, so the window answers meanwhile; a decode for a row the user has left

@@ -45,13 +45,23 @@ void frmMainBrowse::subShowFileInfo(QStandardItemModel& list, int row) {
         fncBringFullPicture();
         return;
     }
-    // A row shown at once overrides a click still decoding.
-    mLatestTicket->store(++mLoadTicket);
+    // A row shown at once overrides a click still decoding. Its whole picture is decoded on a
+    // worker while the window keeps painting; the caller gets the row shown when this returns,
+    // unless a newer row was asked for meanwhile, which then owns the preview.
+    const quint64 ticket = ++mLoadTicket;
+    mLatestTicket->store(ticket);
     const bool wasLoading = !mLoadingFile.isEmpty();
-    mLoadingFile.clear();
+    mLoadingFile = path;
     subClearShown();
-    const quint64 ticket = mLoadTicket;
-    subShowDecodedRow(list, row, path, PreviewLoader::fncPrepare(path));
+    mShownFile.clear();
+    const QPersistentModelIndex index(list.index(row, 0));
+    PreviewLoader::Prepared prepared;
+    subRunAnswering([&] { prepared = PreviewLoader::fncPrepare(path); });
+    if (ticket != mLoadTicket)
+        return;
+    mLoadingFile.clear();
+    if (index.isValid())
+        subShowDecodedRow(list, index.row(), path, std::move(prepared));
     if (wasLoading && ticket == mLoadTicket)
         Q_EMIT previewSettled();
 }

@@ -19,12 +19,13 @@
 namespace decoderhelper {
 
 enum class Job : quint32 {
-    FreeImageBytes = 1, // the file, file name -> image, bits per pixel, error, too large
-    FreeImageFile = 2,  // path, size arguments -> image, format code, imaging error
-    DevIL = 3,          // path -> image
-    Jpeg2000 = 4,       // path, extension -> image
-    Metafile = 5,       // path, size -> image, natural size
-    FreeImageSized = 6, // path, load mode, box width and height, back colour -> image, source size
+    FreeImageBytes = 1,  // the file, file name -> image, bits per pixel, error, too large
+    FreeImageFile = 2,   // path, size arguments -> image, format code, imaging error
+    DevIL = 3,           // path -> image
+    Jpeg2000 = 4,        // path, extension -> image
+    Metafile = 5,        // path, size -> image, natural size
+    FreeImageSized = 6,  // path, load mode, box width and height, back colour -> image, source size
+    Jpeg2000Reduced = 7, // path, extension, pane -> reduced image, whole size
 };
 
 // What a job gives back. The meaning of number, text, flag and size is the job's own.

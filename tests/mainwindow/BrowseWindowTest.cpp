@@ -2,6 +2,7 @@
 #include "BasketItem.h"
 #include "BrowseWindowFixture.h"
 #include "FolderRows.h"
+#include "ImagingFixtures.h"
 #include "JpegFixtures.h"
 #include "ListRoles.h"
 #include "MainWindowWidgets.h"
@@ -464,4 +465,45 @@ TEST_F(BrowseWindowTest, AClickedPhotoFillsThePaneFromAReducedDecodeAndComesWhol
     EXPECT_FALSE(b->fncShowsReduced());
     EXPECT_EQ(w->ibMainBox.image(), b->preview().gOriginalImage.image.mirrored(false, true));
     EXPECT_EQ(w->ibMainBox.image().size(), whole);
+}
+
+TEST_F(BrowseWindowTest, AJpegUnderAnotherNameAndAJpeg2000PhotoFillThePaneFirstAndComeWhole) {
+    QTemporaryDir folder;
+    const QSize whole(2400, 1800);
+    const QImage upright = testsupport::quarteredPicture(whole);
+    QFile jpe(folder.filePath(QStringLiteral("tall.jpg_original")));
+    ASSERT_TRUE(jpe.open(QIODevice::WriteOnly));
+    jpe.write(testsupport::orientedJpeg(upright, 6));
+    jpe.close();
+    fixtures::writeJpeg2000(folder.filePath(QStringLiteral("wide.jp2")), upright, false);
+    ASSERT_TRUE(QFile::copy(photos.path(QStringLiteral("dunes.png")),
+                            folder.filePath(QStringLiteral("dunes.png"))));
+    startAndList(folder.path());
+    const QWidget* pane = w->PicViewImage;
+    const QSize fitted =
+        PreviewLoader::fncFittedSize(whole, pane->size() * pane->devicePixelRatioF());
+    for (const char* name : {"tall.jpg_original", "wide.jp2"}) {
+        SCOPED_TRACE(name);
+        const int row = folderRow(QString::fromLatin1(name));
+        b->subShowClickedRow(w->lvFolderModel, row);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncPreviewSettled(); }));
+        ASSERT_TRUE(b->fncShowsReduced());
+        const QImage first = w->ibMainBox.image();
+        EXPECT_LT(first.width(), whole.width());
+        EXPECT_GE(first.width(), fitted.width());
+        EXPECT_GE(first.height(), fitted.height());
+        EXPECT_EQ(testsupport::quartersWrong(first), QString());
+        // The row and the panel tell the whole picture's size.
+        EXPECT_TRUE(panel("resolution").startsWith(QStringLiteral("2400 x 1800")))
+            << panel("resolution").toStdString();
+
+        // "Actual Size" brings the whole picture in.
+        w->mnuPreviewFit[1]->trigger();
+        EXPECT_FALSE(b->fncShowsReduced());
+        EXPECT_EQ(w->ibMainBox.image().size(), whole);
+        EXPECT_EQ(testsupport::quartersWrong(w->ibMainBox.image()), QString());
+        w->mnuPreviewFit[0]->trigger();
+        b->subShowClickedRow(w->lvFolderModel, folderRow(QStringLiteral("dunes.png")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncPreviewSettled(); }));
+    }
 }

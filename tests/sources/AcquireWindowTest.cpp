@@ -226,7 +226,8 @@ TEST_F(AcquireWindowTest, QueuedPagesBecomeBasketRowsWithThumbnails) {
         EXPECT_EQ(thumbnail.size(), window->browse()->basket().thumbSize);
         EXPECT_FALSE(thumbnail.allGray()); // the colour pattern, not a blank box
     }
-    // The last page is the current image.
+    // The last page is the current image, once decoded.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->browse()->fncPreviewSettled(); }));
     EXPECT_EQ(window->browse()->fncShownFile(), rows.index(1, 4).data().toString());
     EXPECT_EQ(window->ibMainBox.ImageWidth(), 157);
 }

@@ -75,6 +75,8 @@ TEST_F(CaptureX11Test, WholeScreenTakesTheScreenWithoutTheCaptureWindow) {
             << testsupport::dumpImage(picture, QStringLiteral("whole%1").arg(mode)).toStdString();
         EXPECT_EQ(picture.pixel(0, 0), kRoot);
         EXPECT_TRUE(w.isVisible());
+        // The new row is shown once decoded.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.browse()->fncPreviewSettled(); }));
         EXPECT_EQ(w.ibMainBox.ImageWidth(), screen.width());
     }
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 3);
@@ -177,6 +179,7 @@ TEST_F(CaptureX11Test, DesktopModeBringsBackEveryHiddenWindowAndShowsTheNewRow) 
     EXPECT_TRUE(QTest::qWaitFor([&] { return other.isVisible() && w.isVisible(); }));
 
     const QString captured = w.lvPagesModel.index(1, 4).data().toString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.browse()->fncPreviewSettled(); }));
     EXPECT_EQ(w.browse()->fncShownFile(), captured);
     EXPECT_EQ(w.lvPages->currentIndex().row(), 1);
     EXPECT_FALSE(listHolds(w.browse()->lvExifList, "Field Camera"));

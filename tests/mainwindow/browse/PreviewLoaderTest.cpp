@@ -2,6 +2,7 @@
 #include "PreviewLoader.h"
 
 #include "BrowseFixture.h"
+#include "ImagingFixtures.h"
 #include "JpegFixtures.h"
 #include "QStringPrint.h"
 
@@ -101,4 +102,55 @@ TEST(PreviewLoader, APhotoLargerThanThePaneComesFromAReducedDecodeUprightAndOthe
         EXPECT_EQ(reason,
                   PreviewLoader::fncUnreadableReason(path, PreviewLoader::fncPrepare(path)));
     }
+}
+
+TEST(PreviewLoader, AJpegUnderAnotherNameAndJpeg2000FilesComeFromAReducedDecodeToo) {
+    browsetest::PhotoFolder folder;
+    const QImage upright = testsupport::quarteredPicture(QSize(1600, 1200));
+    QFile jpe(folder.path(QStringLiteral("tall.jpe")));
+    ASSERT_TRUE(jpe.open(QIODevice::WriteOnly));
+    jpe.write(testsupport::orientedJpeg(upright, 6));
+    jpe.close();
+    const QString jp2 =
+        fixtures::writeJpeg2000(folder.path(QStringLiteral("photo.jp2")), upright, false);
+    const QString j2k =
+        fixtures::writeJpeg2000(folder.path(QStringLiteral("photo.j2k")), upright, true);
+    const QString small = fixtures::writeJpeg2000(folder.path(QStringLiteral("small.jp2")),
+                                                  testsupport::quarteredPicture({300, 200}), false);
+    // The same file cut off halfway.
+    const QString cut = folder.path(QStringLiteral("cut.jp2"));
+    QFile cutFile(cut);
+    ASSERT_TRUE(cutFile.open(QIODevice::WriteOnly));
+    const QByteArray whole = fixtures::readAll(jp2);
+    cutFile.write(whole.left(whole.size() / 2));
+    cutFile.close();
+    const QSize pane(340, 475);
+
+    for (const QString& path : {jpe.fileName(), jp2, j2k}) {
+        SCOPED_TRACE(path.toStdString());
+        PreviewLoader::Prepared first = PreviewLoader::fncPrepare(path, pane);
+        ASSERT_TRUE(first.reduced());
+        EXPECT_EQ(first.reducedFrom, QSize(1600, 1200));
+        // A quarter is the smallest scale that covers the 340 x 255 the photo fills.
+        EXPECT_EQ(first.picture.size(), QSize(400, 300));
+        EXPECT_EQ(testsupport::quartersWrong(first.picture), QString());
+        ImageBox box;
+        PreviewLoader loader;
+        ASSERT_TRUE(loader.fncShowPrepared(std::move(first), box, false, {}));
+        EXPECT_EQ(box.image().size(), QSize(400, 300));
+
+        const PreviewLoader::Prepared wholePicture = PreviewLoader::fncPrepare(path);
+        EXPECT_FALSE(wholePicture.reduced());
+        EXPECT_EQ(wholePicture.picture.size(), QSize(1600, 1200));
+        EXPECT_EQ(testsupport::quartersWrong(wholePicture.picture), QString());
+    }
+    // A picture the pane holds whole comes whole; a damaged file is told as the whole road tells
+    // it.
+    const PreviewLoader::Prepared smallFirst = PreviewLoader::fncPrepare(small, pane);
+    EXPECT_FALSE(smallFirst.reduced());
+    EXPECT_EQ(smallFirst.picture.size(), QSize(300, 200));
+    const PreviewLoader::Prepared cutFirst = PreviewLoader::fncPrepare(cut, pane);
+    EXPECT_FALSE(cutFirst.reduced());
+    EXPECT_EQ(PreviewLoader::fncUnreadableReason(cut, cutFirst),
+              PreviewLoader::fncUnreadableReason(cut, PreviewLoader::fncPrepare(cut)));
 }

@@ -52,15 +52,24 @@ class PaintProbe : public QWidget {
     qint64 mLongest = 0;
 };
 
-using AnsweringWindowTest = EditViewTest;
+constexpr qint64 kLongestGapMs = 100;
+
+class AnsweringWindowTest : public EditViewTest {
+  protected:
+    // Starts the window on a small photo with a large one beside it; the large one's path.
+    QString startBesideALargePhoto() {
+        writePhoto(QStringLiteral("a-small.jpg"), 320, 240);
+        const QString large = writePhoto(QStringLiteral("b-large.jpg"), 6000, 4000, 2);
+        start();
+        return large;
+    }
+};
 
 TEST_F(AnsweringWindowTest, ALargePhotoClickedAndPreviewedKeepsTheWindowPainting) {
-    writePhoto(QStringLiteral("a-small.jpg"), 320, 240);
-    const QString large = writePhoto(QStringLiteral("b-large.jpg"), 6000, 4000, 2);
-    frmMain& w = start();
+    const QString large = startBesideALargePhoto();
+    frmMain& w = *window;
     frmMainBrowse& browse = *w.browse();
     PaintProbe probe(&w);
-    constexpr qint64 kLongestGapMs = 100;
 
     QTreeView* folder = w.lvFolder;
     const qint64 clickGap = probe.longestGap(
@@ -96,6 +105,47 @@ TEST_F(AnsweringWindowTest, ALargePhotoClickedAndPreviewedKeepsTheWindowPainting
         EXPECT_LT(gap, kLongestGapMs) << "previewing " << c.item;
         click(w.cmdReset);
     }
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+}
+
+TEST_F(AnsweringWindowTest, ARowShownForPrintingOrSavingKeepsTheWindowPaintingAndShowsItWhole) {
+    const QString large = startBesideALargePhoto();
+    frmMain& w = *window;
+    frmMainBrowse& browse = *w.browse();
+    PaintProbe probe(&w);
+
+    // Printing and saving show a row at once and take its picture when that returns.
+    bool returned = false;
+    const qint64 gap = probe.longestGap(
+        [&] {
+            browse.subShowFileInfo(w.lvFolderModel, 1);
+            returned = true;
+        },
+        [&] { return returned; });
+    EXPECT_LT(gap, kLongestGapMs);
+    EXPECT_EQ(browse.fncShownFile(), large);
+    EXPECT_FALSE(browse.fncShowsReduced());
+    EXPECT_EQ(previewSize(), QSize(6000, 4000));
+    EXPECT_TRUE(w.sbPanel(QStringLiteral("resolution"))->text().startsWith("6000 x 4000"))
+        << w.sbPanel(QStringLiteral("resolution"))->text().toStdString();
+    EXPECT_EQ(w.sbPanel(QStringLiteral("filename"))->text(), QStringLiteral("b-large.jpg"));
+
+    // A row asked for while the large photo decodes wins: the older result is dropped.
+    browse.subShowClickedRow(w.lvFolderModel, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browse.fncPreviewSettled(); }));
+    bool clickedMeanwhile = false;
+    QTimer::singleShot(0, &w, [&] {
+        clickedMeanwhile = !browse.fncPreviewSettled();
+        browse.subShowClickedRow(w.lvFolderModel, 0);
+    });
+    browse.subShowFileInfo(w.lvFolderModel, 1);
+    EXPECT_TRUE(clickedMeanwhile);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browse.fncPreviewSettled(); }));
+    QTest::qWait(100);
+    EXPECT_TRUE(browse.fncShownFile().endsWith(QStringLiteral("a-small.jpg")))
+        << browse.fncShownFile().toStdString();
+    EXPECT_EQ(previewSize(), QSize(320, 240));
+    EXPECT_EQ(w.sbPanel(QStringLiteral("filename"))->text(), QStringLiteral("a-small.jpg"));
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }
 

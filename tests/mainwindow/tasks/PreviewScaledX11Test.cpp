@@ -12,6 +12,8 @@ const bool kScaled = qputenv("QT_SCALE_FACTOR", QByteArrayLiteral("2"));
 
 #include "EditViewFixture.h"
 #include "ImageBoxView.h"
+#include "ImagingFixtures.h"
+#include "JpegFixtures.h"
 #include "TaskListRows.h"
 #include "XdoTool.h"
 
@@ -209,5 +211,41 @@ TEST_F(PreviewScaledX11Test, ThumbnailsAreMadeInTheScreensOwnPixels) {
     EXPECT_TRUE(basket.convertToFormat(QImage::Format_RGB32) ==
                 thumbnail.convertToFormat(QImage::Format_RGB32))
         << testsupport::dumpImage(basket, "basket").toStdString();
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+}
+
+TEST_F(PreviewScaledX11Test, AClickedJpeg2000PhotoFillsThePanesScreenPixelsFromAReducedDecode) {
+    writePhoto(QStringLiteral("a.jpg"), 160, 120);
+    const QSize whole(3200, 2400);
+    const QString photo = fixtures::writeJpeg2000(photos + QStringLiteral("/b.jp2"),
+                                                  testsupport::quarteredPicture(whole), false);
+    frmMain& w = start();
+    frmMainBrowse& browse = *w.browse();
+    // The whole window on the screen.
+    w.move(0, 0);
+    w.resize(620, 480);
+    QTest::qWait(100);
+    QTreeView* folder = w.lvFolder;
+    const QPoint at =
+        folder->viewport()->mapToGlobal(folder->visualRect(w.lvFolderModel.index(1, 0)).center()) *
+        kRatio;
+    ASSERT_TRUE(testsupport::xdotool({QStringLiteral("mousemove"), QString::number(at.x()),
+                                      QString::number(at.y()), QStringLiteral("click"),
+                                      QStringLiteral("1")}));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return browse.fncPreviewSettled() && browse.fncShownFile() == photo; }, 10000))
+        << browse.fncShownFile().toStdString() << " at " << at.x() << ", " << at.y();
+
+    // The reduced picture fills the pane's screen pixels, and no smaller level would.
+    EXPECT_TRUE(browse.fncShowsReduced());
+    const QImage first = w.ibMainBox.image();
+    const QSize fitted = PreviewLoader::fncFittedSize(whole, w.PicViewImage->size() * kRatio);
+    EXPECT_LT(first.width(), whole.width());
+    EXPECT_GE(first.width(), fitted.width());
+    EXPECT_GE(first.height(), fitted.height());
+    EXPECT_TRUE(first.width() / 2 < fitted.width() || first.height() / 2 < fitted.height())
+        << first.width() << " x " << first.height();
+    EXPECT_EQ(testsupport::quartersWrong(first), QString());
+
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }
