@@ -1,5 +1,5 @@
 // Pages of plain 8-bit RGB are read straight from the file's bytes: the pixels must be those the
-// library gives, whatever the strips, the fill order or a file cut short.
+// library gives, whatever the strips or the fill order, and a strip is never read past the end.
 #include "ImagingFixtures.h"
 #include "TestSupport.h"
 #include "TiffCodec.h"
@@ -10,23 +10,6 @@
 #include <tiffio.h>
 
 namespace {
-
-QByteArray plainRgbTiff(const QString& path, const QImage& image, int rowsPerStrip, int fillOrder) {
-    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, rgb.width());
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, rgb.height());
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
-    TIFFSetField(tiff, TIFFTAG_FILLORDER, fillOrder);
-    for (int y = 0; y < rgb.height(); ++y)
-        TIFFWriteScanline(tiff, const_cast<uchar*>(rgb.constScanLine(y)), y, 0);
-    TIFFClose(tiff);
-    return fixtures::readAll(path);
-}
 
 // The file with the first strip's offset (a little-endian file's first directory, one strip)
 // moved to `offset`.
@@ -53,17 +36,18 @@ TEST(TiffPageTest, PlainRgbPagesGiveTheStoredPixelsAndAStripPastTheEndFails) {
     struct Case {
         const char* name;
         int rowsPerStrip;
-        int fillOrder;
+        bool lowBitFirst;
     };
     const Case cases[] = {
-        {"one strip", 37, FILLORDER_MSB2LSB},
-        {"strips of 4 rows, the last one short", 4, FILLORDER_MSB2LSB},
-        {"bits stored last first: the library turns every byte", 4, FILLORDER_LSB2MSB},
+        {"one strip", 0, false},
+        {"strips of 4 rows, the last one short", 4, false},
+        {"bits stored last first: the library turns every byte", 4, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray file =
-            plainRgbTiff(dir.filePath(QStringLiteral("p.tif")), photo, c.rowsPerStrip, c.fillOrder);
+            fixtures::readAll(fixtures::writeTiff(dir.filePath(QStringLiteral("p.tif")), photo,
+                                                  false, {}, {}, c.rowsPerStrip, c.lowBitFirst));
         const DecodedImage whole = tiffcodec::decodePage(file, 1);
         ASSERT_TRUE(whole.ok()) << whole.error.toStdString();
         EXPECT_EQ(whole.image.format(), QImage::Format_RGB32);
@@ -71,7 +55,7 @@ TEST(TiffPageTest, PlainRgbPagesGiveTheStoredPixelsAndAStripPastTheEndFails) {
     }
     // A strip that would reach past the file's end is not read there: the page fails.
     const QByteArray file =
-        plainRgbTiff(dir.filePath(QStringLiteral("p.tif")), photo, 37, FILLORDER_MSB2LSB);
+        fixtures::readAll(fixtures::writeTiff(dir.filePath(QStringLiteral("p.tif")), photo, false));
     for (const quint32 offset : {quint32(file.size() - 100), quint32(0xFFFFFF00u)}) {
         const DecodedImage read = tiffcodec::decodePage(withStripAt(file, offset), 1);
         EXPECT_FALSE(read.ok()) << offset;
