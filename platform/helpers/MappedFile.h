@@ -6,10 +6,11 @@
 // the Mapping that holds them (a shared_ptr travels beside the bytes), and no copy of the view
 // may outlive it.
 //
-// Another program may shorten or rewrite the file while it is mapped. Touching a page past the
-// file's new end would raise SIGBUS; a handler installed with the first mapping lays zero memory
-// over that mapping instead and marks it, so the read goes on over zeros. The reader asks
-// changedWhileRead() after its use and fails that file with its reason.
+// Another program may shorten the file while it is mapped. Touching a page past the file's new
+// end would raise SIGBUS; a handler installed with the first mapping lays zero memory over that
+// mapping instead and marks it, so the read goes on over zeros. The reader asks
+// changedWhileRead() after its use (which also tells a file whose size changed otherwise) and
+// fails that file with its reason.
 #include <QByteArray>
 #include <QFile>
 #include <QString>
