@@ -98,8 +98,13 @@ bool LoadedSource::loadInto(ImageBox& box, bool tasksWillRun, QString* problem) 
     if (!m_pixels.isNull()) {
         ok =
             box.LoadDecoded(m_path, m_bytes, std::move(m_pixels), ImageBox::DecodedPixels::Upright);
+        // The metadata came from the file's pages just now: a file changed under them is read
+        // anew, as it now stands.
+        if (m_mapping && m_mapping->changedWhileRead())
+            ok = false;
         m_pixels = QImage();
         m_bytes.clear();
+        m_mapping.reset();
         if (ok)
             return true;
         // The box refused the decoded pixels: it reads the file the ordinary way and reports.
@@ -163,7 +168,8 @@ LoadedSource BatchSourcePipeline::readAhead(const QString& path, const FirstRowF
     if (!regularfile::open(file, path) || file.size() > kMaxFileBytes ||
         !looksLikeJpeg(file.peek(4)))
         return source; // read by the box, once: a large picture is costly to read twice
-    const QByteArray bytes = file.readAll();
+    const mappedfile::Contents contents = mappedfile::readWhole(file);
+    const QByteArray& bytes = contents.bytes;
     // A damaged or hostile file is left to the box's own reading, which reports it.
     if (!looksLikeJpeg(bytes) || imageclaim::refusal(bytes).refused())
         return source;
@@ -200,7 +206,10 @@ LoadedSource BatchSourcePipeline::readAhead(const QString& path, const FirstRowF
             return source;
         pixels = std::move(fitted.image);
     }
+    if (contents.changedWhileRead())
+        return source; // the box reads it anew and tells what it finds
     source.m_bytes = bytes;
+    source.m_mapping = contents.mapping;
     source.m_pixels = std::move(pixels);
     source.m_sourceSize = size;
     source.m_firstResizeTarget = target;

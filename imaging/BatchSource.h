@@ -9,6 +9,8 @@
 // decode lays the rows out turned and the row costs neither a pass nor a second picture.
 // Everything that touches the image box stays on the loop's thread; the loop takes the images in
 // basket order, so its progress and cancel are those of a plain loop.
+#include "MappedFile.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -57,7 +59,8 @@ class LoadedSource {
   private:
     friend class BatchSourcePipeline;
     QString m_path;
-    QByteArray m_bytes; // the whole file, for its metadata
+    QByteArray m_bytes;                                   // the whole file, for its metadata
+    std::shared_ptr<const mappedfile::Mapping> m_mapping; // holds m_bytes of a large file
     QImage m_pixels;    // decoded in the worker; null: the box loads the file itself
     QSize m_sourceSize; // from the JPEG header, upright
     std::optional<QSize> m_firstResizeTarget; // set when m_pixels is a reduced decode

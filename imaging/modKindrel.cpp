@@ -5,6 +5,7 @@
 #include "ImageOrientation.h"
 #include "ImagingErrors.h"
 #include "JpegCodec.h"
+#include "MappedFile.h"
 #include "RegularFile.h"
 #include "modDevIL.h"
 #include "modFreeImage.h"
@@ -187,13 +188,17 @@ QImage LoadPic(const QString& path, LoadMode mode, int boxWidth, int boxHeight,
         // A JPEG is read whole once, and the check and the decoder share the bytes: a
         // progressive file's check reads all of it to count its scans.
         if (jpegcodec::looksLikeJpeg(file.peek(3))) {
-            const QByteArray bytes = file.readAll();
+            const mappedfile::Contents contents = mappedfile::readWhole(file);
             file.close();
-            if (imageclaim::refusal(bytes).refused())
+            if (imageclaim::refusal(contents.bytes).refused())
                 return {};
-            if (modFreeImage::fncFIGetFileType(path) == FIF_JPEG)
-                return modGDIPlus::fncGdipLoadScaledJpeg(
-                    bytes, mode, boxWidth, boxHeight, backColor, true, sourceWidth, sourceHeight);
+            if (modFreeImage::fncFIGetFileType(path) == FIF_JPEG) {
+                QImage picture =
+                    modGDIPlus::fncGdipLoadScaledJpeg(contents.bytes, mode, boxWidth, boxHeight,
+                                                      backColor, true, sourceWidth, sourceHeight);
+                // A file changed under its reader gave no picture of the user's.
+                return contents.changedWhileRead() ? QImage() : picture;
+            }
         } else if (imageclaim::refusal(file, file.size(), info.suffix()).refused()) {
             return {};
         }

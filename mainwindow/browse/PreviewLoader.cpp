@@ -32,7 +32,8 @@ ImageBox::PreparedFile reducedJpeg(const QString& path, QSize pane, QSize* uprig
     if (!regularfile::open(file, path) || file.size() > kMaxReducedFileBytes ||
         file.peek(2) != QByteArrayLiteral("\xFF\xD8"))
         return prepared;
-    QByteArray bytes = file.readAll();
+    const mappedfile::Contents contents = mappedfile::readWhole(file);
+    const QByteArray& bytes = contents.bytes;
     if (!jpegcodec::looksLikeJpeg(bytes) || imageclaim::refusal(bytes).refused())
         return prepared;
     const std::optional<QSize> stored = jpegscale::imageSize(bytes);
@@ -48,10 +49,12 @@ ImageBox::PreparedFile reducedJpeg(const QString& path, QSize pane, QSize* uprig
     QImage image = jpegscale::decodeCovering(bytes, storedTarget, kMaxReducedPixels,
                                              jpegscale::DamagedTail::Refuse,
                                              pixelturn::Turn::upright(orientation));
-    if (image.isNull())
-        return prepared;
-    prepared.bitsPerPixel = jpegcodec::bitsPerPixel(bytes);
-    prepared.bytes = std::move(bytes);
+    const int bitsPerPixel = jpegcodec::bitsPerPixel(bytes);
+    if (image.isNull() || contents.changedWhileRead())
+        return prepared; // the whole road reads it anew and tells what it finds
+    prepared.bitsPerPixel = bitsPerPixel;
+    prepared.bytes = bytes;
+    prepared.mapping = contents.mapping;
     prepared.image = std::move(image);
     return prepared;
 }

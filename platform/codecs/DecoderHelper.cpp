@@ -1,5 +1,6 @@
 #include "DecoderHelper.h"
 
+#include "MappedFile.h"
 #include "SharedMemory.h"
 
 #include <QCoreApplication>
@@ -209,8 +210,9 @@ Transfer readMessage(int fd, QByteArray* payload, const Clock::time_point* deadl
     return readAll(fd, payload->data(), std::size_t(length), deadline, received);
 }
 
-// How a request's file travels: as bytes in it, or as a sealed memory file passed along.
-enum class FileKind : quint8 { Bytes = 0, MemoryFile = 1 };
+// How a request's file travels: as bytes in it, as a sealed memory file passed along, or as the
+// read-only descriptor of the file itself (mapped by the program already) with its size.
+enum class FileKind : quint8 { Bytes = 0, MemoryFile = 1, OpenFile = 2 };
 
 // How a reply's picture travels: not at all, as its shape followed by its raw bytes (QImage's own
 // stream format would encode it as PNG), or as its shape with the sealed memory file it was
@@ -503,10 +505,17 @@ QString failure(const Helper::Exchange& exchange, const Limits& limits) {
 } // namespace
 
 Reply run(Job job, const QByteArray& arguments, const QByteArray& file) {
-    // A large file goes over as a sealed memory file, written once; a small one in the request.
+    // A large file goes over as the mapped file's own descriptor, or else as a sealed memory
+    // file, written once; a small one in the request.
     int fileFd = -1;
+    FileKind kind = FileKind::Bytes;
     if (file.size() >= sharedmemory::kSharedFromBytes) {
+        fileFd = mappedfile::duplicateDescriptorOf(file);
+        kind = FileKind::OpenFile;
+    }
+    if (fileFd < 0 && file.size() >= sharedmemory::kSharedFromBytes) {
         fileFd = sharedmemory::sealedCopy(file);
+        kind = FileKind::MemoryFile;
         if (fileFd < 0)
             return failed(tr("The image was not read: there is no memory to hand it to its "
                              "decoder."));
@@ -521,9 +530,11 @@ Reply run(Job job, const QByteArray& arguments, const QByteArray& file) {
     QByteArray request;
     {
         QDataStream out(&request, QIODevice::WriteOnly);
-        out << quint32(job) << quint8(fileFd >= 0 ? FileKind::MemoryFile : FileKind::Bytes);
-        if (fileFd < 0)
+        out << quint32(job) << quint8(kind);
+        if (kind == FileKind::Bytes)
             out << file;
+        else if (kind == FileKind::OpenFile)
+            out << qint64(file.size());
         out.writeRawData(arguments.constData(), int(arguments.size()));
     }
     const Limits current = limits();
@@ -563,10 +574,15 @@ int serve(int fd, const Handler& handler) {
         QByteArray bytes;
         in >> job >> fileKind;
         std::optional<sharedmemory::MappedBytes> mapped;
-        if (fileKind == quint8(FileKind::MemoryFile))
+        if (fileKind == quint8(FileKind::MemoryFile)) {
             mapped.emplace(received.take());
-        else
+        } else if (fileKind == quint8(FileKind::OpenFile)) {
+            qint64 size = 0;
+            in >> size;
+            mapped.emplace(received.take(), size);
+        } else {
             in >> bytes;
+        }
         Reply reply;
         if (mapped && !mapped->ok())
             reply.text = tr("The image was not read: its file did not reach the decoder.");

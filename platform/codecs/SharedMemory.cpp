@@ -214,6 +214,21 @@ MappedBytes::MappedBytes(int fd) {
     ::close(fd);
 }
 
+MappedBytes::MappedBytes(int fd, qint64 statedSize) {
+    struct stat status {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (statedSize > 0 && flags >= 0 && (flags & O_ACCMODE) == O_RDONLY &&
+        ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+        qint64(status.st_size) == statedSize) {
+        void* start = ::mmap(nullptr, std::size_t(statedSize), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (start != MAP_FAILED) {
+            m_start = start;
+            m_length = std::size_t(statedSize);
+        }
+    }
+    ::close(fd);
+}
+
 MappedBytes::~MappedBytes() {
     if (m_start)
         ::munmap(m_start, m_length);

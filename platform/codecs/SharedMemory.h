@@ -56,6 +56,11 @@ class MappedBytes {
     // Takes and closes `fd`; holds nothing (bytes() empty, ok() false) unless the file is sealed
     // against shrinking, growing and writing and can be mapped.
     explicit MappedBytes(int fd);
+    // Takes and closes `fd`, a regular file the program opened read-only; holds nothing unless
+    // the file is one, opened for reading only, of exactly `statedSize` bytes, and can be mapped.
+    // Another program may still shorten it while it is read: that ends this process, and the
+    // program counts it as the file's failure.
+    MappedBytes(int fd, qint64 statedSize);
     ~MappedBytes();
     MappedBytes(const MappedBytes&) = delete;
     MappedBytes& operator=(const MappedBytes&) = delete;

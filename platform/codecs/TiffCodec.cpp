@@ -2,6 +2,7 @@
 
 #include "ImageClaim.h"
 #include "ImageResult.h"
+#include "Parallel.h"
 #include "PixelMemory.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <sys/mman.h>
 #include <tiffio.h>
 #include <unistd.h>
 #include <vector>
@@ -341,19 +343,86 @@ int pageCount(const QByteArray& bytes) {
 
 namespace {
 
+// One row of 8-bit R, G, B samples as Format_RGB32 pixels.
+void rgbRow(const uchar* from, std::uint32_t* to, std::uint32_t width) {
+    for (std::uint32_t x = 0; x < width; ++x, from += 3)
+        to[x] = 0xFF000000u | std::uint32_t(from[0]) << 16 | std::uint32_t(from[1]) << 8 | from[2];
+}
+
 // Lays 8-bit RGB samples straight down as Format_RGB32 pixels, in place of the library's routine
 // for them (which packs R, G, B, A bytes): the same pixels without a second pass to reorder them.
-void putRgb32(TIFFRGBAImage* image, std::uint32_t* to, std::uint32_t, std::uint32_t,
-              std::uint32_t width, std::uint32_t height, std::int32_t fromSkew, std::int32_t toSkew,
+void putRgb32(TIFFRGBAImage*, std::uint32_t* to, std::uint32_t, std::uint32_t, std::uint32_t width,
+              std::uint32_t height, std::int32_t fromSkew, std::int32_t toSkew,
               unsigned char* from) {
-    const int samples = image->samplesperpixel;
-    fromSkew *= samples;
     for (; height > 0; --height) {
-        for (std::uint32_t x = 0; x < width; ++x, from += samples)
-            *to++ = qRgb(from[0], from[1], from[2]);
-        to += toSkew;
-        from += fromSkew;
+        rgbRow(from, to, width);
+        to += std::ptrdiff_t(width) + toSkew;
+        from += (std::ptrdiff_t(width) + fromSkew) * 3;
     }
+}
+
+// Takes the pages of fresh memory about to be written in one go, where a fault for each would
+// cost several times as much; memory in use already stays as it is.
+void populate(uchar* start, qsizetype length) {
+#ifndef MADV_POPULATE_WRITE
+    constexpr int MADV_POPULATE_WRITE = 23;
+#endif
+    static const auto page = quintptr(::sysconf(_SC_PAGESIZE));
+    const auto first = quintptr(start) & ~(page - 1);
+    ::madvise(reinterpret_cast<void*>(first), std::size_t(quintptr(start) + length - first),
+              MADV_POPULATE_WRITE);
+}
+
+// A page of 8-bit RGB stored plainly (uncompressed, samples side by side, in strips) read
+// straight from the file's bytes, bands of rows over the cores: the library would copy every
+// strip into a buffer of its own first. Null, for the library's reading, when the page is stored
+// any other way or a strip is not wholly in the file (the library then tells what is wrong).
+QImage plainRgbPage(TIFF* tif, const QByteArray& bytes, std::uint32_t width, std::uint32_t height) {
+    std::uint16_t compression = 0, planar = 0, photometric = 0, bits = 0, samples = 0;
+    std::uint16_t fillOrder = 0, sampleFormat = 0, extraCount = 0;
+    std::uint16_t* extraTypes = nullptr;
+    std::uint32_t rowsPerStrip = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_FILLORDER, &fillOrder);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) || TIFFIsTiled(tif) ||
+        compression != COMPRESSION_NONE || planar != PLANARCONFIG_CONTIG ||
+        photometric != PHOTOMETRIC_RGB || bits != 8 || samples != 3 || extraCount != 0 ||
+        fillOrder != FILLORDER_MSB2LSB || sampleFormat != SAMPLEFORMAT_UINT || rowsPerStrip == 0)
+        return {};
+    const std::uint64_t rowBytes = std::uint64_t(width) * 3;
+    const std::uint32_t strips = TIFFNumberOfStrips(tif);
+    if (std::uint64_t(strips) * rowsPerStrip < height)
+        return {};
+    std::vector<const uchar*> starts(strips);
+    for (std::uint32_t i = 0; i < strips; ++i) {
+        const std::uint64_t rows = std::min<std::uint64_t>(
+            rowsPerStrip,
+            height - std::min<std::uint64_t>(height, std::uint64_t(i) * rowsPerStrip));
+        const std::uint64_t offset = TIFFGetStrileOffset(tif, i);
+        const std::uint64_t needed = rows * rowBytes;
+        if (TIFFGetStrileByteCount(tif, i) < needed || offset > std::uint64_t(bytes.size()) ||
+            needed > std::uint64_t(bytes.size()) - offset)
+            return {};
+        starts[i] = reinterpret_cast<const uchar*>(bytes.constData()) + offset;
+    }
+    QImage image = imageops::allocateImage(int(width), int(height), QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    uchar* const pixels = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    imageops::detail::parallelBands(int(height), qint64(width) * 2, [&](int begin, int end) {
+        populate(pixels + begin * stride, (end - begin) * stride);
+        for (auto row = std::uint32_t(begin); row < std::uint32_t(end); ++row)
+            rgbRow(starts[row / rowsPerStrip] + (row % rowsPerStrip) * rowBytes,
+                   reinterpret_cast<std::uint32_t*>(pixels + row * stride), width);
+    });
+    return image;
 }
 
 // An opaque RGBA8888 raster turned into Format_RGB32 where it lies.
@@ -405,6 +474,12 @@ DecodedImage decodePage(const QByteArray& bytes, int page) {
                                          .arg(page)
                                          .arg(QString::fromUtf8(why)));
 
+    if (QImage plain = plainRgbPage(tif.get(), bytes, width, height); !plain.isNull()) {
+        DecodedImage result;
+        result.bitsPerPixel = bitsPerSample * samples;
+        result.image = std::move(plain);
+        return result;
+    }
     // The raster is laid out as R, G, B, A bytes, which is QImage's RGBA8888.
     QImage raster = imageops::allocateImage(int(width), int(height), QImage::Format_RGBA8888);
     if (raster.isNull())

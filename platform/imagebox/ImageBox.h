@@ -18,6 +18,7 @@
 // Size bounds: no image larger than 65,535 pixels a side or 400 megapixels is ever allocated;
 // loads, edits and handed-in bitmaps beyond that fail with a clear error.
 #include "BoxSettings.h"
+#include "MappedFile.h"
 #include "modConvert.h"
 
 #include <QDate>
@@ -182,7 +183,8 @@ class ImageBox : public QObject {
     // box (any thread may run it); LoadPrepared takes the result into this box as LoadFile does.
     struct PreparedFile {
         QString path;
-        QByteArray bytes;
+        QByteArray bytes;                                   // the whole file
+        std::shared_ptr<const mappedfile::Mapping> mapping; // holds `bytes` of a large file
         QImage image; // upright; null when the file did not load
         int bitsPerPixel = 0;
         ImageBoxErrorCode error = ImageBoxErrorCode::None;

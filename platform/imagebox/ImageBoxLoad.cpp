@@ -20,13 +20,13 @@ enum class ReadStatus { Ok, Missing, TooLarge };
 
 // Only regular files are read: a FIFO would block and a device link would never end. Why a file
 // cannot be opened goes to *why.
-ReadStatus readWhole(const QString& path, QByteArray* bytes, QString* why = nullptr) {
+ReadStatus readWhole(const QString& path, mappedfile::Contents* contents, QString* why = nullptr) {
     QFile file;
     if (!regularfile::open(file, path, why))
         return ReadStatus::Missing;
     if (file.size() > kMaxFileBytes)
         return ReadStatus::TooLarge;
-    *bytes = file.readAll();
+    *contents = mappedfile::readWhole(file);
     return ReadStatus::Ok;
 }
 
@@ -71,7 +71,10 @@ ImageBox::PreparedFile ImageBox::PrepareFile(const QString& path, int page) {
     PreparedFile prepared;
     prepared.path = path;
     QString why;
-    const ReadStatus status = readWhole(path, &prepared.bytes, &why);
+    mappedfile::Contents contents;
+    const ReadStatus status = readWhole(path, &contents, &why);
+    prepared.bytes = contents.bytes;
+    prepared.mapping = contents.mapping;
     DecodedImage decoded;
     if (status == ReadStatus::Missing) {
         decoded = DecodedImage::failure(tr("The file %1 cannot be opened: %2").arg(path, why));
@@ -87,6 +90,15 @@ ImageBox::PreparedFile ImageBox::PrepareFile(const QString& path, int page) {
     } else {
         decoded = freeimagecodec::decode(prepared.bytes, path);
     }
+    if (decoded.ok())
+        decoded.image = imageorientation::upright(std::move(decoded.image),
+                                                  imageorientation::read(prepared.bytes, page));
+    // Whatever the decode made of a file that changed under it is not the user's picture.
+    if (contents.changedWhileRead()) {
+        prepared.error = ImageBoxErrorCode::DecodeFailed;
+        prepared.why = mappedfile::changedMessage(path);
+        return prepared;
+    }
     if (!decoded.ok()) {
         prepared.error = status == ReadStatus::Missing ? ImageBoxErrorCode::FileNotFound
                          : decoded.tooLarge            ? ImageBoxErrorCode::ImageTooLarge
@@ -95,8 +107,7 @@ ImageBox::PreparedFile ImageBox::PrepareFile(const QString& path, int page) {
             status == ReadStatus::Missing ? decoded.error : tr("%1: %2").arg(path, decoded.error);
         return prepared;
     }
-    prepared.image = imageorientation::upright(std::move(decoded.image),
-                                               imageorientation::read(prepared.bytes, page));
+    prepared.image = std::move(decoded.image);
     prepared.bitsPerPixel = decoded.bitsPerPixel;
     return prepared;
 }
@@ -107,7 +118,13 @@ bool ImageBox::LoadPrepared(PreparedFile prepared) {
         return failLoad(prepared.error == ImageBoxErrorCode::None ? ImageBoxErrorCode::DecodeFailed
                                                                   : prepared.error,
                         prepared.why);
-    return takeUpright(std::move(prepared.image), prepared.bitsPerPixel, prepared.bytes);
+    takeUpright(std::move(prepared.image), prepared.bitsPerPixel, prepared.bytes);
+    // The metadata is read from the file's pages here, after the decode's own check.
+    if (prepared.mapping && prepared.mapping->changedWhileRead()) {
+        beginLoad();
+        return failLoad(ImageBoxErrorCode::DecodeFailed, mappedfile::changedMessage(prepared.path));
+    }
+    return true;
 }
 
 bool ImageBox::LoadDecoded(const QString& path, const QByteArray& fileBytes, QImage pixels,
@@ -128,15 +145,20 @@ bool ImageBox::LoadDecoded(const QString& path, const QByteArray& fileBytes, QIm
 }
 
 int ImageBox::PageCount(const QString& path) {
-    QByteArray bytes;
+    mappedfile::Contents contents;
     QString why;
-    if (readWhole(path, &bytes, &why) != ReadStatus::Ok || bytes.isEmpty()) {
+    if (readWhole(path, &contents, &why) != ReadStatus::Ok || contents.bytes.isEmpty()) {
         fail(ImageBoxErrorCode::FileNotFound,
              tr("The file %1 cannot be opened: %2").arg(path, why));
         return 0;
     }
     clearError();
-    if (tiffcodec::looksLikeTiff(bytes))
-        return tiffcodec::pageCount(bytes);
-    return 1;
+    if (!tiffcodec::looksLikeTiff(contents.bytes))
+        return 1;
+    const int pages = tiffcodec::pageCount(contents.bytes);
+    if (contents.changedWhileRead()) {
+        fail(ImageBoxErrorCode::FileNotFound, mappedfile::changedMessage(path));
+        return 0;
+    }
+    return pages;
 }

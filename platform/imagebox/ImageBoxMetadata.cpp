@@ -688,7 +688,12 @@ bool ImageBox::ReadMetadata(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes)
         return fail(ImageBoxErrorCode::FileNotFound, tr("The file %1 cannot be read.").arg(path));
-    imagemetadata::read(file.readAll(), *m_meta);
+    const mappedfile::Contents contents = mappedfile::readWhole(file);
+    MetadataStore read;
+    imagemetadata::read(contents.bytes, read);
+    if (contents.changedWhileRead())
+        return fail(ImageBoxErrorCode::FileNotFound, mappedfile::changedMessage(path));
+    *m_meta = std::move(read);
     clearError();
     return true;
 }

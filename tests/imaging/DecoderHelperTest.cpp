@@ -6,6 +6,8 @@
 
 #include "FreeImageCodec.h"
 #include "ImagingFixtures.h"
+#include "MappedFile.h"
+#include "RegularFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -202,11 +204,19 @@ TEST_F(DecoderHelperTest, ALargePictureComesBackInTheMemoryItWasDecodedIntoAsThe
         QByteArray file;
         QImage expected; // in the working format, as the program's own conversion makes it
     };
+    // A large file read through its mapping reaches the helper as its own descriptor.
+    const QImage large = noise(1400, 1100, false);
+    QFile largeFile;
+    ASSERT_TRUE(regularfile::open(
+        largeFile, fixtures::writeBmp(dir.filePath(QStringLiteral("large.bmp")), large, false)));
+    const mappedfile::Contents mapped = mappedfile::readWhole(largeFile);
+    ASSERT_TRUE(mapped.mapping);
     const Case cases[] = {
         {"opaque PNG", pngBytes(opaque), opaque},
         {"PNG with every alpha", pngBytes(translucent),
          translucent.convertToFormat(QImage::Format_ARGB32_Premultiplied)},
         {"BMP, the file itself handed over in memory", bmp, opaque},
+        {"BMP, the mapped file's descriptor handed over", mapped.bytes, large},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -131,7 +131,8 @@ QString writeJpeg(const QString& path, const QImage& image, bool progressive, in
 }
 
 QString writeTiff(const QString& path, const QImage& image, bool bigEndian,
-                  std::optional<double> xResolution, std::optional<int> unit) {
+                  std::optional<double> xResolution, std::optional<int> unit, int rowsPerStrip,
+                  bool lowBitFirst) {
     TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), bigEndian ? "wb" : "wl");
     require(tiff, "TIFF not opened");
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
@@ -141,7 +142,9 @@ QString writeTiff(const QString& path, const QImage& image, bool bigEndian,
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rgb.height());
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip > 0 ? rowsPerStrip : rgb.height());
+    if (lowBitFirst)
+        TIFFSetField(tiff, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
     if (xResolution) {
         TIFFSetField(tiff, TIFFTAG_XRESOLUTION, float(*xResolution));
         TIFFSetField(tiff, TIFFTAG_YRESOLUTION, float(*xResolution));

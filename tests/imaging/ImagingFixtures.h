@@ -27,9 +27,12 @@ QString writePng(const QString& path, const QImage& image);
 // A JFIF JPEG whose density unit and X and Y density are set as given.
 QString writeJpeg(const QString& path, const QImage& image, bool progressive, int densityUnit = 1,
                   int density = 72);
-// A TIFF in the given byte order; xResolution and unit are written only when given.
+// A TIFF in the given byte order; xResolution and unit are written only when given. The rows lie
+// in one strip, or in strips of rowsPerStrip; with lowBitFirst, the bits of every byte are stored
+// last bit first.
 QString writeTiff(const QString& path, const QImage& image, bool bigEndian,
-                  std::optional<double> xResolution = {}, std::optional<int> unit = {});
+                  std::optional<double> xResolution = {}, std::optional<int> unit = {},
+                  int rowsPerStrip = 0, bool lowBitFirst = false);
 QString writeGif(const QString& path, const QImage& image);
 // A 24-bit BMP, rows stored top-down (negative height) or bottom-up, with an info header of
 // 40 bytes or of a later version (52, 56, 108 or 124 bytes, sRGB, no profile).

@@ -2,6 +2,7 @@
 // the receiving side maps only a file that can no longer change, and only as much as it holds.
 #include "SharedMemory.h"
 
+#include <QFile>
 #include <QTemporaryFile>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -89,6 +90,37 @@ TEST(SharedMemoryTest, AFileIsHandedOverSealedAndMappedWhole) {
     EXPECT_EQ(mapped.bytes(), file);
     // An unsealed file is not taken.
     EXPECT_FALSE(sharedmemory::MappedBytes(memoryFile(4096, 0)).ok());
+}
+
+TEST(SharedMemoryTest, AFilesOwnDescriptorIsMappedOnlyWhenReadOnlyRegularAndOfItsStatedSize) {
+    QTemporaryFile plain;
+    ASSERT_TRUE(plain.open());
+    const QByteArray file(3 << 20, 'q');
+    ASSERT_EQ(plain.write(file), file.size());
+    plain.flush();
+    const QByteArray name = QFile::encodeName(plain.fileName());
+    const auto readOnly = [&] { return ::open(name.constData(), O_RDONLY | O_CLOEXEC); };
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    ::close(pipeEnds[1]);
+    struct Case {
+        const char* name;
+        int fd;
+        qint64 statedSize;
+    };
+    const Case refused[] = {
+        {"opened for writing too", ::open(name.constData(), O_RDWR | O_CLOEXEC), file.size()},
+        {"shorter than stated: it shrank after the program read it", readOnly(), file.size() + 1},
+        {"longer than stated", readOnly(), file.size() - 1},
+        {"no size stated", readOnly(), 0},
+        {"a pipe", pipeEnds[0], file.size()},
+        {"no descriptor came", -1, file.size()},
+    };
+    for (const Case& c : refused)
+        EXPECT_FALSE(sharedmemory::MappedBytes(c.fd, c.statedSize).ok()) << c.name;
+    const sharedmemory::MappedBytes mapped(readOnly(), file.size());
+    ASSERT_TRUE(mapped.ok());
+    EXPECT_EQ(mapped.bytes(), file);
 }
 
 } // namespace

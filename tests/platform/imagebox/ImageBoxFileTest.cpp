@@ -3,6 +3,7 @@
 #include "ImageBoxTestSupport.h"
 #include "TestSupport.h"
 
+#include <QFileInfo>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -367,5 +368,30 @@ TEST_F(FileTest, TruncatedFilesOfEveryFormatAreHandled) {
                 EXPECT_FALSE(reader.HasImage());
             }
         }
+    }
+}
+
+// A large file is read through its mapping; another program shortening it before the box has
+// read its metadata fails that load with the reason, and the next file loads as ever.
+TEST_F(FileTest, ALargeFileShortenedWhileItIsReadFailsWithItsReasonAndTheNextLoads) {
+    givePhoto(1600, 1200);
+    for (const char* extension : {"tif", "bmp"}) {
+        SCOPED_TRACE(extension);
+        const QString big = path(QStringLiteral("big.") + QLatin1String(extension));
+        ASSERT_TRUE(box.SaveFile(big));
+        ASSERT_GE(QFileInfo(big).size(), mappedfile::kMapFromBytes);
+        ImageBox::PreparedFile prepared = ImageBox::PrepareFile(big, 1);
+        ASSERT_FALSE(prepared.image.isNull()) << prepared.why.toStdString();
+        ASSERT_TRUE(prepared.mapping);
+        ASSERT_TRUE(QFile::resize(big, 0));
+        ImageBox reader;
+        EXPECT_FALSE(reader.LoadPrepared(std::move(prepared)));
+        EXPECT_EQ(reader.LastError().description, mappedfile::changedMessage(big));
+        EXPECT_FALSE(reader.HasImage());
+
+        const QString next = path(QStringLiteral("next.") + QLatin1String(extension));
+        ASSERT_TRUE(box.SaveFile(next));
+        EXPECT_TRUE(reader.LoadFile(next)) << reader.LastError().description.toStdString();
+        EXPECT_EQ(reader.ImageWidth(), 1600);
     }
 }
