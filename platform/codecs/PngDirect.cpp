@@ -1,5 +1,6 @@
 #include "PngDirect.h"
 
+#include "AlphaInPlace.h"
 #include "ImageResult.h"
 #include "SharedMemory.h"
 
@@ -116,15 +117,8 @@ std::optional<DecodedImage> decode(const QByteArray& bytes) {
         return std::nullopt;
     DecodedImage result;
     result.bitsPerPixel = alpha ? 32 : 24;
-    if (alpha) {
-        // Premultiplied where it lies: the memory stays the one that is handed over.
-        for (int y = 0; y < image.height(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x)
-                row[x] = qPremultiply(row[x]);
-        }
-        image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
-    }
+    if (alpha)
+        alphainplace::premultiply(image);
     result.image = std::move(image);
     return result;
 }
