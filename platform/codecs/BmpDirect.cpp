@@ -18,18 +18,6 @@ constexpr qint64 kFileHeader = 14;
 constexpr quint32 kPlainRgb = 0;
 constexpr quint32 kBitFields = 3;
 
-quint32 le32(const uchar* at) {
-    quint32 value;
-    std::memcpy(&value, at, 4);
-    return qFromLittleEndian(value);
-}
-
-quint16 le16(const uchar* at) {
-    quint16 value;
-    std::memcpy(&value, at, 2);
-    return qFromLittleEndian(value);
-}
-
 // What the pixels' fourth byte means in a 32-bit file.
 enum class FourthByte { Alpha, Padding };
 
@@ -49,7 +37,7 @@ struct Layout {
 std::optional<Layout> readLayout(const uchar* file, qint64 size) {
     if (size < kFileHeader + 40 || file[0] != 'B' || file[1] != 'M')
         return std::nullopt;
-    const quint32 headerSize = le32(file + kFileHeader);
+    const quint32 headerSize = qFromLittleEndian<quint32>(file + kFileHeader);
     // The 40-byte info header and its later versions, which only add fields after it; the OS/2
     // ones (12 and 64 bytes) lay out the same fields differently.
     if (headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 &&
@@ -57,11 +45,11 @@ std::optional<Layout> readLayout(const uchar* file, qint64 size) {
         return std::nullopt;
     if (size < kFileHeader + qint64(headerSize))
         return std::nullopt;
-    const qint32 width = qint32(le32(file + 18));
-    const qint32 height = qint32(le32(file + 22));
-    const quint16 planes = le16(file + 26);
-    const quint16 bitsPerPixel = le16(file + 28);
-    const quint32 compression = le32(file + 30);
+    const qint32 width = qint32(qFromLittleEndian<quint32>(file + 18));
+    const qint32 height = qint32(qFromLittleEndian<quint32>(file + 22));
+    const quint16 planes = qFromLittleEndian<quint16>(file + 26);
+    const quint16 bitsPerPixel = qFromLittleEndian<quint16>(file + 28);
+    const quint32 compression = qFromLittleEndian<quint32>(file + 30);
     if (width <= 0 || height == 0 || height == INT32_MIN || planes != 1)
         return std::nullopt;
     Layout layout;
@@ -79,11 +67,12 @@ std::optional<Layout> readLayout(const uchar* file, qint64 size) {
             headersEnd += 12;
         }
         const uchar* masks = file + kFileHeader + 40;
-        if (le32(masks) != 0x00FF0000u || le32(masks + 4) != 0x0000FF00u ||
-            le32(masks + 8) != 0x000000FFu)
+        if (qFromLittleEndian<quint32>(masks) != 0x00FF0000u ||
+            qFromLittleEndian<quint32>(masks + 4) != 0x0000FF00u ||
+            qFromLittleEndian<quint32>(masks + 8) != 0x000000FFu)
             return std::nullopt;
         if (headerSize >= 56) {
-            const quint32 alphaMask = le32(masks + 12);
+            const quint32 alphaMask = qFromLittleEndian<quint32>(masks + 12);
             if (alphaMask == 0)
                 layout.fourth = FourthByte::Padding;
             else if (alphaMask != 0xFF000000u)
@@ -92,7 +81,7 @@ std::optional<Layout> readLayout(const uchar* file, qint64 size) {
     } else if (compression != kPlainRgb || (bitsPerPixel != 24 && bitsPerPixel != 32)) {
         return std::nullopt;
     }
-    layout.pixels = le32(file + 10);
+    layout.pixels = qFromLittleEndian<quint32>(file + 10);
     layout.stride = (qint64(width) * bitsPerPixel + 31) / 32 * 4;
     if (layout.pixels < headersEnd || layout.pixels > size ||
         qint64(layout.height) > (size - layout.pixels) / layout.stride)
