@@ -1,5 +1,6 @@
 #include "FreeImageCodec.h"
 
+#include "BmpDirect.h"
 #include "DecoderHelper.h"
 #include "ImageResult.h"
 #include "PngDirect.h"
@@ -347,7 +348,11 @@ Dib toDib(const colorreduction::ReducedImage& image) {
 
 } // namespace
 
-DecodedImage decodeInProcess(const QByteArray& bytes, const QString& fileName) {
+namespace {
+
+enum class DirectReaders { Used, Skipped };
+
+DecodedImage decodeHere(const QByteArray& bytes, const QString& fileName, DirectReaders direct) {
     initialise();
     t_lastMessage.clear();
     FreeImageIO io{readProc, writeProc, seekProc, tellProc};
@@ -364,8 +369,13 @@ DecodedImage decodeInProcess(const QByteArray& bytes, const QString& fileName) {
             return DecodedImage::failure(
                 tr("The PSD file is damaged or of a kind that cannot be read."));
     }
-    if (fif == FIF_BMP)
+    if (fif == FIF_BMP) {
+        if (direct == DirectReaders::Used) {
+            if (std::optional<DecodedImage> read = bmpdirect::decode(bytes))
+                return std::move(*read);
+        }
         checked = bmpForReader(bytes);
+    }
     Reader pixels{checked.isEmpty() ? bytes : checked};
 
     QSize size;
@@ -383,9 +393,9 @@ DecodedImage decodeInProcess(const QByteArray& bytes, const QString& fileName) {
             return DecodedImage::failure(tooLarge, size.width() > 0 && size.height() > 0);
     }
 
-    if (fif == FIF_PNG) {
-        if (std::optional<DecodedImage> direct = pngdirect::decode(bytes))
-            return std::move(*direct);
+    if (fif == FIF_PNG && direct == DirectReaders::Used) {
+        if (std::optional<DecodedImage> read = pngdirect::decode(bytes))
+            return std::move(*read);
     }
     pixels.position = 0;
     Dib dib = makeDib(FreeImage_LoadFromHandle(fif, &io, &pixels, 0));
@@ -402,6 +412,16 @@ DecodedImage decodeInProcess(const QByteArray& bytes, const QString& fileName) {
     if (result.image.isNull())
         return DecodedImage::failure(tr("The image cannot be converted for display."));
     return result;
+}
+
+} // namespace
+
+DecodedImage decodeInProcess(const QByteArray& bytes, const QString& fileName) {
+    return decodeHere(bytes, fileName, DirectReaders::Used);
+}
+
+DecodedImage decodeByLibrary(const QByteArray& bytes, const QString& fileName) {
+    return decodeHere(bytes, fileName, DirectReaders::Skipped);
 }
 
 DecodedImage decode(const QByteArray& bytes, const QString& fileName) {

@@ -1,6 +1,8 @@
 #include "PngDirect.h"
 
+#include "AlphaInPlace.h"
 #include "ImageResult.h"
+#include "RowCourier.h"
 #include "SharedMemory.h"
 
 #include <cmath>
@@ -39,6 +41,7 @@ struct Header {
     bool transparentColour = false;
     bool gamma = false;
     double fileGamma = 0;
+    bool interlaced = false;
 };
 
 // The functions that libpng may jump out of hold nothing that needs destroying.
@@ -46,8 +49,10 @@ bool readHeader(png_structp png, png_infop info, Header* header) {
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_read_info(png, info);
+    int interlace = PNG_INTERLACE_NONE;
     png_get_IHDR(png, info, &header->width, &header->height, &header->bitDepth, &header->colorType,
-                 nullptr, nullptr, nullptr);
+                 &interlace, nullptr, nullptr);
+    header->interlaced = interlace != PNG_INTERLACE_NONE;
     header->transparentColour = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     header->gamma = png_get_gAMA(png, info, &header->fileGamma) != 0;
     return true;
@@ -55,8 +60,10 @@ bool readHeader(png_structp png, png_infop info, Header* header) {
 
 // Reads the rows BGRA (BGRX without alpha, the filler 0xFF): QImage's 32-bit layout on a
 // little-endian machine. The general decoder reads them the same way (as BGR or BGRA, with
-// minor errors let through) before its conversion adds the filler.
-bool readRows(png_structp png, png_infop info, png_bytepp rows, bool alpha, const Header& header) {
+// minor errors let through) before its conversion adds the filler. The rows go into `rows`, or
+// through the courier when there is one.
+bool readRows(png_structp png, png_infop info, png_bytepp rows, RowCourier* courier, bool alpha,
+              const Header& header) {
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_set_bgr(png);
@@ -66,10 +73,20 @@ bool readRows(png_structp png, png_infop info, png_bytepp rows, bool alpha, cons
         png_set_gamma(png, 2.2, header.fileGamma);
     png_read_update_info(png, info);
     png_set_benign_errors(png, 1);
-    png_read_image(png, rows);
+    if (courier) {
+        for (png_uint_32 y = 0; y < header.height; ++y) {
+            png_read_row(png, courier->take(int(y)), nullptr);
+            courier->give(int(y));
+        }
+    } else {
+        png_read_image(png, rows);
+    }
     png_read_end(png, info);
     return true;
 }
+
+// Pictures from this size on are laid in by a courier.
+constexpr qsizetype kCourierFromBytes = qsizetype(4) << 20;
 
 struct Reader {
     png_structp png = nullptr;
@@ -109,22 +126,26 @@ std::optional<DecodedImage> decode(const QByteArray& bytes) {
                                       alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull())
         return std::nullopt;
-    std::vector<png_bytep> rows(header.height);
-    for (png_uint_32 y = 0; y < header.height; ++y)
-        rows[y] = image.scanLine(int(y));
-    if (!readRows(reader.png, reader.info, rows.data(), alpha, header))
+    // Row by row, a large picture's rows go through a courier; an interlaced one is read whole, as
+    // its passes fill every row several times.
+    std::optional<RowCourier> courier;
+    std::vector<png_bytep> rows;
+    if (!header.interlaced && image.sizeInBytes() >= kCourierFromBytes) {
+        courier.emplace(image);
+    } else {
+        rows.resize(header.height);
+        for (png_uint_32 y = 0; y < header.height; ++y)
+            rows[y] = image.scanLine(int(y));
+    }
+    if (!readRows(reader.png, reader.info, rows.data(), courier ? &*courier : nullptr, alpha,
+                  header))
         return std::nullopt;
+    if (courier)
+        courier->finish();
     DecodedImage result;
     result.bitsPerPixel = alpha ? 32 : 24;
-    if (alpha) {
-        // Premultiplied where it lies: the memory stays the one that is handed over.
-        for (int y = 0; y < image.height(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x)
-                row[x] = qPremultiply(row[x]);
-        }
-        image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
-    }
+    if (alpha)
+        alphainplace::premultiply(image);
     result.image = std::move(image);
     return result;
 }

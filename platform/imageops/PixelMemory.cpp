@@ -199,6 +199,16 @@ void useSmallPages(void* start, std::size_t length) {
 #endif
 }
 
+// Fresh image memory is faulted in whole before the image is written, rather than a page at a
+// time as it is: on a 200 MB picture the writes then took 0.25 s instead of 0.36-0.54 s on four
+// threads, and 0.64 s instead of 0.9 s on one. It is done after the advice above, so that the pages
+// are the small ones. An older kernel without the request leaves the faults to the writes.
+void faultInForWriting(void* start, std::size_t length) {
+#ifdef MADV_POPULATE_WRITE
+    madvise(start, length, MADV_POPULATE_WRITE);
+#endif
+}
+
 std::size_t wholeSteps(qsizetype bytes) {
     return (std::size_t(bytes) + kStep - 1) & ~(kStep - 1);
 }
@@ -296,6 +306,7 @@ QImage allocateImage(int width, int height, QImage::Format format) {
             return {};
         }
         useSmallPages(mapping->start, length);
+        faultInForWriting(mapping->start, length);
     }
     QImage image(static_cast<uchar*>(mapping->start), width, height, bytesPerLine, format, release,
                  mapping);

@@ -1,0 +1,275 @@
+// Our own reading of uncompressed 24 and 32-bit BMPs gives the pixels the library's reading
+// gives, for files of several writers, and leaves every other BMP, damaged ones among them, to
+// the library.
+#include "BmpDirect.h"
+
+#include "FreeImageCodec.h"
+#include "ImagingFixtures.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every pixel differs from its neighbours; with alpha, fully clear, fully opaque and partly
+// covered pixels all occur.
+QImage noise(int width, int height, bool alpha) {
+    QImage image(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QRandomGenerator random(11);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const quint32 colour = random.generate() & 0xFFFFFFu;
+            const quint32 alphas[] = {0u, 255u, random.generate() & 0xFFu};
+            row[x] = colour | ((alpha ? alphas[(x + y) % 3] : 255u) << 24);
+        }
+    }
+    return image;
+}
+
+void putLe32(QByteArray& data, qsizetype at, quint32 value) {
+    qToLittleEndian(value, data.data() + at);
+}
+
+// A BMP laid out by hand: a 40-byte info header (or a longer one, zero beyond the masks), the
+// given masks after the 40 bytes, and the rows as given, with no padding added.
+class Crafted {
+  public:
+    Crafted& size(qint32 width, qint32 height) { // a negative height: top-down
+        m_width = width;
+        m_height = height;
+        return *this;
+    }
+    Crafted& bits(quint16 bits) {
+        m_bits = bits;
+        return *this;
+    }
+    Crafted& bitFields(QList<quint32> masks) {
+        m_compression = 3;
+        m_masks = std::move(masks);
+        return *this;
+    }
+    Crafted& headerSize(quint32 bytes) {
+        m_headerSize = bytes;
+        return *this;
+    }
+    Crafted& rows(QByteArray rows) {
+        m_rows = std::move(rows);
+        return *this;
+    }
+    QByteArray file() const {
+        QByteArray data(14 + qsizetype(m_headerSize), '\0');
+        data[0] = 'B';
+        data[1] = 'M';
+        putLe32(data, 14, m_headerSize);
+        putLe32(data, 18, quint32(m_width));
+        putLe32(data, 22, quint32(m_height));
+        qToLittleEndian<quint16>(1, data.data() + 26);
+        qToLittleEndian<quint16>(m_bits, data.data() + 28);
+        putLe32(data, 30, m_compression);
+        for (qsizetype i = 0; i < m_masks.size(); ++i) {
+            if (m_headerSize == 40)
+                data.append(QByteArray(4, '\0'));
+            putLe32(data, 14 + 40 + 4 * i, m_masks[i]);
+        }
+        putLe32(data, 10, quint32(data.size()));
+        data += m_rows;
+        putLe32(data, 2, quint32(data.size()));
+        return data;
+    }
+
+  private:
+    qint32 m_width = 1;
+    qint32 m_height = 1;
+    quint16 m_bits = 24;
+    quint32 m_compression = 0;
+    quint32 m_headerSize = 40;
+    QList<quint32> m_masks;
+    QByteArray m_rows;
+};
+
+// Rows of a 32-bit picture as a BMP stores them, bottom-up unless told, each pixel's fourth byte
+// given by `fourth`.
+QByteArray rows32(const QImage& image, bool topDown, const std::function<uchar(QRgb)>& fourth) {
+    QByteArray rows;
+    for (int row = 0; row < image.height(); ++row) {
+        const int y = topDown ? row : image.height() - 1 - row;
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            rows += char(qBlue(p));
+            rows += char(qGreen(p));
+            rows += char(qRed(p));
+            rows += char(fourth(p));
+        }
+    }
+    return rows;
+}
+
+class BmpDirectTest : public ::testing::Test {
+  protected:
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // The file `tool` (convert or gm) makes of `image` with the arguments before the output.
+    QByteArray written(const QString& tool, const QImage& image, const QStringList& arguments,
+                       const QString& output) {
+        const QString source = fixtures::writePng(path(QStringLiteral("source.png")), image);
+        QFile::remove(path(QStringLiteral("out.bmp")));
+        QStringList all{source};
+        if (tool == QLatin1String("gm"))
+            all.prepend(QStringLiteral("convert"));
+        all << arguments << output + path(QStringLiteral("out.bmp"));
+        testsupport::runProgram(tool, all);
+        return fixtures::readAll(path(QStringLiteral("out.bmp")));
+    }
+};
+
+TEST_F(BmpDirectTest, FilesOfSeveralWritersReadAsTheLibraryReadsThem) {
+    const QImage opaque = noise(333, 301, false); // 999 bytes a row: one byte of padding
+    const QImage translucent = noise(333, 301, true);
+    const auto keep = [](QRgb p) { return uchar(qAlpha(p)); };
+    struct Case {
+        const char* name;
+        QByteArray file;
+        int bits;
+    };
+    const Case cases[] = {
+        {"ImageMagick BMP3", written("convert", opaque, {}, "BMP3:"), 24},
+        {"ImageMagick BMP, 124-byte header", written("convert", opaque, {}, "BMP:"), 24},
+        {"ImageMagick BMP3 with alpha",
+         written("convert", translucent, {"-define", "bmp3:alpha=true"}, "BMP3:"), 32},
+        {"ImageMagick BMP with alpha, bit fields", written("convert", translucent, {}, "BMP:"), 32},
+        {"ImageMagick BMP4 with alpha, 108-byte header",
+         written("convert", translucent, {"-define", "bmp:format=bmp4"}, "BMP:"), 32},
+        {"GraphicsMagick BMP3", written("gm", opaque, {}, "BMP3:"), 24},
+        {"GraphicsMagick BMP with alpha", written("gm", translucent, {}, "BMP:"), 32},
+        {"GraphicsMagick BMP, alpha all opaque", written("gm", opaque, {"-matte"}, "BMP:"), 32},
+        {"one pixel wide, three bytes of padding",
+         fixtures::readAll(fixtures::writeBmp(path("1.bmp"), noise(1, 5, false), false)), 24},
+        {"two pixels wide, two bytes of padding",
+         fixtures::readAll(fixtures::writeBmp(path("2.bmp"), noise(2, 5, false), false)), 24},
+        {"top-down", fixtures::readAll(fixtures::writeBmp(path("t.bmp"), opaque, true)), 24},
+        {"top-down with alpha",
+         Crafted().size(333, -301).bits(32).rows(rows32(translucent, true, keep)).file(), 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<DecodedImage> direct = bmpdirect::decode(c.file);
+        ASSERT_TRUE(direct.has_value());
+        const DecodedImage library = freeimagecodec::decodeByLibrary(c.file, "a.bmp");
+        ASSERT_TRUE(library.ok()) << library.error.toStdString();
+        EXPECT_EQ(direct->bitsPerPixel, c.bits);
+        EXPECT_EQ(direct->bitsPerPixel, library.bitsPerPixel);
+        EXPECT_EQ(direct->image.format(), library.image.format());
+        EXPECT_TRUE(direct->image == library.image)
+            << fixtures::dumpName(direct->image, "bmp-direct")
+            << fixtures::dumpName(library.image, "bmp-library");
+    }
+}
+
+TEST_F(BmpDirectTest, OtherAndDamagedFilesAreLeftToTheLibraryWithItsPixelsAndMessages) {
+    const QImage picture = noise(61, 40, false);
+    const QByteArray plain = written("convert", picture, {}, "BMP3:");
+    ASSERT_EQ(plain.size(), 54 + 184 * 40);
+    QByteArray beyondEnd = plain;
+    putLe32(beyondEnd, 10, quint32(plain.size() + 1));
+    QByteArray intoHeader = plain;
+    putLe32(intoHeader, 10, 40);
+    QByteArray moreRows = plain;
+    putLe32(moreRows, 22, 41);
+    const QByteArray sixteenBits = Crafted().size(2, 1).bits(16).rows(QByteArray(4, '\x55')).file();
+    const QByteArray tenBitMasks = Crafted()
+                                       .bits(32)
+                                       .bitFields({0x3FF00000u, 0x000FFC00u, 0x000003FFu})
+                                       .rows(QByteArray("\x12\x34\x56\x78", 4))
+                                       .file();
+    struct Case {
+        const char* name;
+        QByteArray file;
+    };
+    const Case cases[] = {
+        {"cut in its last row", plain.left(plain.size() - 100)},
+        {"pixels said to start past its end", beyondEnd},
+        {"pixels said to start inside the header", intoHeader},
+        {"a row more than it holds", moreRows},
+        {"run-length coded",
+         written("convert", picture, {"-colors", "16", "-compress", "RLE"}, "BMP3:")},
+        {"a palette", written("convert", picture, {"-colors", "200"}, "BMP3:")},
+        {"OS/2 header", written("convert", picture, {}, "BMP2:")},
+        {"16 bits a pixel", sixteenBits},
+        {"colour masks of ten bits", tenBitMasks},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.file.size(), 26);
+        EXPECT_FALSE(bmpdirect::decode(c.file).has_value());
+        const DecodedImage read = freeimagecodec::decodeInProcess(c.file, "a.bmp");
+        const DecodedImage library = freeimagecodec::decodeByLibrary(c.file, "a.bmp");
+        EXPECT_EQ(read.ok(), library.ok());
+        EXPECT_EQ(read.error, library.error);
+        EXPECT_TRUE(read.image == library.image);
+    }
+}
+
+TEST_F(BmpDirectTest, AFourthByteLeftUnusedIsPaddingAndThePictureOpaque) {
+    const QImage picture = noise(5, 3, false);
+    const QImage expected = picture.convertToFormat(QImage::Format_RGB32);
+    const auto zero = [](QRgb) { return uchar(0); };
+    const auto anything = [](QRgb p) { return uchar(qRed(p) ^ 0x5A); };
+    const QList<quint32> noAlpha{0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0u};
+    struct Case {
+        const char* name;
+        QByteArray file;
+    };
+    const Case cases[] = {
+        // The library reads these as wholly transparent: a black picture.
+        {"every fourth byte 0",
+         Crafted().size(5, 3).bits(32).rows(rows32(picture, false, zero)).file()},
+        {"a header whose alpha mask is 0", Crafted()
+                                               .size(5, 3)
+                                               .bits(32)
+                                               .headerSize(124)
+                                               .bitFields(noAlpha)
+                                               .rows(rows32(picture, false, anything))
+                                               .file()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecodedImage read = freeimagecodec::decodeInProcess(c.file, "a.bmp");
+        ASSERT_TRUE(read.ok()) << read.error.toStdString();
+        EXPECT_EQ(read.image.format(), QImage::Format_RGB32);
+        EXPECT_TRUE(read.image == expected) << fixtures::dumpName(read.image, "bmp-padding");
+    }
+}
+
+TEST_F(BmpDirectTest, AHostileHeaderIsRefusedBeforeAnyPictureIsMade) {
+    const QByteArray pixels(48, '\x7F');
+    struct Case {
+        const char* name;
+        QByteArray file;
+    };
+    const Case cases[] = {
+        {"the largest picture allowed, in 48 bytes",
+         Crafted().size(20000, 20000).rows(pixels).file()},
+        {"the widest rows there are", Crafted().size(0x7FFFFFFF, 1).bits(32).rows(pixels).file()},
+        {"the most top-down rows there are", Crafted().size(1, INT32_MIN).rows(pixels).file()},
+        {"no width", Crafted().size(0, 1).rows(pixels).file()},
+        {"a negative width", Crafted().size(-4, 4).rows(pixels).file()},
+        {"an info header longer than the file", Crafted().headerSize(124).file().left(14 + 60)},
+    };
+    QElapsedTimer timer;
+    timer.start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(bmpdirect::decode(c.file).has_value());
+    }
+    EXPECT_LT(timer.elapsed(), 1000);
+}
+
+} // namespace
