@@ -85,18 +85,23 @@ run() {
       ;;
     convert)
       /usr/bin/time -f '%e %M' -o "$work/time" taskset -c "$cores" \
-        convert "$picture" -quality 85 "$out/$(basename "${picture%.*}").jpg"
-      cat "$work/time" >>"$work/$name"
+        convert "$picture" -quality 85 "$out/$(basename "${picture%.*}").jpg" 2>>"$work/peers.log" \
+        && cat "$work/time" >>"$work/$name" || echo "failed failed" >>"$work/$name"
       ;;
     vips)
       /usr/bin/time -f '%e %M' -o "$work/time" taskset -c "$cores" \
-        vips copy "$picture" "$out/$(basename "${picture%.*}").jpg[Q=85]"
-      cat "$work/time" >>"$work/$name"
+        vips copy "$picture" "$out/$(basename "${picture%.*}").jpg[Q=85]" 2>>"$work/peers.log" \
+        && cat "$work/time" >>"$work/$name" || echo "failed failed" >>"$work/$name"
       ;;
   esac
 }
 
-median() { sort -n | sed -n 2p; }
+# A peer that failed on a picture (its own limits) is shown as failing, not as a time.
+median() {
+  local values
+  values=$(cat)
+  if grep -q failed <<<"$values"; then echo failed; else sort -n <<<"$values" | sed -n 2p; fi
+}
 wall() { cut -d' ' -f1 "$work/$1.$(basename "$2")" | median; }
 peak() { cut -d' ' -f2 "$work/$1.$(basename "$2")" | sort -n | tail -1; }
 
@@ -118,14 +123,20 @@ printf '\ncores %s of %d, load average %s (a shared machine: the load says how q
 printf '%-16s %10s %10s %10s   %11s %11s %11s   %8s %8s\n' picture "ours s" "convert s" \
   "vips s" "ours MiB" "convert MiB" "vips MiB" "/convert" "/vips"
 for picture in "${pictures[@]}"; do
-  printf '%-16s %10.2f %10.2f %10.2f   %11.0f %11.0f %11.0f   %8.2f %8.2f\n' \
-    "$(basename "$picture")" "$(wall ours "$picture")" "$(wall convert "$picture")" \
-    "$(wall vips "$picture")" "$(echo "$(peak ours-memory "$picture") / 1024" | bc -l)" \
-    "$(echo "$(peak convert "$picture") / 1024" | bc -l)" \
-    "$(echo "$(peak vips "$picture") / 1024" | bc -l)" \
-    "$(echo "$(wall ours "$picture") / $(wall convert "$picture")" | bc -l)" \
-    "$(echo "$(wall ours "$picture") / $(wall vips "$picture")" | bc -l)"
+  echo "$(basename "$picture") $(wall ours "$picture") $(wall convert "$picture")" \
+    "$(wall vips "$picture") $(peak ours-memory "$picture") $(peak convert "$picture")" \
+    "$(peak vips "$picture")" |
+    awk '
+      function seconds(v) { return v == "failed" ? sprintf("%10s", "fails") : sprintf("%10.2f", v) }
+      function mib(v) { return v == "failed" ? sprintf("%11s", "-") : sprintf("%11.0f", v / 1024) }
+      function ratio(a, b) { return b == "failed" ? sprintf("%8s", "-") : sprintf("%8.2f", a / b) }
+      { printf "%-16s %s %s %s   %s %s %s   %s %s\n", $1, seconds($2), seconds($3), seconds($4),
+          mib($5), mib($6), mib($7), ratio($2, $3), ratio($2, $4) }'
 done
+if [[ -s $work/peers.log ]]; then
+  echo "what the peers said:"
+  sort -u "$work/peers.log" | head -5
+fi
 if [[ -n $keep ]]; then
   mkdir -p "$keep"
   cp -r "$work"/out-ours/. "$keep"/
