@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <sys/mman.h>
 #include <tiffio.h>
 #include <unistd.h>
 #include <vector>
@@ -361,18 +360,6 @@ void putRgb32(TIFFRGBAImage*, std::uint32_t* to, std::uint32_t, std::uint32_t, s
     }
 }
 
-// Takes the pages of fresh memory about to be written in one go, where a fault for each would
-// cost several times as much; memory in use already stays as it is.
-void populate(uchar* start, qsizetype length) {
-#ifndef MADV_POPULATE_WRITE
-    constexpr int MADV_POPULATE_WRITE = 23;
-#endif
-    static const auto page = quintptr(::sysconf(_SC_PAGESIZE));
-    const auto first = quintptr(start) & ~(page - 1);
-    ::madvise(reinterpret_cast<void*>(first), std::size_t(quintptr(start) + length - first),
-              MADV_POPULATE_WRITE);
-}
-
 // A page of 8-bit RGB stored plainly (uncompressed, samples side by side, in strips) read
 // straight from the file's bytes, bands of rows over the cores: the library would copy every
 // strip into a buffer of its own first. Null, for the library's reading, when the page is stored
@@ -417,7 +404,6 @@ QImage plainRgbPage(TIFF* tif, const QByteArray& bytes, std::uint32_t width, std
     uchar* const pixels = image.bits();
     const qsizetype stride = image.bytesPerLine();
     imageops::detail::parallelBands(int(height), qint64(width) * 2, [&](int begin, int end) {
-        populate(pixels + begin * stride, (end - begin) * stride);
         for (auto row = std::uint32_t(begin); row < std::uint32_t(end); ++row)
             rgbRow(starts[row / rowsPerStrip] + (row % rowsPerStrip) * rowBytes,
                    reinterpret_cast<std::uint32_t*>(pixels + row * stride), width);
