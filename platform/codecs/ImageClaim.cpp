@@ -19,7 +19,7 @@ constexpr qint64 kJpegPixelsPerByte = 1024; // at least one Huffman bit per 8 x 
 constexpr qint64 kPngPixelsPerByte = 10000; // deflate's 1032:1 over 1-bit rows
 constexpr qint64 kGifPixelsPerByte = 4096;  // a 12-bit LZW code per 4096-pixel string
 constexpr qint64 kRunPixelsPerByte = 1024;  // BMP, PCX, PSD: runs of at most 255 pixels
-constexpr qint64 kBitPixelsPerByte = 8;     // WBMP: one bit a pixel, uncompressed
+constexpr qint64 kBitPixelsPerByte = 8;     // WBMP, plain BMP: at least a bit a pixel
 
 QString tr(const char* text) {
     return QCoreApplication::translate("ImageBox", text);
@@ -235,6 +235,35 @@ std::optional<Claim> wbmpClaim(QIODevice& file, qint64 fileSize, QString* why) {
     return Claim{*width, *height, kBitPixelsPerByte};
 }
 
+// BMP: the size of the info header tells its kind. The old 12-byte one holds sides of 16 bits
+// and always stores its pixels plainly; the later ones hold sides of 32 bits (a negative height
+// stores the rows top down) and name a compression. Plain pixels take at least a bit each; only
+// runs pack hundreds into a byte, and an embedded JPEG or PNG is weighed as one.
+std::optional<Claim> bmpClaim(QIODevice& file, const QByteArray& h) {
+    if (le32(h, 14) == 12)
+        return Claim{le16(h, 18), le16(h, 20), kBitPixelsPerByte};
+    const qint64 height = std::int32_t(le32(h, 22));
+    Claim claim{std::int32_t(le32(h, 18)), height < 0 ? -height : height, kRunPixelsPerByte};
+    if (const auto compression = readAt(file, 30, 4)) {
+        switch (le32(*compression, 0)) {
+        case 0: // BI_RGB
+        case 3: // BI_BITFIELDS
+        case 6: // BI_ALPHABITFIELDS
+            claim.pixelsPerByte = kBitPixelsPerByte;
+            break;
+        case 4:
+            claim.pixelsPerByte = kJpegPixelsPerByte;
+            break;
+        case 5:
+            claim.pixelsPerByte = kPngPixelsPerByte;
+            break;
+        default:
+            break;
+        }
+    }
+    return claim;
+}
+
 // A file that no signature claims is taken for what its name says, where that is a format
 // without one; any other passes.
 std::optional<Claim> unsignedClaim(QIODevice& file, qint64 fileSize, QString* why,
@@ -254,10 +283,8 @@ std::optional<Claim> claimOf(QIODevice& file, qint64 fileSize, QString* why,
         return jpegClaim(file, fileSize, why);
     if (h.startsWith("GIF8"))
         return Claim{le16(h, 6), le16(h, 8), kGifPixelsPerByte};
-    if (h.startsWith("BM")) {
-        const qint64 height = std::int32_t(le32(h, 22));
-        return Claim{std::int32_t(le32(h, 18)), height < 0 ? -height : height, kRunPixelsPerByte};
-    }
+    if (h.startsWith("BM"))
+        return bmpClaim(file, h);
     if ((h.startsWith("II") && le16(h, 2) == 42) || (h.startsWith("MM") && be16(h, 2) == 42))
         return tiffClaim(file, fileSize, h, why);
     if (h.startsWith("8BPS"))

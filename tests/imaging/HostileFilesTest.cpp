@@ -209,7 +209,12 @@ std::vector<Bomb> tinyBombs() {
     const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IHDR" + be32(64) +
                            be32(64) + QByteArray("\x08\x02\x00\x00\x00", 5) + be32(0) +
                            be32(0x7FFFFFF0) + "zTXt";
+    // Plain pixels take at least a bit each: a megabyte holds no 400 megapixels.
+    const QByteArray plain = "BM" + le32(1 << 20) + le32(0) + le32(54) + le32(40) + le32(20000) +
+                             le32(20000) + le16(1) + le16(24) + le32(0) + le32(0) + le32(2835) +
+                             le32(2835) + le32(0) + le32(0) + QByteArray((1 << 20) - 54, '\x7F');
     return {{"118-byte BMP of 20000 x 20000", "tiny.bmp", bmp},
+            {"1 MB plain BMP of 20000 x 20000", "plain.bmp", plain},
             {"1 KB RLE BMP of 20000 x 10000", "rle.bmp", rle},
             {"148-byte PCX of 20000 x 20000", "tiny.pcx", pcx},
             {"JPEG of 20000 x 20000", "claim.jpg", jpegClaiming(20000, 20000)},
@@ -252,6 +257,30 @@ TEST(HostileFilesTest, TinyFilesThatClaimHugeImagesAreRefusedBeforeDecoding) {
     const DecodedImage decoded = tiffcodec::decodePage(sharedStripTiff(), 1);
     EXPECT_FALSE(decoded.ok());
     EXPECT_TRUE(decoded.error.contains(QLatin1String("share"))) << decoded.error.toStdString();
+}
+
+// The old 12-byte BMP header holds its sides in 16 bits: read as the later headers' 32-bit
+// sides, a 5 x 3 picture claimed millions of pixels a side and was refused as too large.
+TEST(HostileFilesTest, ABmpWithTheOldShortHeaderIsWeighedByItsOwnSides) {
+    QByteArray pixels;
+    for (int row = 0; row < 3; ++row) { // bottom up, blue green red, rows padded to 4 bytes
+        for (int x = 0; x < 5; ++x)
+            pixels += QByteArray("\x20\x40\xC0", 3);
+        pixels += QByteArray(1, '\0');
+    }
+    const QByteArray bmp = "BM" + le32(quint32(26 + pixels.size())) + le32(0) + le32(26) +
+                           le32(12) + le16(5) + le16(3) + le16(1) + le16(24) + pixels;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.bmp"));
+    fixtures::writeAll(path, bmp);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(imageclaim::claimedSize(file, file.size()), QSize(5, 3));
+    EXPECT_FALSE(imageclaim::refusal(bmp).refused()) << imageclaim::refusal(bmp).why.toStdString();
+    ImageBox box;
+    ASSERT_TRUE(box.LoadFile(path)) << box.LastError().description.toStdString();
+    EXPECT_EQ(box.BitmapHandle().size(), QSize(5, 3));
+    EXPECT_EQ(box.BitmapHandle().pixel(4, 2), qRgb(0xC0, 0x40, 0x20));
 }
 
 TEST(HostileFilesTest, ProgressiveScanBombIsRefusedOnEveryRoad) {
