@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh build-tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLOMAR_SANITIZE=ON \
-  -DQUILLOMAR_TESTS=ON -DQUILLOMAR_BENCH=OFF -DQUILLOMAR_FUZZ=OFF
+  -DQUILLOMAR_TESTS=ON -DQUILLOMAR_BENCH=ON -DQUILLOMAR_FUZZ=OFF
 
 # Leaks are checked; the few that system libraries leave behind are suppressed by name.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
