@@ -185,11 +185,13 @@ QImage LoadPic(const QString& path, LoadMode mode, int boxWidth, int boxHeight,
         QFile file;
         if (!regularfile::open(file, path))
             return {};
+        // The decoders below read the file by its name; the one open here tells whether it moved
+        // under them, and a picture of a file that moved is not the user's.
+        const mappedfile::OpenedStamp opened(file);
         // A JPEG is read whole once, and the check and the decoder share the bytes: a
         // progressive file's check reads all of it to count its scans.
         if (jpegcodec::looksLikeJpeg(file.peek(3))) {
             const mappedfile::Contents contents = mappedfile::readWhole(file);
-            file.close();
             if (imageclaim::refusal(contents.bytes).refused())
                 return {};
             if (modFreeImage::fncFIGetFileType(path) == FIF_JPEG) {
@@ -202,11 +204,11 @@ QImage LoadPic(const QString& path, LoadMode mode, int boxWidth, int boxHeight,
         } else if (imageclaim::refusal(file, file.size(), info.suffix()).refused()) {
             return {};
         }
-        file.close();
         const QString extension = info.suffix();
         const LoadRoute route = fncChooseRoute(modFreeImage::fncFIGetFileType(path), extension);
-        return fncLoadByRoute(route, path, mode, boxWidth, boxHeight, backColor, sourceWidth,
-                              sourceHeight);
+        QImage picture = fncLoadByRoute(route, path, mode, boxWidth, boxHeight, backColor,
+                                        sourceWidth, sourceHeight);
+        return opened.changed() ? QImage() : picture;
     } catch (const std::bad_alloc&) {
         modGlobalErrorHandling::subReportError(QStringLiteral("Out of memory"),
                                                long(ImagingError::OutOfMemory), 0,

@@ -3,6 +3,7 @@
 #include "FolderListing.h"
 #include "ImageBox.h"
 #include "PreviewLoader.h"
+#include "RegularFile.h"
 #include "clsFileInfo.h"
 
 #include <QFile>
@@ -38,12 +39,13 @@ void subCheck(const QString& path, QSize thumbSize, double pixelRatio,
         result.gone = true;
         return;
     }
-    // Only regular files: opening a pipe or a device named like a photo could wait for ever.
-    QFile file(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
-        result.unreadable = info.isFile()
-                                ? QStringLiteral("it cannot be opened: ") + file.errorString()
-                                : QStringLiteral("it is not a regular file");
+    // Only regular files, checked on the open file: a pipe or a device named like a photo (even
+    // one put in its place after a look by name) could otherwise hold the worker for ever.
+    QFile file;
+    QString why;
+    if (!info.isFile() || !regularfile::open(file, path, &why)) {
+        result.unreadable = info.isFile() ? QStringLiteral("it cannot be opened: ") + why
+                                          : QStringLiteral("it is not a regular file");
         return;
     }
     file.close();
@@ -52,7 +54,14 @@ void subCheck(const QString& path, QSize thumbSize, double pixelRatio,
     const QString ext = info.suffix().toLower();
     if (ext == QLatin1String("tif") || ext == QLatin1String("tiff")) {
         ImageBox pages;
-        result.pages = std::max(1, pages.PageCount(path));
+        const int count = pages.PageCount(path);
+        // A file that moved or cannot be opened now (something else stands at its name) is told
+        // as such, and nothing else is read by its name.
+        if (count == 0 && pages.LastError().number == long(ImageBoxErrorCode::FileNotFound)) {
+            result.unreadable = pages.LastError().description;
+            return;
+        }
+        result.pages = std::max(1, count);
         if (result.pages >= 2)
             return;
     }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <mutex>
@@ -29,22 +30,33 @@ constexpr std::size_t kSlots = 128;
 std::array<Slot, kSlots> g_slots;
 std::mutex g_lock;
 struct sigaction g_previous {};
+std::atomic<testing::AfterTake> g_afterTake{nullptr};
+std::atomic<bool> g_failRemaps{false};
 
-void onBusError(int signal, siginfo_t* info, void* context) {
-    auto* const at = static_cast<char*>(info->si_addr);
+// Lays zero memory over the mapping holding `at`; false when `at` is in none of ours or the
+// memory cannot be laid.
+bool zeroMappingAt(const char* at) {
     for (Slot& slot : g_slots) {
         char* const start = slot.start.load(std::memory_order_acquire);
         const std::size_t length = slot.length.load(std::memory_order_relaxed);
         if (!start || at < start || at >= start + length)
             continue;
         // The file shrank under the reader: the rest of the mapping reads as zeros from now on
-        // (mmap is safe in a signal handler), and the reader is told by the mark.
-        ::mmap(start, length, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+        // (mmap is safe in a signal handler), and the reader is told by the mark. Without that
+        // memory (none left, too many mappings) the read would only fault again.
+        if (g_failRemaps.load(std::memory_order_relaxed) ||
+            ::mmap(start, length, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) ==
+                MAP_FAILED)
+            return false;
         slot.changed.store(true, std::memory_order_release);
-        return;
+        return true;
     }
-    // Not ours: whoever handled the signal before (the sanitizers have their own), or the
-    // default, which ends the program as it would have without us.
+    return false;
+}
+
+void passOn(int signal, siginfo_t* info, void* context) {
+    // Whoever handled the signal before (the sanitizers have their own), or the default, which
+    // ends the program as it would have without us.
     if (g_previous.sa_flags & SA_SIGINFO) {
         g_previous.sa_sigaction(signal, info, context);
         return;
@@ -55,6 +67,14 @@ void onBusError(int signal, siginfo_t* info, void* context) {
     }
     ::signal(signal, SIG_DFL);
     ::raise(signal);
+}
+
+void onBusError(int signal, siginfo_t* info, void* context) {
+    // The interrupted code may be about to read errno.
+    const int savedErrno = errno;
+    if (!zeroMappingAt(static_cast<const char*>(info->si_addr)))
+        passOn(signal, info, context);
+    errno = savedErrno;
 }
 
 void installHandler() {
@@ -92,7 +112,48 @@ void releaseSlot(int index) {
     slot.taken = false;
 }
 
+FileStamp stampFrom(const struct stat& status) {
+    FileStamp stamp;
+    stamp.device = status.st_dev;
+    stamp.inode = status.st_ino;
+    stamp.size = status.st_size;
+    stamp.modified = status.st_mtim;
+    stamp.changed = status.st_ctim;
+    return stamp;
+}
+
+bool sameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
 } // namespace
+
+bool FileStamp::operator==(const FileStamp& other) const {
+    return device == other.device && inode == other.inode && size == other.size &&
+           sameTime(modified, other.modified) && sameTime(changed, other.changed);
+}
+
+std::optional<FileStamp> stampOf(int fd) {
+    struct stat status {};
+    if (fd < 0 || ::fstat(fd, &status) != 0)
+        return std::nullopt;
+    return stampFrom(status);
+}
+
+OpenedStamp::OpenedStamp(const QFile& file) : m_fd(file.handle()), m_opened(stampOf(m_fd)) {}
+
+bool OpenedStamp::changed() const {
+    return !m_opened || stampOf(m_fd) != m_opened;
+}
+
+namespace testing {
+void setAfterTake(AfterTake hook) {
+    g_afterTake.store(hook);
+}
+void setFailRemaps(bool fail) {
+    g_failRemaps.store(fail);
+}
+} // namespace testing
 
 std::shared_ptr<const Mapping> Mapping::of(const QFile& file) {
     installHandler();
@@ -101,6 +162,7 @@ std::shared_ptr<const Mapping> Mapping::of(const QFile& file) {
         status.st_size <= 0)
         return nullptr;
     std::shared_ptr<Mapping> mapping(new Mapping);
+    mapping->m_opened = stampFrom(status);
     mapping->m_fd = ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
     if (mapping->m_fd < 0)
         return nullptr;
@@ -133,18 +195,24 @@ QByteArray Mapping::bytes() const {
 bool Mapping::changedWhileRead() const {
     if (g_slots[std::size_t(m_slot)].changed.load(std::memory_order_acquire))
         return true;
-    struct stat status {};
-    return ::fstat(m_fd, &status) != 0 || qint64(status.st_size) != m_length;
+    return stampOf(m_fd) != m_opened;
 }
 
 Contents readWhole(QFile& file) {
     Contents contents;
     if (file.size() >= kMapFromBytes)
         contents.mapping = Mapping::of(file);
-    if (contents.mapping)
+    if (contents.mapping) {
         contents.bytes = contents.mapping->bytes();
-    else
-        contents.bytes = file.readAll();
+        if (const testing::AfterTake hook = g_afterTake.load())
+            hook(file.handle());
+        return contents;
+    }
+    const OpenedStamp opened(file);
+    contents.bytes = file.readAll();
+    if (const testing::AfterTake hook = g_afterTake.load())
+        hook(file.handle());
+    contents.copyChanged = opened.changed();
     return contents;
 }
 

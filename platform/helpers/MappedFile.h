@@ -6,17 +6,40 @@
 // the Mapping that holds them (a shared_ptr travels beside the bytes), and no copy of the view
 // may outlive it.
 //
-// Another program may shorten the file while it is mapped. Touching a page past the file's new
-// end would raise SIGBUS; a handler installed with the first mapping lays zero memory over that
-// mapping instead and marks it, so the read goes on over zeros. The reader asks
-// changedWhileRead() after its use (which also tells a file whose size changed otherwise) and
-// fails that file with its reason.
+// Another program may write to the file while it is read: a picture decoded from it would then be
+// a mixture of two. Every whole read keeps the file's stamp (which file, its size, when it was
+// last written and changed) from its start, and the reader asks changedWhileRead() after its use
+// of the bytes and fails that file with its reason when the stamp moved. A file read into memory
+// is compared once its copy is complete; a mapped one is compared when asked, since its pages are
+// read as the decoder reaches them.
+//
+// Another program may also shorten a mapped file. Touching a page past the file's new end would
+// raise SIGBUS; a handler installed with the first mapping lays zero memory over that mapping
+// instead and marks it, so the read goes on over zeros and is told as changed. When that memory
+// cannot be laid, the signal takes its ordinary course (the program ends) rather than fault again.
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <ctime>
 #include <memory>
+#include <optional>
+#include <sys/types.h>
 
 namespace mappedfile {
+
+// Which file an open descriptor reads and how it stood. A file rewritten in place keeps its inode
+// and its size; its times move (compared in full, to the nanosecond).
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+    bool operator==(const FileStamp& other) const;
+};
+
+// The stamp of the open descriptor `fd` now; nullopt when the system cannot tell it.
+std::optional<FileStamp> stampOf(int fd);
 
 // Files smaller than this are read into memory. Measured here: a read into memory the allocator
 // hands out again costs about 0.05 ms a MB, a mapping about 0.1 ms a MB; a read into fresh memory
@@ -37,28 +60,55 @@ class Mapping {
     QByteArray bytes() const;
     // The read-only descriptor of the mapped file, for handing to another process.
     int descriptor() const { return m_fd; }
-    // True when a read fell past the file's end (its pages now read as zeros) or the file's size
-    // is no longer the size it was mapped at.
+    // True when a read fell past the file's end (its pages now read as zeros) or the file's stamp
+    // is no longer the one it was mapped with.
     bool changedWhileRead() const;
 
   private:
     Mapping() = default;
+    FileStamp m_opened;
     void* m_start = nullptr;
     qint64 m_length = 0;
     int m_fd = -1;
     int m_slot = -1; // where the signal handler finds this mapping
 };
 
+// The stamp of an open file kept from now, for a reader that reads the file by itself (a library
+// given its name, the decoder helper): once that reader is done, changed() tells whether the file
+// moved meanwhile. The file must stay open until then.
+class OpenedStamp {
+  public:
+    explicit OpenedStamp(const QFile& file);
+    bool changed() const;
+
+  private:
+    int m_fd = -1;
+    std::optional<FileStamp> m_opened;
+};
+
 // The whole content of a file.
 struct Contents {
     QByteArray bytes;                       // a view into `mapping` when that is set
     std::shared_ptr<const Mapping> mapping; // holds the pages of a large file
-    bool changedWhileRead() const { return mapping && mapping->changedWhileRead(); }
+    bool copyChanged = false;               // the file moved while it was read into `bytes`
+    // Asked after the last use of `bytes`: whatever was made of them is not the file's.
+    bool changedWhileRead() const {
+        return copyChanged || (mapping && mapping->changedWhileRead());
+    }
 };
 
 // The whole of the open `file` from its start: mapped when it holds kMapFromBytes or more and
 // can be mapped, read otherwise.
 Contents readWhole(QFile& file);
+
+// For tests: `afterTake` runs at the end of every readWhole with the file's descriptor, once the
+// bytes are taken (mapped or read) and before they are compared; `failRemaps` makes the SIGBUS
+// handler find that it cannot lay zero memory over a mapping.
+namespace testing {
+using AfterTake = void (*)(int fd);
+void setAfterTake(AfterTake hook);
+void setFailRemaps(bool fail);
+} // namespace testing
 
 // A duplicate of the descriptor of the live mapping whose bytes are exactly `bytes` (its view or
 // a copy of the view), for the caller to hand over and close; -1 when `bytes` are no such view.

@@ -685,8 +685,8 @@ void ImageBox::setMetadataSnapshot(const MetadataStore& metadata) {
 
 bool ImageBox::ReadMetadata(const QString& path) {
     constexpr qint64 kMaxFileBytes = qint64(1) << 30;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes)
+    QFile file;
+    if (!regularfile::open(file, path) || file.size() > kMaxFileBytes)
         return fail(ImageBoxErrorCode::FileNotFound, tr("The file %1 cannot be read.").arg(path));
     const mappedfile::Contents contents = mappedfile::readWhole(file);
     MetadataStore read;

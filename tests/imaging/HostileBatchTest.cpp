@@ -199,4 +199,38 @@ TEST_F(HostileBatchTest, AHeaderBombAndPipesAreRefusedAtOnceAndTheRunGoesOn) {
             << summary.items[row].reason.toStdString();
 }
 
+// Another program rewriting a source in place (same size, other content) while the batch reads it:
+// read into memory or mapped, read ahead or by the box, the photo fails with the reason and is
+// never saved as a mixture of two pictures; the next photo is saved.
+TEST_F(HostileBatchTest, ASourceRewrittenInPlaceWhileItIsReadFailsWithItsReason) {
+    // A comment after the JPEG's start marker: a byte of it changes the file, not its picture.
+    const QString small = photo(QStringLiteral("small.jpg"), 8);
+    const QByteArray jpeg = fixtures::readAll(small);
+    fixtures::writeAll(small,
+                       jpeg.left(2) + QByteArrayLiteral("\xFF\xFE\x00\x06note") + jpeg.mid(2));
+    const QString large = photos + QStringLiteral("/large.bmp");
+    ASSERT_TRUE(testsupport::makePhoto(1600, 1200, 9).save(large));
+    ASSERT_GE(QFileInfo(large).size(), qint64(4) << 20);
+    struct Case {
+        QString file;
+        qint64 offset;
+    };
+    for (const Case& c : {Case{small, 6}, Case{large, QFileInfo(large).size() - 1}}) {
+        SCOPED_TRACE(c.file.toStdString());
+        basket.removeRows(0, basket.rowCount());
+        addRow(QStringLiteral("changing"), c.file);
+        addRow(QStringLiteral("still"), photo(QStringLiteral("still.jpg"), 10));
+        const testsupport::RewrittenWhileRead rewritten(c.file, c.offset);
+        fixtures::ReportRecorder reports;
+        const BatchSummary summary = run();
+        EXPECT_EQ(summary.saved, 1);
+        ASSERT_EQ(summary.items.size(), 2u);
+        EXPECT_EQ(summary.items[0].outcome, Outcome::Failed);
+        EXPECT_TRUE(summary.items[0].reason.contains(QLatin1String("changed while it was read")))
+            << summary.items[0].reason.toStdString();
+        EXPECT_EQ(summary.items[1].outcome, Outcome::Saved);
+        EXPECT_GE(rewritten.rewrites(), 1);
+    }
+}
+
 } // namespace

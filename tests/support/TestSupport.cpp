@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "MappedFile.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -8,9 +10,13 @@
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -134,6 +140,53 @@ OpenerWithoutBrowser::OpenerWithoutBrowser() : m_path(qgetenv("PATH")) {
 
 OpenerWithoutBrowser::~OpenerWithoutBrowser() {
     qputenv("PATH", m_path);
+}
+
+namespace {
+
+struct Rewrite {
+    QByteArray path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t offset = 0;
+    std::atomic<int> count{0};
+} g_rewrite;
+
+void rewriteAfterTake(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || status.st_dev != g_rewrite.device ||
+        status.st_ino != g_rewrite.inode)
+        return;
+    const int writer = ::open(g_rewrite.path.constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    unsigned char byte = 0;
+    ASSERT_EQ(::pread(writer, &byte, 1, g_rewrite.offset), 1);
+    byte ^= 0x55;
+    ASSERT_EQ(::pwrite(writer, &byte, 1, g_rewrite.offset), 1);
+    ::close(writer);
+    ++g_rewrite.count;
+}
+
+} // namespace
+
+RewrittenWhileRead::RewrittenWhileRead(const QString& path, qint64 offset) {
+    g_rewrite.path = QFile::encodeName(path);
+    struct stat status {};
+    EXPECT_EQ(::stat(g_rewrite.path.constData(), &status), 0);
+    EXPECT_LT(offset, status.st_size);
+    g_rewrite.device = status.st_dev;
+    g_rewrite.inode = status.st_ino;
+    g_rewrite.offset = off_t(offset);
+    g_rewrite.count = 0;
+    mappedfile::testing::setAfterTake(rewriteAfterTake);
+}
+
+RewrittenWhileRead::~RewrittenWhileRead() {
+    mappedfile::testing::setAfterTake(nullptr);
+}
+
+int RewrittenWhileRead::rewrites() const {
+    return g_rewrite.count;
 }
 
 } // namespace testsupport

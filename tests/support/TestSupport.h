@@ -64,4 +64,17 @@ class OpenerWithoutBrowser {
     QByteArray m_path;
 };
 
+// While it lives, every whole read of the file at `path` sees another program rewrite it in place
+// once its bytes are taken: the byte at `offset` is flipped (same size, other content), through
+// the readers' test hook, in whichever thread reads. One at a time.
+class RewrittenWhileRead {
+  public:
+    RewrittenWhileRead(const QString& path, qint64 offset);
+    ~RewrittenWhileRead();
+    RewrittenWhileRead(const RewrittenWhileRead&) = delete;
+    RewrittenWhileRead& operator=(const RewrittenWhileRead&) = delete;
+    // How many reads of the file it rewrote.
+    int rewrites() const;
+};
+
 } // namespace testsupport

@@ -16,7 +16,13 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <atomic>
+#include <cstdio>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace FolderListing;
 
@@ -261,6 +267,46 @@ TEST_F(BasketTest, AnOpenedBasketShowsItsRowsAtOnceAndFillsInTheirThumbnails) {
 
 // While the rows are held (a batch reads them by their place), checks that would take a row out
 // or put pages in wait, and come in once the rows are free again; the others fill their rows.
+// Another program swapping a FIFO and a basket entry's file back and forth while the entries are
+// checked: a check that looks at the name while the file is there and opens it once the FIFO is
+// would wait for a writer for ever. Every check ends, with the pages or with a refusal.
+TEST_F(BasketTest, AFifoPutInPlaceOfAnEntryNeverHoldsItsCheck) {
+    // Several pages: the check ends with the count and reads no thumbnail by the name.
+    const QString entry = folder.path(QStringLiteral("entry.tif"));
+    const QString fifo = folder.path(QStringLiteral("fifo"));
+    ASSERT_TRUE(QFile::copy(folder.path(QStringLiteral("scan.tif")), entry));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    std::vector<BasketThumbnails::Result> results;
+    BasketThumbnails checks([&](const BasketThumbnails::Result& r) { results.push_back(r); });
+    std::atomic<bool> stop = false;
+    std::thread swapper([&] {
+        while (!stop)
+            ::renameat2(AT_FDCWD, QFile::encodeName(entry).constData(), AT_FDCWD,
+                        QFile::encodeName(fifo).constData(), RENAME_EXCHANGE);
+    });
+    constexpr std::size_t kChecks = 200;
+    for (std::size_t i = 0; i < kChecks; ++i)
+        checks.fncRequest(entry, QSize(40, 40), 1.0);
+    const bool ended = QTest::qWaitFor([&] { return results.size() == kChecks; }, 20000);
+    stop = true;
+    swapper.join();
+    // A check left waiting is let go by a writer, so that the test itself ends.
+    while (results.size() < kChecks) {
+        for (const QString& name : {entry, fifo})
+            if (const int writer =
+                    ::open(QFile::encodeName(name).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                writer >= 0)
+                ::close(writer);
+        QTest::qWait(10);
+    }
+    EXPECT_TRUE(ended);
+    for (const BasketThumbnails::Result& r : results) {
+        EXPECT_FALSE(r.gone);
+        EXPECT_TRUE(r.pages == 3 || !r.unreadable.isEmpty())
+            << r.pages << " " << r.unreadable.toStdString();
+    }
+}
+
 TEST_F(BasketTest, ChecksThatReshapeTheBasketWaitWhileItsRowsAreHeld) {
     const QString file = folder.path(QStringLiteral("held.ibf"));
     {

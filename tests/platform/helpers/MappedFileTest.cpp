@@ -5,6 +5,7 @@
 #include "RegularFile.h"
 
 #include <QTemporaryDir>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -68,7 +69,10 @@ TEST(MappedFile, AFileShortenedByAnotherWriterReadsOnAsZerosAndIsMarked) {
     EXPECT_EQ(quint8(bytes[0]), 1);
     // Another writer cuts the file to a page while the first pages are already read.
     std::thread([&path] { ::truncate(QFile::encodeName(path).constData(), 4096); }).join();
-    EXPECT_EQ(sum(bytes.right(1 << 20)), 0); // past the new end: zeros, no SIGBUS
+    // Past the new end: zeros, no SIGBUS, and errno as the interrupted code left it.
+    errno = EILSEQ;
+    EXPECT_EQ(sum(bytes.right(1 << 20)), 0);
+    EXPECT_EQ(errno, EILSEQ);
     EXPECT_TRUE(mapping->changedWhileRead());
     EXPECT_EQ(mappedfile::changedMessage(path),
               QStringLiteral("The file %1 changed while it was read.").arg(path));
@@ -99,6 +103,25 @@ TEST(MappedFile, ABusErrorOutsideTheMappingsStillEndsTheProgram) {
                                   MAP_PRIVATE, file.handle(), 0);
             ::ftruncate(::open(QFile::encodeName(path).constData(), O_WRONLY), 0);
             std::printf("%d\n", static_cast<volatile char*>(theirs)[8192]);
+        },
+        "");
+}
+
+TEST(MappedFile, AShortenedMappingThatCannotBeReplacedEndsTheProgramRatherThanFaultingAgain) {
+    // Without zero memory to lay over the lost pages (no memory left, too many mappings), the
+    // read would fault again at once, for ever: the fault takes its ordinary course instead.
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("photo"), mappedfile::kMapFromBytes);
+    QFile file;
+    ASSERT_TRUE(regularfile::open(file, path));
+    const auto mapping = mappedfile::Mapping::of(file);
+    ASSERT_TRUE(mapping);
+    const QByteArray bytes = mapping->bytes();
+    EXPECT_DEATH(
+        {
+            mappedfile::testing::setFailRemaps(true);
+            ::truncate(QFile::encodeName(path).constData(), 0);
+            std::printf("%lld\n", static_cast<long long>(sum(bytes.right(8192))));
         },
         "");
 }

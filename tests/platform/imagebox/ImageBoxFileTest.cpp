@@ -371,6 +371,39 @@ TEST_F(FileTest, TruncatedFilesOfEveryFormatAreHandled) {
     }
 }
 
+// Another program rewriting a file in place (same size, other content) between the box's open
+// and its check after the read: read into memory or mapped, by every road that reads it whole,
+// the file is refused with the reason and the box holds no picture.
+TEST_F(FileTest, AFileRewrittenInPlaceWhileItIsReadFailsWithItsReason) {
+    givePhoto(1600, 1200);
+    const QString small = path(QStringLiteral("small.jpg"));
+    const QString large = path(QStringLiteral("large.bmp"));
+    ASSERT_TRUE(box.SaveFile(large));
+    ASSERT_GE(QFileInfo(large).size(), mappedfile::kMapFromBytes);
+    givePhoto();
+    ASSERT_TRUE(box.SaveFile(small));
+    // A comment after the start marker: a byte of it changes the file, not its picture.
+    const QByteArray jpeg = readAll(small);
+    ASSERT_TRUE(
+        writeAll(small, jpeg.left(2) + QByteArrayLiteral("\xFF\xFE\x00\x06note") + jpeg.mid(2)));
+    struct Case {
+        QString file;
+        qint64 offset;
+    };
+    for (const Case& c : {Case{small, 6}, Case{large, QFileInfo(large).size() - 1}}) {
+        SCOPED_TRACE(c.file.toStdString());
+        ImageBox reader;
+        ASSERT_TRUE(reader.LoadFile(c.file)) << reader.LastError().description.toStdString();
+        const testsupport::RewrittenWhileRead rewritten(c.file, c.offset);
+        EXPECT_FALSE(reader.LoadFile(c.file));
+        EXPECT_EQ(reader.LastError().description, mappedfile::changedMessage(c.file));
+        EXPECT_FALSE(reader.HasImage());
+        EXPECT_FALSE(reader.ReadMetadata(c.file));
+        EXPECT_EQ(reader.LastError().description, mappedfile::changedMessage(c.file));
+        EXPECT_EQ(rewritten.rewrites(), 2);
+    }
+}
+
 // A large file is read through its mapping; another program shortening it before the box has
 // read its metadata fails that load with the reason, and the next file loads as ever.
 TEST_F(FileTest, ALargeFileShortenedWhileItIsReadFailsWithItsReasonAndTheNextLoads) {
