@@ -68,20 +68,44 @@ QString fncStripQuotes(const QString& text) {
     return text;
 }
 
-bool fncSaveImageBasket(int format, QString& fileName, const QAbstractItemModel& lvPages) {
-    if (lvPages.rowCount() == 0)
-        return false;
-    QStringList distinct;
+namespace {
+
+// The distinct paths of the basket rows in order of first appearance, each with the description
+// of its first row.
+void distinctPaths(const QAbstractItemModel& lvPages, QStringList& paths,
+                   QStringList* descriptions = nullptr) {
     QSet<QString> seen;
-    QList<QString> descriptions;
     for (int row = 0; row < lvPages.rowCount(); ++row) {
         const QString path = lvPages.index(row, BasketItem::Path).data().toString();
         if (seen.contains(path))
             continue;
         seen.insert(path);
-        distinct << path;
-        descriptions << lvPages.index(row, BasketItem::Description).data().toString();
+        paths << path;
+        if (descriptions)
+            *descriptions << lvPages.index(row, BasketItem::Description).data().toString();
     }
+}
+
+} // namespace
+
+QStringList fncPathsAListCannotHold(const QAbstractItemModel& lvPages) {
+    QStringList paths;
+    distinctPaths(lvPages, paths);
+    QStringList broken;
+    for (const QString& path : paths)
+        if (path.contains(QLatin1Char('\n')))
+            broken << path;
+    return broken;
+}
+
+bool fncSaveImageBasket(int format, QString& fileName, const QAbstractItemModel& lvPages) {
+    if (lvPages.rowCount() == 0)
+        return false;
+    if (format == int(BasketFormat::ImageList) && !fncPathsAListCannotHold(lvPages).isEmpty())
+        return false;
+    QStringList distinct;
+    QStringList descriptions;
+    distinctPaths(lvPages, distinct, &descriptions);
     if (format == int(BasketFormat::ImageList))
         subApplyExtension(fileName, QStringLiteral(".ibf"));
     else if (format == int(BasketFormat::WithDescriptions))

@@ -49,9 +49,13 @@ class ImageBasketTarget {
 // Appends `extension` (".ibf") unless the name already ends in it, in any letter case.
 void subApplyExtension(QString& fileName, const QString& extension);
 
+// The distinct basket paths that a list file (.ibf) cannot hold: it keeps one path a line, as
+// it is, so a path with a line break would read back as pieces. The description file keeps them.
+QStringList fncPathsAListCannotHold(const QAbstractItemModel& lvPages);
 // Writes one line per distinct "Path" of the basket rows (case-sensitive, in order of first
 // appearance); .ibd lines carry the "Description" of the first row of that path. Any format
-// number other than 1 writes .ibd lines without adding an extension.
+// number other than 1 writes .ibd lines without adding an extension. A list file is not written
+// (False) while a path is one it cannot hold.
 bool fncSaveImageBasket(int format, QString& fileName, const QAbstractItemModel& lvPages);
 // Reads a basket file (.ibf or .ibd by its name): nullopt when it cannot be read or is no basket.
 std::optional<QList<BasketEntry>> fncReadImageBasket(const QString& fileName);

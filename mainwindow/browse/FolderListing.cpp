@@ -14,10 +14,14 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPromise>
+#include <QStringDecoder>
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace FolderListing {
 
@@ -29,14 +33,51 @@ QString lowerExtension(const QString& path) {
     return QFileInfo(path).suffix().toLower();
 }
 
+// Qt's listing leaves out every entry whose name is not valid UTF-8; they are read here from the
+// folder itself, by the patterns, folders excepted.
+QStringList undecodableNames(const QString& folder) {
+    QStringList names;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArrayView bytes(entry->d_name);
+        if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
+            continue;
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString name = utf8(bytes);
+        if (!utf8.hasError() || !folderpatterns::fncMatches(name))
+            continue;
+        struct stat status {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode))
+            continue;
+        names << name;
+    }
+    ::closedir(dir);
+    return names;
+}
+
 } // namespace
 
 QStringList fncListFiles(const QString& folder) {
     if (folder.isEmpty())
         return {};
     QDir dir(folder);
-    return dir.entryList(folderpatterns::fncPatterns(), QDir::Files | QDir::Hidden | QDir::System,
-                         QDir::Name | QDir::IgnoreCase);
+    QStringList names =
+        dir.entryList(folderpatterns::fncPatterns(), QDir::Files | QDir::Hidden | QDir::System,
+                      QDir::Name | QDir::IgnoreCase);
+    const auto byName = [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    };
+    for (const QString& name : undecodableNames(folder))
+        names.insert(std::lower_bound(names.begin(), names.end(), name, byName), name);
+    return names;
+}
+
+bool fncNameUndecodable(const QString& path) {
+    const QFileInfo info(path);
+    return info.fileName().contains(QChar::ReplacementCharacter) && !info.exists() &&
+           !info.isSymLink();
 }
 
 QString fncFolderProblem(const QString& folder) {

@@ -19,8 +19,13 @@ namespace FolderListing {
 enum class ViewMode { Thumbnail, Details };
 
 // Names of the folder's files matching the folder patterns (FolderFilePatterns.h), in name order;
-// empty for a missing folder.
+// empty for a missing folder. A name that is not valid UTF-8 (written under a single-byte code
+// page) comes as Qt reads it, its undecodable bytes as replacement characters: no path the
+// program can hand on opens such a file, so it is listed to say so (fncNameUndecodable).
 QStringList fncListFiles(const QString& folder);
+// True when `path` is such a listed name: it holds a replacement character and no file goes by
+// it.
+bool fncNameUndecodable(const QString& path);
 // Why `folder` cannot be listed, in words for the user (it is gone, or may not be read); empty
 // when it can.
 QString fncFolderProblem(const QString& folder);

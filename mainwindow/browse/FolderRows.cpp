@@ -11,11 +11,16 @@ namespace FolderRows {
 QList<QStandardItem*> fncMakeRow(const QString& path, const FolderListing::FileFacts& facts,
                                  FolderListing::ViewMode mode, quint8 sizeStyle,
                                  const QImage& genericIcon) {
+    // The shared object keeps the last file's values when it cannot open this one (a locked
+    // file, a broken link, one removed meanwhile): cleared first, such a row shows its own name
+    // and no facts rather than another file's.
     clsFileInfo& info = modMain::gFileInfo();
+    info.ClearFileInfo();
     info.setFilePath(path);
+    const bool described = info.FilePath() == path;
     QList<QStandardItem*> row;
     row.reserve(FolderItem::ColumnCount);
-    auto* name = new QStandardItem(info.fName32bit());
+    auto* name = new QStandardItem(clsFileInfo::StripFileFromPath(path));
     name->setData(path, kTagRole);
     if (!facts.thumbnail.isNull())
         name->setData(facts.thumbnail, kThumbnailRole);
@@ -23,7 +28,7 @@ QList<QStandardItem*> fncMakeRow(const QString& path, const FolderListing::FileF
     name->setData(thumbnail ? facts.thumbnail : genericIcon, Qt::DecorationRole);
     auto* resolution = new QStandardItem;
     modListViewDrapDrop::subSetResolutionText(*resolution, facts.resolution);
-    auto* size = new QStandardItem(info.fSizeFormated(sizeStyle));
+    auto* size = new QStandardItem(described ? info.fSizeFormated(sizeStyle) : QString());
     size->setData(info.fSize(), kSortKeyRole);
     auto* pages = new QStandardItem(QString::number(facts.pages));
     pages->setData(facts.pages, kSortKeyRole);

@@ -162,7 +162,10 @@ int ImageBasket::fncAddFolderRow(QStandardItemModel& folder, int folderRow, Road
         return 0;
     // The row may outlive its file; a basket row of a photo that is gone would only fail later.
     if (!QFileInfo(path).isFile()) {
-        subNoteGoneFile(path);
+        if (FolderListing::fncNameUndecodable(path))
+            mUnreadableFiles << fncUnreadableLine(path, PreviewLoader::fncLeftOutReason(path));
+        else
+            subNoteGoneFile(path);
         return 0;
     }
     const int pages = folder.item(folderRow, FolderItem::Pages)->text().toInt();

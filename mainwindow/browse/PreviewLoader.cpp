@@ -95,6 +95,9 @@ PreviewLoader::FileStamp PreviewLoader::fncStampOf(const QString& path) {
 QString PreviewLoader::fncUnreadableReason(const QString& path, const Prepared& prepared) {
     if (prepared.direct ? !prepared.file.image.isNull() : !prepared.picture.isNull())
         return {};
+    if (FolderListing::fncNameUndecodable(path))
+        return QStringLiteral("its name is not in the system's character set (UTF-8), so it "
+                              "cannot be opened until it is renamed");
     if (!QFileInfo::exists(path))
         return QStringLiteral("it is no longer there");
     if (prepared.direct && !prepared.file.why.isEmpty()) {

@@ -396,13 +396,32 @@ bool frmMainBrowse::cmdPagesSave_Click() {
     request.filters = shell::fncQtFilters(
         QStringLiteral("Image basket favorite file (*.ibf)|*.ibf|Image basket description file "
                        "(*.ibd)|*.ibd|"));
-    // Typed descriptions are kept only by the description file, so it is the one offered then.
-    request.filterIndex =
-        int(fncBasketHasDescriptions() ? modSaveOpenImageList::BasketFormat::WithDescriptions
-                                       : modSaveOpenImageList::BasketFormat::ImageList);
+    // Typed descriptions, and paths with a line break, are kept only by the description file,
+    // so it is the one offered then.
+    const QStringList unlisted = modSaveOpenImageList::fncPathsAListCannotHold(w.lvPagesModel);
+    request.filterIndex = int(fncBasketHasDescriptions() || !unlisted.isEmpty()
+                                  ? modSaveOpenImageList::BasketFormat::WithDescriptions
+                                  : modSaveOpenImageList::BasketFormat::ImageList);
     const shell::FileAnswer answer = shell::dialogs().askSaveFile(request);
     if (!answer.accepted || answer.fileName.isEmpty())
         return false;
+    if (answer.filterIndex == int(modSaveOpenImageList::BasketFormat::ImageList) &&
+        !unlisted.isEmpty()) {
+        // Shown on one line each, with the break marked, so the message stays readable.
+        QStringList names;
+        for (QString path : unlisted)
+            names << path.replace(QLatin1Char('\n'), QChar(0x21B5)).remove(QLatin1Char('\r'));
+        QString text;
+        appendNamed(text, names,
+                    QStringLiteral("The name of this photo holds a line break, which a basket "
+                                   "list file (.ibf) cannot keep:"),
+                    QStringLiteral("The names of these photos hold line breaks, which a basket "
+                                   "list file (.ibf) cannot keep:"));
+        text += QStringLiteral("\n\nNothing was saved. Save the basket as an image basket "
+                               "description file (.ibd), which keeps every name.");
+        tell(w, text);
+        return false;
+    }
     // The format is the filter chosen in this dialog.
     QString fileName = answer.fileName;
     if (!modSaveOpenImageList::fncSaveImageBasket(answer.filterIndex, fileName, w.lvPagesModel)) {

@@ -43,9 +43,11 @@ QList<int> subMoveListItems(QStandardItemModel& model, const QList<int>& selecte
     QList<QPersistentModelIndex> originals;
     for (int r : rows)
         originals << QPersistentModelIndex(model.index(r, 0));
+    // Each copy goes in at the insertion place, which moves every row at or below it: a source
+    // is found by its persistent index, never by the number it had before the first insert.
     QList<QPersistentModelIndex> copies;
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
-        model.insertRow(insertAt, cloneRow(model, *it));
+    for (auto it = originals.crbegin(); it != originals.crend(); ++it) {
+        model.insertRow(insertAt, cloneRow(model, it->row()));
         copies.prepend(QPersistentModelIndex(model.index(insertAt, 0)));
     }
     for (auto it = originals.crbegin(); it != originals.crend(); ++it)

@@ -44,7 +44,8 @@ TEST(ListRows, MoveLandsAfterALowerTargetAndBeforeAHigherOne) {
         {{1}, 1, 0, "BACDE", {0}},       // B dropped on A
         {{1}, 1, 1, "ABCDE", {1}},       // B dropped on itself
         {{1, 3}, 3, 2, "ABDCE", {1, 2}}, // B and D, D focused, dropped on C
-        {{0, 4}, 0, 2, "BCAED", {2, 3}}, {{1}, 1, 5, "ABCDE", {}}, // below the last row
+        {{0, 4}, 0, 2, "BCAED", {2, 3}}, {{3, 4}, 4, 0, "DEABC", {0, 1}}, // D and E up onto A
+        {{1}, 1, 5, "ABCDE", {}},                                         // below the last row
         {{}, 1, 3, "ABCDE", {}},
     };
     QStandardItemModel model;
