@@ -13,49 +13,59 @@ namespace modMetadata {
 namespace {
 
 // A whole number read from text: decimal digits with an optional sign and fraction (rounded, halves
-// to even), blanks around allowed.
+// to even), blanks around allowed, within [low, high].
 enum class WholeStatus { Ok, NotANumber, Overflow };
 struct Whole {
     WholeStatus status = WholeStatus::NotANumber;
-    std::int32_t value = 0;
+    std::int64_t value = 0;
 };
 
-Whole readWhole(const QString& text) {
+constexpr std::int64_t kSignedLow = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t kSignedHigh = std::numeric_limits<std::int32_t>::max();
+constexpr std::int64_t kUnsignedHigh = std::numeric_limits<std::uint32_t>::max();
+
+Whole readWhole(const QString& text, std::int64_t low = kSignedLow,
+                std::int64_t high = kSignedHigh) {
     static const QRegularExpression number(QStringLiteral(R"(^\s*[+-]?(\d+(\.\d*)?|\.\d+)\s*$)"));
     if (!number.match(text).hasMatch())
         return {};
     const double value = std::nearbyint(text.trimmed().toDouble());
-    if (!std::isfinite(value) || value < std::numeric_limits<std::int32_t>::min() ||
-        value > std::numeric_limits<std::int32_t>::max())
+    if (!std::isfinite(value) || value < double(low) || value > double(high))
         return {WholeStatus::Overflow, 0};
-    return {WholeStatus::Ok, static_cast<std::int32_t>(value)};
+    return {WholeStatus::Ok, static_cast<std::int64_t>(value)};
 }
 
-// The two parts of a rational; a part that is no number counts 0, one out of range fails.
+// The two parts of a rational; a part that is no number counts 0, one out of range fails. EXIF's
+// RATIONAL has unsigned 32-bit parts, its SRATIONAL signed ones.
+enum class Parts { Unsigned, Signed };
 struct RawRational {
     bool ok = true;
-    double n = 0;
-    double d = 0;
+    std::int64_t n = 0;
+    std::int64_t d = 0;
 };
 
-Whole numeratorPart(const QString& raw) {
+Whole numeratorPart(const QString& raw, std::int64_t low = kSignedLow,
+                    std::int64_t high = kSignedHigh) {
     const qsizetype slash = raw.lastIndexOf(QLatin1Char('/'));
     if (slash < 0)
         return {WholeStatus::NotANumber, 0};
-    return readWhole(raw.left(slash));
+    return readWhole(raw.left(slash), low, high);
 }
 
-Whole denominatorPart(const QString& raw) {
+Whole denominatorPart(const QString& raw, std::int64_t low = kSignedLow,
+                      std::int64_t high = kSignedHigh) {
     const qsizetype slash = raw.lastIndexOf(QLatin1Char('/'));
-    return readWhole(slash < 0 ? raw : raw.mid(slash + 1));
+    return readWhole(slash < 0 ? raw : raw.mid(slash + 1), low, high);
 }
 
-RawRational rationalOf(const QString& raw) {
-    const Whole n = numeratorPart(raw);
-    const Whole d = denominatorPart(raw);
+RawRational rationalOf(const QString& raw, Parts parts) {
+    const std::int64_t low = parts == Parts::Signed ? kSignedLow : 0;
+    const std::int64_t high = parts == Parts::Signed ? kSignedHigh : kUnsignedHigh;
+    const Whole n = numeratorPart(raw, low, high);
+    const Whole d = denominatorPart(raw, low, high);
     if (n.status == WholeStatus::Overflow || d.status == WholeStatus::Overflow)
         return {false, 0, 0};
-    return {true, double(n.value), double(d.value)};
+    return {true, n.value, d.value};
 }
 
 struct CodeText {
@@ -228,25 +238,30 @@ QString computedText(const QString& name, const QString& raw) {
     struct RationalRule {
         const char* name;
         QString (*read)(const Rational&);
+        Parts parts = Parts::Unsigned;
     };
-    static constexpr RationalRule kRationalRules[] = {{"ExposureTime", fncExposureTime},
-                                                      {"ShutterSpeedValue", fncShutterSpeed},
-                                                      {"FNumber", fncFNumber},
-                                                      {"ApertureValue", fncApertureValue},
-                                                      {"MaxApertureValue", fncApertureValue},
-                                                      {"FocalLength", fncFocalLength},
-                                                      {"DigitalZoomRatio", fncDigitalZoomRatio},
-                                                      {"ExposureIndex", fncPlainNumber},
-                                                      {"CompressedBitsPerPixel", fncPlainNumber}};
-    const RawRational r = rationalOf(raw);
-    for (const RationalRule& rule : kRationalRules)
-        if (name == QLatin1String(rule.name))
-            return r.ok ? rule.read({std::int64_t(r.n), std::int64_t(r.d)}) : QString();
+    static constexpr RationalRule kRationalRules[] = {
+        {"ExposureTime", fncExposureTime},
+        {"ShutterSpeedValue", fncShutterSpeed, Parts::Signed},
+        {"FNumber", fncFNumber},
+        {"ApertureValue", fncApertureValue},
+        {"MaxApertureValue", fncApertureValue},
+        {"FocalLength", fncFocalLength},
+        {"DigitalZoomRatio", fncDigitalZoomRatio},
+        {"ExposureIndex", fncPlainNumber},
+        {"CompressedBitsPerPixel", fncPlainNumber}};
+    for (const RationalRule& rule : kRationalRules) {
+        if (name != QLatin1String(rule.name))
+            continue;
+        const RawRational r = rationalOf(raw, rule.parts);
+        return r.ok ? rule.read({r.n, r.d}) : QString();
+    }
 
     if (name == QLatin1String("ExposureBiasValue")) {
+        const RawRational r = rationalOf(raw, Parts::Signed);
         if (!r.ok || r.d == 0)
             return {};
-        QString text = QString::number(r.n / r.d, 'f', 2);
+        QString text = QString::number(double(r.n) / double(r.d), 'f', 2);
         if (text == QLatin1String("-0.00"))
             text = QStringLiteral("0.00");
         return text + QStringLiteral(" EV");
@@ -257,7 +272,7 @@ QString computedText(const QString& name, const QString& raw) {
         return fncVersion(raw);
     if (name == QLatin1String("Flash")) {
         const Whole code = readWhole(raw);
-        return code.status == WholeStatus::Ok ? fncFlash(code.value) : QString();
+        return code.status == WholeStatus::Ok ? fncFlash(std::int32_t(code.value)) : QString();
     }
     if (name == QLatin1String("FlashPixVersion")) {
         const QString trimmed = raw.trimmed();
@@ -283,12 +298,12 @@ QString computedText(const QString& name, const QString& raw) {
 
 std::int32_t fncRationalNumerator(const QString& raw) {
     const Whole n = numeratorPart(raw);
-    return n.status == WholeStatus::Ok ? n.value : 0;
+    return n.status == WholeStatus::Ok ? std::int32_t(n.value) : 0;
 }
 
 std::int32_t fncRationalDenominator(const QString& raw) {
     const Whole d = denominatorPart(raw);
-    return d.status == WholeStatus::Ok ? d.value : 0;
+    return d.status == WholeStatus::Ok ? std::int32_t(d.value) : 0;
 }
 
 QString fncEXIFInterpret(const QString& name, const QString& raw) {

@@ -27,8 +27,18 @@ std::optional<double> apexPower(const Rational& apex, double base, double sign =
     return value;
 }
 
-// At most `decimals` decimals, halves to even, without trailing zeros ("2.2", "50", "0.95").
+// No reading is larger than a stored part can be; one that is (a power of an absurd APEX value)
+// or is no finite number at all is no reading.
+bool isSensible(double value) {
+    constexpr double kLargest = 4294967295.0;
+    return std::isfinite(value) && std::fabs(value) <= kLargest;
+}
+
+// At most `decimals` decimals, halves to even, without trailing zeros ("2.2", "50", "0.95"); ""
+// for a value that is not sensible.
 QString decimalText(double value, int decimals) {
+    if (!isSensible(value))
+        return {};
     const double scale = std::pow(10.0, decimals);
     const double rounded = std::nearbyint(value * scale) / scale;
     QString text = QString::number(rounded == 0.0 ? 0.0 : rounded, 'f', decimals);
@@ -41,17 +51,25 @@ QString decimalText(double value, int decimals) {
     return text;
 }
 
+QString withUnit(const QString& number, const char* unit) {
+    return number.isEmpty() ? QString() : number + QLatin1String(unit);
+}
+
 QString secondsText(double seconds) {
     // Under a quarter second a time is read as a fraction of a second.
     constexpr double kFractionBelow = 0.25001;
-    if (seconds > 0.0 && seconds < kFractionBelow)
-        return QStringLiteral("1/") + QString::number(std::floor(0.5 + 1.0 / seconds), 'f', 0) +
-               QStringLiteral(" s");
-    return decimalText(seconds, 1) + QStringLiteral(" s");
+    if (seconds > 0.0 && seconds < kFractionBelow) {
+        const double reciprocal = std::floor(0.5 + 1.0 / seconds);
+        return isSensible(reciprocal) ? QStringLiteral("1/") + QString::number(reciprocal, 'f', 0) +
+                                            QStringLiteral(" s")
+                                      : QString();
+    }
+    return withUnit(decimalText(seconds, 1), " s");
 }
 
 QString fNumberText(double ratio) {
-    return QStringLiteral("f/") + decimalText(ratio, std::fabs(ratio) < 1.0 ? 2 : 1);
+    const QString number = decimalText(ratio, std::fabs(ratio) < 1.0 ? 2 : 1);
+    return number.isEmpty() ? QString() : QStringLiteral("f/") + number;
 }
 
 Rational reduced(const Rational& r) {
@@ -88,7 +106,7 @@ QString fncApertureValue(const Rational& apex) {
 
 QString fncFocalLength(const Rational& millimetres) {
     const auto value = quotient(millimetres);
-    return value ? decimalText(*value, 1) + QStringLiteral(" mm") : QString();
+    return value ? withUnit(decimalText(*value, 1), " mm") : QString();
 }
 
 QString fncDigitalZoomRatio(const Rational& ratio) {

@@ -13,8 +13,8 @@
 // - focal lengths: one decimal where not whole ("10.3 mm", "50 mm");
 // - plain rationals (ExposureIndex, CompressedBitsPerPixel): two decimals at most ("2.5").
 // Rounding takes halves to the even neighbour; trailing zeros of the decimals are not shown. A
-// value that cannot be read (a zero denominator, a power beyond the double range) gives "", so
-// the list shows it raw.
+// value that cannot be read (a zero denominator, a power beyond the double range, a reading larger
+// than a stored 32-bit part can be) gives "", so the list shows it raw.
 #include <QString>
 #include <cstdint>
 

@@ -12,6 +12,11 @@
 // writes a set of 23 camera-like JPEGs of 8 to 16 megapixels into DIR, quality 92 with a camera's
 // EXIF, one of them an 18 megapixel progressive file standing late in the set, and prints their
 // paths in set order.
+//   batchbench --make-maker-note-pair DIR CAMERA.jpg
+// writes one 2560 x 1600 camera-like JPEG twice into DIR, both with the EXIF of CAMERA.jpg: as
+// "maker-note.jpg" with its maker note grown by several hundred entries and one large value (as
+// some makers' notes are), and as "no-maker-note.jpg" without any maker note; prints both paths.
+// The batch on the first should take little longer than on the second.
 #include "BasketItem.h"
 #include "BatchPipeline.h"
 #include "CameraPhotos.h"
@@ -27,6 +32,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QStandardItemModel>
@@ -34,6 +40,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <exiv2/exiv2.hpp>
+#include <set>
 #include <vector>
 
 namespace {
@@ -170,6 +178,71 @@ int makePhotos(const QString& folder) {
     return 0;
 }
 
+// A camera photo whose maker note holds about as many entries as the largest makers write, and
+// the same photo without a maker note.
+int makeMakerNotePair(const QString& camera, const QString& folder) {
+    constexpr int kEntries = 230;
+    constexpr int kFirstEntry = 0x4200;
+    constexpr long kLargeValue = 30000;
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "cannot make %s\n", qPrintable(folder));
+        return 2;
+    }
+    const QString without = QDir(folder).absoluteFilePath(QStringLiteral("no-maker-note.jpg"));
+    const QString with = QDir(folder).absoluteFilePath(QStringLiteral("maker-note.jpg"));
+    ImageBox box;
+    box.setBitmapHandle(benchphotos::cameraLike(2560, 1600, 7));
+    box.JpegQuality = 92;
+    if (!box.SaveFile(without) || !QFile::copy(without, with)) {
+        std::fprintf(stderr, "cannot write into %s\n", qPrintable(folder));
+        return 1;
+    }
+    try {
+        auto source = Exiv2::ImageFactory::open(camera.toStdString());
+        source->readMetadata();
+        // What lies outside the standard's directories is the maker's.
+        static const std::set<std::string> standard = {"Image", "Photo", "GPSInfo", "Iop",
+                                                       "Thumbnail"};
+        Exiv2::ExifData plain;
+        Exiv2::ExifData noted;
+        for (const auto& datum : source->exifData()) {
+            if (standard.count(datum.groupName()) > 0)
+                plain.add(datum);
+            // Where the old note lay says nothing of the new one.
+            if (datum.groupName() != "MakerNote")
+                noted.add(datum);
+        }
+        if (noted.count() == plain.count()) {
+            std::fprintf(stderr, "%s holds no maker note\n", qPrintable(camera));
+            return 1;
+        }
+        // The maker's directory grows to near the 256 entries a directory may hold; with the
+        // entries read from its arrays, the note holds some hundreds.
+        for (int i = 0; i < kEntries; ++i) {
+            Exiv2::UShortValue value;
+            value.value_ = {std::uint16_t(i), std::uint16_t(i + 1)};
+            noted.add(Exiv2::ExifKey(kFirstEntry + i, "Canon"), &value);
+        }
+        Exiv2::DataValue large(Exiv2::undefined);
+        std::vector<Exiv2::byte> bytes(kLargeValue);
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = Exiv2::byte(i * 31);
+        large.read(bytes.data(), long(bytes.size()));
+        noted.add(Exiv2::ExifKey(0x4100, "Canon"), &large);
+        for (const auto& [path, exif] : {std::pair{without, &plain}, std::pair{with, &noted}}) {
+            auto image = Exiv2::ImageFactory::open(path.toStdString());
+            image->readMetadata();
+            image->setExifData(*exif);
+            image->writeMetadata();
+        }
+    } catch (const Exiv2::AnyError& e) {
+        std::fprintf(stderr, "cannot write the EXIF: %s\n", e.what());
+        return 1;
+    }
+    std::printf("%s\n%s\n", qPrintable(with), qPrintable(without));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -209,12 +282,18 @@ int main(int argc, char** argv) {
     const QCommandLineOption makeSet(QStringLiteral("make-photos"),
                                      QStringLiteral("Write a set of camera-like photos."),
                                      QStringLiteral("dir"));
+    const QCommandLineOption makePair(
+        QStringLiteral("make-maker-note-pair"),
+        QStringLiteral("Write a photo with a large maker note and without one."),
+        QStringLiteral("dir"));
     parser.addOptions({tasks, out, quality, naming, prefix, suffix, generic, overwrite, progressive,
-                       grey, photos, budget, kinds, makeSet});
+                       grey, photos, budget, kinds, makeSet, makePair});
     parser.addPositionalArgument(QStringLiteral("photos"), QStringLiteral("Photos to process."));
     parser.process(app);
     if (parser.isSet(makeSet))
         return makePhotos(parser.value(makeSet));
+    if (parser.isSet(makePair) && !parser.positionalArguments().isEmpty())
+        return makeMakerNotePair(parser.positionalArguments().constFirst(), parser.value(makePair));
     if (parser.isSet(kinds) && !parser.positionalArguments().isEmpty())
         return timeKinds(parser.positionalArguments().constFirst());
     if (!parser.isSet(out) || parser.positionalArguments().isEmpty()) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <mutex>
 #include <set>
+#include <unordered_set>
 
 namespace imagemetadata {
 
@@ -156,17 +157,22 @@ Resolution thumbnailResolution(const Exiv2::ExifData& exif) {
     return resolution;
 }
 
-// The keys of the EXIF that do not come back from the library's encoding of it.
+// The keys of the EXIF that do not come back from the library's encoding of it. A maker note holds
+// thousands of entries: the keys written are collected once, never searched entry by entry.
 std::set<std::string> missingAfterEncoding(const Exiv2::ExifData& exif) {
     Exiv2::Blob blob;
     Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
     Exiv2::ExifData written;
     if (!blob.empty())
         Exiv2::ExifParser::decode(written, blob.data(), std::uint32_t(blob.size()));
+    std::unordered_set<std::string> writtenKeys;
+    writtenKeys.reserve(written.count());
+    for (const auto& datum : written)
+        writtenKeys.insert(datum.key());
     std::set<std::string> missing;
     for (const auto& datum : exif)
-        if (written.findKey(Exiv2::ExifKey(datum.key())) == written.end())
-            missing.insert(datum.key());
+        if (std::string key = datum.key(); writtenKeys.count(key) == 0)
+            missing.insert(std::move(key));
     return missing;
 }
 

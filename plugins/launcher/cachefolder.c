@@ -69,29 +69,50 @@ int isPrivateTreeFd(int fd) {
     return isPrivateTreeBelow(fd, 0);
 }
 
+/* Why a folder could not be used, for the message: a fixed text, or the system's reason. */
+typedef struct {
+    const char* text;
+    int error;
+} Refusal;
+
+static int refuse(Refusal* why, const char* text, int error) {
+    why->text = text;
+    why->error = error;
+    return -1;
+}
+
 /* Opens a folder inside `parent` (made when missing) and keeps it only when it is trusted. */
-static int openTrustedAt(int parent, const char* name) {
+static int openTrustedAt(int parent, const char* name, Refusal* why) {
     int fd = openFolderAt(parent, name);
     if (fd < 0 && errno == ENOENT && (mkdirat(parent, name, 0700) == 0 || errno == EEXIST))
         fd = openFolderAt(parent, name);
     if (fd < 0)
-        return -1;
+        return refuse(why, NULL, errno);
     struct stat st;
     if (fstat(fd, &st) || !isTrustedFolder(&st)) {
         close(fd);
-        errno = EACCES;
-        return -1;
+        return refuse(why, "a folder on its way is open to another user", 0);
     }
     return fd;
 }
 
+/* Whether a link in the checked folder `parent` may be followed. In a sticky folder that others
+ * may write to (as /tmp), anybody may have made it: only one of the user's or root's is. */
+static int isTrustedLinkAt(int parent, const char* name) {
+    struct stat folder, link;
+    if (fstat(parent, &folder) || fstatat(parent, name, &link, AT_SYMLINK_NOFOLLOW))
+        return 0;
+    return (folder.st_mode & 022) == 0 || link.st_uid == getuid() || link.st_uid == 0;
+}
+
 /* Walks an absolute path from "/", making missing folders; a link is followed only from a
- * folder already checked, and what it names is checked in turn. A component that is no usable
- * folder refuses the whole path: the walk never settles for the folder above it. */
-static int openTrustedPath(const char* path) {
+ * folder already checked, and only when nobody else can have made it there; what it names is
+ * checked in turn. A component that is no usable folder refuses the whole path: the walk never
+ * settles for the folder above it. */
+static int openTrustedPath(const char* path, Refusal* why) {
     char rest[2 * PATH_MAX];
     if (path[0] != '/' || strlen(path) >= PATH_MAX)
-        return -1;
+        return refuse(why, NULL, ENAMETOOLONG);
     strcpy(rest, path);
     int fd = -1, links = 0;
     const char* p = rest;
@@ -99,7 +120,7 @@ static int openTrustedPath(const char* path) {
         if (*p == '/') {
             if (fd >= 0)
                 close(fd);
-            fd = openTrustedAt(AT_FDCWD, "/");
+            fd = openTrustedAt(AT_FDCWD, "/", why);
             if (fd < 0)
                 return -1;
             while (*p == '/')
@@ -110,8 +131,10 @@ static int openTrustedPath(const char* path) {
         const char* slash = strchr(p, '/');
         const size_t length = slash ? (size_t)(slash - p) : strlen(p);
         char name[NAME_MAX + 1];
-        if (length > NAME_MAX)
+        if (length > NAME_MAX) {
+            refuse(why, NULL, ENAMETOOLONG);
             goto refused;
+        }
         memcpy(name, p, length);
         name[length] = 0;
         p += length;
@@ -119,7 +142,7 @@ static int openTrustedPath(const char* path) {
             ++p;
         if (strcmp(name, ".") == 0)
             continue;
-        const int next = openTrustedAt(fd, name);
+        const int next = openTrustedAt(fd, name, why);
         if (next >= 0) {
             close(fd);
             fd = next;
@@ -127,39 +150,72 @@ static int openTrustedPath(const char* path) {
         }
         char target[PATH_MAX];
         const ssize_t size = readlinkat(fd, name, target, sizeof target - 1);
-        if (size <= 0 || ++links > kMaxLinks)
+        if (size <= 0)
             goto refused;
+        if (++links > kMaxLinks) {
+            refuse(why, NULL, ELOOP);
+            goto refused;
+        }
+        if (!isTrustedLinkAt(fd, name)) {
+            refuse(why, "it is a link that another user made", 0);
+            goto refused;
+        }
         target[size] = 0;
         char joined[2 * PATH_MAX];
-        if (snprintf(joined, sizeof joined, "%s/%s", target, p) >= (int)sizeof joined)
+        if (snprintf(joined, sizeof joined, "%s/%s", target, p) >= (int)sizeof joined) {
+            refuse(why, NULL, ENAMETOOLONG);
             goto refused;
+        }
         strcpy(rest, joined);
         p = rest;
     }
     if (isPrivateFolderFd(fd))
         return fd;
+    refuse(why, "it is not the user's alone", 0);
 refused:
     close(fd);
     return -1;
 }
 
-int openCacheFolder(char* path, size_t size) {
+/* Tries one folder; on refusal adds it and the reason to `tried`. */
+static int tryCacheFolder(const char* path, char* tried, size_t size) {
+    Refusal why = {NULL, 0};
+    const int fd = openTrustedPath(path, &why);
+    if (fd < 0) {
+        const size_t used = strlen(tried);
+        snprintf(tried + used, size - used, "%s%s (%s)", used ? "; " : "", path,
+                 why.text ? why.text : strerror(why.error));
+    }
+    return fd;
+}
+
+/* The folder temporary files go into: $TMPDIR when it names a folder, else /tmp. */
+static const char* temporaryFolder(void) {
+    const char* temporary = getenv("TMPDIR");
+    struct stat st;
+    return temporary && temporary[0] == '/' && stat(temporary, &st) == 0 && S_ISDIR(st.st_mode)
+               ? temporary
+               : "/tmp";
+}
+
+int openCacheFolder(char* path, size_t size, char* tried, size_t triedSize) {
     const char* cache = getenv("XDG_CACHE_HOME");
     const char* home = getenv("HOME");
-    const char* temporary = getenv("TMPDIR");
     int n = -1;
+    if (triedSize)
+        tried[0] = 0;
     if (cache && cache[0] == '/')
         n = snprintf(path, size, "%s/quillomar-packages", cache);
     else if (home && home[0] == '/')
         n = snprintf(path, size, "%s/.cache/quillomar-packages", home);
     if (n > 0 && (size_t)n < size) {
-        const int fd = openTrustedPath(path);
+        const int fd = tryCacheFolder(path, tried, triedSize);
         if (fd >= 0)
             return fd;
     }
-    n = snprintf(path, size, "%s/quillomar-packages-%lu",
-                 temporary && temporary[0] == '/' ? temporary : "/tmp", (unsigned long)getuid());
-    return n > 0 && (size_t)n < size ? openTrustedPath(path) : -1;
+    n = snprintf(path, size, "%s/quillomar-packages-%lu", temporaryFolder(),
+                 (unsigned long)getuid());
+    return n > 0 && (size_t)n < size ? tryCacheFolder(path, tried, triedSize) : -1;
 }
 
 int makeUnpackingFolder(int cache, char* name, size_t size) {

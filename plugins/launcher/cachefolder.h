@@ -5,16 +5,18 @@
  * A folder is reached by walking its path from "/" one component at a time, each opened with
  * O_NOFOLLOW relative to the folder before it and checked before anything is looked up in it:
  * every folder on the way belongs to root or the user and nobody else may write to it, unless
- * it is sticky (as /tmp is), so nobody else can swap a folder or a link under it. The cache
+ * it is sticky (as /tmp is), so nobody else can swap a folder or a link under it; a link in a
+ * sticky folder others may write to is followed only when the user or root made it. The cache
  * itself belongs to the user and nobody else may write to it. What lies inside is then reached
  * with the *at calls through the held descriptor, never by name. */
 
 #include <stddef.h>
 
 /* Opens the user's package cache ($XDG_CACHE_HOME or ~/.cache, else a folder of the user's in
- * $TMPDIR or /tmp), making what is missing with mode 0700. Returns its descriptor, with its
- * path in `path` for messages, or -1 when no folder passes the checks. */
-int openCacheFolder(char* path, size_t size);
+ * $TMPDIR, or /tmp when that is no folder), making what is missing with mode 0700. Returns its
+ * descriptor, with its path in `path` for messages, or -1 when no folder passes the checks. The
+ * folders refused and why are listed in `tried`. */
+int openCacheFolder(char* path, size_t size, char* tried, size_t triedSize);
 
 /* Whether the open folder belongs to the user and nobody else may write to it. */
 int isPrivateFolderFd(int fd);

@@ -521,10 +521,10 @@ int main(int argc, char** argv) {
     if (fd < 0 || readBundle(fd, members))
         return fail("it carries no program:", self, NULL);
 
-    char cachePath[PATH_MAX];
-    const int cache = openCacheFolder(cachePath, sizeof cachePath);
+    char cachePath[PATH_MAX], tried[3 * PATH_MAX];
+    const int cache = openCacheFolder(cachePath, sizeof cachePath, tried, sizeof tried);
     if (cache < 0)
-        return fail("no private cache folder can be made", NULL, NULL);
+        return fail("no private cache folder can be made:", tried, NULL);
     sweepUnpackingFolders(cache);
     const int libraries = memberFolder(fd, &members[QL_BUNDLE_MEMBER_LIBRARIES], cache, cachePath);
     const int player =

@@ -52,6 +52,14 @@ const Case kCases[] = {
     {"CompressedBitsPerPixel", "5/2", "2.5"},
     {"CompressedBitsPerPixel", "3/1", "3"},
     {"FNumber", "99999999999/10", ""}, // a part beyond 32 bits
+    // RATIONAL parts are unsigned 32-bit numbers, SRATIONAL parts signed ones.
+    {"ExposureTime", "4000000000/1000000000", "4 s"},
+    {"FocalLength", "4294967295/100000000", "42.9 mm"},
+    {"FocalLength", "4294967296/1", ""},
+    {"FNumber", "-28/10", ""},
+    {"ShutterSpeedValue", "3000000000/1", ""},
+    {"ExposureBiasValue", "3000000000/1", ""},
+    {"ExposureBiasValue", "-2147483648/2147483647", "-1.00 EV"},
     {"Flash", "24", "Flash did not fire, auto mode"},
     {"Flash", "95", "Flash fired, auto mode, return light detected, red-eye reduction mode"},
     {"Flash", "2", ""},   // a reserved pattern of the return light bits

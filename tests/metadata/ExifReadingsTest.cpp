@@ -179,3 +179,53 @@ TEST(ExifReadings, PhotosReadAsExiftoolReadsThem) {
         EXPECT_EQ(listed(list, r.tag), r.shown);
     }
 }
+
+// Values written by exiv2 as its types store them: RATIONAL parts are unsigned 32-bit numbers and
+// read as exiftool reads them; SRATIONAL parts stay signed. An APEX value whose power is no
+// sensible number (beyond the parts' range, infinite) is shown as stored.
+TEST(ExifReadings, UnsignedPartsAndAbsurdValuesAsAnotherWriterStoresThem) {
+    const struct {
+        const char* tag;
+        const char* type;
+        const char* stored;
+        const char* exiftool; // exiftool's number (-n), or nullptr where it reads none sensibly
+        const char* shown;
+    } readings[] = {
+        {"ExposureTime", "Rational", "4000000000/1000000000", "4", "4 s"},
+        {"FNumber", "Rational", "4000000000/1000000000", "4", "f/4"},
+        {"FocalLength", "Rational", "3000000000/100000000", "30", "30 mm"},
+        {"DigitalZoomRatio", "Rational", "4000000000/2000000000", nullptr, "2:1"},
+        {"ExposureBiasValue", "SRational", "-2/3", nullptr, "-0.67 EV"},
+        {"ShutterSpeedValue", "SRational", "-3/1", "8", "8 s"},
+        {"ShutterSpeedValue", "SRational", "1000/1", nullptr, "1000/1"},
+        {"ShutterSpeedValue", "SRational", "-1023/1", nullptr, "-1023/1"},
+        {"ShutterSpeedValue", "SRational", "1030/1", nullptr, "1030/1"},
+        {"ApertureValue", "Rational", "2000/1", nullptr, "2000/1"},
+    };
+    QTemporaryDir dir;
+    int made = 0;
+    for (const auto& r : readings) {
+        SCOPED_TRACE(std::string(r.tag) + " " + r.stored);
+        const QString path = dir.filePath(QString::number(++made) + QStringLiteral(".jpg"));
+        ASSERT_TRUE(metadatatest::copyCameraJpeg(path));
+        metadatatest::run(
+            QStringLiteral("exiv2"),
+            {QStringLiteral("-M") +
+                 QStringLiteral("set Exif.Photo.%1 %2 %3")
+                     .arg(QLatin1String(r.tag), QLatin1String(r.type), QLatin1String(r.stored)),
+             path});
+        ASSERT_EQ(metadatatest::exiv2Value(path, QStringLiteral("Exif.Photo.") + r.tag), r.stored);
+        if (r.exiftool) {
+            EXPECT_EQ(metadatatest::run(QStringLiteral("exiftool"),
+                                        {QStringLiteral("-n"), QStringLiteral("-s3"),
+                                         QLatin1Char('-') + QLatin1String(r.tag), path})
+                          .trimmed(),
+                      r.exiftool);
+        }
+        ImageBox box;
+        ASSERT_TRUE(box.LoadFile(path));
+        MetadataList list;
+        modMetadata::ReadFileEXIFInfo(box, list, path);
+        EXPECT_EQ(listed(list, r.tag), r.shown);
+    }
+}

@@ -456,6 +456,74 @@ TEST_F(Launcher, AnUnusableCacheFolderIsRefusedForTheFallbackAndNothingIsWritten
     }
 }
 
+// The fallback's name in a sticky folder everybody may write to: a link there is followed only when
+// the user or root made it; one another user planted makes the name unusable, and the start says
+// which folders it tried and why, writing nothing through the link and removing nothing where it
+// leads. A $TMPDIR that is no folder leaves the fallback in /tmp. Started as a user other than
+// root.
+TEST_F(Launcher, TheFallbackFollowsOnlyALinkTheUserOrRootMade) {
+    if (::getuid() != 0)
+        GTEST_SKIP() << "starting as another user needs root";
+    constexpr uid_t kUser = 4345, kOther = 4242;
+    const QString user = QString::number(kUser);
+    const QString path = package(standinLibraries(), playerMember(kPlayer));
+    const QString documents = dir.filePath(QStringLiteral("home/Documents"));
+    const QString leftover = documents + QStringLiteral("/.unpacking-1-0000abcd");
+    ASSERT_TRUE(QDir().mkpath(leftover));
+    file(QStringLiteral("home/Documents/.unpacking-1-0000abcd/half"), "half a member");
+    const QString plain = file(QStringLiteral("not-a-folder"), "notes");
+    QProcess hand;
+    hand.start(QStringLiteral("chown"),
+               {QStringLiteral("-R"), user + QLatin1Char(':') + user, dir.path()});
+    ASSERT_TRUE(hand.waitForFinished(10000));
+    ASSERT_EQ(hand.exitCode(), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(documents), 0700), 0);
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chown(QFile::encodeName(shared), 0, 0), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared), 01777), 0);
+    const QString fallback = shared + QStringLiteral("/quillomar-packages-") + user;
+    ASSERT_TRUE(QFile::link(documents, fallback));
+    wrapper = {QStringLiteral("setpriv"), QStringLiteral("--reuid=") + user,
+               QStringLiteral("--regid=") + user, QStringLiteral("--clear-groups")};
+    const QString unusable = QStringLiteral("/proc/self");
+
+    const struct {
+        uid_t linkOwner;
+        bool followed;
+    } links[] = {{kOther, false}, {0, true}, {kUser, true}};
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.linkOwner);
+        ASSERT_EQ(::lchown(QFile::encodeName(fallback), link.linkOwner, link.linkOwner), 0);
+        const QStringList before = treeOf(documents);
+        const int status =
+            run(path, {},
+                {{QStringLiteral("XDG_CACHE_HOME"), unusable}, {QStringLiteral("TMPDIR"), shared}});
+        if (link.followed) {
+            EXPECT_EQ(status, 0) << errors.toStdString();
+            EXPECT_TRUE(report().value(4).startsWith(QFileInfo(documents).canonicalFilePath()));
+            continue;
+        }
+        EXPECT_EQ(status, 127);
+        EXPECT_TRUE(errors.contains(unusable + QStringLiteral("/quillomar-packages (")))
+            << errors.toStdString();
+        EXPECT_TRUE(errors.contains(fallback + QStringLiteral(" (it is a link that another user")))
+            << errors.toStdString();
+        EXPECT_EQ(treeOf(documents).join(u' ').toStdString(), before.join(u' ').toStdString());
+        EXPECT_TRUE(before.contains(QStringLiteral(".unpacking-1-0000abcd/half")));
+    }
+
+    const QString inTmp = QStringLiteral("/tmp/quillomar-packages-") + user;
+    QDir(inTmp).removeRecursively();
+    EXPECT_EQ(
+        run(path, {},
+            {{QStringLiteral("XDG_CACHE_HOME"), unusable}, {QStringLiteral("TMPDIR"), plain}}),
+        0)
+        << errors.toStdString();
+    EXPECT_TRUE(report().value(4).startsWith(inTmp + QLatin1Char('/')));
+    QDir(inTmp).removeRecursively();
+}
+
 // A finished folder whose inner folder became a link, or where anybody may write to an inner
 // folder or a file, may hold what somebody else put there, even at the listed sizes: it is
 // unpacked afresh, and what a link named is left alone.
