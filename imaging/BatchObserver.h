@@ -49,7 +49,10 @@ class BatchObserver {
     virtual void pumpEvents();
     virtual void itemFinished(const BatchItemResult& /*item*/) {}
     // Asked once, before anything is written, when the batch would write over `count` of its own
-    // source photos. True lets it; false stops the batch before it starts. Nobody replaces an
-    // original unasked: without an observer that says yes, the answer is no.
+    // source photos. True lets it; false stops the batch before it starts. Where the names need
+    // the photos (a naming token), it is asked instead at the first photo whose name turns out
+    // to be an original, with a count of 1; false then skips that photo and every such one after
+    // it. Nobody replaces an original unasked: without an observer that says yes, the answer is
+    // no.
     virtual bool confirmReplaceOriginals(int /*count*/) { return false; }
 };

@@ -189,28 +189,41 @@ struct RunNames {
     QHash<QString, int> pendingSources; // sources of rows still to come, with their count
     QSet<QString> sources;              // every source of the basket
     bool replaceOriginals = false;      // the user let the batch write over its sources
+    bool originalsAsked = false;        // the question was put, before the run or at a photo
+    // Puts the question for a photo whose name needed the photo itself, once it is named.
+    std::function<bool()> askReplaceOriginal;
 
     bool reserved(const QString& key) const {
         return written.contains(key) || pendingSources.value(key) > 0;
+    }
+    bool mayReplaceOriginal() {
+        if (!originalsAsked && askReplaceOriginal) {
+            originalsAsked = true;
+            replaceOriginals = askReplaceOriginal();
+        }
+        return replaceOriginals;
     }
 };
 
 // The file name of attempt n (1 first, then "_2", "_3"...). A name made from a long caption or
 // title is shortened to what the file system takes, so that the photo is still written.
-QString outputName(const QString& base, int n) {
+QString outputName(const QString& base, int n, bool* shortened = nullptr) {
     const QString tail =
         (n == 1 ? QString() : QStringLiteral("_%1").arg(n)) + QLatin1Char('.') + kExtension;
-    return modFileSystem::fncFittedToBytes(base, modFileSystem::kMaxNameBytes -
-                                                     int(tail.toUtf8().size())) +
-           tail;
+    const QString fitted = modFileSystem::fncFittedToBytes(base, modFileSystem::kMaxNameBytes -
+                                                                     int(tail.toUtf8().size()));
+    if (shortened)
+        *shortened = fitted != base;
+    return fitted + tail;
 }
 
 // The file to write, or an empty text with the reason when the image is skipped; `renamed` says
 // why the file is not the one the naming gave.
-QString chooseOutput(const QString& folder, const QString& base, bool overwrite,
-                     const RunNames& names, QString* skipReason, QString* renamed) {
+QString chooseOutput(const QString& folder, const QString& base, bool overwrite, RunNames& names,
+                     QString* skipReason, QString* renamed) {
     for (int n = 1; n < 10000; ++n) {
-        const QString name = outputName(base, n);
+        bool shortened = false;
+        const QString name = outputName(base, n, &shortened);
         const QString path = folder + name;
         const QString key = canonicalKey(path);
         if (name.startsWith(QLatin1Char('.')) || QFileInfo(key).path() != canonicalKey(folder)) {
@@ -230,10 +243,16 @@ QString chooseOutput(const QString& folder, const QString& base, bool overwrite,
             }
             continue;
         }
-        if (names.sources.contains(identityKey(path)) && !names.replaceOriginals &&
-            QFileInfo::exists(path)) {
+        if (names.sources.contains(identityKey(path)) && QFileInfo::exists(path) &&
+            !names.mayReplaceOriginal()) {
             *skipReason = QStringLiteral("%1 is an original photo of this batch").arg(path);
             return {};
+        }
+        if (shortened) {
+            const QString cut =
+                QStringLiteral("the name asked for is longer than the file system takes and was "
+                               "shortened");
+            *renamed = renamed->isEmpty() ? cut : *renamed + QStringLiteral("; ") + cut;
         }
         return path;
     }
@@ -241,19 +260,30 @@ QString chooseOutput(const QString& folder, const QString& base, bool overwrite,
     return {};
 }
 
-// Prefix and suffix as far as they are known before the image is read: literal text; a token
-// (which depends on the image or the moment) counts as empty.
+// Prefix and suffix as far as they are known before the image is read: literal text, and the
+// token that stands for no text.
 QString knownTokenText(const QString& token) {
     return modSaveBatch::fncNamingTokens().contains(token) ? QString()
                                                            : modSaveBatch::fncSafeNamePart(token);
 }
 
-// How many originals the batch would write over: rows whose output, as far as it can be named
-// before the images are read, is an existing source of this row or an earlier one that no later
-// row still needs (those are never replaced).
+// True when the output names need the photo or the moment of the save (a naming token): they
+// are known only once each photo is read.
+bool namesNeedThePhoto(const setup::BatchSaveSettings& s) {
+    // The first token, "[No Prefix]", stands for no text whatever the photo.
+    const QStringList& tokens = modSaveBatch::fncNamingTokens();
+    const auto needs = [&](const QString& token) {
+        return tokens.contains(token) && token != tokens.constFirst();
+    };
+    return s.NamingMode == 1 && (needs(s.PrefixToken) || needs(s.SuffixToken));
+}
+
+// How many originals the batch would write over: rows whose output, named before the images are
+// read, is an existing source of this row or an earlier one that no later row still needs (those
+// are never replaced). Names that need the photo are left to the question at that photo.
 int originalsReplaced(const setup::BatchSaveSettings& s, const QAbstractItemModel& lvPages,
                       const std::vector<QString>& paths) {
-    if (s.Overwrite != 1)
+    if (s.Overwrite != 1 || namesNeedThePhoto(s))
         return 0;
     QHash<QString, int> pending;
     QSet<QString> sources;
@@ -583,7 +613,9 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
     // Before anything is written: the originals, and the folder to write into.
     const setup::BatchSaveSettings& before = modINI::gSetup.BatchSaveSettings;
     const int originals = originalsReplaced(before, lvPages, paths);
+    names.askReplaceOriginal = [&watch] { return watch.confirmReplaceOriginals(1); };
     if (originals > 0) {
+        names.originalsAsked = true;
         names.replaceOriginals = watch.confirmReplaceOriginals(originals);
         if (!names.replaceOriginals)
             summary.notStarted =

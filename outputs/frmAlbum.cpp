@@ -311,8 +311,12 @@ void frmAlbum::cmdOpen_Click() {
 }
 
 void frmAlbum::cmdSave_Click() {
-    if (lstMetadataModel.rowCount() == 0)
+    if (lstMetadataModel.rowCount() == 0) {
+        shell::fncMsgBox(QStringLiteral("The caption list is empty: there is nothing to save.\n"
+                                        "Choose captions with \"Choose ..\" first."),
+                         shell::MsgButtons::OK, shell::MsgIcon::Information, {}, this);
         return;
+    }
     modCommonDialog::cdOwner = this;
     modCommonDialog::cdDialogTitle = QStringLiteral("Save Metadata Basket");
     modCommonDialog::cdFileName.clear();

@@ -404,31 +404,37 @@ bool frmMainBrowse::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     case QEvent::DragEnter:
-    case QEvent::DragMove:
-        if (pages) {
-            auto* drag = static_cast<QDropEvent*>(event);
-            drag->setDropAction(Qt::CopyAction);
-            drag->accept();
-            lvPages_OLEDragOver(drag->position().toPoint());
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDropEvent*>(event);
+        // Only rows of the program's own lists go into the basket, and nothing into the folder
+        // view: any other drag is refused, so its source is never told that something was
+        // copied or moved.
+        if (!pages || !fncIsOwnDrag(drag->source())) {
+            drag->setDropAction(Qt::IgnoreAction);
+            drag->ignore();
             return true;
         }
-        if (folder) { // nothing is dropped into the folder view
-            static_cast<QDropEvent*>(event)->ignore();
-            return true;
-        }
-        break;
+        drag->setDropAction(Qt::CopyAction);
+        drag->accept();
+        lvPages_OLEDragOver(drag->position().toPoint());
+        return true;
+    }
     case QEvent::DragLeave:
         if (pages)
             lvPages_OLEDragOver(QPoint(-1, -1));
         break;
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
+        if (!pages || !fncIsOwnDrag(drop->source())) {
+            drop->setDropAction(Qt::IgnoreAction);
+            drop->ignore();
+            if (mDropPlace)
+                mDropPlace->hide();
+            return true;
+        }
         drop->setDropAction(Qt::CopyAction);
         drop->accept();
-        if (pages)
-            lvPages_OLEDragDrop(drop->source(), drop->position().toPoint());
-        else
-            w.mSkipPreview = true;
+        lvPages_OLEDragDrop(drop->source(), drop->position().toPoint());
         return true;
     }
     default:

@@ -116,6 +116,9 @@ class frmMainBrowse : public QObject {
     void lvPages_OLEDragOver(const QPoint& pos);
     // A drop onto the basket at `pos` (viewport coordinates) from `source`.
     void lvPages_OLEDragDrop(QObject* source, const QPoint& pos);
+    // True when a drag comes from the folder view or the basket; drags of other programs have
+    // no source here.
+    bool fncIsOwnDrag(const QObject* source) const;
     void lvPages_ColumnClick(int column);
     void cmdPagesNew_Click();
     void cmdPagesOpen_Click();

@@ -269,6 +269,11 @@ void frmMainBrowse::lvPages_OLEDragOver(const QPoint& pos) {
     line->raise();
 }
 
+bool frmMainBrowse::fncIsOwnDrag(const QObject* source) const {
+    return source && (source == w.lvFolder || source == w.lvFolder->viewport() ||
+                      source == w.lvPages || source == w.lvPages->viewport());
+}
+
 void frmMainBrowse::lvPages_OLEDragDrop(QObject* source, const QPoint& pos) {
     if (mDropPlace)
         mDropPlace->hide();

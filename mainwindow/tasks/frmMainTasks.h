@@ -61,6 +61,8 @@ class frmMainTasks : public QObject {
     // through the list's Save, No drops it); false when the user stays (Cancel, or the save was
     // not made).
     bool fncMayClose();
+    // The same question before another command drops the list ("opening another task basket").
+    bool fncMayDropTasks(const QString& whatNext);
     void cmdReset_Click();
     void subResetTask(bool skipReload);
     void lvEdit_ItemClick();

@@ -85,6 +85,8 @@ void frmMainTasks::cmdEditBar_Click(int Index) {
         subNewBasket();
         break;
     case 1: { // open
+        if (!fncMayDropTasks(QStringLiteral("opening another task basket")))
+            return;
         prepareDialog(QStringLiteral("Open task basket"), &w);
         modCommonDialog::ShowOpen();
         const QString path = modCommonDialog::cdFileName;
@@ -161,11 +163,16 @@ void frmMainTasks::subNewBasket() {
 }
 
 bool frmMainTasks::fncMayClose() {
+    return fncMayDropTasks(QStringLiteral("closing"));
+}
+
+bool frmMainTasks::fncMayDropTasks(const QString& whatNext) {
     if (!mBasket.fncHasUnsavedRows())
         return true;
     const shell::MsgAnswer answer = shell::fncMsgBox(
         QStringLiteral("The task basket holds tasks that were not saved.\r\nDo you want to save "
-                       "them before closing?"),
+                       "them before ") +
+            whatNext + QLatin1Char('?'),
         shell::MsgButtons::YesNoCancel, shell::MsgIcon::Question, {}, &w);
     if (answer == shell::MsgAnswer::No)
         return true;
@@ -191,7 +198,7 @@ void frmMainTasks::subResetTask(bool skipReload) {
 }
 
 void frmMainTasks::lvEdit_ItemClick() {
-    if (mBasket.fncCount() == 0 || !fncWholePictureShown())
+    if (mBasket.fncCount() == 0 || !w.ibMainBox.HasImage() || !fncWholePictureShown())
         return;
     mBasket.fncReplay();
     mShowsConfirmedImage = false;
@@ -199,7 +206,8 @@ void frmMainTasks::lvEdit_ItemClick() {
 }
 
 void frmMainTasks::lvEditPreview_ItemClick() {
-    if (mBasket.fncCount() == 0)
+    // With no photo shown there is nothing to replay the list on.
+    if (mBasket.fncCount() == 0 || !w.ibMainBox.HasImage())
         return;
     mBasket.fncReplay();
     // Only a view: a preview on screen is gone, the next one starts from the confirmed image

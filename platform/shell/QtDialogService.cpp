@@ -3,6 +3,7 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFormLayout>
@@ -72,6 +73,21 @@ void prepareFileDialog(QFileDialog& dialog, const FileRequest& request) {
         dialog.selectFile(request.fileName);
 }
 
+// The one file a save dialog names. Qt's own dialog reads quotes in its name box as a list of
+// names ("a" "b") and hands back the first of them, in the folder it shows; a save writes one
+// file, so a name with quotes is taken whole, as typed, and a relative one lies in that folder.
+QString typedSaveName(const QFileDialog& dialog, const QString& chosen) {
+    const auto* nameBox = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!nameBox) // the desktop's own dialog, which hands back the name as typed
+        return chosen;
+    QString typed = nameBox->text();
+    if (!typed.contains(QLatin1Char('"')))
+        return chosen;
+    if (typed.startsWith(QStringLiteral("~/")))
+        typed = QDir::homePath() + typed.mid(1);
+    return QDir::cleanPath(QDir(dialog.directory()).absoluteFilePath(typed));
+}
+
 FileAnswer runFileDialog(QFileDialog& dialog, const FileRequest& request) {
     FileAnswer answer;
     answer.filterIndex = request.filterIndex;
@@ -79,6 +95,8 @@ FileAnswer runFileDialog(QFileDialog& dialog, const FileRequest& request) {
         return answer;
     answer.accepted = true;
     answer.fileName = dialog.selectedFiles().constFirst();
+    if (dialog.acceptMode() == QFileDialog::AcceptSave)
+        answer.fileName = typedSaveName(dialog, answer.fileName);
     const qsizetype chosen = request.filters.indexOf(dialog.selectedNameFilter());
     if (chosen >= 0)
         answer.filterIndex = int(chosen) + 1;

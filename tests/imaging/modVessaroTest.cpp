@@ -837,7 +837,7 @@ TEST_F(BatchSaveTest, ReplacingTheOriginalsIsAskedOnceAndNoWritesNothing) {
 }
 
 // A name the batch could not foresee (it depends on the photo) that lands on an original is not
-// written unasked.
+// written unasked: the question comes at that photo, and No skips it.
 TEST_F(BatchSaveTest, AnUnforeseenNameOnAnOriginalIsSkipped) {
     auto& s = modINI::gSetup.BatchSaveSettings;
     s.UseDestinationFolder = 0;
@@ -855,7 +855,7 @@ TEST_F(BatchSaveTest, AnUnforeseenNameOnAnOriginalIsSkipped) {
     addRow(QStringLiteral("p2"), sources + QStringLiteral("/p2.jpg")); // becomes xp2Canon.jpg
     BatchSummary summary;
     EXPECT_TRUE(run(&summary));
-    EXPECT_TRUE(observer.originalsAsked.empty());
+    EXPECT_EQ(observer.originalsAsked, std::vector<int>{1});
     EXPECT_EQ(summary.saved, 1);
     EXPECT_EQ(summary.skipped, 1);
     EXPECT_TRUE(QFileInfo::exists(sources + QStringLiteral("/xfirstCanon.jpg")));

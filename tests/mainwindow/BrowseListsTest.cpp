@@ -1,7 +1,7 @@
 // The folder view and the basket as lists the user reads and handles: sorting by value, the
 // preview after a multiple selection, room for names beside the pictures, the metadata value
-// column, the landing place of rows dragged inside the basket, a damaged file in the icon view or
-// in a basket file, and a basket file of thousands of photos.
+// column, a damaged file in the icon view or in a basket file, and a basket file of thousands of
+// photos.
 #include "BasketItem.h"
 #include "BrowseWindowFixture.h"
 
@@ -136,53 +136,34 @@ TEST_F(BrowseWindowTest, NamesFitBesideEveryPictureSizeAndValuesFillTheirPane) {
     EXPECT_EQ(header->sectionPosition(1) + header->sectionSize(1), w->lvExif->viewport()->width());
 }
 
-TEST_F(BrowseWindowTest, RowsDraggedInsideTheBasketShowWhereTheyWillLand) {
+// A drag from another program (files offered for copying, or for moving only) is refused on both
+// lists, so the program that offered them is never told they were taken; nothing changes.
+TEST_F(BrowseWindowTest, DropsFromOtherProgramsAreRefused) {
     startAndList(photos.dir.path());
-    selectFolderRows({"beach.jpg", "dunes.png"});
+    selectFolderRows({"beach.jpg"});
     w->cmdAddToQueue->click();
-    ASSERT_EQ(w->lvPagesModel.rowCount(), 2);
-    w->lvPages->setFocus();
-    ASSERT_EQ(b->mActiveList, "lvPages");
-
+    ASSERT_EQ(w->lvPagesModel.rowCount(), 1);
     QMimeData data;
-    QWidget* viewport = w->lvPages->viewport();
-    const auto enterAt = [&](QPoint at) {
-        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
-        QApplication::sendEvent(viewport, &enter);
-    };
-    const auto dragTo = [&](QPoint at) {
-        QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
-        QApplication::sendEvent(viewport, &move);
-    };
-    const QRect first = w->lvPages->visualRect(w->lvPagesModel.index(0, 0));
-    const QRect second = w->lvPages->visualRect(w->lvPagesModel.index(1, 0));
-    ASSERT_LT(second.bottom() + 8, viewport->height()) << "room below the last row";
-
-    // The first row is dragged.
-    w->lvPages->setCurrentIndex(w->lvPagesModel.index(0, 0));
-    enterAt(first.center());
-    auto* line = viewport->findChild<QWidget*>(QStringLiteral("lvPagesDropPlace"));
-    ASSERT_NE(line, nullptr);
-    EXPECT_FALSE(line->isVisible()) << "over the dragged row itself nothing moves";
-    dragTo(second.center());
-    EXPECT_TRUE(line->isVisible());
-    EXPECT_NEAR(line->geometry().center().y(), second.bottom(), 2) << "after a row below";
-    dragTo(QPoint(5, second.bottom() + 6));
-    EXPECT_FALSE(line->isVisible()) << "below the last row";
-    dragTo(second.center());
-    QDragLeaveEvent leave;
-    QApplication::sendEvent(viewport, &leave);
-    EXPECT_FALSE(line->isVisible());
-
-    // The second row is dragged onto the first.
-    w->lvPages->setCurrentIndex(w->lvPagesModel.index(1, 0));
-    enterAt(first.center());
-    EXPECT_TRUE(line->isVisible());
-    EXPECT_NEAR(line->geometry().center().y(), first.top(), 2) << "before a row above";
-    // A drag that does not come from the basket has no landing place among its rows.
-    w->lvFolder->setFocus();
-    dragTo(first.center());
-    EXPECT_FALSE(line->isVisible());
+    data.setUrls({QUrl::fromLocalFile(photos.path("dunes.png"))});
+    for (QTreeView* list : {w->lvPages, w->lvFolder}) {
+        for (const Qt::DropActions offered :
+             {Qt::DropActions(Qt::CopyAction | Qt::MoveAction), Qt::DropActions(Qt::MoveAction)}) {
+            SCOPED_TRACE((list == w->lvPages ? "basket, actions " : "folder view, actions ") +
+                         std::to_string(offered.toInt()));
+            const QPoint at = list->visualRect(list->model()->index(0, 0)).center();
+            QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, {});
+            QDragMoveEvent move(at, offered, &data, Qt::LeftButton, {});
+            QDropEvent drop(at, offered, &data, Qt::LeftButton, {});
+            for (QDropEvent* event :
+                 {static_cast<QDropEvent*>(&enter), static_cast<QDropEvent*>(&move), &drop}) {
+                QApplication::sendEvent(list->viewport(), event);
+                EXPECT_FALSE(event->isAccepted()) << event->type();
+                EXPECT_EQ(event->dropAction(), Qt::IgnoreAction) << event->type();
+            }
+        }
+    }
+    EXPECT_EQ(column(w->lvPagesModel, BasketItem::FileName), QStringList{"beach"});
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }
 
 TEST_F(BrowseWindowTest, AnUnreadableFileIsListedInTheIconViewAndItsAddSaysWhy) {

@@ -6,6 +6,8 @@
 #include "JpegFixtures.h"
 #include "ListRoles.h"
 #include "MainWindowWidgets.h"
+#include "ModalDriver.h"
+#include "QtDialogService.h"
 #include "TaskListRows.h"
 #include "browse/BrowseFixture.h"
 #include "frmMainBrowse.h"
@@ -13,11 +15,14 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTreeView>
 #include <algorithm>
 #include <cmath>
@@ -34,6 +39,51 @@ void confirmVerticalFlip(frmMain& w) {
     subAppendTaskNameRow(w.lvEditModel, flip, false);
     subAppendTaskNameRow(w.lvEditPreviewModel, flip, false);
 }
+
+// The scripted answers, except that save questions show the program's real file dialog.
+class RealSaveDialog : public shell::DialogService {
+  public:
+    explicit RealSaveDialog(shell::ScriptedDialogService& script)
+        : mScript(script), mPrevious(shell::subSetDialogService(this)) {}
+    ~RealSaveDialog() override { shell::subSetDialogService(mPrevious); }
+    RealSaveDialog(const RealSaveDialog&) = delete;
+    RealSaveDialog& operator=(const RealSaveDialog&) = delete;
+
+    shell::FileAnswer saveFile(const shell::FileRequest& request) override {
+        return mQt.saveFile(request);
+    }
+    shell::MsgAnswer messageBox(const shell::MessageRequest& request) override {
+        return mScript.messageBox(request);
+    }
+    shell::FileAnswer openFile(const shell::FileRequest& request) override {
+        return mScript.openFile(request);
+    }
+    shell::ColorAnswer chooseColor(const shell::ColorRequest& request) override {
+        return mScript.chooseColor(request);
+    }
+    shell::FontAnswer chooseFont(QWidget* owner, const QFont& initial,
+                                 const QString& title) override {
+        return mScript.chooseFont(owner, initial, title);
+    }
+    QString chooseFolder(QWidget* owner, const QString& title, const QString& start) override {
+        return mScript.chooseFolder(owner, title, start);
+    }
+    bool printSetup(QWidget* owner, QPrinter& printer, const QList<QWidget*>& pages) override {
+        return mScript.printSetup(owner, printer, pages);
+    }
+    bool pageSetup(QWidget* owner, QPrinter& printer) override {
+        return mScript.pageSetup(owner, printer);
+    }
+    shell::LoginAnswer askLogin(QWidget* owner, const QString& title,
+                                const QString& text) override {
+        return mScript.askLogin(owner, title, text);
+    }
+
+  private:
+    shell::ScriptedDialogService& mScript;
+    shell::QtDialogService mQt;
+    shell::DialogService* mPrevious;
+};
 
 } // namespace
 
@@ -190,6 +240,45 @@ TEST_F(BrowseWindowTest, BasketFilesSavedAndReopenedThroughTheDialogs) {
     EXPECT_EQ(rows(), withoutDescriptions);
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messageTexts().join("; ").toStdString();
     EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join(", ").toStdString();
+}
+
+// A name typed into the save dialog with quotes in it is the file written, whichever list is
+// saved: the basket and the task list, a name in the dialog's folder or a whole path.
+TEST_F(BrowseWindowTest, SaveCommandsWriteTheNameTypedWithQuotes) {
+    startAndList(photos.dir.path());
+    selectFolderRows({"beach.jpg"});
+    w->cmdAddToQueue->click();
+    confirmVerticalFlip(*w);
+    RealSaveDialog realSave(dialogs);
+    QTemporaryDir out;
+    const struct {
+        QPushButton* command;
+        QString typed;
+        QString written;
+    } cases[] = {
+        {w->cmdPagesSave, QStringLiteral("my \"best\" basket"),
+         out.filePath(QStringLiteral("my \"best\" basket.ibf"))},
+        {w->cmdEditBar[2], out.filePath(QStringLiteral("\"quoted\" tasks")),
+         out.filePath(QStringLiteral("\"quoted\" tasks.tbf"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        shell::subWhenModal<QFileDialog>([&](QFileDialog* dialog) {
+            dialog->setDirectory(out.path());
+            auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(nameBox, nullptr);
+            nameBox->clear();
+            QTest::keyClicks(nameBox, c.typed);
+            QTest::keyClick(nameBox, Qt::Key_Return);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        c.command->click();
+        EXPECT_TRUE(QFileInfo::exists(c.written));
+    }
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), 2);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messageTexts().join("; ").toStdString();
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("; ").toStdString();
 }
 
 TEST_F(BrowseWindowTest, PreviewPanelsTypesAndFailedLoads) {

@@ -173,8 +173,14 @@ TEST_F(AlbumDialogFixture, CaptionListIsChosenSavedOpenedAndTrimmed) {
     EXPECT_TRUE(QFile::exists(dir.filePath("captions.mbf")));
     QTest::mouseClick(dialog.cmdNew, Qt::LeftButton);
     EXPECT_EQ(dialog.lstMetadataModel.rowCount(), 0);
-    QTest::mouseClick(dialog.cmdSave, Qt::LeftButton); // empty list: no question
+    // An empty list asks for no file and says why nothing was saved.
+    dialogs.answerMessage(shell::MsgAnswer::OK);
+    QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
     EXPECT_EQ(dialogs.saves.size(), 1);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith("The caption list is empty"))
+        << dialogs.messages[0].text.toStdString();
+    dialogs.messages.clear();
     dialogs.answerOpen(dir.filePath("captions.mbf"));
     QTest::mouseClick(dialog.cmdOpen, Qt::LeftButton);
     EXPECT_EQ(dialog.fncCaptions(), (QStringList{"EXIF - Make", "IPTC - City"}));

@@ -261,6 +261,14 @@ TEST_F(AlbumRoadTest, ACaptionListSavedEarlierOpensInAFreshDialogAndReachesThePa
     frmAlbum* dialog = openAlbumDialog();
     ASSERT_NE(dialog, nullptr);
     ASSERT_EQ(dialog->lstMetadataModel.rowCount(), 0);
+    // Saving the empty list writes nothing, and says so.
+    const qsizetype savesBefore = dialogs.saves.size();
+    dialogs.answerMessage(shell::MsgAnswer::OK);
+    QTest::mouseClick(dialog->cmdSave, Qt::LeftButton);
+    EXPECT_EQ(dialogs.saves.size(), savesBefore);
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    EXPECT_TRUE(dialogs.messageTexts()[0].startsWith("The caption list is empty"))
+        << dialogs.messageTexts()[0].toStdString();
     dialogs.answerOpen(list);
     QTest::mouseClick(dialog->cmdOpen, Qt::LeftButton);
     EXPECT_EQ(dialog->fncCaptions(), captions);
@@ -280,6 +288,6 @@ TEST_F(AlbumRoadTest, ACaptionListSavedEarlierOpensInAFreshDialogAndReachesThePa
     const QString text = QString::fromUtf8(page.readAll());
     EXPECT_TRUE(text.contains("<b>Make</b> - Harbourcam")) << text.toStdString();
     EXPECT_TRUE(text.contains("<b>Model</b> - HC 2")) << text.toStdString();
-    EXPECT_EQ(dialogs.messageTexts().size(), 1) << dialogs.messageTexts().join("\n").toStdString();
+    EXPECT_EQ(dialogs.messageTexts().size(), 2) << dialogs.messageTexts().join("\n").toStdString();
     EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
 }

@@ -432,3 +432,91 @@ TEST_F(SessionTest, AWriteProtectedDestinationIsToldBeforeTheFirstPhoto) {
         << dialogs.messages[0].text.toStdString();
     EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
+
+// Writing beside the originals with naming tokens asks only when a photo's real name is an
+// original's: tokens that give each photo a name of its own write beside it unasked; a token left
+// empty for the photo lands on the original and asks at that photo; the plain name asks before
+// anything is written.
+TEST_F(SessionTest, TheOriginalsQuestionComesOnlyWhenARealNameIsAnOriginal) {
+    makePhotos(2, 160, 120);
+    roadsupport::listAndAddAll(*window, photos, 2);
+    const QByteArray first = [&] {
+        QFile file(photo(1));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    auto& options = modINI::gSetup.BatchSaveSettings;
+    options.UseDestinationFolder = 0;
+    options.Overwrite = 1;
+    options.NamingMode = 1;
+    options.PrefixToken = QStringLiteral("[Source resolution]");
+    options.SuffixToken = QStringLiteral("[Resulting resolution]");
+    dialogs.answerMessage(shell::MsgAnswer::OK);
+    runBatch();
+    ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messageTexts().join("\n").toStdString();
+    EXPECT_TRUE(
+        dialogs.messages[0].text.startsWith(QStringLiteral("Saved 2, skipped 0, failed 0.")))
+        << dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(QDir(photos).entryList(QDir::Files).size(), 4);
+    EXPECT_TRUE(QFileInfo::exists(photo(1)));
+    EXPECT_TRUE(QFileInfo::exists(photo(2)));
+
+    // These photos carry no EXIF date: the name is the original's.
+    const struct {
+        int namingMode;
+        const char* prefix;
+        const char* asked;
+        const char* summary;
+    } cases[] = {
+        {1, "[EXIF Date]", "would write over 1 of your original photos",
+         "Saved 0, skipped 2, failed 0."},
+        {0, "", "would write over 2 of your original photos", "Nothing was saved"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        options.NamingMode = c.namingMode;
+        options.PrefixToken = QLatin1String(c.prefix);
+        options.SuffixToken = QStringLiteral("[No Prefix]");
+        dialogs.messages.clear();
+        dialogs.answerMessage(shell::MsgAnswer::No);
+        dialogs.answerMessage(shell::MsgAnswer::OK);
+        runBatch();
+        ASSERT_EQ(dialogs.messages.size(), 2) << dialogs.messageTexts().join("\n").toStdString();
+        EXPECT_TRUE(dialogs.messages[0].text.contains(QLatin1String(c.asked)))
+            << dialogs.messages[0].text.toStdString();
+        EXPECT_TRUE(dialogs.messages[1].text.startsWith(QLatin1String(c.summary)))
+            << dialogs.messages[1].text.toStdString();
+        QFile file(photo(1));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), first) << "the original stays";
+    }
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+    EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
+}
+
+// A name longer than the file system takes is shortened so the photo is still written, and the
+// summary tells it among the photos saved under another name than asked, with the name used.
+TEST_F(SessionTest, ANameCutToFitTheFileSystemIsTold) {
+    const QString source =
+        photos + QLatin1Char('/') + QString(246, QLatin1Char('n')) + QStringLiteral(".jpg");
+    ASSERT_TRUE(savePhoto(source, 160, 120, 1));
+    roadsupport::listAndAddAll(*window, photos, 1);
+    auto& options = modINI::gSetup.BatchSaveSettings;
+    options.NamingMode = 1;
+    options.PrefixToken = QStringLiteral("[Source resolution]");
+    options.SuffixToken = QStringLiteral("[Resulting resolution]");
+    dialogs.answerMessage(shell::MsgAnswer::OK);
+    runBatch();
+    const QStringList written = QDir(out).entryList(QDir::Files);
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_EQ(written[0].toUtf8().size(), 255);
+    EXPECT_TRUE(written[0].startsWith(QStringLiteral("160x120"))) << written[0].toStdString();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString summary = dialogs.messages[0].text;
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("Saved 1, skipped 0, failed 0.")))
+        << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("\nSaved ") + source + QStringLiteral(" as ") +
+                                 out + QLatin1Char('/') + written[0] +
+                                 QStringLiteral(": the name asked for is longer than the file "
+                                                "system takes and was shortened")))
+        << summary.toStdString();
+}

@@ -6,8 +6,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -104,6 +106,41 @@ TEST(QtDialogService, SaveDialogReturnsNameAndOneBasedFilterIndex) {
 
     subWhenModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
     EXPECT_FALSE(service.saveFile(request).accepted);
+}
+
+// The name typed into the dialog's name box is the file named, quotes and all: Qt's dialog alone
+// would read quoted parts as a list of names and hand back the first.
+TEST(QtDialogService, SaveDialogNamesTheFileAsTyped) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    QtDialogService service;
+    FileRequest request;
+    request.title = QStringLiteral("Save Image Basket");
+    request.filters = QStringList{QStringLiteral("Favorite (*.ibf)")};
+    request.initialDir = dir.path();
+    const struct {
+        QString typed;
+        QString expected;
+    } cases[] = {
+        {QStringLiteral("my \"best\" basket"), dir.filePath(QStringLiteral("my \"best\" basket"))},
+        {QStringLiteral("\"quoted\""), dir.filePath(QStringLiteral("\"quoted\""))},
+        {dir.filePath(QStringLiteral("sub/\"a\" b")), dir.filePath(QStringLiteral("sub/\"a\" b"))},
+        {QStringLiteral("plain"), dir.filePath(QStringLiteral("plain"))},
+    };
+    for (const auto& c : cases) {
+        subWhenModal<QFileDialog>([&](QFileDialog* dialog) {
+            auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(nameBox, nullptr);
+            nameBox->clear();
+            QTest::keyClicks(nameBox, c.typed);
+            QTest::keyClick(nameBox, Qt::Key_Return);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        const FileAnswer answer = service.saveFile(request);
+        EXPECT_TRUE(answer.accepted) << c.typed.toStdString();
+        EXPECT_EQ(answer.fileName, c.expected) << c.typed.toStdString();
+    }
 }
 
 TEST(QtDialogService, ColourDialogCarriesTheCustomColoursBothWays) {
