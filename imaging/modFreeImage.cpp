@@ -356,7 +356,8 @@ QImage fncFILoadPictureInProcess(const QString& fileName, FISize width, FISize h
             return {};
         }
     }
-    FIBITMAP* bitmap = FreeImage_Load(format, name.constData(), 0);
+    FIBITMAP* bitmap =
+        FreeImage_Load(format, name.constData(), freeimagecodec::pixelLoadFlags(format));
     if (!bitmap) {
         setError(error, ImagingError::InvalidPicture);
         return {};

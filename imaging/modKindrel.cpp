@@ -161,6 +161,8 @@ ReducibleRoad fncReducibleRoad(const QString& path) {
     const QString extension = QFileInfo(path).suffix();
     if (imageclaim::refusal(file, file.size(), extension).refused())
         return ReducibleRoad::Other;
+    if (type == FIF_PNG)
+        return ReducibleRoad::Png;
     switch (fncChooseRoute(type, extension)) {
     case LoadRoute::Jpeg2000:
         return ReducibleRoad::Jpeg2000;

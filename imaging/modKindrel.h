@@ -50,6 +50,7 @@ enum class ReducibleRoad {
     Other,    // the file is read whole, or not at all
     Jpeg,     // our JPEG decoder, whatever the file's name
     Jpeg2000, // a JPEG 2000 decoder: FreeImage's, or our reader where FreeImage cannot type it
+    Png,      // a PNG decoder, whatever the file's name: its rows shrink as they are read
 };
 // Which of them LoadPic would read the file with: a regular file that passes the checks made
 // before any decoder sees it (a JPEG's come with its decode, which reads it whole anyway).

@@ -7,6 +7,7 @@
 #include "ImageOrientation.h"
 #include "JpegCodec.h"
 #include "JpegScaledDecode.h"
+#include "PngDirect.h"
 #include "RegularFile.h"
 #include "clsFileInfo.h"
 #include "modGlobalErrorHandling.h"
@@ -59,9 +60,33 @@ ImageBox::PreparedFile reducedJpeg(const QString& path, QSize pane, QSize* uprig
     return prepared;
 }
 
+// A PNG larger than the pane, its rows shrunk as they are decoded to the smallest whole part of
+// its size that still covers the part of the pane it fills, laid out upright. A null image when
+// no such part is smaller or the decode fails: the whole road then reads it and tells why.
+QImage reducedPng(const QString& path, QSize pane, QSize* upright) {
+    QFile file;
+    if (!regularfile::open(file, path) || file.size() > kMaxReducedFileBytes)
+        return {};
+    const mappedfile::Contents contents = mappedfile::readWhole(file);
+    const QByteArray& bytes = contents.bytes;
+    const std::optional<QSize> stored = pngdirect::imageSize(bytes);
+    if (!stored || imageclaim::refusal(bytes).refused())
+        return {};
+    const int orientation = imageorientation::read(bytes);
+    const QSize whole = imageorientation::uprightSize(*stored, orientation);
+    const QSize storedTarget =
+        imageorientation::uprightSize(PreviewLoader::fncFittedSize(whole, pane), orientation);
+    QImage image = pngdirect::decodeReduced(bytes, storedTarget);
+    if (image.isNull() || contents.changedWhileRead())
+        return {};
+    *upright = whole;
+    return imageorientation::upright(std::move(image), orientation);
+}
+
 // A file the image loader reads, decoded at a reduced scale where its decoder offers one: a JPEG
-// under another name as reducedJpeg decodes it, a JPEG 2000 file at one of its resolution levels.
-// A null image otherwise, and where that decode fails: the whole road then tells why.
+// under another name as reducedJpeg decodes it, a JPEG 2000 file at one of its resolution levels,
+// a PNG shrunk as it is read. A null image otherwise, and where that decode fails: the whole road
+// then tells why.
 QImage reducedByLoader(const QString& path, QSize pane, QSize* upright) {
     switch (modKindrel::fncReducibleRoad(path)) {
     case modKindrel::ReducibleRoad::Jpeg:
@@ -72,6 +97,8 @@ QImage reducedByLoader(const QString& path, QSize pane, QSize* upright) {
         *upright = reduced.whole;
         return std::move(reduced.image);
     }
+    case modKindrel::ReducibleRoad::Png:
+        return reducedPng(path, pane, upright);
     case modKindrel::ReducibleRoad::Other:
         break;
     }

@@ -44,9 +44,10 @@ class PreviewLoader {
         bool reduced() const { return !reducedFrom.isEmpty(); }
     };
     // Reads and decodes the file at its own size. With a pane (in screen pixels), a photo whose
-    // decoder reads it at a reduced scale (a JPEG by any name, a JPEG 2000 file) comes as the
-    // smallest such picture that still fills the pane as the whole one would, upright like it;
-    // every other file comes whole (libtiff offers no reduced decode of a TIFF).
+    // decoder reads it at a reduced scale (a JPEG by any name, a JPEG 2000 file, a PNG that is
+    // not interlaced) comes as the smallest such picture that still fills the pane as the whole
+    // one would, upright like it; every other file comes whole (libtiff offers no reduced decode
+    // of a TIFF).
     static Prepared fncPrepare(const QString& path, QSize pane = {});
     // The size a picture of `upright` takes fitted into `pane`, never enlarged.
     static QSize fncFittedSize(QSize upright, QSize pane);

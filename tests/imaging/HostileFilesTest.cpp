@@ -187,6 +187,36 @@ QByteArray sharedStripTiff() {
     return tiff + le16(8) + le16(8) + le16(8);
 }
 
+// A little-endian RGB TIFF of one page, 8 bits a sample: its directory first, then `pixels`,
+// at which each strip's offset counts from.
+QByteArray rgbTiff(quint32 width, quint32 height, quint16 compression, quint32 rowsPerStrip,
+                   const std::vector<quint32>& offsets, const std::vector<quint32>& counts,
+                   const QByteArray& pixels) {
+    constexpr quint16 entries = 10;
+    const auto strips = quint32(offsets.size());
+    const quint32 bits = 8 + 2 + entries * 12 + 4;
+    const quint32 offsetArray = bits + 6;
+    const quint32 countArray = offsetArray + (strips > 1 ? 4 * strips : 0);
+    const quint32 start = countArray + (strips > 1 ? 4 * strips : 0);
+    const auto entry = [](quint16 tag, quint16 type, quint32 count, quint32 value) {
+        return le16(tag) + le16(type) + le32(count) + le32(value);
+    };
+    QByteArray tiff = "II" + le16(42) + le32(8) + le16(entries) + entry(256, 4, 1, width) +
+                      entry(257, 4, 1, height) + entry(258, 3, 3, bits) +
+                      entry(259, 3, 1, compression) + entry(262, 3, 1, 2) +
+                      entry(273, 4, strips, strips > 1 ? offsetArray : start + offsets[0]) +
+                      entry(277, 3, 1, 3) + entry(278, 4, 1, rowsPerStrip) +
+                      entry(279, 4, strips, strips > 1 ? countArray : counts[0]) +
+                      entry(284, 3, 1, 1) + le32(0) + le16(8) + le16(8) + le16(8);
+    if (strips > 1) {
+        for (const quint32 offset : offsets)
+            tiff += le32(start + offset);
+        for (const quint32 count : counts)
+            tiff += le32(count);
+    }
+    return tiff + pixels;
+}
+
 struct Bomb {
     const char* name;
     const char* fileName;
@@ -257,6 +287,60 @@ TEST(HostileFilesTest, TinyFilesThatClaimHugeImagesAreRefusedBeforeDecoding) {
     const DecodedImage decoded = tiffcodec::decodePage(sharedStripTiff(), 1);
     EXPECT_FALSE(decoded.ok());
     EXPECT_TRUE(decoded.error.contains(QLatin1String("share"))) << decoded.error.toStdString();
+}
+
+// A TIFF page is weighed by its strips before anything decodes it: strips that are missing, lie
+// past the end or are cut off were read as blank bands and the page reported read; a few
+// kilobytes claiming 400 megapixels took half a minute and gigabytes to decode to nothing.
+TEST(HostileFilesTest, ATiffWhoseStripsCannotHoldItsPicturesIsRefusedAtOnceWithItsReason) {
+    constexpr quint32 width = 64, height = 48, rows = 16, strip = width * 3 * rows;
+    const QByteArray pixels(3 * strip, '\x55');
+    const std::vector<quint32> offsets{0, strip, 2 * strip};
+    const std::vector<quint32> counts(3, strip);
+    const QByteArray whole = rgbTiff(width, height, 1, rows, offsets, counts, pixels);
+    const QString endsEarly = QStringLiteral("its data ends early");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString reason;
+    } cases[] = {
+        {"a strip past the end",
+         rgbTiff(width, height, 1, rows, {0, strip, 5 * strip}, counts, pixels), endsEarly},
+        {"fewer strips than its rows need",
+         rgbTiff(width, height, 1, rows, {0, strip}, {strip, strip}, pixels), endsEarly},
+        {"the last strip cut off by the file's end", whole.left(whole.size() - 100), endsEarly},
+        {"plain strips shorter than their rows",
+         rgbTiff(width, height, 1, rows, offsets, {strip, strip, strip / 2}, pixels), endsEarly},
+        {"9 KB of LZW claiming 20000 x 20000",
+         rgbTiff(20000, 20000, 5, 20000, {0}, {9000}, QByteArray(9000, '\x80')),
+         QStringLiteral("cannot hold a 20000 x 20000 image")},
+        {"9 KB of deflate in 20000-row strips claiming 20000 x 20000",
+         rgbTiff(20000, 20000, 8, 20000, {0}, {9000}, QByteArray(9000, '\x78')),
+         QStringLiteral("cannot hold")},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("page.tif"));
+        fixtures::writeAll(path, c.bytes);
+        QElapsedTimer clock;
+        clock.start();
+        ImageBox box;
+        EXPECT_FALSE(box.LoadFile(path));
+        EXPECT_TRUE(box.LastError().description.contains(c.reason))
+            << box.LastError().description.toStdString();
+        int w = -1, h = -1;
+        EXPECT_TRUE(modKindrel::LoadPic(path, LoadMode::Box, 40, 40, kWhite, w, h).isNull());
+        // The page decoder, which may be asked for any page, weighs the page itself.
+        const DecodedImage page = tiffcodec::decodePage(c.bytes, 1);
+        EXPECT_FALSE(page.ok());
+        EXPECT_TRUE(page.error.contains(c.reason)) << page.error.toStdString();
+        EXPECT_LT(clock.elapsed(), 1000);
+    }
+    // The same page whole is read as stored.
+    const DecodedImage read = tiffcodec::decodePage(whole, 1);
+    ASSERT_TRUE(read.ok()) << read.error.toStdString();
+    EXPECT_EQ(read.image.pixel(63, 47), qRgb(0x55, 0x55, 0x55));
 }
 
 // The old 12-byte BMP header holds its sides in 16 bits: read as the later headers' 32-bit

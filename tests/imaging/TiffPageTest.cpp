@@ -62,4 +62,55 @@ TEST(TiffPageTest, PlainRgbPagesGiveTheStoredPixelsAndAStripPastTheEndFails) {
     }
 }
 
+// A TIFF of one row of 8-bit RGBA pixels, straight colours stored with their alpha as the file's
+// extra sample says: unassociated as they are, associated multiplied by it.
+QByteArray rgbaTiff(const QString& path, const std::vector<QRgb>& straight,
+                    std::uint16_t alphaKind) {
+    {
+        TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+        EXPECT_TRUE(tif);
+        if (!tif)
+            return {};
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, std::uint32_t(straight.size()));
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, std::uint32_t(1));
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, std::uint16_t(8));
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, std::uint16_t(4));
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, std::uint16_t(PHOTOMETRIC_RGB));
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, std::uint16_t(PLANARCONFIG_CONTIG));
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, std::uint16_t(1), &alphaKind);
+        std::vector<std::uint8_t> row;
+        for (const QRgb pixel : straight) {
+            const QRgb stored = alphaKind == EXTRASAMPLE_ASSOCALPHA ? qPremultiply(pixel) : pixel;
+            row.insert(row.end(), {std::uint8_t(qRed(stored)), std::uint8_t(qGreen(stored)),
+                                   std::uint8_t(qBlue(stored)), std::uint8_t(qAlpha(stored))});
+        }
+        EXPECT_GE(TIFFWriteScanline(tif, row.data(), 0, 0), 0);
+        TIFFClose(tif);
+    }
+    return fixtures::readAll(path);
+}
+
+// Colours stored apart from their alpha were multiplied by it twice (semi-transparent pixels came
+// out dark), and colours stored multiplied by it were taken as apart from it.
+TEST(TiffPageTest, AlphaPagesGiveTheColoursTheFileStoresWhetherMultipliedOrNot) {
+    QTemporaryDir dir;
+    const std::vector<QRgb> straight{qRgba(200, 100, 50, 128), qRgba(255, 255, 255, 200),
+                                     qRgba(10, 240, 130, 255), qRgba(90, 180, 30, 160)};
+    for (const std::uint16_t kind : {EXTRASAMPLE_UNASSALPHA, EXTRASAMPLE_ASSOCALPHA}) {
+        SCOPED_TRACE(kind);
+        const DecodedImage read = tiffcodec::decodePage(
+            rgbaTiff(dir.filePath(QStringLiteral("a.tif")), straight, kind), 1);
+        ASSERT_TRUE(read.ok()) << read.error.toStdString();
+        const QImage image = read.image.convertToFormat(QImage::Format_ARGB32);
+        for (int x = 0; x < int(straight.size()); ++x) {
+            const QRgb got = image.pixel(x, 0);
+            const QRgb want = straight[std::size_t(x)];
+            EXPECT_EQ(qAlpha(got), qAlpha(want)) << x;
+            EXPECT_NEAR(qRed(got), qRed(want), 1) << x;
+            EXPECT_NEAR(qGreen(got), qGreen(want), 1) << x;
+            EXPECT_NEAR(qBlue(got), qBlue(want), 1) << x;
+        }
+    }
+}
+
 } // namespace

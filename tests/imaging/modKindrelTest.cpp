@@ -1,6 +1,7 @@
 // The image loader: box arithmetic, route choice, and every route loading a file made here.
 #include "modKindrel.h"
 
+#include "ImageBox.h"
 #include "ImagingFixtures.h"
 #include "ReportRecorder.h"
 #include "TestSupport.h"
@@ -8,6 +9,7 @@
 #include "modFreeImage.h"
 #include "modGlobalErrorHandling.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -15,6 +17,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -195,6 +198,66 @@ TEST(modKindrelTest, EveryRouteLoadsItsFixtureInEveryModeAndReportsTheSourceSize
                   filesBelow(modAppPaths::fncTempFolder()),
               before);
     qunsetenv("TMPDIR");
+}
+
+// The picture saved as a PNG with a gAMA chunk of 1.0 behind its header.
+QByteArray pngWithGamma(const QImage& picture) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(picture.save(&buffer, "PNG"));
+    QByteArray chunk = QByteArrayLiteral("gAMA") + QByteArray("\x00\x01\x86\xA0", 4);
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : chunk) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    QByteArray whole(4, '\0');
+    qToBigEndian(quint32(4), whole.data());
+    whole += chunk;
+    whole.append(4, '\0');
+    qToBigEndian(crc, whole.data() + whole.size() - 4);
+    return png.insert(8 + 25, whole);
+}
+
+// A PNG's gamma was corrected on the image box's road (edit view, interactive save) and left
+// alone on the preview's and the batch's: one file gave two pictures. Every road leaves it alone.
+TEST(modKindrelTest, APngWithAGammaGivesTheStoredPixelsOnEveryRoad) {
+    QImage colours = testsupport::makePhoto(61, 37, 5).convertToFormat(QImage::Format_RGB32);
+    QImage translucent = colours.convertToFormat(QImage::Format_ARGB32);
+    for (int x = 0; x < translucent.width(); ++x)
+        translucent.setPixel(x, 3, qRgba(200, 120, 40, 128 + x));
+    const struct {
+        const char* name;
+        QImage stored;
+    } cases[] = {
+        {"RGB", colours},
+        {"RGBA", translucent},
+        {"palette", colours.convertToFormat(QImage::Format_Indexed8)},
+        {"grey", colours.convertToFormat(QImage::Format_Grayscale8)},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("gamma.png"));
+        fixtures::writeAll(path, pngWithGamma(c.stored));
+        const QImage want = c.stored.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ImageBox box;
+        ASSERT_TRUE(box.LoadFile(path)) << box.LastError().description.toStdString();
+        EXPECT_EQ(box.BitmapHandle().convertToFormat(QImage::Format_ARGB32_Premultiplied), want);
+        // The preview's and the batch's loader lays a picture on its back colour: the file
+        // without its gamma shows what it must give.
+        const QString plain = dir.filePath(QStringLiteral("plain.png"));
+        ASSERT_TRUE(c.stored.save(plain));
+        int w = -1, h = -1;
+        const QImage loaded = modKindrel::LoadPic(path, LoadMode::FullSize, -1, -1, kWhite, w, h);
+        EXPECT_EQ(loaded, modKindrel::LoadPic(plain, LoadMode::FullSize, -1, -1, kWhite, w, h));
+        if (!c.stored.hasAlphaChannel()) {
+            EXPECT_EQ(loaded.convertToFormat(QImage::Format_ARGB32_Premultiplied), want);
+        }
+    }
 }
 
 TEST(modKindrelTest, TheJpeg2000RouteDecodesFilesAndCodestreams) {

@@ -556,7 +556,7 @@ TEST_F(BrowseWindowTest, AClickedPhotoFillsThePaneFromAReducedDecodeAndComesWhol
     EXPECT_EQ(w->ibMainBox.image().size(), whole);
 }
 
-TEST_F(BrowseWindowTest, AJpegUnderAnotherNameAndAJpeg2000PhotoFillThePaneFirstAndComeWhole) {
+TEST_F(BrowseWindowTest, AJpegUnderAnotherNameAJpeg2000AndAPngPhotoFillThePaneFirstAndComeWhole) {
     QTemporaryDir folder;
     const QSize whole(2400, 1800);
     const QImage upright = testsupport::quarteredPicture(whole);
@@ -565,13 +565,14 @@ TEST_F(BrowseWindowTest, AJpegUnderAnotherNameAndAJpeg2000PhotoFillThePaneFirstA
     jpe.write(testsupport::orientedJpeg(upright, 6));
     jpe.close();
     fixtures::writeJpeg2000(folder.filePath(QStringLiteral("wide.jp2")), upright, false);
+    ASSERT_TRUE(upright.save(folder.filePath(QStringLiteral("wide.png"))));
     ASSERT_TRUE(QFile::copy(photos.path(QStringLiteral("dunes.png")),
                             folder.filePath(QStringLiteral("dunes.png"))));
     startAndList(folder.path());
     const QWidget* pane = w->PicViewImage;
     const QSize fitted =
         PreviewLoader::fncFittedSize(whole, pane->size() * pane->devicePixelRatioF());
-    for (const char* name : {"tall.jpg_original", "wide.jp2"}) {
+    for (const char* name : {"tall.jpg_original", "wide.jp2", "wide.png"}) {
         SCOPED_TRACE(name);
         const int row = folderRow(QString::fromLatin1(name));
         b->subShowClickedRow(w->lvFolderModel, row);

@@ -398,7 +398,7 @@ DecodedImage decodeHere(const QByteArray& bytes, const QString& fileName, Direct
             return std::move(*read);
     }
     pixels.position = 0;
-    Dib dib = makeDib(FreeImage_LoadFromHandle(fif, &io, &pixels, 0));
+    Dib dib = makeDib(FreeImage_LoadFromHandle(fif, &io, &pixels, pixelLoadFlags(fif)));
     if (!dib || !FreeImage_HasPixels(dib.get()))
         return DecodedImage::failure(tr("The image cannot be read: %1").arg(t_lastMessage));
     const QString tooLarge =
@@ -415,6 +415,10 @@ DecodedImage decodeHere(const QByteArray& bytes, const QString& fileName, Direct
 }
 
 } // namespace
+
+int pixelLoadFlags(int format) {
+    return format == FIF_PNG ? PNG_IGNOREGAMMA : 0;
+}
 
 DecodedImage decodeInProcess(const QByteArray& bytes, const QString& fileName) {
     return decodeHere(bytes, fileName, DirectReaders::Used);

@@ -27,6 +27,10 @@ QByteArray psdForReader(const QByteArray& psd);
 // only the 40-byte one, may be given it. Empty when nothing changes.
 QByteArray bmpForReader(const QByteArray& bmp);
 
+// The flags the library reads a file's pixels of the given format (a FREE_IMAGE_FORMAT) with. A
+// PNG's gamma is left alone, as every other road leaves it, so a file gives one picture.
+int pixelLoadFlags(int format);
+
 enum class Format { Bmp, Gif, Png, Wbmp, Psd };
 // Encodes the reduced image; a palette image with a transparent index keeps it (GIF, PNG).
 QByteArray encode(const colorreduction::ReducedImage& image, Format format, QString* error);

@@ -137,8 +137,15 @@ std::optional<Claim> tiffClaim(QIODevice& file, qint64 fileSize, const QByteArra
     enum : std::uint32_t {
         Width = 256,
         Length = 257,
+        BitsPerSample = 258,
+        Compression = 259,
         StripOffsets = 273,
+        SamplesPerPixel = 277,
+        RowsPerStrip = 278,
         StripByteCounts = 279,
+        PlanarConfig = 284,
+        TileWidth = 322,
+        TileLength = 323,
         TileOffsets = 324,
         TileByteCounts = 325
     };
@@ -173,14 +180,42 @@ std::optional<Claim> tiffClaim(QIODevice& file, qint64 fileSize, const QByteArra
         return numbers;
     };
     Claim claim{0, 0, 0};
+    TiffPage page;
     std::optional<std::vector<std::uint64_t>> offsets, lengths;
     for (qint64 i = 0; i < count; ++i) {
         const qsizetype entry = qsizetype(i * 12);
-        switch (u16(*entries, entry)) {
+        const std::uint32_t tag = u16(*entries, entry);
+        switch (tag) {
         case Width:
         case Length:
             if (const auto value = values(entry); value && value->size() == 1)
-                (u16(*entries, entry) == Width ? claim.width : claim.height) = qint64(value->at(0));
+                (tag == Width ? claim.width : claim.height) = qint64(value->at(0));
+            break;
+        // The first value stands for every sample, as in the decoder.
+        case BitsPerSample:
+        case Compression:
+        case SamplesPerPixel:
+        case RowsPerStrip:
+        case PlanarConfig:
+        case TileWidth:
+        case TileLength:
+            if (const auto value = values(entry); value && !value->empty()) {
+                const std::uint64_t first = value->front();
+                if (tag == BitsPerSample)
+                    page.bitsPerSample = std::uint32_t(first);
+                else if (tag == Compression)
+                    page.compression = std::uint32_t(first);
+                else if (tag == SamplesPerPixel)
+                    page.samplesPerPixel = std::uint32_t(first);
+                else if (tag == RowsPerStrip)
+                    page.rowsPerStrip = first;
+                else if (tag == PlanarConfig)
+                    page.separatePlanes = first == 2;
+                else if (tag == TileWidth)
+                    page.tileWidth = first;
+                else
+                    page.tileLength = first;
+            }
             break;
         // A tag given twice counts once, as in the decoder: each array is read once.
         case StripOffsets:
@@ -200,8 +235,20 @@ std::optional<Claim> tiffClaim(QIODevice& file, qint64 fileSize, const QByteArra
         ranges.reserve(offsets->size());
         for (std::size_t i = 0; i < offsets->size(); ++i)
             ranges.emplace_back(offsets->at(i), lengths->at(i));
-        if (rangesShareBytes(std::move(ranges))) {
+        if (rangesShareBytes(ranges)) {
             *why = damaged(tr("its strips share their bytes."));
+            return std::nullopt;
+        }
+        // Without byte counts, or with arrays that disagree, the decoder makes up the counts
+        // and the box weighs those.
+        page.width = std::uint64_t(std::max<qint64>(0, claim.width));
+        page.height = std::uint64_t(std::max<qint64>(0, claim.height));
+        page.tiled = page.tileWidth > 0 || page.tileLength > 0;
+        page.pieces = std::move(ranges);
+        if (!imageops::checkImageSize(claim.width, claim.height).isEmpty())
+            return claim; // refused as too large by the caller
+        if (const QString shortfall = tiffPageShortfall(page, fileSize); !shortfall.isEmpty()) {
+            *why = damaged(shortfall);
             return std::nullopt;
         }
     }
@@ -306,6 +353,110 @@ bool rangesShareBytes(std::vector<ByteRange> ranges) {
         if (ranges[i].first - ranges[i - 1].first < ranges[i - 1].second)
             return true;
     return false;
+}
+
+namespace {
+
+std::uint64_t saturatingProduct(std::uint64_t a, std::uint64_t b) {
+    return a != 0 && b > UINT64_MAX / a ? UINT64_MAX : a * b;
+}
+
+std::uint64_t ceilDivide(std::uint64_t a, std::uint64_t b) {
+    return a / b + (a % b != 0);
+}
+
+// Raw bytes that one stored byte of a TIFF page can stand for at best, per compression, with room
+// to spare; 0 where the compression is not known here. `rowBytes` is one row of a plane.
+std::uint64_t tiffBytesPerByte(const TiffPage& page, std::uint64_t rowBytes) {
+    enum : std::uint32_t {
+        Rle = 2,
+        Group3 = 3,
+        Group4 = 4,
+        Lzw = 5,
+        Jpeg = 7,
+        Deflate = 8,
+        RleWord = 32771,
+        PackBits = 32773,
+        DeflateOld = 32946
+    };
+    switch (page.compression) {
+    case PackBits:
+        return 64; // two bytes for a run of 128
+    case Lzw:
+        return 4096; // a code of 9 bits or more for a string of at most 4096 bytes
+    case Deflate:
+    case DeflateOld:
+        return 1100; // 258 bytes for each pair of bits, 1032:1, at best
+    case Jpeg: {
+        const std::uint64_t bytesPerPixel = std::max<std::uint64_t>(
+            1, std::uint64_t(page.samplesPerPixel) * page.bitsPerSample / 8);
+        return saturatingProduct(std::uint64_t(kJpegPixelsPerByte), bytesPerPixel);
+    }
+    case Rle:
+    case Group3:
+    case Group4:
+    case RleWord:
+        return saturatingProduct(8, rowBytes); // a row in a bit at best
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+QString tiffPageShortfall(const TiffPage& page, qint64 fileSize) {
+    constexpr std::uint32_t kOldJpeg = 6; // finds its data by tags of its own
+    if (page.width == 0 || page.height == 0 || page.compression == kOldJpeg)
+        return {};
+    const std::uint64_t planes = page.separatePlanes ? std::max(1u, page.samplesPerPixel) : 1;
+    const std::uint64_t bitsPerPixel =
+        saturatingProduct(page.bitsPerSample, page.separatePlanes ? 1 : page.samplesPerPixel);
+    const auto bytesFor = [bitsPerPixel](std::uint64_t pixels) {
+        return ceilDivide(saturatingProduct(pixels, bitsPerPixel), 8);
+    };
+    // The pieces of one plane, and the rows and row bytes of each.
+    std::uint64_t perPlane = 0, pieceRows = 0, pieceRowBytes = 0;
+    if (page.tiled) {
+        if (page.tileWidth == 0 || page.tileLength == 0)
+            return {}; // the decoder refuses the page
+        perPlane = saturatingProduct(ceilDivide(page.width, page.tileWidth),
+                                     ceilDivide(page.height, page.tileLength));
+        pieceRows = page.tileLength;
+        pieceRowBytes = bytesFor(page.tileWidth);
+    } else {
+        pieceRows = page.rowsPerStrip == 0 ? page.height : std::min(page.rowsPerStrip, page.height);
+        perPlane = ceilDivide(page.height, pieceRows);
+        pieceRowBytes = bytesFor(page.width);
+    }
+    const std::uint64_t needed = saturatingProduct(perPlane, planes);
+    const QString endsEarly = tr("its data ends early.");
+    if (page.pieces.size() < needed)
+        return endsEarly;
+    const auto size = std::uint64_t(std::max<qint64>(0, fileSize));
+    std::uint64_t stored = 0;
+    for (std::uint64_t i = 0; i < needed; ++i) {
+        const auto [offset, length] = page.pieces[std::size_t(i)];
+        if (length == 0 || offset > size || length > size - offset)
+            return endsEarly;
+        if (page.compression == 1) {
+            // A strip holds whole rows, the last of a plane only those left.
+            const std::uint64_t rows =
+                page.tiled ? pieceRows
+                           : std::min(pieceRows, page.height - (i % perPlane) * pieceRows);
+            if (length < saturatingProduct(rows, pieceRowBytes))
+                return endsEarly;
+        }
+        stored += length;
+    }
+    const std::uint64_t rowBytes = bytesFor(page.width);
+    const std::uint64_t ratio = tiffBytesPerByte(page, rowBytes);
+    if (ratio == 0)
+        return {};
+    const std::uint64_t raw = saturatingProduct(saturatingProduct(rowBytes, page.height), planes);
+    if (stored > UINT64_MAX / ratio || stored * ratio >= raw)
+        return {};
+    return tr("its %1 bytes of pixel data cannot hold a %2 x %3 image.")
+        .arg(QString::number(stored), QString::number(page.width), QString::number(page.height));
 }
 
 bool isUnsignedFormat(QStringView extension) {

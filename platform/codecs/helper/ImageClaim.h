@@ -40,6 +40,28 @@ using ByteRange = std::pair<std::uint64_t, std::uint64_t>;
 // True when two of the ranges overlap; empty ranges never do.
 bool rangesShareBytes(std::vector<ByteRange> ranges);
 
+// A TIFF page as its directory describes it.
+struct TiffPage {
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    std::uint32_t bitsPerSample = 1;
+    std::uint32_t samplesPerPixel = 1;
+    std::uint32_t compression = 1;
+    bool separatePlanes = false;
+    std::uint64_t rowsPerStrip = UINT32_MAX;
+    bool tiled = false;
+    std::uint64_t tileWidth = 0;
+    std::uint64_t tileLength = 0;
+    std::vector<ByteRange> pieces; // its strips or tiles, in order
+};
+
+// Why the page's strips (or tiles) cannot hold the pixels it claims, in words that follow "is
+// damaged: "; empty when they may. A page lacks pieces its rows need, or a piece lies past the
+// file's end ("its data ends early"), or the pieces hold fewer bytes than the page's compression
+// could pack its pixels into at best: plain pixels exactly, packed ones at that compression's
+// best ratio. A compression the check does not know is not weighed.
+QString tiffPageShortfall(const TiffPage& page, qint64 fileSize);
+
 // The size the file's header claims, for the formats the check knows; an empty size otherwise
 // or when the header is damaged. Leaves the device's position where it found it.
 QSize claimedSize(QIODevice& file, qint64 fileSize, QStringView extension = {});

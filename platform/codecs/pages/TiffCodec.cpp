@@ -411,6 +411,33 @@ QImage plainRgbPage(TIFF* tif, const QByteArray& bytes, std::uint32_t width, std
     return image;
 }
 
+// The page as its directory describes it, for the weighing before its pixels are decoded.
+imageclaim::TiffPage describedPage(TIFF* tif, std::uint32_t width, std::uint32_t height,
+                                   std::uint16_t bitsPerSample, std::uint16_t samples) {
+    imageclaim::TiffPage page;
+    page.width = width;
+    page.height = height;
+    page.bitsPerSample = bitsPerSample;
+    page.samplesPerPixel = samples;
+    std::uint16_t compression = COMPRESSION_NONE, planar = PLANARCONFIG_CONTIG;
+    std::uint32_t rowsPerStrip = 0, tileWidth = 0, tileLength = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    page.compression = compression;
+    page.separatePlanes = planar == PLANARCONFIG_SEPARATE;
+    page.tiled = TIFFIsTiled(tif);
+    if (page.tiled) {
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
+        page.tileWidth = tileWidth;
+        page.tileLength = tileLength;
+    } else if (TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip)) {
+        page.rowsPerStrip = rowsPerStrip;
+    }
+    page.pieces = stripRanges(tif);
+    return page;
+}
+
 // An opaque RGBA8888 raster turned into Format_RGB32 where it lies.
 void opaqueToRgb32(QImage& raster) {
     for (int y = 0; y < raster.height(); ++y) {
@@ -454,6 +481,11 @@ DecodedImage decodePage(const QByteArray& bytes, int page) {
     if (imageclaim::rangesShareBytes(stripRanges(tif.get())))
         return DecodedImage::failure(
             tr("Page %1 of the TIFF file is damaged: its strips share their bytes.").arg(page));
+    if (const QString shortfall = imageclaim::tiffPageShortfall(
+            describedPage(tif.get(), width, height, bitsPerSample, samples), bytes.size());
+        !shortfall.isEmpty())
+        return DecodedImage::failure(
+            tr("Page %1 of the TIFF file is damaged: %2").arg(QString::number(page), shortfall));
     char why[1024] = {};
     if (!TIFFRGBAImageOK(tif.get(), why))
         return DecodedImage::failure(tr("Page %1 of the TIFF file cannot be shown: %2")
@@ -474,10 +506,12 @@ DecodedImage decodePage(const QByteArray& bytes, int page) {
     static_assert(sizeof(std::uint32_t) == 4);
     // The rows come as stored, first row on top: the library would turn only some orientations
     // (and some wrongly), while the image box turns every one of them upright itself.
+    // A strip that fails to decode fails the page: the library would go on and leave its rows
+    // blank.
     TIFFRGBAImage rgba{};
     const bool hasAlpha = extraCount > 0;
     bool laidAsRgb32 = false;
-    bool read = TIFFRGBAImageBegin(&rgba, tif.get(), 0, why) != 0;
+    bool read = TIFFRGBAImageBegin(&rgba, tif.get(), 1, why) != 0;
     if (read) {
         rgba.orientation = ORIENTATION_TOPLEFT;
         rgba.req_orientation = ORIENTATION_TOPLEFT;
@@ -497,6 +531,9 @@ DecodedImage decodePage(const QByteArray& bytes, int page) {
     DecodedImage result;
     result.bitsPerPixel = bitsPerSample * samples;
     if (hasAlpha) {
+        // The library gives colours multiplied by their alpha, whether the file stores them so
+        // or apart from it.
+        raster.reinterpretAsFormat(QImage::Format_RGBA8888_Premultiplied);
         result.image = imageops::toWorkingFormat(std::move(raster));
     } else {
         if (laidAsRgb32)

@@ -5,7 +5,8 @@
 #include "RowCourier.h"
 #include "SharedMemory.h"
 
-#include <cmath>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <png.h>
 #include <vector>
@@ -39,8 +40,6 @@ struct Header {
     int bitDepth = 0;
     int colorType = 0;
     bool transparentColour = false;
-    bool gamma = false;
-    double fileGamma = 0;
     bool interlaced = false;
 };
 
@@ -54,7 +53,6 @@ bool readHeader(png_structp png, png_infop info, Header* header) {
                  &interlace, nullptr, nullptr);
     header->interlaced = interlace != PNG_INTERLACE_NONE;
     header->transparentColour = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
-    header->gamma = png_get_gAMA(png, info, &header->fileGamma) != 0;
     return true;
 }
 
@@ -69,8 +67,6 @@ bool readRows(png_structp png, png_infop info, png_bytepp rows, RowCourier* cour
     png_set_bgr(png);
     if (!alpha)
         png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-    if (header.gamma)
-        png_set_gamma(png, 2.2, header.fileGamma);
     png_read_update_info(png, info);
     png_set_benign_errors(png, 1);
     if (courier) {
@@ -80,6 +76,94 @@ bool readRows(png_structp png, png_infop info, png_bytepp rows, RowCourier* cour
         }
     } else {
         png_read_image(png, rows);
+    }
+    png_read_end(png, info);
+    return true;
+}
+
+// Sums of factor x factor blocks of BGRA (or BGRX) rows, one block column after another.
+class BlockAverage {
+  public:
+    BlockAverage(int width, int factor, bool alpha)
+        : m_width(width), m_factor(factor), m_alpha(alpha),
+          m_sums(std::size_t((width + factor - 1) / factor) * 4) {}
+
+    void add(const png_byte* row) {
+        std::uint64_t* sum = m_sums.data();
+        for (int x = 0; x < m_width; x += m_factor, sum += 4) {
+            const int end = std::min(m_width, x + m_factor);
+            std::uint64_t b = 0, g = 0, r = 0, a = 0;
+            for (const png_byte* p = row + x * 4; p < row + end * 4; p += 4) {
+                if (m_alpha) {
+                    b += std::uint32_t(p[0]) * p[3];
+                    g += std::uint32_t(p[1]) * p[3];
+                    r += std::uint32_t(p[2]) * p[3];
+                    a += p[3];
+                } else {
+                    b += p[0];
+                    g += p[1];
+                    r += p[2];
+                }
+            }
+            sum[0] += b;
+            sum[1] += g;
+            sum[2] += r;
+            sum[3] += a;
+        }
+        ++m_rows;
+    }
+
+    // Lays the averages of the rows added into `out` (with alpha, of the colours multiplied by
+    // it) and starts the next band of rows.
+    void flush(QRgb* out) {
+        const std::uint64_t* sum = m_sums.data();
+        for (int x = 0, column = 0; x < m_width; x += m_factor, ++column, sum += 4) {
+            const std::uint64_t count = std::uint64_t(std::min(m_factor, m_width - x)) * m_rows;
+            if (m_alpha) {
+                const std::uint64_t scale = count * 255;
+                out[column] =
+                    qRgba(int((sum[2] + scale / 2) / scale), int((sum[1] + scale / 2) / scale),
+                          int((sum[0] + scale / 2) / scale), int((sum[3] + count / 2) / count));
+            } else {
+                out[column] =
+                    qRgb(int((sum[2] + count / 2) / count), int((sum[1] + count / 2) / count),
+                         int((sum[0] + count / 2) / count));
+            }
+        }
+        std::fill(m_sums.begin(), m_sums.end(), 0);
+        m_rows = 0;
+    }
+
+  private:
+    int m_width;
+    int m_factor;
+    bool m_alpha;
+    std::vector<std::uint64_t> m_sums;
+    int m_rows = 0;
+};
+
+// Reads every row as BGRA (BGRX without alpha) of 8 bits a channel, whatever the file stores,
+// and shrinks each band of `factor` rows into a row of `out`.
+bool readShrunk(png_structp png, png_infop info, const Header& header, int factor, QImage& out) {
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    const bool alpha = (header.colorType & PNG_COLOR_MASK_ALPHA) != 0 || header.transparentColour;
+    png_set_expand(png);
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    if (!alpha)
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != std::size_t(header.width) * 4)
+        return false;
+    std::vector<png_byte> row(std::size_t(header.width) * 4);
+    BlockAverage blocks(int(header.width), factor, alpha);
+    for (png_uint_32 y = 0; y < header.height; ++y) {
+        png_read_row(png, row.data(), nullptr);
+        blocks.add(row.data());
+        if ((y + 1) % png_uint_32(factor) == 0 || y + 1 == header.height)
+            blocks.flush(reinterpret_cast<QRgb*>(out.scanLine(int(y) / factor)));
     }
     png_read_end(png, info);
     return true;
@@ -95,6 +179,49 @@ struct Reader {
 };
 
 } // namespace
+
+std::optional<QSize> imageSize(const QByteArray& bytes) {
+    if (bytes.size() < 24 ||
+        png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.constData()), 0, 8))
+        return std::nullopt;
+    const auto* ihdr = reinterpret_cast<const png_byte*>(bytes.constData()) + 16;
+    const png_uint_32 width = png_get_uint_32(ihdr);
+    const png_uint_32 height = png_get_uint_32(ihdr + 4);
+    if (width > png_uint_32(INT32_MAX) || height > png_uint_32(INT32_MAX))
+        return std::nullopt;
+    return QSize(int(width), int(height));
+}
+
+QImage decodeReduced(const QByteArray& bytes, QSize covering) {
+    if (bytes.size() < 8 ||
+        png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.constData()), 0, 8) ||
+        covering.isEmpty())
+        return {};
+    Reader reader;
+    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, stop, ignore);
+    if (!reader.png)
+        return {};
+    reader.info = png_create_info_struct(reader.png);
+    if (!reader.info)
+        return {};
+    Source source{bytes};
+    png_set_read_fn(reader.png, &source, readBytes);
+    Header header;
+    if (!readHeader(reader.png, reader.info, &header) || header.interlaced ||
+        !imageops::checkImageSize(header.width, header.height).isEmpty())
+        return {};
+    const int factor = int(std::min(header.width / png_uint_32(covering.width()),
+                                    header.height / png_uint_32(covering.height())));
+    if (factor < 2)
+        return {};
+    const bool alpha = (header.colorType & PNG_COLOR_MASK_ALPHA) != 0 || header.transparentColour;
+    QImage out(int((header.width + png_uint_32(factor) - 1) / png_uint_32(factor)),
+               int((header.height + png_uint_32(factor) - 1) / png_uint_32(factor)),
+               alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (out.isNull() || !readShrunk(reader.png, reader.info, header, factor, out))
+        return {};
+    return out;
+}
 
 std::optional<DecodedImage> decode(const QByteArray& bytes) {
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "rows are read in QImage's little-endian order");
@@ -113,12 +240,10 @@ std::optional<DecodedImage> decode(const QByteArray& bytes) {
     if (!readHeader(reader.png, reader.info, &header))
         return std::nullopt;
     const bool alpha = header.colorType == PNG_COLOR_TYPE_RGB_ALPHA;
-    // A gamma the general decoder would correct by (any with alpha, else one far enough from the
-    // screen's 2.2), or a transparent colour, is left to it.
-    const bool gammaCorrects =
-        header.gamma && (alpha || std::fabs(header.fileGamma * 2.2 - 1) > 0.04);
+    // A transparent colour is left to the general decoder. A gamma is left alone, on this road
+    // as on every other.
     if (header.bitDepth != 8 || (!alpha && header.colorType != PNG_COLOR_TYPE_RGB) ||
-        header.transparentColour || gammaCorrects ||
+        header.transparentColour ||
         !imageops::checkImageSize(header.width, header.height).isEmpty())
         return std::nullopt;
     QImage image =

@@ -6,6 +6,8 @@
 #include "DecodedImage.h"
 
 #include <QByteArray>
+#include <QImage>
+#include <QSize>
 #include <optional>
 
 namespace pngdirect {
@@ -14,5 +16,16 @@ namespace pngdirect {
 // sharedmemory::allocatePicture. nullopt when the file is not of that kind, claims a size beyond
 // the bounds, or libpng stops on it: the general decoder then reads it and says why.
 std::optional<DecodedImage> decode(const QByteArray& bytes);
+
+// The size its header gives; nullopt when the data is no PNG.
+std::optional<QSize> imageSize(const QByteArray& bytes);
+
+// A first picture of any PNG that is not interlaced, shrunk as its rows are decoded by the
+// largest whole factor that keeps it at least `covering` on each side: every factor x factor
+// block of pixels is averaged into one (Format_RGB32, or Format_ARGB32_Premultiplied with
+// alpha). Null when no factor of two or more keeps it that large, when the file is interlaced or
+// claims a size beyond the bounds, or when libpng stops on it: the whole road then reads it and
+// says why.
+QImage decodeReduced(const QByteArray& bytes, QSize covering);
 
 } // namespace pngdirect

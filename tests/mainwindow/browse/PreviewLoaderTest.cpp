@@ -7,6 +7,7 @@
 #include "QStringPrint.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 TEST(PreviewLoader, OptimizedAppliesTheTasksToTheFileAsLoadedAndOriginalRestoresIt) {
@@ -104,7 +105,7 @@ TEST(PreviewLoader, APhotoLargerThanThePaneComesFromAReducedDecodeUprightAndOthe
     }
 }
 
-TEST(PreviewLoader, AJpegUnderAnotherNameAndJpeg2000FilesComeFromAReducedDecodeToo) {
+TEST(PreviewLoader, AJpegUnderAnotherNameJpeg2000AndPngFilesComeFromAReducedDecodeToo) {
     browsetest::PhotoFolder folder;
     const QImage upright = testsupport::quarteredPicture(QSize(1600, 1200));
     QFile jpe(folder.path(QStringLiteral("tall.jpe")));
@@ -115,23 +116,30 @@ TEST(PreviewLoader, AJpegUnderAnotherNameAndJpeg2000FilesComeFromAReducedDecodeT
         fixtures::writeJpeg2000(folder.path(QStringLiteral("photo.jp2")), upright, false);
     const QString j2k =
         fixtures::writeJpeg2000(folder.path(QStringLiteral("photo.j2k")), upright, true);
+    const QString png = folder.path(QStringLiteral("photo.png"));
+    ASSERT_TRUE(upright.save(png));
+    QImage clear(upright.size(), QImage::Format_ARGB32);
+    clear.fill(qRgba(40, 80, 160, 100));
+    const QString clearPng = folder.path(QStringLiteral("clear.png"));
+    ASSERT_TRUE(clear.save(clearPng));
     const QString small = fixtures::writeJpeg2000(folder.path(QStringLiteral("small.jp2")),
                                                   testsupport::quarteredPicture({300, 200}), false);
-    // The same file cut off halfway.
-    const QString cut = folder.path(QStringLiteral("cut.jp2"));
-    QFile cutFile(cut);
-    ASSERT_TRUE(cutFile.open(QIODevice::WriteOnly));
-    const QByteArray whole = fixtures::readAll(jp2);
-    cutFile.write(whole.left(whole.size() / 2));
-    cutFile.close();
+    // The same files cut off halfway.
+    QStringList cuts;
+    for (const QString& path : {jp2, png}) {
+        cuts += path + QStringLiteral(".cut.") + QFileInfo(path).suffix();
+        const QByteArray whole = fixtures::readAll(path);
+        fixtures::writeAll(cuts.back(), whole.left(whole.size() / 2));
+    }
     const QSize pane(340, 475);
 
-    for (const QString& path : {jpe.fileName(), jp2, j2k}) {
+    for (const QString& path : {jpe.fileName(), jp2, j2k, png}) {
         SCOPED_TRACE(path.toStdString());
         PreviewLoader::Prepared first = PreviewLoader::fncPrepare(path, pane);
         ASSERT_TRUE(first.reduced());
         EXPECT_EQ(first.reducedFrom, QSize(1600, 1200));
-        // A quarter is the smallest scale that covers the 340 x 255 the photo fills.
+        // A quarter is the smallest scale that covers the 340 x 255 the photo fills (a PNG's
+        // rows shrink by blocks of 4 x 4 pixels as they are read).
         EXPECT_EQ(first.picture.size(), QSize(400, 300));
         EXPECT_EQ(testsupport::quartersWrong(first.picture), QString());
         ImageBox box;
@@ -149,8 +157,19 @@ TEST(PreviewLoader, AJpegUnderAnotherNameAndJpeg2000FilesComeFromAReducedDecodeT
     const PreviewLoader::Prepared smallFirst = PreviewLoader::fncPrepare(small, pane);
     EXPECT_FALSE(smallFirst.reduced());
     EXPECT_EQ(smallFirst.picture.size(), QSize(300, 200));
-    const PreviewLoader::Prepared cutFirst = PreviewLoader::fncPrepare(cut, pane);
-    EXPECT_FALSE(cutFirst.reduced());
-    EXPECT_EQ(PreviewLoader::fncUnreadableReason(cut, cutFirst),
-              PreviewLoader::fncUnreadableReason(cut, PreviewLoader::fncPrepare(cut)));
+    for (const QString& cut : cuts) {
+        SCOPED_TRACE(cut.toStdString());
+        const PreviewLoader::Prepared cutFirst = PreviewLoader::fncPrepare(cut, pane);
+        EXPECT_FALSE(cutFirst.reduced());
+        EXPECT_EQ(PreviewLoader::fncUnreadableReason(cut, cutFirst),
+                  PreviewLoader::fncUnreadableReason(cut, PreviewLoader::fncPrepare(cut)));
+    }
+    // A PNG's alpha is averaged with the colours it weighs.
+    const PreviewLoader::Prepared clearFirst = PreviewLoader::fncPrepare(clearPng, pane);
+    ASSERT_TRUE(clearFirst.reduced());
+    const QRgb pixel = clearFirst.picture.convertToFormat(QImage::Format_ARGB32).pixel(123, 45);
+    EXPECT_EQ(qAlpha(pixel), 100);
+    EXPECT_NEAR(qRed(pixel), 40, 1);
+    EXPECT_NEAR(qGreen(pixel), 80, 1);
+    EXPECT_NEAR(qBlue(pixel), 160, 1);
 }
