@@ -14,6 +14,7 @@
 #include "modProcessTasks.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -267,6 +268,9 @@ TEST_F(BrowseWindowTest, SaveCommandsWriteTheNameTypedWithQuotes) {
             dialog->setDirectory(out.path());
             auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             ASSERT_NE(nameBox, nullptr);
+            // Typed as the user types: into the name box, which has the focus.
+            QApplication::setActiveWindow(dialog);
+            nameBox->setFocus();
             nameBox->clear();
             QTest::keyClicks(nameBox, c.typed);
             QTest::keyClick(nameBox, Qt::Key_Return);

@@ -131,6 +131,9 @@ TEST(QtDialogService, SaveDialogNamesTheFileAsTyped) {
         subWhenModal<QFileDialog>([&](QFileDialog* dialog) {
             auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             ASSERT_NE(nameBox, nullptr);
+            // Typed as the user types: into the name box, which has the focus.
+            QApplication::setActiveWindow(dialog);
+            nameBox->setFocus();
             nameBox->clear();
             QTest::keyClicks(nameBox, c.typed);
             QTest::keyClick(nameBox, Qt::Key_Return);
