@@ -2,6 +2,7 @@
 
 #include "DecoderHelper.h"
 #include "FittedSize.h"
+#include "ImageClaim.h"
 #include "LoadMode.h"
 #include "RegularFile.h"
 #include "SharedMemory.h"
@@ -188,8 +189,8 @@ Reduced decode(const QString& path, const QString& extension, QSize pane) {
     // reduced decode is refused whatever the whole one is, so both tell the same.
     const qint64 width = qint64(image->x1) - image->x0;
     const qint64 height = qint64(image->y1) - image->y0;
-    if (width <= 0 || height <= 0 || image->numcomps == 0 || width * height > kMaxPicturePixels ||
-        width * height * image->numcomps > 4 * kMaxPicturePixels)
+    if (width <= 0 || height <= 0 || width * height > kMaxPicturePixels ||
+        !imageclaim::jpeg2000Refusal(width, height, image->numcomps).isEmpty())
         return {};
     if (!pane.isEmpty()) {
         const QSize target = fncFittedSize(QSize(int(width), int(height)), pane);

@@ -4,8 +4,8 @@
 # tools taking turns, three rounds; prints each tool's median wall seconds and peak memory, and
 # ours against each of the others.
 #   bench/batch/formats.sh [--cores LIST] [--big] [PICTURE...]
-# Without pictures it makes a 10000 x 5000 PNG (a gradient), the same as an uncompressed TIFF and
-# as a BMP; --big adds a 20000 x 20000 black PNG. --cores takes taskset's list (default 0-5).
+# Without pictures it makes a 10000 x 5000 PNG (a gradient), the same as an uncompressed TIFF, as
+# a BMP and as a lossy WebP; --big adds a 20000 x 20000 black PNG. --cores takes taskset's list (default 0-5).
 # Our peak memory is that of the program and its decoder helper together (proportional set size,
 # so the memory they share counts once), sampled every 20 ms in a run of its own after the timed
 # rounds: reading a process's memory map while it faults its pages in slows it down, and the
@@ -39,7 +39,8 @@ if [[ ${#pictures[@]} -eq 0 ]]; then
   gm convert -size 10000x5000 gradient:red-blue -depth 8 "$work/gradient.png"
   gm convert "$work/gradient.png" -compress none "$work/gradient.tif"
   gm convert "$work/gradient.png" "BMP3:$work/gradient.bmp"
-  pictures=("$work/gradient.png" "$work/gradient.tif" "$work/gradient.bmp")
+  convert "$work/gradient.png" -quality 90 "$work/gradient.webp"
+  pictures=("$work/gradient.png" "$work/gradient.tif" "$work/gradient.bmp" "$work/gradient.webp")
 fi
 if [[ $big -eq 1 ]]; then
   vips black "$work/black.png" 20000 20000 --bands 3

@@ -4,8 +4,10 @@
 #include "BmpDirect.h"
 
 #include "FreeImageCodec.h"
+#include "ImageBox.h"
 #include "ImagingFixtures.h"
 #include "TestSupport.h"
+#include "modKindrel.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -231,6 +233,19 @@ TEST_F(BmpDirectTest, AFourthByteLeftUnusedIsPaddingAndThePictureOpaque) {
         // The library reads these as wholly transparent: a black picture.
         {"every fourth byte 0",
          Crafted().size(5, 3).bits(32).rows(rows32(picture, false, zero)).file()},
+        {"colour masks after a 40-byte header", Crafted()
+                                                    .size(5, 3)
+                                                    .bits(32)
+                                                    .bitFields(noAlpha.mid(0, 3))
+                                                    .rows(rows32(picture, false, anything))
+                                                    .file()},
+        {"colour masks in a 52-byte header", Crafted()
+                                                 .size(5, 3)
+                                                 .bits(32)
+                                                 .headerSize(52)
+                                                 .bitFields(noAlpha.mid(0, 3))
+                                                 .rows(rows32(picture, false, anything))
+                                                 .file()},
         {"a header whose alpha mask is 0", Crafted()
                                                .size(5, 3)
                                                .bits(32)
@@ -246,6 +261,58 @@ TEST_F(BmpDirectTest, AFourthByteLeftUnusedIsPaddingAndThePictureOpaque) {
         EXPECT_EQ(read.image.format(), QImage::Format_RGB32);
         EXPECT_TRUE(read.image == expected) << fixtures::dumpName(read.image, "bmp-padding");
     }
+}
+
+// A BMP whose pixels end before its header says gave a picture black (or white) where they were
+// missing, counted as read. Whatever the kind, it is refused; one that lacks only its last row's
+// padding is read with its pixels.
+TEST_F(BmpDirectTest, AFileThatEndsBeforeItsPixelsIsRefusedWhateverItsKind) {
+    const QImage picture = noise(64, 40, false); // rows of every depth need no padding
+    struct Case {
+        const char* name;
+        QByteArray file;
+    };
+    const QByteArray plain = written("convert", picture, {}, "BMP3:");
+    QByteArray beyondEnd = plain;
+    putLe32(beyondEnd, 10, quint32(plain.size() + 1));
+    const auto cut = [](const QByteArray& file) { return file.left(file.size() - 3); };
+    const Case cases[] = {
+        {"24 bits", cut(plain)},
+        {"24 bits, pixels said to start past its end", beyondEnd},
+        {"32 bits, 124-byte header", cut(written("convert", noise(64, 40, true), {}, "BMP:"))},
+        {"a palette", cut(written("convert", picture, {"-colors", "200"}, "BMP3:"))},
+        {"run-length coded",
+         cut(written("convert", picture, {"-colors", "16", "-compress", "RLE"}, "BMP3:"))},
+        {"16 bits", cut(written("convert", picture, {"-define", "bmp:subtype=RGB565"}, "BMP:"))},
+        {"OS/2 header", cut(written("convert", picture, {}, "BMP2:"))},
+    };
+    QElapsedTimer timer;
+    timer.start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecodedImage read = freeimagecodec::decodeInProcess(c.file, "a.bmp");
+        EXPECT_FALSE(read.ok());
+        EXPECT_TRUE(read.error.contains("data ends early")) << read.error.toStdString();
+    }
+    EXPECT_LT(timer.elapsed(), 1000);
+
+    // The box, as the batch reads a photo, says why.
+    const QString damaged = path(QStringLiteral("damaged.bmp"));
+    fixtures::writeAll(damaged, cut(plain));
+    ImageBox box;
+    EXPECT_FALSE(box.LoadFile(damaged));
+    EXPECT_TRUE(box.LastError().description.contains("data ends early"))
+        << box.LastError().description.toStdString();
+    // Nor does the preview show it.
+    int w = -1, h = -1;
+    EXPECT_TRUE(modKindrel::LoadPic(damaged, LoadMode::FullSize, -1, -1, 0xFFFFFF, w, h).isNull());
+
+    const QImage odd = noise(61, 40, false); // 183 bytes a row and one of padding
+    const QByteArray whole = written("convert", odd, {}, "BMP3:");
+    const DecodedImage read =
+        freeimagecodec::decodeInProcess(whole.left(whole.size() - 1), "a.bmp");
+    ASSERT_TRUE(read.ok()) << read.error.toStdString();
+    EXPECT_TRUE(read.image == odd.convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(BmpDirectTest, AHostileHeaderIsRefusedBeforeAnyPictureIsMade) {

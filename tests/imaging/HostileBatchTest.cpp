@@ -102,6 +102,32 @@ TEST_F(HostileBatchTest, ADamagedSourceIsAFailedItemAndStaysAsItWas) {
     EXPECT_EQ(fixtures::readAll(cut), bytes.left(bytes.size() / 3));
 }
 
+// Neither is a BMP whose pixels end early (saved black before), nor a small JPEG 2000 file that
+// claims 60000 x 60000 pixels (which took the decoder's whole time limit).
+TEST_F(HostileBatchTest, ACutBmpAndAHugeJpeg2000ClaimAreFailedItemsAtOnce) {
+    const QImage picture = fixtures::quadrants(64, 40);
+    const QString whole = fixtures::writeBmp(photos + QStringLiteral("/whole.bmp"), picture, false);
+    const QByteArray bytes = fixtures::readAll(whole);
+    const QString cut = photos + QStringLiteral("/cut.bmp");
+    fixtures::writeAll(cut, bytes.left(bytes.size() - 3));
+    addRow(QStringLiteral("cut"), cut);
+    addRow(QStringLiteral("huge"),
+           fixtures::writeJpeg2000Claiming(photos + QStringLiteral("/huge.jp2"), 60000, false));
+    addRow(QStringLiteral("whole"), whole);
+    fixtures::ReportRecorder reports;
+    QElapsedTimer clock;
+    clock.start();
+    const BatchSummary summary = run();
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(summary.failed, 2);
+    EXPECT_EQ(summary.saved, 1);
+    ASSERT_EQ(summary.items.size(), 3);
+    EXPECT_EQ(summary.items[0].outcome, Outcome::Failed);
+    EXPECT_TRUE(summary.items[0].reason.contains(QLatin1String("data ends early")))
+        << summary.items[0].reason.toStdString();
+    EXPECT_EQ(summary.items[1].outcome, Outcome::Failed);
+}
+
 // A template that is there but cannot be applied fails every photo with its reason (the photo
 // would lack the metadata asked for), is reported once, and no original is written over.
 TEST_F(HostileBatchTest, ADamagedTemplateFailsEveryPhotoAndIsReportedOnce) {

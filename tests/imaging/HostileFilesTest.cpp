@@ -367,6 +367,40 @@ TEST(HostileFilesTest, ABmpWithTheOldShortHeaderIsWeighedByItsOwnSides) {
     EXPECT_EQ(box.BitmapHandle().pixel(4, 2), qRgb(0xC0, 0x40, 0x20));
 }
 
+// A JPEG 2000 file of a few kilobytes whose header claims 60000 x 60000 pixels kept the general
+// decoder busy for the helper's whole time limit, and gigabytes, on every road.
+TEST(HostileFilesTest, AJpeg2000ClaimingAHugeImageIsRefusedAtOnceOnEveryRoad) {
+    QTemporaryDir dir;
+    for (const bool codestream : {false, true}) {
+        SCOPED_TRACE(codestream ? "codestream" : "jp2");
+        const QString path = fixtures::writeJpeg2000Claiming(
+            dir.filePath(codestream ? QStringLiteral("huge.j2k") : QStringLiteral("huge.jp2")),
+            60000, codestream);
+        QElapsedTimer clock;
+        clock.start();
+        ImageBox box; // as the batch reads its photos
+        EXPECT_FALSE(box.LoadFile(path));
+        EXPECT_TRUE(box.LastError().description.contains(QLatin1String("60000 x 60000")))
+            << box.LastError().description.toStdString();
+        // The preview's roads: a reduced decode where there is one, else the whole picture.
+        EXPECT_EQ(modKindrel::fncReducibleRoad(path), modKindrel::ReducibleRoad::Other);
+        int w = -1, h = -1;
+        EXPECT_TRUE(modKindrel::LoadPic(path, LoadMode::FullSize, -1, -1, kWhite, w, h).isNull());
+        EXPECT_TRUE(modKindrel::LoadPic(path, LoadMode::Box, 40, 40, kWhite, w, h).isNull());
+        EXPECT_LT(clock.elapsed(), 1000);
+    }
+    // A claim within the bounds but with more samples than the decoder holds is refused as well,
+    // by the same check our own reader makes on what it read of the header.
+    EXPECT_TRUE(imageclaim::jpeg2000Refusal(20000, 20000, 3).contains(QLatin1String("damaged")));
+    EXPECT_TRUE(imageclaim::jpeg2000Refusal(20000, 20000, 1).isEmpty());
+    // A picture that fits still reads.
+    const QString small = fixtures::writeJpeg2000(dir.filePath(QStringLiteral("small.jp2")),
+                                                  fixtures::quadrants(64, 48), false);
+    ImageBox box;
+    ASSERT_TRUE(box.LoadFile(small)) << box.LastError().description.toStdString();
+    EXPECT_TRUE(fixtures::showsQuadrants(box.BitmapHandle()));
+}
+
 TEST(HostileFilesTest, ProgressiveScanBombIsRefusedOnEveryRoad) {
     QTemporaryDir dir;
     const QByteArray bomb = scanBomb(2000);

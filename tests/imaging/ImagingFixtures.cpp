@@ -7,6 +7,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QtEndian>
 #include <stdexcept>
 #include <tiffio.h>
 
@@ -298,6 +299,23 @@ QString writeJpeg2000(const QString& path, const QImage& image, bool codestream)
         FreeImage_Save(codestream ? FIF_J2K : FIF_JP2, bitmap, QFile::encodeName(path).constData());
     FreeImage_Unload(bitmap);
     require(saved, "JPEG 2000 not written");
+    return path;
+}
+
+QString writeJpeg2000Claiming(const QString& path, quint32 side, bool codestream) {
+    writeJpeg2000(path, quadrants(64, 64), codestream);
+    QByteArray data = readAll(path);
+    const qsizetype siz = data.indexOf(QByteArray("\xFF\x4F\xFF\x51", 4));
+    require(siz >= 0, "no SIZ segment");
+    // The image's and the tile's sides; the offsets are 0.
+    for (const int at : {8, 12, 24, 28})
+        qToBigEndian(side, data.data() + siz + at);
+    const qsizetype header = data.indexOf("ihdr");
+    if (header >= 0) {
+        qToBigEndian(side, data.data() + header + 4);
+        qToBigEndian(side, data.data() + header + 8);
+    }
+    writeAll(path, data);
     return path;
 }
 

@@ -44,5 +44,7 @@ QString writePix(const QString& path, const QImage& image);
 QString writeWmf(const QString& path, int width, int height);
 // A JPEG 2000 file (jp2 box format) or bare codestream, written by FreeImage.
 QString writeJpeg2000(const QString& path, const QImage& image, bool codestream);
+// The same of a small picture, its header made to claim side x side pixels in one tile.
+QString writeJpeg2000Claiming(const QString& path, quint32 side, bool codestream);
 
 } // namespace fixtures

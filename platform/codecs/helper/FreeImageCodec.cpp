@@ -6,10 +6,12 @@
 #include "PngDirect.h"
 #include "SharedMemory.h"
 #include "TiffCodec.h"
+#include "WebpDirect.h"
 
 #include <FreeImage.h>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -46,21 +48,34 @@ Dib makeDib(FIBITMAP* dib) {
 }
 
 // Reading through handle procedures of our own: FreeImage's memory stream copies a negative
-// length when a damaged file makes a plug-in seek past its end.
+// length when a damaged file makes a plug-in seek past its end. Some plug-ins go on after a read
+// that came short and hand back a bitmap whose missing part is zero; the bytes asked for past
+// the end are counted, so that such a picture is known for what it is.
 struct Reader {
     const QByteArray& bytes;
     qint64 position = 0;
+    qint64 missing = 0; // bytes asked for that the file does not hold
+
+    void rewind() {
+        position = 0;
+        missing = 0;
+    }
 };
 
+// Like fread, copies what there is of the last item when the file ends inside it.
 unsigned DLL_CALLCONV readProc(void* buffer, unsigned size, unsigned count, fi_handle handle) {
     auto* reader = static_cast<Reader*>(handle);
-    if (size == 0 || reader->position < 0 || reader->position >= reader->bytes.size())
+    const qint64 wanted = qint64(size) * count;
+    const qint64 available =
+        reader->position < 0
+            ? 0
+            : std::clamp<qint64>(reader->bytes.size() - reader->position, 0, wanted);
+    reader->missing += wanted - available;
+    if (available == 0)
         return 0;
-    const qint64 available = reader->bytes.size() - reader->position;
-    const qint64 items = std::min<qint64>(count, available / size);
-    std::memcpy(buffer, reader->bytes.constData() + reader->position, std::size_t(items * size));
-    reader->position += items * size;
-    return unsigned(items);
+    std::memcpy(buffer, reader->bytes.constData() + reader->position, std::size_t(available));
+    reader->position += available;
+    return unsigned(available / size);
 }
 
 unsigned DLL_CALLCONV writeProc(void*, unsigned, unsigned, fi_handle) {
@@ -249,6 +264,24 @@ QByteArray bmpForReader(const QByteArray& bmp) {
 
 namespace {
 
+// The bytes a BMP's reading may lack and still give every pixel: the padding of its last stored
+// row, for pixels stored plainly; none where they are coded.
+qint64 bmpSpareBytes(const QByteArray& bmp) {
+    constexpr int kFileHeader = 14;
+    if (bmp.size() < kFileHeader + 16)
+        return 0;
+    const bool oldHeader = le32(bmp, kFileHeader) == 12;
+    const qint64 width = oldHeader ? le16(bmp, 18) : qint32(le32(bmp, 18));
+    const quint16 bits = le16(bmp, oldHeader ? 24 : 28);
+    const quint32 compression = oldHeader || bmp.size() < 34 ? 0 : le32(bmp, 30);
+    constexpr quint32 kPlain = 0, kBitFields = 3, kAlphaBitFields = 6;
+    if (width <= 0 || bits == 0 ||
+        (compression != kPlain && compression != kBitFields && compression != kAlphaBitFields))
+        return 0;
+    const qint64 rowBits = width * bits;
+    return (rowBits + 31) / 32 * 4 - (rowBits + 7) / 8;
+}
+
 // Sizes of formats whose FreeImage plug-in cannot read a header alone; 0 x 0 when unknown.
 QSize sniffSize(const QByteArray& bytes, FREE_IMAGE_FORMAT fif) {
     if (fif == FIF_GIF && bytes.size() >= 10)
@@ -376,6 +409,10 @@ DecodedImage decodeHere(const QByteArray& bytes, const QString& fileName, Direct
         }
         checked = bmpForReader(bytes);
     }
+    if (fif == FIF_WEBP && direct == DirectReaders::Used) {
+        if (std::optional<DecodedImage> read = webpdirect::decode(bytes))
+            return std::move(*read);
+    }
     Reader pixels{checked.isEmpty() ? bytes : checked};
 
     QSize size;
@@ -397,8 +434,11 @@ DecodedImage decodeHere(const QByteArray& bytes, const QString& fileName, Direct
         if (std::optional<DecodedImage> read = pngdirect::decode(bytes))
             return std::move(*read);
     }
-    pixels.position = 0;
+    pixels.rewind();
     Dib dib = makeDib(FreeImage_LoadFromHandle(fif, &io, &pixels, pixelLoadFlags(fif)));
+    // The BMP reader hands back a bitmap whose rows past the end of the file are left zero.
+    if (fif == FIF_BMP && pixels.missing > bmpSpareBytes(pixels.bytes))
+        return DecodedImage::failure(tr("The image is damaged: its data ends early."));
     if (!dib || !FreeImage_HasPixels(dib.get()))
         return DecodedImage::failure(tr("The image cannot be read: %1").arg(t_lastMessage));
     const QString tooLarge =

@@ -15,7 +15,7 @@ DecodedImage decode(const QByteArray& bytes, const QString& fileName);
 // The same decoding in this process; only the decoder helper calls it.
 DecodedImage decodeInProcess(const QByteArray& bytes, const QString& fileName);
 // The same decoding with every file read by the library itself, none by our own direct readers
-// (BMP, PNG), which must give what it gives.
+// (BMP, PNG, WebP), which must give what it gives.
 DecodedImage decodeByLibrary(const QByteArray& bytes, const QString& fileName);
 
 // The PSD file as the library's reader may be given it: without its image resources, and only

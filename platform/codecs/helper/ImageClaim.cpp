@@ -20,6 +20,9 @@ constexpr qint64 kPngPixelsPerByte = 10000; // deflate's 1032:1 over 1-bit rows
 constexpr qint64 kGifPixelsPerByte = 4096;  // a 12-bit LZW code per 4096-pixel string
 constexpr qint64 kRunPixelsPerByte = 1024;  // BMP, PCX, PSD: runs of at most 255 pixels
 constexpr qint64 kBitPixelsPerByte = 8;     // WBMP, plain BMP: at least a bit a pixel
+constexpr qint64 kAnyPixelsPerByte = INT64_MAX; // JPEG 2000: weighed by its size alone
+// The most samples a JPEG 2000 image may have: OpenJPEG keeps each in 32 bits.
+constexpr qint64 kJpeg2000MaxSamples = qint64(1) << 30;
 
 QString tr(const char* text) {
     return QCoreApplication::translate("ImageBox", text);
@@ -42,6 +45,7 @@ struct Claim {
     qint64 width = 0;
     qint64 height = 0;
     qint64 pixelsPerByte = 0;
+    qint64 jpeg2000Components = 0; // a JPEG 2000 image's: weighed as such
 };
 
 QString damaged(const QString& why) {
@@ -285,17 +289,38 @@ std::optional<Claim> wbmpClaim(QIODevice& file, qint64 fileSize, QString* why) {
 // BMP: the size of the info header tells its kind. The old 12-byte one holds sides of 16 bits
 // and always stores its pixels plainly; the later ones hold sides of 32 bits (a negative height
 // stores the rows top down) and name a compression. Plain pixels take at least a bit each; only
-// runs pack hundreds into a byte, and an embedded JPEG or PNG is weighed as one.
-std::optional<Claim> bmpClaim(QIODevice& file, const QByteArray& h) {
-    if (le32(h, 14) == 12)
-        return Claim{le16(h, 18), le16(h, 20), kBitPixelsPerByte};
-    const qint64 height = std::int32_t(le32(h, 22));
-    Claim claim{std::int32_t(le32(h, 18)), height < 0 ? -height : height, kRunPixelsPerByte};
+// runs pack hundreds into a byte, and an embedded JPEG or PNG is weighed as one. Plain pixels
+// must lie within the file, up to the last row's padding, which writers may leave out: a reader
+// would make up the rest (Qt's and the general decoder's leave it black).
+std::optional<Claim> bmpClaim(QIODevice& file, qint64 fileSize, const QByteArray& h, QString* why) {
+    const bool oldHeader = le32(h, 14) == 12;
+    const qint64 width = oldHeader ? qint64(le16(h, 18)) : qint64(std::int32_t(le32(h, 18)));
+    const qint64 height = oldHeader ? qint64(le16(h, 20)) : qint64(std::int32_t(le32(h, 22)));
+    Claim claim{width, height < 0 ? -height : height, kBitPixelsPerByte};
+    const auto plainPixelsFit = [&](qint64 bits) {
+        if (bits == 0 || bits > 32 ||
+            !imageops::checkImageSize(claim.width, claim.height).isEmpty())
+            return true; // the decoder or the size check tells
+        // Sides within the bounds: no product here comes near 2^63.
+        const qint64 rowBits = claim.width * bits;
+        const qint64 stride = (rowBits + 31) / 32 * 4;
+        const qint64 needed = le32(h, 10) + (claim.height - 1) * stride + (rowBits + 7) / 8;
+        return needed <= fileSize;
+    };
+    const auto endsEarly = [why] {
+        *why = damaged(tr("its data ends early."));
+        return std::nullopt;
+    };
+    if (oldHeader)
+        return plainPixelsFit(le16(h, 24)) ? std::optional(claim) : endsEarly();
+    claim.pixelsPerByte = kRunPixelsPerByte;
     if (const auto compression = readAt(file, 30, 4)) {
         switch (le32(*compression, 0)) {
         case 0: // BI_RGB
         case 3: // BI_BITFIELDS
         case 6: // BI_ALPHABITFIELDS
+            if (!plainPixelsFit(le16(h, 28)))
+                return endsEarly();
             claim.pixelsPerByte = kBitPixelsPerByte;
             break;
         case 4:
@@ -309,6 +334,49 @@ std::optional<Claim> bmpClaim(QIODevice& file, const QByteArray& h) {
         }
     }
     return claim;
+}
+
+// JPEG 2000: the size and components of the codestream's SIZ segment, which is what the decoder
+// goes by, in a jp2 file found in its codestream box. A file whose codestream is not where it
+// belongs is the decoder's to report.
+std::optional<Claim> jpeg2000Claim(QIODevice& file, qint64 fileSize, bool boxed) {
+    qint64 codestream = 0;
+    if (boxed) {
+        codestream = -1;
+        qint64 at = 0;
+        // A box is at least 8 bytes; the codestream box follows a few others.
+        for (int boxes = 0; boxes < 1024 && at <= fileSize - 8; ++boxes) {
+            const auto box = readAt(file, at, 8);
+            if (!box)
+                break;
+            qint64 length = be32(*box, 0);
+            qint64 header = 8;
+            if (length == 1) {
+                const auto large = readAt(file, at + 8, 8);
+                if (!large || be32(*large, 0) > INT32_MAX)
+                    break;
+                length = qint64(be32(*large, 0)) << 32 | be32(*large, 4);
+                header = 16;
+            } else if (length == 0) {
+                length = fileSize - at;
+            }
+            if (box->mid(4, 4) == "jp2c") {
+                codestream = at + header;
+                break;
+            }
+            if (length < header || length > fileSize - at)
+                break;
+            at += length;
+        }
+        if (codestream < 0)
+            return Claim{};
+    }
+    const auto siz = readAt(file, codestream, 42);
+    if (!siz || !siz->startsWith(QByteArray("\xFF\x4F\xFF\x51", 4)))
+        return Claim{};
+    const qint64 width = qint64(be32(*siz, 8)) - be32(*siz, 16);
+    const qint64 height = qint64(be32(*siz, 12)) - be32(*siz, 20);
+    return Claim{width, height, kAnyPixelsPerByte, be16(*siz, 40)};
 }
 
 // A file that no signature claims is taken for what its name says, where that is a format
@@ -331,9 +399,13 @@ std::optional<Claim> claimOf(QIODevice& file, qint64 fileSize, QString* why,
     if (h.startsWith("GIF8"))
         return Claim{le16(h, 6), le16(h, 8), kGifPixelsPerByte};
     if (h.startsWith("BM"))
-        return bmpClaim(file, h);
+        return bmpClaim(file, fileSize, h, why);
     if ((h.startsWith("II") && le16(h, 2) == 42) || (h.startsWith("MM") && be16(h, 2) == 42))
         return tiffClaim(file, fileSize, h, why);
+    if (h.startsWith(QByteArray("\x00\x00\x00\x0CjP  \r\n\x87\n", 12)))
+        return jpeg2000Claim(file, fileSize, true);
+    if (h.startsWith(QByteArray("\xFF\x4F\xFF\x51", 4)))
+        return jpeg2000Claim(file, fileSize, false);
     if (h.startsWith("8BPS"))
         return Claim{be32(h, 18), be32(h, 14), kRunPixelsPerByte};
     if (std::uint8_t(h[0]) == 0x0A && std::uint8_t(h[1]) <= 5 && std::uint8_t(h[2]) == 1) {
@@ -459,6 +531,19 @@ QString tiffPageShortfall(const TiffPage& page, qint64 fileSize) {
         .arg(QString::number(stored), QString::number(page.width), QString::number(page.height));
 }
 
+QString jpeg2000Refusal(qint64 width, qint64 height, qint64 components) {
+    const QString tooLarge = imageops::checkImageSize(width, height);
+    if (!tooLarge.isEmpty())
+        return tooLarge;
+    // Sides within the bounds: the product of all three stays far below 2^63.
+    if (components < 1 || width * height * components > kJpeg2000MaxSamples)
+        return damaged(
+            tr("its %1 x %2 pixels of %3 components are more than its decoder can "
+               "hold.")
+                .arg(QString::number(width), QString::number(height), QString::number(components)));
+    return {};
+}
+
 bool isUnsignedFormat(QStringView extension) {
     for (const char* name : {"wbmp", "wbm", "wap"})
         if (extension.compare(QLatin1StringView(name), Qt::CaseInsensitive) == 0)
@@ -478,6 +563,11 @@ Refusal refusal(QIODevice& file, qint64 fileSize, QStringView extension) {
     const QString tooLarge = imageops::checkImageSize(claim->width, claim->height);
     if (!tooLarge.isEmpty())
         return {tooLarge, true};
+    if (claim->jpeg2000Components > 0) {
+        const QString why = jpeg2000Refusal(claim->width, claim->height, claim->jpeg2000Components);
+        if (!why.isEmpty())
+            return {why};
+    }
     // Compared by division: sides of up to 2^32 each would overflow their product.
     const quint64 perByte = quint64(claim->pixelsPerByte);
     const quint64 allowed =

@@ -8,8 +8,10 @@
 // claims more pixels than its bytes could ever encode at that factor, or whose PNG chunks or JPEG
 // segments run past its end, is refused. A TIFF page whose strips or tiles share their bytes is
 // refused too: a few kilobytes of strips that all point at one would decode to gigabytes. Formats
-// the check does not know pass. A WBMP begins with no signature: it is known by its file's
-// extension ("wbmp", "wbm", "wap"), which the caller passes where it has one.
+// the check does not know pass. A JPEG 2000 file is weighed by its size alone: empty code blocks
+// cost next to nothing, so no count of bytes bounds what a file of them can claim. A WBMP begins
+// with no signature: it is known by its file's extension ("wbmp", "wbm", "wap"), which the caller
+// passes where it has one.
 #include <QIODevice>
 #include <QSize>
 #include <QString>
@@ -61,6 +63,12 @@ struct TiffPage {
 // could pack its pixels into at best: plain pixels exactly, packed ones at that compression's
 // best ratio. A compression the check does not know is not weighed.
 QString tiffPageShortfall(const TiffPage& page, qint64 fileSize);
+
+// Whether a JPEG 2000 image of these sides and components may be decoded: within the bounds on
+// any image, and with no more samples than OpenJPEG, which holds each in 32 bits, keeps in 4 GiB.
+// The reason for the user when not. The check above weighs a JPEG 2000 header by it on every road,
+// and our own reader weighs by it what OpenJPEG read of the header.
+QString jpeg2000Refusal(qint64 width, qint64 height, qint64 components);
 
 // The size the file's header claims, for the formats the check knows; an empty size otherwise
 // or when the header is damaged. Leaves the device's position where it found it.

@@ -32,8 +32,8 @@ struct Layout {
 };
 
 // The header of a file this reader takes, or nullopt. Every field is checked before it is used,
-// and the rows are checked to lie within the file, in 64-bit arithmetic that cannot wrap: sides
-// are bounded by 32 bits and the stride by 2^34.
+// and the rows are checked to lie within the file (the last one may lack its padding), in 64-bit
+// arithmetic that cannot wrap: sides are bounded by 32 bits and the stride by 2^34.
 std::optional<Layout> readLayout(const uchar* file, qint64 size) {
     if (size < kFileHeader + 40 || file[0] != 'B' || file[1] != 'M')
         return std::nullopt;
@@ -71,7 +71,11 @@ std::optional<Layout> readLayout(const uchar* file, qint64 size) {
             qFromLittleEndian<quint32>(masks + 4) != 0x0000FF00u ||
             qFromLittleEndian<quint32>(masks + 8) != 0x000000FFu)
             return std::nullopt;
-        if (headerSize >= 56) {
+        // Masks that name no alpha (after a 40 or 52-byte header there is none) leave the fourth
+        // byte unused, whatever it holds.
+        if (headerSize < 56) {
+            layout.fourth = FourthByte::Padding;
+        } else {
             const quint32 alphaMask = qFromLittleEndian<quint32>(masks + 12);
             if (alphaMask == 0)
                 layout.fourth = FourthByte::Padding;
@@ -83,8 +87,10 @@ std::optional<Layout> readLayout(const uchar* file, qint64 size) {
     }
     layout.pixels = qFromLittleEndian<quint32>(file + 10);
     layout.stride = (qint64(width) * bitsPerPixel + 31) / 32 * 4;
-    if (layout.pixels < headersEnd || layout.pixels > size ||
-        qint64(layout.height) > (size - layout.pixels) / layout.stride)
+    // The last stored row needs its pixels only: writers may leave out its padding.
+    const qint64 lastRow = qint64(width) * (bitsPerPixel / 8);
+    if (layout.pixels < headersEnd || layout.pixels > size || size - layout.pixels < lastRow ||
+        qint64(layout.height) - 1 > (size - layout.pixels - lastRow) / layout.stride)
         return std::nullopt;
     return layout;
 }

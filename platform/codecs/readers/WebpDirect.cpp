@@ -1,0 +1,82 @@
+#include "WebpDirect.h"
+
+#include "AlphaInPlace.h"
+#include "ImageResult.h"
+#include "SharedMemory.h"
+
+#include <QCoreApplication>
+#include <webp/decode.h>
+
+namespace webpdirect {
+
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("ImageBox", text);
+}
+
+QString damaged(VP8StatusCode status) {
+    switch (status) {
+    case VP8_STATUS_NOT_ENOUGH_DATA:
+        return tr("The image is damaged: its data ends early.");
+    case VP8_STATUS_OUT_OF_MEMORY:
+        return tr("There is not enough memory to read the image.");
+    default:
+        return tr("The image is damaged: its data is corrupt.");
+    }
+}
+
+// Frees what libwebp kept for the output, which lies in our picture: nothing but its own state.
+struct Decoder {
+    WebPDecoderConfig config{};
+    ~Decoder() { WebPFreeDecBuffer(&config.output); }
+};
+
+} // namespace
+
+std::optional<DecodedImage> decode(const QByteArray& bytes) {
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN,
+                  "pixels are laid in QImage's little-endian order");
+    if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WEBP")
+        return std::nullopt;
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    const auto size = std::size_t(bytes.size());
+    Decoder decoder;
+    if (!WebPInitDecoderConfig(&decoder.config))
+        return std::nullopt;
+    // The header alone: its sides are weighed before any picture is made.
+    const VP8StatusCode header = WebPGetFeatures(data, size, &decoder.config.input);
+    if (header != VP8_STATUS_OK)
+        return DecodedImage::failure(damaged(header));
+    const WebPBitstreamFeatures& features = decoder.config.input;
+    if (features.has_animation)
+        return std::nullopt;
+    const QString tooLarge = imageops::checkImageSize(features.width, features.height);
+    if (!tooLarge.isEmpty())
+        return DecodedImage::failure(tooLarge, true);
+    const bool alpha = features.has_alpha != 0;
+    // Blue, green, red, alpha (255 without alpha): QImage's 32-bit order on a little-endian
+    // machine, as the general decoder reads them before it premultiplies.
+    QImage image = sharedmemory::allocatePicture(
+        features.width, features.height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.isNull())
+        return DecodedImage::failure(tr("There is not enough memory to read the image."));
+    WebPDecBuffer& output = decoder.config.output;
+    output.colorspace = MODE_BGRA;
+    output.is_external_memory = 1;
+    output.u.RGBA.rgba = image.bits();
+    output.u.RGBA.stride = int(image.bytesPerLine());
+    output.u.RGBA.size = std::size_t(image.sizeInBytes());
+    decoder.config.options.use_threads = 1;
+    const VP8StatusCode status = WebPDecode(data, size, &decoder.config);
+    if (status != VP8_STATUS_OK)
+        return DecodedImage::failure(damaged(status));
+    if (alpha)
+        alphainplace::premultiply(image);
+    DecodedImage result;
+    result.bitsPerPixel = alpha ? 32 : 24;
+    result.image = std::move(image);
+    return result;
+}
+
+} // namespace webpdirect
