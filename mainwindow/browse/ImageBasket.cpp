@@ -45,15 +45,31 @@ bool isTiff(const QString& path) {
 
 } // namespace
 
-ImageBasket::ImageBasket(QStandardItemModel& rows) : mRows(rows) {}
+ImageBasket::ImageBasket(QStandardItemModel& rows) : mRows(rows) {
+    const auto forget = [this] { mPaths.reset(); };
+    QObject::connect(&mRows, &QAbstractItemModel::rowsInserted, &mWatching, [this] {
+        if (!mAppending)
+            mPaths.reset();
+    });
+    QObject::connect(&mRows, &QAbstractItemModel::rowsRemoved, &mWatching, forget);
+    QObject::connect(&mRows, &QAbstractItemModel::modelReset, &mWatching, forget);
+    QObject::connect(&mRows, &QAbstractItemModel::dataChanged, &mWatching,
+                     [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                         if (topLeft.column() <= BasketItem::Path &&
+                             bottomRight.column() >= BasketItem::Path)
+                             mPaths.reset();
+                     });
+}
 
 bool ImageBasket::fncContainsPath(const QString& path) const {
-    for (int r = 0; r < mRows.rowCount(); ++r) {
-        const QStandardItem* item = mRows.item(r, BasketItem::Path);
-        if (item && item->text() == path)
-            return true;
+    if (!mPaths) {
+        mPaths.emplace();
+        mPaths->reserve(mRows.rowCount());
+        for (int r = 0; r < mRows.rowCount(); ++r)
+            if (const QStandardItem* item = mRows.item(r, BasketItem::Path))
+                mPaths->insert(item->text());
     }
-    return false;
+    return mPaths->contains(path);
 }
 
 QString ImageBasket::fncDisplayName(const QString& fileName) {
@@ -89,12 +105,18 @@ int ImageBasket::fncAppendRow(const RowFacts& facts, int at) {
     row[BasketItem::Type]->setText(facts.type);
     row[BasketItem::Path]->setText(facts.path);
     row[BasketItem::Description]->setText(facts.description);
+    mAppending = true;
+    int placed = at;
     if (at < 0 || at >= mRows.rowCount()) {
         mRows.appendRow(row);
-        return mRows.rowCount() - 1;
+        placed = mRows.rowCount() - 1;
+    } else {
+        mRows.insertRow(at, row);
     }
-    mRows.insertRow(at, row);
-    return at;
+    mAppending = false;
+    if (mPaths)
+        mPaths->insert(facts.path);
+    return placed;
 }
 
 QString ImageBasket::fncReservePageFile(const QString& stem) const {

@@ -23,6 +23,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QObject>
 #include <QSet>
 #include <QSize>
 #include <QStandardItemModel>
@@ -49,7 +50,9 @@ class ImageBasket {
     QString tempFolder;
 
     QStandardItemModel& rows() { return mRows; }
-    // True when a row's "Path" is exactly this text.
+    // True when a row's "Path" is exactly this text. The paths are kept in a set made on the
+    // first question and dropped by any change of the rows but this basket's own appends, so an
+    // add of thousands of files asks in constant time.
     bool fncContainsPath(const QString& path) const;
 
     // Adds row `folderRow` of the folder view's model (columns of FolderRows.h). Returns the number
@@ -134,6 +137,9 @@ class ImageBasket {
     static QString fncUnreadableLine(const QString& path, const QString& reason);
 
     QStandardItemModel& mRows;
+    mutable std::optional<QSet<QString>> mPaths; // the rows' "Path" texts, when known
+    bool mAppending = false;
+    QObject mWatching; // ends the watch on the rows with the basket
     ImageBox mScratch;
     QSet<QString> mPageFiles;
     QStringList mGoneFiles;

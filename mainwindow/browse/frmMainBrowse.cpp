@@ -2,6 +2,7 @@
 #include "frmMainBrowse.h"
 
 #include "AnsweringRun.h"
+#include "EventSlices.h"
 #include "FirstRowPreview.h"
 #include "FolderRows.h"
 #include "FolderTree.h"
@@ -153,18 +154,25 @@ void frmMainBrowse::subShowFilesInFolder(const QString& folder) {
     listingTime.start();
     FolderListingRun run(folder, names, mode, QSize(w.gFolderThumbWidth, w.gFolderThumbHeight),
                          w.lvFolder->devicePixelRatioF());
+    // Rows go in as their facts come; the window's events are pumped between slices of rows,
+    // and while the next file's facts are still being read.
+    EventSlices slices;
     for (int i = 0; i < run.count(); ++i) {
         gCurrentActivity = QStringLiteral("Displaying files from selected folder - '%1'  - %2")
-                               .arg(run.count())
-                               .arg(run.name(i));
+                               .arg(QString::number(run.count()), run.name(i));
         if (modMain::gCancel) {
             modMain::gCancel = false;
             break;
         }
-        QApplication::processEvents();
-        if (modMain::gCancel) {
-            modMain::gCancel = false;
-            break;
+        if (slices.due()) {
+            w.pbQueue->setValue(i);
+            if (w.pbQueue->isHidden() && listingTime.elapsed() > kQuietListingMs)
+                w.pbQueue->show();
+            slices.pump();
+            if (modMain::gCancel) {
+                modMain::gCancel = false;
+                break;
+            }
         }
         const FolderListing::FileFacts facts = run.take(i);
         if (modMain::gCancel) { // chosen away while this file was read
@@ -173,9 +181,6 @@ void frmMainBrowse::subShowFilesInFolder(const QString& folder) {
         }
         w.lvFolderModel.appendRow(
             FolderRows::fncMakeRow(run.path(i), facts, mode, sizeStyle, generic));
-        w.pbQueue->setValue(i + 1);
-        if (w.pbQueue->isHidden() && listingTime.elapsed() > kQuietListingMs)
-            w.pbQueue->show();
     }
     modListViewDrapDrop::subKeepSorted(w.lvFolderModel, mFolderSort);
     w.pbQueue->hide();

@@ -1,6 +1,7 @@
 // The browsing aspect: the image basket.
 #include "BasketItem.h"
 #include "DialogService.h"
+#include "EventSlices.h"
 #include "FileFilters.h"
 #include "FolderRows.h"
 #include "ListRoles.h"
@@ -97,8 +98,15 @@ void frmMainBrowse::cmdAddToQueue_Click() {
         w.pbQueue->setValue(0);
         w.pbQueue->setMaximum(folder.rowCount());
         w.pbQueue->show();
+        // The count follows the rows once a slice, not once a row.
+        mCountingHeld = true;
+        EventSlices slices;
+        slices.pump();
         for (const QPersistentModelIndex& index : chosen) {
-            QApplication::processEvents();
+            if (slices.due()) {
+                subSetQueuePanel();
+                slices.pump();
+            }
             if (mClosing)
                 break;
             if (!index.isValid()) // the folder was listed anew meanwhile
@@ -109,7 +117,7 @@ void frmMainBrowse::cmdAddToQueue_Click() {
                 ->setText(QStringLiteral("Adding file to basket - '%1'").arg(name));
             const int added = mBasket.fncAddFolderRow(
                 folder, row, ImageBasket::Road::AddCommand, [&](int page, int pages) {
-                    QApplication::processEvents();
+                    slices.pump();
                     w.sbPanel(QStringLiteral("folder"))
                         ->setText(QStringLiteral("Please wait... extracting "
                                                  "multipage file - '%1' Pages "
@@ -123,6 +131,7 @@ void frmMainBrowse::cmdAddToQueue_Click() {
             w.pbQueue->setMaximum(folder.rowCount());
             w.pbQueue->setValue(index.isValid() ? index.row() + 1 : 0);
         }
+        mCountingHeld = false;
         subShowCurrentFolder();
         w.pbQueue->hide();
         modListViewDrapDrop::subKeepSorted(w.lvPagesModel, mBasketSort);
@@ -152,8 +161,24 @@ void frmMainBrowse::fncAddFilesToBasket() {
     w.pbQueue->setValue(0);
     w.pbQueue->setMaximum(int(chosen.size()));
     w.pbQueue->show();
+    // The rows added are selected a slice at a time, in runs: one selection per row would grow
+    // the selection by a range each.
+    QList<int> toSelect;
+    const auto selectAdded = [&] {
+        w.lvPages->selectionModel()->select(
+            modListViewDrapDrop::fncRowRuns(w.lvPagesModel, toSelect),
+            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        toSelect.clear();
+    };
+    mCountingHeld = true;
+    EventSlices slices;
+    slices.pump();
     for (int i = 0; i < chosen.size(); ++i) {
-        QApplication::processEvents();
+        if (slices.due()) {
+            selectAdded();
+            subSetQueuePanel();
+            slices.pump();
+        }
         if (mClosing)
             break;
         const QPersistentModelIndex& index = chosen[i];
@@ -162,7 +187,8 @@ void frmMainBrowse::fncAddFilesToBasket() {
         const QString name = folder.item(index.row())->text();
         const int added = mBasket.fncAddFolderRow(
             folder, index.row(), ImageBasket::Road::Drag, [&](int page, int pages) {
-                QApplication::processEvents();
+                selectAdded();
+                slices.pump();
                 w.sbPanel(QStringLiteral("folder"))
                     ->setText(QStringLiteral("Please wait... extracting multipage document - "
                                              "'%1' Pages %2 of %3")
@@ -174,12 +200,12 @@ void frmMainBrowse::fncAddFilesToBasket() {
             continue;
         mBasketChanges.subRowsAdded();
         // The last row added for the file is selected; earlier selections stay.
-        const int last = w.lvPagesModel.rowCount() - 1;
-        w.lvPages->selectionModel()->select(
-            w.lvPagesModel.index(last, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        toSelect << w.lvPagesModel.rowCount() - 1;
         w.pbQueue->setMaximum(int(chosen.size()));
         w.pbQueue->setValue(i + 1);
     }
+    selectAdded();
+    mCountingHeld = false;
     // The progress texts give way to the folder again, as after the add command.
     subShowCurrentFolder();
     w.pbQueue->hide();

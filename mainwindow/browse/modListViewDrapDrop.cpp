@@ -89,6 +89,20 @@ void subSetResolutionText(QStandardItem& item, const QString& text) {
     item.setData(pixels, kSortKeyRole);
 }
 
+QItemSelection fncRowRuns(const QStandardItemModel& model, const QList<int>& rows) {
+    const QList<int> sorted = sortedValidRows(model, rows);
+    QItemSelection runs;
+    const int last = std::max(model.columnCount() - 1, 0);
+    for (qsizetype i = 0; i < sorted.size();) {
+        qsizetype end = i;
+        while (end + 1 < sorted.size() && sorted[end + 1] == sorted[end] + 1)
+            ++end;
+        runs.append(QItemSelectionRange(model.index(sorted[i], 0), model.index(sorted[end], last)));
+        i = end + 1;
+    }
+    return runs;
+}
+
 void subRemoveSelectedItems(QStandardItemModel& model, const QList<int>& selected) {
     const QList<int> rows = sortedValidRows(model, selected);
     for (auto it = rows.crbegin(); it != rows.crend(); ++it)

@@ -2,6 +2,7 @@
 // Row operations shared by the list views: moving the selected rows to a dropped-on row, sorting
 // by a clicked column, removing the selected rows. They work on the list's model and the row
 // numbers the view hands over (0-based), so they are tested without a view.
+#include <QItemSelection>
 #include <QList>
 #include <QStandardItemModel>
 
@@ -30,6 +31,10 @@ void subKeepSorted(QStandardItemModel& model, const SortState& state);
 
 // Sets a resolution text ("640 x 480", "640 X 480 X 24") with its pixel count as the sort key.
 void subSetResolutionText(QStandardItem& item, const QString& text);
+
+// The whole rows `rows` (any order; rows that are not there are left out) as a selection of one
+// range per run of neighbouring rows.
+QItemSelection fncRowRuns(const QStandardItemModel& model, const QList<int>& rows);
 
 // Removes the rows `selected` (any order); the others keep their order.
 void subRemoveSelectedItems(QStandardItemModel& model, const QList<int>& selected);

@@ -1,0 +1,22 @@
+#pragma once
+// Keeps the window answering through a long run of short steps on the GUI thread (rows listed,
+// rows added): pending events are pumped once a slice of work has passed, not after every step,
+// so a run of thousands of steps costs the steps and a few dozen pumps, while the window never
+// waits longer than a slice and one step.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+class EventSlices {
+  public:
+    EventSlices() { mSlice.start(); }
+    // True when the steps since the last pump have taken a slice.
+    bool due() const { return mSlice.hasExpired(kSliceMs); }
+    void pump() {
+        QCoreApplication::processEvents();
+        mSlice.restart();
+    }
+
+  private:
+    static constexpr qint64 kSliceMs = 20;
+    QElapsedTimer mSlice;
+};
