@@ -352,9 +352,18 @@ namespace {
 
 enum class DirectReaders { Used, Skipped };
 
+// The library's own words where it said any.
+DecodedImage unreadable() {
+    return DecodedImage::failure(t_lastMessage.isEmpty()
+                                     ? tr("The image cannot be read.")
+                                     : tr("The image cannot be read: %1").arg(t_lastMessage));
+}
+
 DecodedImage decodeHere(const QByteArray& bytes, const QString& fileName, DirectReaders direct) {
     initialise();
     t_lastMessage.clear();
+    if (bytes.isEmpty())
+        return DecodedImage::failure(tr("The file is empty."));
     FreeImageIO io{readProc, writeProc, seekProc, tellProc};
     Reader reader{bytes};
     QByteArray checked; // what the reader is given in place of a PSD file
@@ -382,7 +391,7 @@ DecodedImage decodeHere(const QByteArray& bytes, const QString& fileName, Direct
     if (FreeImage_FIFSupportsNoPixels(fif)) {
         Dib header = makeDib(FreeImage_LoadFromHandle(fif, &io, &pixels, FIF_LOAD_NOPIXELS));
         if (!header)
-            return DecodedImage::failure(tr("The image cannot be read: %1").arg(t_lastMessage));
+            return unreadable();
         size = QSize(int(FreeImage_GetWidth(header.get())), int(FreeImage_GetHeight(header.get())));
     } else {
         size = sniffSize(bytes, fif);
@@ -400,7 +409,7 @@ DecodedImage decodeHere(const QByteArray& bytes, const QString& fileName, Direct
     pixels.position = 0;
     Dib dib = makeDib(FreeImage_LoadFromHandle(fif, &io, &pixels, 0));
     if (!dib || !FreeImage_HasPixels(dib.get()))
-        return DecodedImage::failure(tr("The image cannot be read: %1").arg(t_lastMessage));
+        return unreadable();
     const QString tooLarge =
         imageops::checkImageSize(FreeImage_GetWidth(dib.get()), FreeImage_GetHeight(dib.get()));
     if (!tooLarge.isEmpty())
