@@ -123,13 +123,13 @@ bool fncLoadBatchImage(LoadedSource& loaded, const QString& path, ImageBox& box,
     if (modVessaro::fncIsBoxFormat(modFileSystem::fncGetFileExtension(path).toLower()))
         return loaded.loadInto(box, tasksWillRun, problem);
     int w = 0, h = 0;
-    const QImage read = modKindrel::LoadPic(path, LoadMode(0), -1, -1, 0x00FFFFFF, w, h);
+    QString why;
+    const QImage read = modKindrel::LoadPic(path, LoadMode(0), -1, -1, 0x00FFFFFF, w, h, &why);
     if (picture && !read.isNull())
         *picture = read;
     const bool ok = !read.isNull() && box.setBitmapHandle(read);
     if (!ok && problem)
-        *problem =
-            read.isNull() ? QStringLiteral("the file cannot be read") : box.LastError().description;
+        *problem = read.isNull() ? why : box.LastError().description;
     return ok;
 }
 

@@ -212,9 +212,12 @@ Reduced decode(const QString& path, const QString& extension, QSize pane) {
 
 } // namespace
 
-QImage fncLoadJPEG2000(const QString& path, const QString& extension) {
-    return decoderhelper::run(decoderhelper::Job::Jpeg2000, decoderhelper::pack(path, extension))
-        .image;
+QImage fncLoadJPEG2000(const QString& path, const QString& extension, QString* why) {
+    decoderhelper::Reply reply =
+        decoderhelper::run(decoderhelper::Job::Jpeg2000, decoderhelper::pack(path, extension));
+    if (reply.image.isNull() && why)
+        *why = reply.text;
+    return std::move(reply.image);
 }
 
 QImage fncLoadJPEG2000InProcess(const QString& path, const QString& extension) {

@@ -13,6 +13,7 @@
 #include "modGlobalErrorHandling.h"
 #include "modJPEG2000.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <array>
@@ -47,13 +48,17 @@ template <typename List> bool listed(const List& list, const QString& extension)
 // Decoded and sized in the decoder helper, so that only the sized picture travels back: a
 // thumbnail is a few kilobytes where the decoded image is megabytes.
 QImage loadWithFreeImage(const QString& path, LoadMode mode, int boxWidth, int boxHeight,
-                         modConvert::OleColor backColor, int& sourceWidth, int& sourceHeight) {
+                         modConvert::OleColor backColor, int& sourceWidth, int& sourceHeight,
+                         QString* why) {
     const decoderhelper::Reply reply =
         decoderhelper::run(decoderhelper::Job::FreeImageSized,
                            decoderhelper::pack(path, qint32(mode), qint32(boxWidth),
                                                qint32(boxHeight), quint32(backColor)));
-    if (reply.image.isNull())
+    if (reply.image.isNull()) {
+        if (why)
+            *why = reply.text;
         return {};
+    }
     sourceWidth = reply.size.width();
     sourceHeight = reply.size.height();
     return reply.image;
@@ -117,9 +122,11 @@ LoadRoute fncChooseRoute(int freeImageType, const QString& extension) {
 
 QImage fncLoadByRoute(LoadRoute route, const QString& path, LoadMode mode, int boxWidth,
                       int boxHeight, modConvert::OleColor backColor, int& sourceWidth,
-                      int& sourceHeight) {
+                      int& sourceHeight, QString* why) {
     switch (route) {
     case LoadRoute::None:
+        if (why)
+            *why = QCoreApplication::translate("LoadPic", "it is no image of a known format");
         return {};
     case LoadRoute::GdiPlus:
     case LoadRoute::FreeImage: {
@@ -133,13 +140,13 @@ QImage fncLoadByRoute(LoadRoute route, const QString& path, LoadMode mode, int b
                 return picture;
         }
         return loadWithFreeImage(path, mode, boxWidth, boxHeight, backColor, sourceWidth,
-                                 sourceHeight);
+                                 sourceHeight, why);
     }
     case LoadRoute::DevIL:
         return sizeDecoded(modDevIL::fncDevILLoad(path), mode, boxWidth, boxHeight, backColor,
                            sourceWidth, sourceHeight);
     case LoadRoute::Jpeg2000: {
-        const QImage image = modJPEG2000::fncLoadJPEG2000(path, QFileInfo(path).suffix());
+        const QImage image = modJPEG2000::fncLoadJPEG2000(path, QFileInfo(path).suffix(), why);
         if (mode == LoadMode::FullSize && !image.isNull()) {
             sourceWidth = image.width();
             sourceHeight = image.height();
@@ -178,39 +185,71 @@ ReducibleRoad fncReducibleRoad(const QString& path) {
     }
 }
 
-QImage LoadPic(const QString& path, LoadMode mode, int boxWidth, int boxHeight,
-               const modConvert::OleColor& backColor, int& sourceWidth, int& sourceHeight) {
-    try {
-        // Only regular files are read: a pipe or a device named like an image could block. A
-        // file far too small for the image it claims is refused before any decoder sees it.
-        const QFileInfo info(path);
-        QFile file;
-        if (!regularfile::open(file, path))
+namespace {
+
+QImage loadPicture(const QString& path, LoadMode mode, int boxWidth, int boxHeight,
+                   const modConvert::OleColor& backColor, int& sourceWidth, int& sourceHeight,
+                   QString* why) {
+    // Only regular files are read: a pipe or a device named like an image could block. A file
+    // far too small for the image it claims is refused before any decoder sees it.
+    const QFileInfo info(path);
+    QFile file;
+    if (!regularfile::open(file, path, why))
+        return {};
+    const auto refused = [why](const imageclaim::Refusal& refusal) {
+        if (refusal.refused())
+            *why = refusal.why;
+        return refusal.refused();
+    };
+    const QString changed = QCoreApplication::translate("LoadPic", "it changed while it was read");
+    // The decoders below read the file by its name; the one open here tells whether it moved
+    // under them, and a picture of a file that moved is not the user's.
+    const mappedfile::OpenedStamp opened(file);
+    // A JPEG is read whole once, and the check and the decoder share the bytes: a progressive
+    // file's check reads all of it to count its scans.
+    if (jpegcodec::looksLikeJpeg(file.peek(3))) {
+        const mappedfile::Contents contents = mappedfile::readWhole(file);
+        if (refused(imageclaim::refusal(contents.bytes)))
             return {};
-        // The decoders below read the file by its name; the one open here tells whether it moved
-        // under them, and a picture of a file that moved is not the user's.
-        const mappedfile::OpenedStamp opened(file);
-        // A JPEG is read whole once, and the check and the decoder share the bytes: a
-        // progressive file's check reads all of it to count its scans.
-        if (jpegcodec::looksLikeJpeg(file.peek(3))) {
-            const mappedfile::Contents contents = mappedfile::readWhole(file);
-            if (imageclaim::refusal(contents.bytes).refused())
-                return {};
-            if (modFreeImage::fncFIGetFileType(path) == FIF_JPEG) {
-                QImage picture =
-                    modGDIPlus::fncGdipLoadScaledJpeg(contents.bytes, mode, boxWidth, boxHeight,
-                                                      backColor, true, sourceWidth, sourceHeight);
-                // A file changed under its reader gave no picture of the user's.
-                return contents.changedWhileRead() ? QImage() : picture;
-            }
-        } else if (imageclaim::refusal(file, file.size(), info.suffix()).refused()) {
+        if (modFreeImage::fncFIGetFileType(path) == FIF_JPEG) {
+            QImage picture =
+                modGDIPlus::fncGdipLoadScaledJpeg(contents.bytes, mode, boxWidth, boxHeight,
+                                                  backColor, true, sourceWidth, sourceHeight);
+            // A file changed under its reader gave no picture of the user's.
+            if (!contents.changedWhileRead())
+                return picture;
+            *why = changed;
             return {};
         }
-        const QString extension = info.suffix();
-        const LoadRoute route = fncChooseRoute(modFreeImage::fncFIGetFileType(path), extension);
-        QImage picture = fncLoadByRoute(route, path, mode, boxWidth, boxHeight, backColor,
-                                        sourceWidth, sourceHeight);
-        return opened.changed() ? QImage() : picture;
+    } else if (refused(imageclaim::refusal(file, file.size(), info.suffix()))) {
+        return {};
+    }
+    const QString extension = info.suffix();
+    const LoadRoute route = fncChooseRoute(modFreeImage::fncFIGetFileType(path), extension);
+    QImage picture = fncLoadByRoute(route, path, mode, boxWidth, boxHeight, backColor,
+                                    sourceWidth, sourceHeight, why);
+    if (!opened.changed())
+        return picture;
+    *why = changed;
+    return {};
+}
+
+} // namespace
+
+QImage LoadPic(const QString& path, LoadMode mode, int boxWidth, int boxHeight,
+               const modConvert::OleColor& backColor, int& sourceWidth, int& sourceHeight,
+               QString* why) {
+    QString reason;
+    try {
+        QImage picture = loadPicture(path, mode, boxWidth, boxHeight, backColor, sourceWidth,
+                                     sourceHeight, &reason);
+        if (picture.isNull() && why)
+            *why = reason.isEmpty()
+                       ? QCoreApplication::translate("LoadPic",
+                                                     "its data is damaged or of a kind that "
+                                                     "cannot be read")
+                       : reason;
+        return picture;
     } catch (const std::bad_alloc&) {
         modGlobalErrorHandling::subReportError(QStringLiteral("Out of memory"),
                                                long(ImagingError::OutOfMemory), 0,

@@ -40,10 +40,11 @@ QImage fncLoadWithFreeImageInProcess(const QString& path, LoadMode mode, int box
                                      int& sourceWidth, int& sourceHeight);
 
 // Loads the file through the given route. sourceWidth and sourceHeight receive the image's own
-// size whenever it was decoded, and are left alone otherwise.
+// size whenever it was decoded, and are left alone otherwise. `why` (when given) receives the
+// reason for the user when there is no picture and the route knows it.
 QImage fncLoadByRoute(LoadRoute route, const QString& path, LoadMode mode, int boxWidth,
                       int boxHeight, modConvert::OleColor backColor, int& sourceWidth,
-                      int& sourceHeight);
+                      int& sourceHeight, QString* why = nullptr);
 
 // The decoders LoadPic reads a file with that also decode at a reduced scale.
 enum class ReducibleRoad {
@@ -58,9 +59,11 @@ ReducibleRoad fncReducibleRoad(const QString& path);
 
 // Loads path as a picture (a regular file; anything else gives a null image): mode 0 at its own
 // size (callers pass -1 for the box), mode 1 fitted inside the box, mode 2 exactly the box with the
-// image centred on the back colour.
+// image centred on the back colour. Without a picture, `why` (when given) holds the reason for
+// the user: the system's, the check's that refused the file's claim, or the decoder's.
 QImage LoadPic(const QString& path, LoadMode mode, int boxWidth, int boxHeight,
-               const modConvert::OleColor& backColor, int& sourceWidth, int& sourceHeight);
+               const modConvert::OleColor& backColor, int& sourceWidth, int& sourceHeight,
+               QString* why = nullptr);
 
 // A picture redrawn by mode (1 or 2) into the box with its aspect ratio kept; null on failure.
 QImage fncScalePicture(const QImage& picture, LoadMode mode, int boxWidth, int boxHeight,

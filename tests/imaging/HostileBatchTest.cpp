@@ -2,6 +2,7 @@
 // templates: no photo of the user's is destroyed, and nothing damaged is counted as saved.
 #include "BasketItem.h"
 #include "ImageBox.h"
+#include "ImageClaim.h"
 #include "ImagingFixtures.h"
 #include "ListRoles.h"
 #include "ReportRecorder.h"
@@ -10,10 +11,12 @@
 #include "modINI.h"
 #include "modVessaro.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -257,6 +260,62 @@ TEST_F(HostileBatchTest, ASourceRewrittenInPlaceWhileItIsReadFailsWithItsReason)
         EXPECT_EQ(summary.items[1].outcome, Outcome::Saved);
         EXPECT_GE(rewritten.rewrites(), 1);
     }
+}
+
+// Every failed item says why in the user's words: the check that refused the file's claim, that it
+// is no regular file or is empty, that its data is damaged, that the picture is too large for a
+// JPEG file; never only that the file cannot be read.
+TEST_F(HostileBatchTest, EveryFailedItemSaysWhy) {
+    // A WBMP of ten bytes that claims 20000 x 20000 pixels.
+    const QByteArray tinyWbmp("\x00\x00\x81\x9C\x20\x81\x9C\x20\x00\x00", 10);
+    const QString jp2 = fixtures::writeJpeg2000(dir.filePath(QStringLiteral("whole.jp2")),
+                                                fixtures::quadrants(64, 32), false);
+    const QByteArray wholeJp2 = fixtures::readAll(jp2);
+    QBuffer claim(const_cast<QByteArray*>(&tinyWbmp));
+    ASSERT_TRUE(claim.open(QIODevice::ReadOnly));
+    const QString refusedClaim = imageclaim::refusal(claim, claim.size(), u"wbmp").why;
+    ASSERT_FALSE(refusedClaim.isEmpty());
+    QImage wide(65535, 1, QImage::Format_RGB32);
+    wide.fill(Qt::gray);
+    const auto bytes = [](const QByteArray& content) {
+        return [content](const QString& path) {
+            fixtures::writeAll(path, content);
+            return true;
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<bool(const QString&)> make;
+        QString reason; // a part of the reason the item gives
+    } cases[] = {
+        {"tiny.wbmp", bytes(tinyWbmp), refusedClaim},
+        {"pipe.wbmp",
+         [](const QString& path) { return ::mkfifo(QFile::encodeName(path), 0600) == 0; },
+         QStringLiteral("not a regular file")},
+        {"empty.png", bytes({}), QStringLiteral("empty")},
+        {"cut.jp2", bytes(wholeJp2.left(wholeJp2.size() / 2)), QStringLiteral("damaged")},
+        {"wide.bmp", [&](const QString& path) { return wide.save(path, "BMP"); },
+         QStringLiteral("a JPEG file holds at most 65500 pixels a side")},
+    };
+    for (const auto& c : cases) {
+        const QString path = photos + QLatin1Char('/') + QLatin1String(c.name);
+        ASSERT_TRUE(c.make(path)) << c.name;
+        addRow(QLatin1String(c.name) + QStringLiteral("-out"), path);
+    }
+    fixtures::ReportRecorder reports;
+    const BatchSummary summary = run();
+    ASSERT_EQ(summary.items.size(), std::size(cases));
+    for (std::size_t row = 0; row < std::size(cases); ++row) {
+        SCOPED_TRACE(cases[row].name);
+        const QString reason = summary.items[row].reason;
+        EXPECT_EQ(summary.items[row].outcome, Outcome::Failed);
+        EXPECT_TRUE(reason.contains(cases[row].reason)) << reason.toStdString();
+        EXPECT_FALSE(reason.contains(QLatin1String("the file cannot be read")) ||
+                     reason.trimmed().endsWith(QLatin1Char(':')) ||
+                     reason.contains(QLatin1String("encoder failed")))
+            << reason.toStdString();
+    }
+    EXPECT_EQ(summary.items[0].reason, refusedClaim);
 }
 
 } // namespace

@@ -385,9 +385,18 @@ namespace {
 
 enum class DirectReaders { Used, Skipped };
 
+// The library's own words where it said any.
+DecodedImage unreadable() {
+    return DecodedImage::failure(t_lastMessage.isEmpty()
+                                     ? tr("The image cannot be read.")
+                                     : tr("The image cannot be read: %1").arg(t_lastMessage));
+}
+
 DecodedImage decodeHere(const QByteArray& bytes, const QString& fileName, DirectReaders direct) {
     initialise();
     t_lastMessage.clear();
+    if (bytes.isEmpty())
+        return DecodedImage::failure(tr("The file is empty."));
     FreeImageIO io{readProc, writeProc, seekProc, tellProc};
     Reader reader{bytes};
     QByteArray checked; // what the reader is given in place of a PSD file
@@ -419,7 +428,7 @@ DecodedImage decodeHere(const QByteArray& bytes, const QString& fileName, Direct
     if (FreeImage_FIFSupportsNoPixels(fif)) {
         Dib header = makeDib(FreeImage_LoadFromHandle(fif, &io, &pixels, FIF_LOAD_NOPIXELS));
         if (!header)
-            return DecodedImage::failure(tr("The image cannot be read: %1").arg(t_lastMessage));
+            return unreadable();
         size = QSize(int(FreeImage_GetWidth(header.get())), int(FreeImage_GetHeight(header.get())));
     } else {
         size = sniffSize(bytes, fif);
@@ -440,7 +449,7 @@ DecodedImage decodeHere(const QByteArray& bytes, const QString& fileName, Direct
     if (fif == FIF_BMP && pixels.missing > bmpSpareBytes(pixels.bytes))
         return DecodedImage::failure(tr("The image is damaged: its data ends early."));
     if (!dib || !FreeImage_HasPixels(dib.get()))
-        return DecodedImage::failure(tr("The image cannot be read: %1").arg(t_lastMessage));
+        return unreadable();
     const QString tooLarge =
         imageops::checkImageSize(FreeImage_GetWidth(dib.get()), FreeImage_GetHeight(dib.get()));
     if (!tooLarge.isEmpty())

@@ -552,6 +552,8 @@ bool isUnsignedFormat(QStringView extension) {
 }
 
 Refusal refusal(QIODevice& file, qint64 fileSize, QStringView extension) {
+    if (fileSize == 0)
+        return {tr("The file is empty.")};
     const qint64 position = file.pos();
     QString why;
     const std::optional<Claim> claim = claimOf(file, fileSize, &why, extension);

@@ -28,9 +28,9 @@ struct Refusal {
 };
 
 // Whether the file (read from its start, `fileSize` bytes long) may hold the image its header
-// claims; the reason for the user when not. A claimed size beyond the bounds on any image is
-// refused as too large before the file's size is weighed. Leaves the device's position where it
-// found it. `extension` (any case) names a format that has no signature.
+// claims; the reason for the user when not. An empty file holds none. A claimed size beyond the
+// bounds on any image is refused as too large before the file's size is weighed. Leaves the
+// device's position where it found it. `extension` (any case) names a format that has no signature.
 Refusal refusal(QIODevice& file, qint64 fileSize, QStringView extension = {});
 
 // The same for the whole file in memory.

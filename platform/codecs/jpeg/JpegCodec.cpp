@@ -125,6 +125,14 @@ DecodedImage decode(const QByteArray& bytes, DamagedTail damagedTail) {
 }
 
 QByteArray encode(const QImage& source, const EncodeOptions& options, QString* error) {
+    // The JPEG format's own bound on a side, as libjpeg keeps it.
+    constexpr int kLargestSide = 65500;
+    if (source.width() > kLargestSide || source.height() > kLargestSide) {
+        *error = tr("The picture is %1 x %2 pixels: a JPEG file holds at most %3 pixels a side.")
+                     .arg(QString::number(source.width()), QString::number(source.height()),
+                          QString::number(kLargestSide));
+        return {};
+    }
     Handle handle(tjInitCompress());
     if (!handle) {
         *error = tr("The JPEG encoder could not be started.");
