@@ -9,10 +9,12 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 #include <cmath>
 
 namespace {
@@ -43,6 +45,10 @@ fCaptureRectangle* fCaptureRectangle::ShowPicture(frmMain& main, const QImage& c
     w->show();
     w->raise();
     w->activateWindow();
+    // The keyboard is taken once the window is on the screen (a window not yet mapped cannot
+    // take it), so that Esc reaches it wherever the focus was.
+    w->windowHandle()->installEventFilter(w);
+    w->grabKeyboard();
     w->cmdBar_Click(0);
     return w;
 }
@@ -147,6 +153,26 @@ void fCaptureRectangle::mouseMoveEvent(QMouseEvent* event) {
 
 void fCaptureRectangle::mouseDoubleClickEvent(QMouseEvent*) {
     subCancel();
+}
+
+void fCaptureRectangle::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape)
+        subCancel();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void fCaptureRectangle::hideEvent(QHideEvent* event) {
+    releaseKeyboard();
+    mKeyboardTaken = false;
+    QWidget::hideEvent(event);
+}
+
+bool fCaptureRectangle::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && isVisible() &&
+        windowHandle()->isExposed() && keyboardGrabber() == this && !mKeyboardTaken)
+        mKeyboardTaken = windowHandle()->setKeyboardGrabEnabled(true);
+    return QWidget::eventFilter(watched, event);
 }
 
 void fCaptureRectangle::cmdBar_Click(int Index) {

@@ -4,6 +4,7 @@
 // eight handles or moves it, and accepts (the picture is cropped to the rectangle and handed to
 // the capture window) or cancels (the main window comes back, nothing is captured). A toolbar of
 // four picture buttons lies over the top: start selecting, accept, hide the toolbar, cancel.
+// Esc cancels too: the window holds the keyboard while it is on the screen.
 //
 // Accept needs a rectangle. The frame and handles are drawn on the display only, so the cropped
 // picture holds exactly the captured pixels inside the rectangle.
@@ -39,6 +40,9 @@ class fCaptureRectangle : public QWidget {
   protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     explicit fCaptureRectangle(frmMain& main);
@@ -52,4 +56,5 @@ class fCaptureRectangle : public QWidget {
     void subCancel();
 
     frmMain& mMain;
+    bool mKeyboardTaken = false; // the window system gave it the keyboard
 };

@@ -213,6 +213,10 @@ void frmCapture::Timer2_Timer() {
 }
 
 void frmCapture::subShowPictureForSelection() {
+    // The screen is taken: the desktop comes back now, before the region window opens. A window
+    // that opens while the window manager shows the desktop ends that state for itself alone, and
+    // every other window would stay minimised whatever the user then chose.
+    mDesktop->subRestoreAll();
     if (Picture1.isNull())
         subRestoreMainWindow(); // the failed grab was reported; there is nothing to select from
     else

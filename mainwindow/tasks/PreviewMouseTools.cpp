@@ -47,14 +47,8 @@ void PreviewMouseTools::subArmCrop() {
     mBox.EndSelect();
     mRegion.reset();
     mCropMouseArmed = true;
-    mCropPressed = false;
-    mCropOnScaledPreview = fncPreviewScaled(mBox);
-    if (mCropOnScaledPreview) {
-        mBox.BeginRectSelect();
-    } else {
-        mSelection.subStartSelecting();
-        mMouseMode = MouseMode::RectSelect;
-    }
+    mSelection.subStartSelecting();
+    mMouseMode = MouseMode::RectSelect;
 }
 
 void PreviewMouseTools::subDisarmCrop() {
@@ -82,7 +76,6 @@ void PreviewMouseTools::subReset() {
     subClearSelection();
     mBox.EndSelect();
     mCropMouseArmed = false;
-    mCropPressed = false;
     mRegion.reset();
 }
 
@@ -103,11 +96,8 @@ PreviewMouseTools::Outcome PreviewMouseTools::fncMouseDown(QPoint at) {
             outcome.pointer = RectSelection::Pointer::SizeAll;
     }
     outcome.colour = fncPickColour(at);
-    if (mCropMouseArmed) {
-        mCropStart = mCropEnd = at;
-        mCropPressed = true;
+    if (mCropMouseArmed)
         outcome.startCaption = outcome.endCaption = fncCropPointCaption(at);
-    }
     return outcome;
 }
 
@@ -116,10 +106,8 @@ PreviewMouseTools::Outcome PreviewMouseTools::fncMouseMove(QPoint at) {
     if (mMouseMode == MouseMode::RectSelect)
         outcome.pointer = mSelection.fncMouseMove(at.x(), at.y());
     outcome.colour = fncPickColour(at);
-    if (mCropMouseArmed) {
-        mCropEnd = at;
+    if (mCropMouseArmed)
         outcome.endCaption = fncCropPointCaption(at);
-    }
     return outcome;
 }
 
@@ -133,12 +121,8 @@ PreviewMouseTools::Outcome PreviewMouseTools::fncMouseUp(QPoint at) {
             subTakeSelection();
     }
     if (mCropMouseArmed) {
-        mCropEnd = at;
         outcome.endCaption = fncCropPointCaption(at);
-        if (mCropPressed && mCropOnScaledPreview)
-            mRegion = fncRegionBetween(mBox, mCropStart, mCropEnd);
         mCropMouseArmed = false;
-        mCropPressed = false;
         outcome.cropDragEnded = true;
     }
     return outcome;

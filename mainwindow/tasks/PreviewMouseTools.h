@@ -1,8 +1,8 @@
 #pragma once
 // The edit view's mouse tools on the preview, without widgets: the rectangle selection of a crop
-// by mouse (drawn with grab handles on a preview shown at the image's own size, recorded as a
-// press and release point on a preview fitted into its box, where the box's own rubber band shows
-// the drag), and the back-colour eyedropper.
+// by mouse (drawn with grab handles, which stay after the release to be resized or moved, on a
+// preview at the image's own size and on one fitted into its box alike), and the back-colour
+// eyedropper.
 //
 // The window passes every press, move and release over the preview in displayed pixels and
 // carries out what the outcome asks (pointer, labels, colour, the crop toggle going off); it
@@ -71,9 +71,8 @@ class PreviewMouseTools {
     // The region of the last finished crop drag.
     std::optional<MouseCropRegion> fncCropRegion() const { return mRegion; }
 
-    // Crop by mouse switched on: a scaled preview starts the box's rubber band and records the
-    // drag's points, one at the image's own size arms the own selection. Any earlier selection is
-    // cleared first.
+    // Crop by mouse switched on: the own selection is armed and the drag's points are shown in the
+    // labels. Any earlier selection is cleared first.
     void subArmCrop();
     // Crop by mouse switched off: no more points are recorded; a selection not yet begun is given
     // up, a drawn one stays to be resized, moved and cropped.
@@ -98,9 +97,5 @@ class PreviewMouseTools {
     MouseMode mMouseMode = MouseMode::None;
     RectSelection mSelection;
     bool mCropMouseArmed = false;
-    bool mCropOnScaledPreview = false;
-    bool mCropPressed = false;
-    QPoint mCropStart;
-    QPoint mCropEnd;
     std::optional<MouseCropRegion> mRegion;
 };

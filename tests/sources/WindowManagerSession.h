@@ -4,6 +4,7 @@
 // destructor stops it and clears what it left on the root window, so later tests find a display
 // without a window manager again.
 #include <QProcess>
+#include <QRect>
 #include <QTest>
 #include <QWidget>
 #include <cstring>
@@ -54,13 +55,28 @@ class WindowManagerSession {
 
     // Whether the window is on the screen as the X server sees it (mapped, with every ancestor
     // mapped), whatever Qt believes.
-    bool isViewable(const QWidget& window) {
+    bool isViewable(const QWidget& window) { return isViewable(xcb_window_t(window.winId())); }
+    bool isViewable(xcb_window_t window) {
         std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&free)> reply(
             xcb_get_window_attributes_reply(
-                mConnection, xcb_get_window_attributes(mConnection, xcb_window_t(window.winId())),
-                nullptr),
+                mConnection, xcb_get_window_attributes(mConnection, window), nullptr),
             &free);
         return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+
+    // A window of another program (this session's own client of the X server) asked onto the
+    // screen at `area`; it goes when the session ends.
+    xcb_window_t openOtherProgramsWindow(const QRect& area) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(mConnection)).data;
+        const xcb_window_t window = xcb_generate_id(mConnection);
+        const uint32_t background = screen->white_pixel;
+        xcb_create_window(mConnection, XCB_COPY_FROM_PARENT, window, screen->root,
+                          int16_t(area.x()), int16_t(area.y()), uint16_t(area.width()),
+                          uint16_t(area.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, XCB_CW_BACK_PIXEL, &background);
+        xcb_map_window(mConnection, window);
+        xcb_flush(mConnection);
+        return window;
     }
 
   private:

@@ -137,28 +137,35 @@ TEST_F(PreviewMouseTest, ADragOnAFittedPreviewCropsTheSameProportionOfEveryPhoto
     CropPanel& crop = *panels().picCrop;
 
     click(crop.chkCropMouse);
-    EXPECT_TRUE(w.ibMainBox.RectSelectActive()) << "the box's own rubber band shows the drag";
+    const QImage plain = w.ibMain->renderedView();
     drag(w.ibMain, {400, 300}, {100, 50}); // from bottom right to top left
     EXPECT_EQ(crop.lblSelectRegionStart->text(), QStringLiteral("X : 400 ; Y : 300"));
     EXPECT_EQ(crop.lblSelectRegionEnd->text(), QStringLiteral("X : 100 ; Y : 50"));
     EXPECT_FALSE(crop.chkCropMouse->isChecked());
+    // What was chosen stays shown with its handles, as at the image's own size, and a handle
+    // moves its corner: the region is now 120,60 - 400,300.
+    EXPECT_EQ(handleFigures(w.ibMainBox), 16);
+    EXPECT_NE(w.ibMain->renderedView(), plain) << "the frame is on the display";
+    EXPECT_TRUE(w.ibMainBox.Picture() == original) << "the frame is drawn on the display only";
+    drag(w.ibMain, {100, 50}, {120, 60});
+    EXPECT_EQ(handleFigures(w.ibMainBox), 16);
     click(w.cmdApply);
-    // Displayed 100..400 x 50..300 at a quarter is image 400..1600 x 200..1200.
+    // Displayed 120..400 x 60..300 at a quarter is image 480..1600 x 240..1200.
     const QImage preview = w.ibMainBox.Picture();
-    EXPECT_TRUE(preview == original.copy(400, 200, 1200, 1000))
+    EXPECT_TRUE(preview == original.copy(480, 240, 1120, 960))
         << testsupport::dumpImage(preview, "preview").toStdString();
     click(w.cmdOK);
     ASSERT_EQ(w.lvEditBatch.rowCount(), 1);
     const TaskRecord recorded = fncTaskRecordAt(w.lvEditBatch, 0);
-    EXPECT_EQ(cropParams(recorded.p), "False,100,50,400,300,500,400,500,400")
+    EXPECT_EQ(cropParams(recorded.p), "False,120,60,400,300,500,400,500,400")
         << "with the box's size and the picture's";
     EXPECT_TRUE(engineReplay(w, original) == preview);
 
     // The same list on a photo small enough to be shown at its own size cuts the same proportion:
-    // a fifth of 100..400 x 50..300 of the 500 x 400 box it would fill.
+    // a fifth of 120..400 x 60..300 of the 500 x 400 box it would fill.
     const QImage small = testsupport::makePhoto(100, 80, 7);
     const QImage cut = engineReplay(w, small);
-    EXPECT_TRUE(cut == small.copy(20, 10, 60, 50))
+    EXPECT_TRUE(cut == small.copy(24, 12, 56, 48))
         << testsupport::dumpImage(cut, "small").toStdString();
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }

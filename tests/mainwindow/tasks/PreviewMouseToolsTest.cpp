@@ -100,9 +100,7 @@ TEST(PreviewMouseToolsTest, ACropDragLeavesTheRegionItEnclosedInEitherDirection)
         show(box, c.image.width(), c.image.height(), c.fitBox);
         PreviewMouseTools tools(box);
         tools.subArmCrop();
-        const bool scaled = fncPreviewScaled(box);
-        EXPECT_EQ(box.RectSelectActive(), scaled) << "the box's own rubber band shows the drag";
-        EXPECT_EQ(tools.mode(), scaled ? MouseMode::None : MouseMode::RectSelect);
+        EXPECT_EQ(tools.mode(), MouseMode::RectSelect) << "fitted or not";
         EXPECT_EQ(tools.fncMouseDown(c.from).startCaption, fncCropPointCaption(c.from));
         tools.fncMouseMove(c.to);
         const PreviewMouseTools::Outcome released = tools.fncMouseUp(c.to);
