@@ -133,6 +133,8 @@ QString PreviewLoader::fncUnreadableReason(const QString& path, const Prepared& 
             why.remove(0, path.size() + 2);
         return why;
     }
+    if (!prepared.direct && !prepared.why.isEmpty())
+        return prepared.why;
     return QStringLiteral("no image reader reads it");
 }
 
@@ -181,8 +183,8 @@ PreviewLoader::Prepared PreviewLoader::fncPrepare(const QString& path, QSize pan
     }
     int width = -1;
     int height = -1;
-    prepared.picture =
-        modKindrel::LoadPic(path, LoadMode::FullSize, -1, -1, 0xFFFFFF, width, height);
+    prepared.picture = modKindrel::LoadPic(path, LoadMode::FullSize, -1, -1, 0xFFFFFF, width,
+                                           height, &prepared.why);
     return prepared;
 }
 

@@ -38,6 +38,7 @@ class PreviewLoader {
         bool direct = false;
         ImageBox::PreparedFile file; // for the box's own formats
         QImage picture;              // from the image loader, for every other file
+        QString why;                 // the image loader's reason when it gave no picture
         // Set when file.image is a reduced-scale decode standing in for the whole picture, whose
         // upright size this is; empty when the picture is the whole one.
         QSize reducedFrom;

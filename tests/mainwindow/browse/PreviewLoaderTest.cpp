@@ -2,13 +2,17 @@
 #include "PreviewLoader.h"
 
 #include "BrowseFixture.h"
+#include "ImageClaim.h"
 #include "ImagingFixtures.h"
 #include "JpegFixtures.h"
 #include "QStringPrint.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 TEST(PreviewLoader, OptimizedAppliesTheTasksToTheFileAsLoadedAndOriginalRestoresIt) {
     browsetest::PhotoFolder folder;
@@ -172,4 +176,37 @@ TEST(PreviewLoader, AJpegUnderAnotherNameJpeg2000AndPngFilesComeFromAReducedDeco
     EXPECT_NEAR(qRed(pixel), 40, 1);
     EXPECT_NEAR(qGreen(pixel), 80, 1);
     EXPECT_NEAR(qBlue(pixel), 160, 1);
+}
+
+// A file the image loader cannot read is shown with the loader's reason in the user's words: the
+// check's that refused its claim, that it is empty or no regular file.
+TEST(PreviewLoader, AFileTheLoaderRefusesIsToldByItsReason) {
+    QTemporaryDir dir;
+    const QByteArray tinyWbmp("\x00\x00\x81\x9C\x20\x81\x9C\x20\x00\x00", 10);
+    QBuffer claim(const_cast<QByteArray*>(&tinyWbmp));
+    ASSERT_TRUE(claim.open(QIODevice::ReadOnly));
+    const QString refusedClaim = imageclaim::refusal(claim, claim.size(), u"wbmp").why;
+    ASSERT_FALSE(refusedClaim.isEmpty());
+    const QString pipe = dir.filePath(QStringLiteral("pipe.wbmp"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe), 0600), 0);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString reason;
+    } cases[] = {
+        {"tiny.wbmp", tinyWbmp, refusedClaim},
+        {"empty.png", {}, QStringLiteral("The file is empty.")},
+        {"pipe.wbmp", {}, QStringLiteral("not a regular file")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QLatin1String(c.name));
+        if (!QFileInfo(path).exists())
+            fixtures::writeAll(path, c.bytes);
+        for (const QSize pane : {QSize(), QSize(400, 300)}) {
+            const QString reason =
+                PreviewLoader::fncUnreadableReason(path, PreviewLoader::fncPrepare(path, pane));
+            EXPECT_TRUE(reason.contains(c.reason)) << reason.toStdString();
+        }
+    }
 }
