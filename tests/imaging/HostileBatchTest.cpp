@@ -247,8 +247,8 @@ TEST_F(HostileBatchTest, ASourceRewrittenInPlaceWhileItIsReadFailsWithItsReason)
     for (const Case& c : {Case{small, 6}, Case{large, QFileInfo(large).size() - 1}}) {
         SCOPED_TRACE(c.file.toStdString());
         basket.removeRows(0, basket.rowCount());
-        addRow(QStringLiteral("changing"), c.file);
-        addRow(QStringLiteral("still"), photo(QStringLiteral("still.jpg"), 10));
+        addRow(QStringLiteral("changing-out"), c.file);
+        addRow(QStringLiteral("still-out"), photo(QStringLiteral("still.jpg"), 10));
         const testsupport::RewrittenWhileRead rewritten(c.file, c.offset);
         fixtures::ReportRecorder reports;
         const BatchSummary summary = run();

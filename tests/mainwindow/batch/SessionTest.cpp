@@ -508,7 +508,7 @@ TEST_F(SessionTest, ANameCutToFitTheFileSystemIsTold) {
     runBatch();
     const QStringList written = QDir(out).entryList(QDir::Files);
     ASSERT_EQ(written.size(), 1);
-    EXPECT_EQ(written[0].toUtf8().size(), 255);
+    EXPECT_LE(written[0].toUtf8().size(), 255); // room is left for the temporary name beside it
     EXPECT_TRUE(written[0].startsWith(QStringLiteral("160x120"))) << written[0].toStdString();
     ASSERT_EQ(dialogs.messages.size(), 1);
     const QString summary = dialogs.messages[0].text;

@@ -144,6 +144,7 @@ TEST_F(EditStateTest, ListChangesAndResetDropAPendingPreviewThatConfirmThenMakes
          {"Invert"}},
         {"open",
          [&] {
+             dialogs.answerMessage(shell::MsgAnswer::No); // the unsaved list may go unsaved
              dialogs.answerOpen(saved);
              click(w.cmdEditPreview[1]);
          },

@@ -380,6 +380,7 @@ TEST_F(PreviewMouseTest, ACropDrawnOnAFittedPreviewKeepsToEveryPhotoOfAnyShape) 
         fields << QLatin1Char('"') + field + QLatin1Char('"');
     list.write(fields.join(QLatin1Char(',')).toUtf8() + "\r\n");
     list.close();
+    dialogs.answerMessage(shell::MsgAnswer::No); // the drawn list may go unsaved
     dialogs.answerOpen(list.fileName());
     click(w.cmdEditBar[1]);
     ASSERT_EQ(fncTaskRecordAt(w.lvEditBatch, 0), old);
