@@ -9,6 +9,7 @@
 #include "ModalDriver.h"
 #include "QtDialogService.h"
 #include "TaskListRows.h"
+#include "TestSupport.h"
 #include "browse/BrowseFixture.h"
 #include "frmMainBrowse.h"
 #include "modProcessTasks.h"
@@ -18,7 +19,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -266,16 +266,7 @@ TEST_F(BrowseWindowTest, SaveCommandsWriteTheNameTypedWithQuotes) {
         SCOPED_TRACE(c.typed.toStdString());
         shell::subWhenModal<QFileDialog>([&](QFileDialog* dialog) {
             dialog->setDirectory(out.path());
-            auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(nameBox, nullptr);
-            // Typed as the user types: into the name box, which has the focus.
-            QApplication::setActiveWindow(dialog);
-            nameBox->setFocus();
-            nameBox->clear();
-            QTest::keyClicks(nameBox, c.typed);
-            QTest::keyClick(nameBox, Qt::Key_Return);
-            if (dialog->isVisible())
-                dialog->reject();
+            testsupport::typeIntoFileDialog(dialog, c.typed);
         });
         c.command->click();
         EXPECT_TRUE(QFileInfo::exists(c.written));

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
@@ -187,6 +190,19 @@ RewrittenWhileRead::~RewrittenWhileRead() {
 
 int RewrittenWhileRead::rewrites() const {
     return g_rewrite.count;
+}
+
+void typeIntoFileDialog(QFileDialog* dialog, const QString& typed) {
+    auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(nameBox, nullptr);
+    // Without the focus in the name box the dialog keeps a stale selection and opens a folder.
+    QApplication::setActiveWindow(dialog);
+    nameBox->setFocus();
+    nameBox->clear();
+    QTest::keyClicks(nameBox, typed);
+    QTest::keyClick(nameBox, Qt::Key_Return);
+    if (dialog->isVisible())
+        dialog->reject();
 }
 
 } // namespace testsupport

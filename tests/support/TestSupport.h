@@ -10,6 +10,7 @@
 #include <functional>
 #include <initializer_list>
 
+class QFileDialog;
 class QWidget;
 
 namespace testsupport {
@@ -35,6 +36,10 @@ void subRenderScreen(QWidget& window, const QString& name);
 TaskRecord fncTask(TaskType kind, std::initializer_list<QString> params);
 // Shows a window, grabs it and saves it as name.png in the screens folder; false when not saved.
 bool renderScreen(QWidget& window, const QString& name);
+
+// Types `typed` into an open file dialog's name box as the user types it, with the focus there, and
+// presses Return; a dialog still open after that (it took the text as a folder) is cancelled.
+void typeIntoFileDialog(QFileDialog* dialog, const QString& typed);
 
 // While it lives, this process may write no file past `bytes`: writes are cut short as on a
 // full disk, and fail with "File too large" ("no space" needs a full file system).

@@ -2,6 +2,7 @@
 #include "QtDialogService.h"
 
 #include "ModalDriver.h"
+#include "TestSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -129,16 +129,7 @@ TEST(QtDialogService, SaveDialogNamesTheFileAsTyped) {
     };
     for (const auto& c : cases) {
         subWhenModal<QFileDialog>([&](QFileDialog* dialog) {
-            auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(nameBox, nullptr);
-            // Typed as the user types: into the name box, which has the focus.
-            QApplication::setActiveWindow(dialog);
-            nameBox->setFocus();
-            nameBox->clear();
-            QTest::keyClicks(nameBox, c.typed);
-            QTest::keyClick(nameBox, Qt::Key_Return);
-            if (dialog->isVisible())
-                dialog->reject();
+            testsupport::typeIntoFileDialog(dialog, c.typed);
         });
         const FileAnswer answer = service.saveFile(request);
         EXPECT_TRUE(answer.accepted) << c.typed.toStdString();
