@@ -42,6 +42,10 @@ void subKeepColumnFitted(QTreeView* listView, int column) {
                     needed, listView->sizeHintForIndex(model->index(row, column, parent)).width());
             if (column == 0 && listView->rootIsDecorated())
                 needed += listView->indentation();
+            // The fitted column never takes more than half the list: the columns beside it hold
+            // what the user reads, and a long name is elided instead (a narrow pane, a large
+            // font, a scaled screen).
+            needed = std::min(needed, listView->viewport()->width() / 2);
             QHeaderView* header = listView->header();
             if (header->sectionSize(column) < needed)
                 header->resizeSection(column, needed);

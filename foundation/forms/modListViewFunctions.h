@@ -14,7 +14,7 @@ bool fncListViewFullRowSelect(QAbstractItemView* listView, bool enable);
 void subFitNameColumn(QTreeView* listView);
 
 // From now on widens the column whenever rows come into the view's model until their texts fit
-// whole. A wider column stays as it is.
+// whole, up to half the view's width. A wider column stays as it is.
 void subKeepColumnFitted(QTreeView* listView, int column);
 
 } // namespace modListViewFunctions

@@ -583,3 +583,17 @@ TEST_F(MetadataPanelTest, ShowsTheThumbnailDirectoryAndWhatTheCameraStored) {
     EXPECT_EQ(shown("Digital Zoom Ratio"), "No digital zoom");
     EXPECT_TRUE(reports.isEmpty()) << reports.join(", ").toStdString();
 }
+
+// The pane is narrow (and narrower still on a scaled screen): the attribute names are fitted, but
+// never so wide that the values beside them are cut to a few letters.
+TEST_F(MetadataPanelTest, TheAttributeNamesLeaveHalfThePaneToTheValues) {
+    ASSERT_TRUE(metadatatest::copyCameraJpeg(path("camera.jpg")));
+    startWithPhotos();
+    showFile("camera.jpg");
+    for (QTreeView* list : {w->lvExif, w->lvIPTC}) {
+        const int visible = list->viewport()->width();
+        ASSERT_GT(visible, 100) << list->objectName().toStdString();
+        EXPECT_LE(list->header()->sectionSize(MetadataList::Attribute), visible / 2)
+            << list->objectName().toStdString();
+    }
+}
