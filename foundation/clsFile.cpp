@@ -1,10 +1,10 @@
 #include "clsFile.h"
 
 #include "WholeWrite.h"
+#include "modTextCodec.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <algorithm>
 
 clsFile::clsFile() = default;
@@ -42,10 +42,8 @@ bool clsFile::OpenForRead(const QString& fileName) {
 
     if (bytes.contains('\0'))
         return fail(QStringLiteral("%1 is not a text file").arg(fileName));
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(bytes);
-    if (decoder.hasError())
-        return fail(QStringLiteral("%1 is not a UTF-8 text file").arg(fileName));
+    // A list that is not UTF-8 was written in a single-byte code page by another tool.
+    const QString text = modTextCodec::fncDecodeText(bytes);
 
     mLines = text.split(QLatin1Char('\n'));
     // A final line end leaves one empty piece behind it: that is no line.

@@ -275,6 +275,14 @@ TEST(BasketFile, HandWrittenListsLoadAndMissingFilesAreSkipped) {
     ASSERT_TRUE(fncOpenImageBasket(dir.filePath("list.ibd"), basket));
     EXPECT_EQ(basket.rows, (std::vector<BasketEntry>{{a, ""}, {b, "two"}}));
 
+    // A list another tool wrote in a single-byte code page names the photo by its letters.
+    const QString cafe = dir.filePath(QStringLiteral("caf\u00e9.jpg"));
+    writeFile(cafe, "x");
+    writeFile(dir.filePath("latin1.ibf"),
+              "\"" + QFile::encodeName(dir.path()) + "/caf\xE9.jpg\"\r\n");
+    ASSERT_TRUE(fncOpenImageBasket(dir.filePath("latin1.ibf"), basket));
+    EXPECT_EQ(basket.rows, (std::vector<BasketEntry>{{cafe, ""}}));
+
     writeFile(dir.filePath("empty.ibf"), "");
     FakeBasket emptied;
     emptied.rows.push_back({a, ""});
@@ -291,12 +299,11 @@ TEST(BasketFile, WhatIsNoBasketFileLeavesTheBasketAsItWas) {
     writeFile(dir.filePath("list.txt"), ("\"" + a + "\"\r\n").toUtf8());
     writeFile(dir.filePath("image.ibd"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
     writeFile(dir.filePath("photo.ibf"), QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 12));
-    writeFile(dir.filePath("latin1.ibf"), "\"caf\xE9.jpg\"\r\n");
     QDir(dir.path()).mkdir("folder.ibf");
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe.ibf")).constData(), 0600), 0);
 
-    for (const char* name : {"list.txt", "image.ibd", "photo.ibf", "latin1.ibf", "folder.ibf",
-                             "pipe.ibf", "missing.ibd"}) {
+    for (const char* name :
+         {"list.txt", "image.ibd", "photo.ibf", "folder.ibf", "pipe.ibf", "missing.ibd"}) {
         FakeBasket basket;
         basket.rows.push_back({"kept", "row"});
         EXPECT_FALSE(fncOpenImageBasket(dir.filePath(name), basket)) << name;
