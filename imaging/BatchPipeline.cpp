@@ -51,4 +51,56 @@ void StartOrder::started(int row) {
         ++m_first;
 }
 
+CostEstimates::CostEstimates(int rows, int ahead, std::function<qint64(int)> estimate)
+    : m_ahead(std::max(1, ahead)), m_estimate(std::move(estimate)),
+      m_costs(std::size_t(std::max(0, rows)), -1) {
+    m_thread = std::thread([this] { serve(); });
+}
+
+CostEstimates::~CostEstimates() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopped = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+}
+
+qint64 CostEstimates::costOf(int row, const std::function<void()>& whileWaiting) {
+    std::unique_lock lock(m_mutex);
+    if (row > m_asked) {
+        m_asked = row;
+        m_changed.notify_all();
+    }
+    while (m_costs[std::size_t(row)] < 0) {
+        m_changed.wait_for(lock, std::chrono::milliseconds(20));
+        if (m_costs[std::size_t(row)] >= 0)
+            break;
+        lock.unlock();
+        whileWaiting();
+        lock.lock();
+    }
+    return m_costs[std::size_t(row)];
+}
+
+void CostEstimates::serve() {
+    for (int row = 0; row < int(m_costs.size()); ++row) {
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [&] { return m_stopped || row <= m_asked + m_ahead; });
+            if (m_stopped)
+                return;
+        }
+        qint64 cost = 0;
+        try {
+            cost = std::max<qint64>(0, m_estimate(row));
+        } catch (...) {
+            // A row that cannot be estimated costs nothing here; its own work tells what is wrong.
+        }
+        std::lock_guard lock(m_mutex);
+        m_costs[std::size_t(row)] = cost;
+        m_changed.notify_all();
+    }
+}
+
 } // namespace batchpipeline

@@ -14,10 +14,12 @@
 // way finish, starts no other, and drops every result not taken. An exception thrown by a row's
 // work is thrown again by take() on the caller's thread.
 #include <QtGlobal>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -178,6 +180,42 @@ template <typename Result> class OrderedPipeline {
     bool m_stopped = false;
     std::vector<std::thread> m_threads;
 };
+
+// Estimates the cost of each row of a run on a thread of its own, in row order and a few rows
+// ahead of the last row asked for: reading the photos' headers costs the caller's thread (the
+// window's) no time. Destroying it stops it after the row under way.
+class CostEstimates {
+  public:
+    CostEstimates(int rows, int ahead, std::function<qint64(int)> estimate);
+    ~CostEstimates();
+    CostEstimates(const CostEstimates&) = delete;
+    CostEstimates& operator=(const CostEstimates&) = delete;
+
+    // The estimated cost of `row`; until it is known, `whileWaiting` is called now and then.
+    qint64 costOf(int row, const std::function<void()>& whileWaiting);
+
+  private:
+    void serve();
+
+    const int m_ahead;
+    const std::function<qint64(int)> m_estimate;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<qint64> m_costs; // -1 until estimated
+    int m_asked = 0;             // the highest row asked for
+    bool m_stopped = false;
+    std::thread m_thread;
+};
+
+// Runs `work` on a thread of its own and returns what it returns, calling `whileWaiting` on the
+// caller's thread now and then until it is done, so that the caller's thread (the window's) goes
+// on answering meanwhile. An exception thrown by the work is thrown again here.
+template <typename Work> auto fncRunAside(Work work, const std::function<void()>& whileWaiting) {
+    auto done = std::async(std::launch::async, std::move(work));
+    while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        whileWaiting();
+    return done.get();
+}
 
 // Feeds a pipeline the rows of a run in order, a few ahead of the row the run waits for: the
 // needed row always goes in, a later one only while its estimated cost fits and at most `ahead`

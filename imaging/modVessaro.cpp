@@ -9,6 +9,7 @@
 #include "ImageClaim.h"
 #include "ImageMetadata.h"
 #include "ImageOrientation.h"
+#include "ImageResult.h"
 #include "JpegScaledDecode.h"
 #include "ListRoles.h"
 #include "Parallel.h"
@@ -39,6 +40,7 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 void BatchObserver::pumpEvents() {
@@ -503,10 +505,10 @@ PreparedPhoto preparePhoto(const PhotoJob& job, const std::vector<TaskRecord>& t
 }
 
 // Roughly the bytes of a photo's decode.
-// It runs on the loop's thread, so it reads the header alone through our own probe, and only of
-// a regular file whose size can hold the image it claims: a pipe or a header that makes a
-// decoder allocate gigabytes would hold the window. A row refused here costs next to nothing;
-// its worker reports why.
+// The batch waits for it before the photo starts, so it reads the header alone through our own
+// probe, and only of a regular file whose size can hold the image it claims: a pipe or a header
+// that makes a decoder allocate gigabytes would hold the batch. A row refused here costs next to
+// nothing; its worker reports why.
 qint64 estimatedDecodeBytes(const QString& path, const QByteArray& head, const FirstRowFold& fold) {
     constexpr qint64 kRefusedRowCost = 1;
     QFile file;
@@ -638,6 +640,8 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
     // A cancel asked of an earlier job that never tests the flag (adding to the basket) is no
     // request to stop this batch before its first photo.
     modMain::gCancel = false;
+    // The progress shows before the photos are prepared for.
+    watch.pumpEvents();
 
     std::vector<TaskRecord> taskRecords;
     for (int row = 0; row < lvEditBatch.rowCount(); ++row)
@@ -649,16 +653,19 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
         before.ProcessTasks == 1 && fncTaskListHoldsTwoPictures(taskRecords, fold);
 
     // The photos' large images use the same memory over and over; it goes once the workers end.
-    const imageops::KeepImageMemory keepMemory;
-    batchpipeline::OrderedPipeline<PreparedPhoto> pipeline(batchpipeline::gLimits(), footprintOf);
-    batchpipeline::StartOrder order(count,
-                                    batchpipeline::fncPhotosInFlight(batchpipeline::gLimits()));
-    std::vector<qint64> costs(std::size_t(count), -1); // estimated when first looked at
+    auto keepMemory = std::make_unique<imageops::KeepImageMemory>();
+    auto pipelineHolder = std::make_unique<batchpipeline::OrderedPipeline<PreparedPhoto>>(
+        batchpipeline::gLimits(), footprintOf);
+    batchpipeline::OrderedPipeline<PreparedPhoto>& pipeline = *pipelineHolder;
+    const int window = batchpipeline::fncPhotosInFlight(batchpipeline::gLimits());
+    batchpipeline::StartOrder order(count, window);
+    // The window answers while the photos' headers are read for their costs.
+    auto estimates = std::make_unique<batchpipeline::CostEstimates>(
+        count, 2 * window, [&paths, &fold, secondPicture](int row) {
+            return fncEstimatedPhotoCost(paths[std::size_t(row)], fold, secondPicture);
+        });
     const auto costOf = [&](int row) {
-        qint64& cost = costs[std::size_t(row)];
-        if (cost < 0)
-            cost = fncEstimatedPhotoCost(paths[row], fold, secondPicture);
-        return cost;
+        return estimates->costOf(row, [&watch] { watch.pumpEvents(); });
     };
     const auto fits = [&](qint64 cost) { return pipeline.accepts(cost); };
     auto submitWhileRoom = [&](int needed) {
@@ -765,14 +772,28 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
         notes.removeAll(QString());
         finish(Outcome::Saved, notes.join(QStringLiteral("; ")));
     }
+    // The photos under way finish (a cancel leaves some), the picture of the last photo saved is
+    // read back from its file when it was not kept, and the memory kept for the photos goes back,
+    // all while the window answers.
     pipeline.stop();
+    const QImage lastPicture = batchpipeline::fncRunAside(
+        [&] {
+            estimates.reset();
+            pipelineHolder.reset();
+            QImage picture = last.edited;
+            if (picture.isNull() && !last.encoded.isEmpty())
+                picture = QImage::fromData(last.encoded, "JPEG"); // the last row was not saved
+            keepMemory.reset();
+            return picture.isNull() ? picture : imageops::toWorkingFormat(picture);
+        },
+        [&watch] { watch.pumpEvents(); });
+    // A Cancel pressed as the batch ended asks nothing of the next job.
+    modMain::gCancel = false;
 
     // The working box ends with the last image saved, as it did when it did the work itself.
     box.ClearImage();
-    if (last.edited.isNull() && !last.encoded.isEmpty())
-        last.edited = QImage::fromData(last.encoded, "JPEG"); // the last row was not saved
-    if (!last.edited.isNull()) {
-        box.setBitmapHandle(last.edited);
+    if (!lastPicture.isNull()) {
+        box.setBitmapHandle(lastPicture);
         box.Tag = last.tag;
     }
 

@@ -16,11 +16,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -297,4 +299,49 @@ TEST(StartOrderTest, TheCostliestOfTheNextRowsStartsFirst) {
     tight.started(2);
     EXPECT_EQ(tight.next(1, costOf, small), 3); // row 4 costs too much now
     EXPECT_EQ(tight.next(4, costOf, nothing), 4);
+}
+
+// The costs are estimated on a thread of their own: the caller goes on answering while a slow
+// one is awaited, and gets each row's own cost.
+TEST(CostEstimatesTest, TheCallerAnswersWhileASlowEstimateIsAwaited) {
+    std::atomic<bool> release = false;
+    std::atomic<bool> onCallersThread = false;
+    const std::thread::id caller = std::this_thread::get_id();
+    batchpipeline::CostEstimates estimates(4, 4, [&](int row) {
+        onCallersThread = onCallersThread || std::this_thread::get_id() == caller;
+        while (row == 2 && !release)
+            std::this_thread::yield();
+        return qint64(10 * row + 1);
+    });
+    int answered = 0;
+    const auto answer = [&] {
+        if (++answered == 3)
+            release = true;
+    };
+    EXPECT_EQ(estimates.costOf(2, answer), 21);
+    EXPECT_GE(answered, 3);
+    EXPECT_EQ(estimates.costOf(0, answer), 1);
+    EXPECT_EQ(estimates.costOf(3, answer), 31);
+    EXPECT_FALSE(onCallersThread);
+}
+
+// Estimates go no further than a few rows past the last asked for, so that a cancelled run of a
+// large basket leaves the rest of its files unread.
+TEST(CostEstimatesTest, EstimatesStayAFewRowsAheadOfTheLastAsked) {
+    std::mutex lock;
+    std::condition_variable changed;
+    int furthest = -1;
+    {
+        batchpipeline::CostEstimates estimates(100, 3, [&](int row) {
+            std::lock_guard guard(lock);
+            furthest = std::max(furthest, row);
+            changed.notify_all();
+            return qint64(1);
+        });
+        EXPECT_EQ(estimates.costOf(5, [] {}), 1);
+        std::unique_lock guard(lock);
+        ASSERT_TRUE(
+            changed.wait_for(guard, std::chrono::seconds(20), [&] { return furthest >= 8; }));
+    }
+    EXPECT_EQ(furthest, 8);
 }

@@ -12,10 +12,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
-// False when the options window never came up.
-inline bool fncRunListBatch(frmMain& w, shell::ScriptedDialogService& dialogs, const QString& out) {
+// False when the options window never came up. `atStart` runs as the batch is started.
+inline bool fncRunListBatch(frmMain& w, shell::ScriptedDialogService& dialogs, const QString& out,
+                            const std::function<void()>& atStart = {}) {
     dialogs.answerFolder(out);
     bool answered = false;
     testsupport::whenModal([&](QWidget* modal) {
@@ -25,6 +27,8 @@ inline bool fncRunListBatch(frmMain& w, shell::ScriptedDialogService& dialogs, c
         QTest::mouseClick(dialog->cmdBrowseFolder, Qt::LeftButton);
         dialog->chkProcessEditingList->setChecked(true);
         answered = true;
+        if (atStart)
+            atStart();
         QTest::mouseClick(dialog->cmdStarConversion, Qt::LeftButton);
     });
     dialogs.answerMessage(shell::MsgAnswer::OK);
