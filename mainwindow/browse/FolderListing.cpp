@@ -112,6 +112,10 @@ QImage fncLoadThumbnail(const QString& path, QSize thumbSize, double pixelRatio,
 
 QImage fncScaleThumbnail(const QImage& picture, QSize thumbSize, double pixelRatio) {
     const QSize pixels = screenpixels::fncScreenSize(thumbSize, pixelRatio);
+    // A thumbnail made for a box of this size already (the folder view's, when the basket's
+    // thumbnails are of the same size) is that box: it is shared, not made again.
+    if (picture.size() == pixels && picture.devicePixelRatio() == pixelRatio)
+        return picture;
     // Scaled pixel for pixel: a picture that carries a ratio (a thumbnail of the folder view)
     // would otherwise be painted at its size in Qt's pixels, into a corner of the box.
     QImage source = picture;
