@@ -42,19 +42,18 @@ void clsFileInfo::RefreshInfo() {
     mLocation = mPath16bit.left(mPath16bit.size() - mName16bit.size());
     mFileExtention = StripFileExtention(mName16bit);
 
-    mSize = info.size();
-    mSizeText = fncFormatSize(mSize, mSizeStyle);
-
-    // Not every file system keeps a creation time; the last status change is the nearest.
-    mWhenCreated = info.birthTime().isValid() ? info.birthTime() : info.metadataChangeTime();
-    mWhenModified = info.lastModified();
-    mWhenAccessed = info.lastRead();
-    mDateCreated = fncFormatDateTime(mWhenCreated);
-    mDateModified = fncFormatDateTime(mWhenModified);
-    mDateAccessed = fncFormatDateTime(mWhenAccessed);
-
     const QMimeType mime = QMimeDatabase().mimeTypeForFile(info);
-    mType = fncTypeName(mime, mName16bit);
+    ListedFacts facts;
+    subReadListedFacts(info, mime, facts);
+    mSize = facts.size;
+    mSizeText = fncFormatSize(mSize, mSizeStyle);
+    mWhenCreated = facts.whenCreated;
+    mWhenModified = facts.whenModified;
+    mWhenAccessed = facts.whenAccessed;
+    mDateCreated = facts.dateCreated;
+    mDateModified = facts.dateModified;
+    mDateAccessed = facts.dateAccessed;
+    mType = facts.type;
     mIcon = QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName()));
 
     mReadOnly = !(info.permissions() & QFileDevice::WriteOwner);
@@ -71,6 +70,27 @@ QString clsFileInfo::fSizeFormated(quint8 sz) {
     mSizeStyle = sz;
     mSizeText = fncFormatSize(mSize, sz);
     return mSizeText;
+}
+
+void clsFileInfo::subReadListedFacts(const QFileInfo& info, const QMimeType& mime,
+                                     ListedFacts& facts) {
+    facts.size = info.size();
+    facts.type = fncTypeName(mime, info.fileName());
+    // Not every file system keeps a creation time; the last status change is the nearest.
+    facts.whenCreated = info.birthTime().isValid() ? info.birthTime() : info.metadataChangeTime();
+    facts.whenModified = info.lastModified();
+    facts.whenAccessed = info.lastRead();
+    facts.dateCreated = fncFormatDateTime(facts.whenCreated);
+    facts.dateModified = fncFormatDateTime(facts.whenModified);
+    facts.dateAccessed = fncFormatDateTime(facts.whenAccessed);
+}
+
+bool clsFileInfo::fncReadListedFacts(const QString& path, ListedFacts& facts) {
+    if (!CheckIfFileExists(path))
+        return false;
+    const QFileInfo info(path);
+    subReadListedFacts(info, QMimeDatabase().mimeTypeForFile(info), facts);
+    return true;
 }
 
 bool clsFileInfo::CheckIfFileExists(const QString& path) {
@@ -143,7 +163,8 @@ QString clsFileInfo::fncFormatDateTime(const QDateTime& when) {
         return QString();
     const QLocale locale;
     // The locale's long time without its time-zone part.
-    static const QRegularExpression zone(QStringLiteral("\\s*t+"));
+    // Per thread: file lists format their dates on workers.
+    thread_local const QRegularExpression zone(QStringLiteral("\\s*t+"));
     const QString timeFormat = locale.timeFormat(QLocale::LongFormat).remove(zone).trimmed();
     const QDateTime local = when.toLocalTime();
     return locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ') +

@@ -18,6 +18,7 @@
 #include <QtGlobal>
 
 class QPainter;
+class QFileInfo;
 class QMimeType;
 
 class clsFileInfo {
@@ -109,8 +110,22 @@ class clsFileInfo {
     // month name, in any letter case; empty otherwise.
     static QString fncMonthToNumber(const QString& text, bool asName);
 
+    // What a file list shows of one file (the object's size, type and date values), read without
+    // the shared object: safe on any thread, so lists of thousands read them on workers.
+    struct ListedFacts {
+        qint64 size = 0;
+        QString type;
+        QDateTime whenCreated, whenModified, whenAccessed;
+        QString dateCreated, dateModified, dateAccessed;
+    };
+    // False, leaving `facts` as it was, when the path names no file that can be opened for
+    // reading.
+    static bool fncReadListedFacts(const QString& path, ListedFacts& facts);
+
   private:
     static QString fncFormatDateTime(const QDateTime& when);
+    static void subReadListedFacts(const QFileInfo& info, const QMimeType& mime,
+                                   ListedFacts& facts);
 
     QString mFilePath;
     bool mArchive = false, mCompressed = false, mHidden = false, mNormal = false;

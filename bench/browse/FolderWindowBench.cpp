@@ -1,8 +1,8 @@
 // A big folder of small photos listed in the running window's folder view, as a folder chosen in
 // the tree is listed, then every row added to the basket with the add command: the time until the
 // view holds every row, until the basket holds every row, until the basket's thumbnails are all
-// in, and the longest the GUI thread went without answering meanwhile (wall time, and the GUI
-// thread's own CPU time, which a busy machine does not stretch).
+// in, and the longest the GUI thread went without answering while listing and while adding (wall
+// time, and the GUI thread's own CPU time, which a busy machine does not stretch).
 //   folderwindowbench [--folder=DIR] [--photos=N]
 // DIR is listed; when it holds no photo, N photos (10000 by default; 640 x 480 JPEG files) are
 // made there first. Without --folder they are made in a temporary folder. Compare with
@@ -147,7 +147,12 @@ int main(int argc, char** argv) {
         return 1;
     const qint64 listed = clock.elapsed();
     const int rows = w.lvFolderModel.rowCount();
+    pauses.stop();
+    const qint64 listingWall = pauses.longestWall();
+    const qint64 listingCpu = pauses.longestCpu();
 
+    Pauses addPauses;
+    addPauses.start();
     w.lvFolder->selectAll();
     clock.restart();
     w.Commands.addToBasket();
@@ -157,7 +162,7 @@ int main(int argc, char** argv) {
     if (!waitFor([&] { return b->basket().fncThumbnailsPending() == 0; }))
         return 1;
     const qint64 thumbnailed = clock.elapsed();
-    pauses.stop();
+    addPauses.stop();
 
     printf("photos in folder:           %d\n", count);
     printf("folder view filled:         %d rows in %.2f s (%.0f a second)\n", rows, listed / 1e3,
@@ -165,8 +170,11 @@ int main(int argc, char** argv) {
     printf("basket rows added:          %d rows in %.2f s\n", int(w.lvPagesModel.rowCount()),
            added / 1e3);
     printf("basket thumbnails in:       %.2f s after the add began\n", thumbnailed / 1e3);
-    printf("longest GUI wait, wall:     %lld ms\n", static_cast<long long>(pauses.longestWall()));
-    printf("longest GUI wait, GUI CPU:  %lld ms\n", static_cast<long long>(pauses.longestCpu()));
+    printf("longest GUI wait listing:   %lld ms wall, %lld ms GUI CPU\n",
+           static_cast<long long>(listingWall), static_cast<long long>(listingCpu));
+    printf("longest GUI wait adding:    %lld ms wall, %lld ms GUI CPU\n",
+           static_cast<long long>(addPauses.longestWall()),
+           static_cast<long long>(addPauses.longestCpu()));
     w.close();
     return 0;
 }

@@ -5,12 +5,15 @@
 // waits longer than a slice and one step.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 
 class EventSlices {
   public:
     EventSlices() { mSlice.start(); }
     // True when the steps since the last pump have taken a slice.
     bool due() const { return mSlice.hasExpired(kSliceMs); }
+    // What is left of the slice, in ms: how long a step may wait before the next pump.
+    qint64 remainingMs() const { return std::max<qint64>(0, kSliceMs - mSlice.elapsed()); }
     void pump() {
         QCoreApplication::processEvents();
         mSlice.restart();

@@ -9,19 +9,22 @@
 #include "modKindrel.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QFutureWatcher>
-#include <QPromise>
+#include <QMutex>
 #include <QStringDecoder>
 #include <QThread>
 #include <QThreadPool>
+#include <QWaitCondition>
 #include <algorithm>
+#include <atomic>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 namespace FolderListing {
 
@@ -109,6 +112,10 @@ QImage fncLoadThumbnail(const QString& path, QSize thumbSize, double pixelRatio,
 
 QImage fncScaleThumbnail(const QImage& picture, QSize thumbSize, double pixelRatio) {
     const QSize pixels = screenpixels::fncScreenSize(thumbSize, pixelRatio);
+    // A thumbnail made for a box of this size already (the folder view's, when the basket's
+    // thumbnails are of the same size) is that box: it is shared, not made again.
+    if (picture.size() == pixels && picture.devicePixelRatio() == pixelRatio)
+        return picture;
     // Scaled pixel for pixel: a picture that carries a ratio (a thumbnail of the folder view)
     // would otherwise be painted at its size in Qt's pixels, into a corner of the box.
     QImage source = picture;
@@ -122,6 +129,7 @@ QImage fncScaleThumbnail(const QImage& picture, QSize thumbSize, double pixelRat
 
 FileFacts fncReadFacts(const QString& path, ViewMode mode, QSize thumbSize, double pixelRatio) {
     FileFacts facts;
+    facts.described = clsFileInfo::fncReadListedFacts(path, facts.file);
     const QString ext = lowerExtension(path);
     if (ext == QLatin1String("tif") || ext == QLatin1String("tiff")) {
         ImageBox pages;
@@ -165,10 +173,26 @@ FileFacts fncReadFacts(const QString& path, ViewMode mode, QSize thumbSize, doub
 
 } // namespace FolderListing
 
+// The facts read so far, by index, shared with the reads under way; a run abandoned before a
+// read starts skips it.
+struct FolderListingRun::Shared {
+    QMutex lock;
+    QWaitCondition arrived;
+    std::vector<std::optional<FolderListing::FileFacts>> read;
+    std::atomic<bool> abandoned = false;
+};
+
 FolderListingRun::FolderListingRun(QString folder, QStringList names, FolderListing::ViewMode mode,
                                    QSize thumbSize, double pixelRatio)
     : mFolder(std::move(folder)), mNames(std::move(names)), mMode(mode), mThumbSize(thumbSize),
-      mPixelRatio(pixelRatio), mAhead(std::max(2, QThread::idealThreadCount() * 2)) {}
+      mPixelRatio(pixelRatio), mAhead(std::max(2, QThread::idealThreadCount() * 8)),
+      mShared(std::make_shared<Shared>()) {
+    mShared->read.resize(mNames.size());
+}
+
+FolderListingRun::~FolderListingRun() {
+    mShared->abandoned = true;
+}
 
 QString FolderListingRun::path(int index) const {
     return FolderListing::fncFullPath(mFolder, mNames[index]);
@@ -180,31 +204,45 @@ void FolderListingRun::subFillAhead() {
         const auto mode = mMode;
         const QSize size = mThumbSize;
         const double ratio = mPixelRatio;
-        auto promise = std::make_shared<QPromise<FolderListing::FileFacts>>();
-        mPending.push_back(promise->future());
-        QThreadPool::globalInstance()->start([promise, file, mode, size, ratio] {
-            promise->start();
-            promise->addResult(FolderListing::fncReadFacts(file, mode, size, ratio));
-            promise->finish();
+        const size_t index = size_t(mNextToStart);
+        QThreadPool::globalInstance()->start([shared = mShared, index, file, mode, size, ratio] {
+            if (shared->abandoned)
+                return;
+            FolderListing::FileFacts facts = FolderListing::fncReadFacts(file, mode, size, ratio);
+            QMutexLocker locked(&shared->lock);
+            shared->read[index] = std::move(facts);
+            shared->arrived.wakeAll();
         });
         ++mNextToStart;
     }
 }
 
-FolderListing::FileFacts FolderListingRun::take(int index) {
+std::optional<FolderListing::FileFacts> FolderListingRun::fncTakeWithin(int index, qint64 waitMs) {
     Q_ASSERT(index == mNextToTake);
     subFillAhead();
-    QFuture<FolderListing::FileFacts> next = mPending.front();
-    mPending.pop_front();
-    ++mNextToTake;
-    if (!next.isFinished()) {
-        QFutureWatcher<FolderListing::FileFacts> watcher;
-        QEventLoop loop;
-        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-        watcher.setFuture(next);
-        if (!next.isFinished())
-            loop.exec();
+    std::optional<FolderListing::FileFacts> facts;
+    {
+        QMutexLocker locked(&mShared->lock);
+        auto& slot = mShared->read[size_t(index)];
+        if (!slot && waitMs > 0) {
+            QDeadlineTimer deadline(waitMs);
+            while (!slot && mShared->arrived.wait(&mShared->lock, deadline)) {
+            }
+        }
+        if (!slot)
+            return std::nullopt;
+        facts = std::exchange(slot, std::nullopt);
     }
+    ++mNextToTake;
     subFillAhead();
-    return next.result();
+    return facts;
+}
+
+FolderListing::FileFacts FolderListingRun::take(int index) {
+    constexpr qint64 kPumpEveryMs = 10;
+    for (;;) {
+        if (std::optional<FolderListing::FileFacts> facts = fncTakeWithin(index, kPumpEveryMs))
+            return std::move(*facts);
+        QCoreApplication::processEvents();
+    }
 }

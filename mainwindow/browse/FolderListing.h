@@ -4,15 +4,18 @@
 // view) and the TIFF page count.
 //
 // FolderListingRun reads those facts for a whole listing on the thread pool, a bounded number of
-// files ahead, and hands them out in listing order on the GUI thread, pumping window events while
-// it waits; so rows appear as they come and the window stays responsive. Abandoning a run (a new
-// folder, cancel) drops the files not yet read; files being read finish on their own.
-#include <QFuture>
+// files ahead, and hands them out in listing order on the GUI thread, which waits for the next
+// one only as long as it may before pumping window events again; so rows appear as they come
+// and the window stays responsive. Abandoning a run (a new folder, cancel) drops the files not
+// yet read; files being read finish on their own.
+#include "clsFileInfo.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
 #include <QStringList>
-#include <deque>
+#include <memory>
+#include <optional>
 
 namespace FolderListing {
 
@@ -40,11 +43,15 @@ struct FileFacts {
     int height = 0;
     QString resolution; // "640 x 480" (thumbnail view) or "640 X 480 X 24" (details view)
     int pages = 1;
+    // The file's size, type and dates; `described` is false when the file could not be opened
+    // (gone, locked, no regular file), and the row then shows none of them.
+    bool described = false;
+    clsFileInfo::ListedFacts file;
 };
 
-// Reads what the row of one file needs. Safe on any thread, and on several at once: the
-// libraries that keep global state run in decoder helpers, one for each caller. `pixelRatio` is
-// the screen's pixels to each of Qt's where the thumbnail is shown.
+// Reads what the row of one file needs, its size, type and dates included. Safe on any thread, and
+// on several at once: the libraries that keep global state run in decoder helpers, one for each
+// caller. `pixelRatio` is the screen's pixels to each of Qt's where the thumbnail is shown.
 FileFacts fncReadFacts(const QString& path, ViewMode mode, QSize thumbSize,
                        double pixelRatio = 1.0);
 
@@ -62,13 +69,20 @@ class FolderListingRun {
   public:
     FolderListingRun(QString folder, QStringList names, FolderListing::ViewMode mode,
                      QSize thumbSize, double pixelRatio = 1.0);
+    ~FolderListingRun();
+    FolderListingRun(const FolderListingRun&) = delete;
+    FolderListingRun& operator=(const FolderListingRun&) = delete;
     // Facts of file `index`, taken in order from 0. Waits for them while pumping window events.
     FolderListing::FileFacts take(int index);
+    // The same without pumping: waits at most `waitMs` for them, and gives nothing when they are
+    // not read by then (the caller pumps and asks again).
+    std::optional<FolderListing::FileFacts> fncTakeWithin(int index, qint64 waitMs);
     int count() const { return static_cast<int>(mNames.size()); }
     const QString& name(int index) const { return mNames[index]; }
     QString path(int index) const;
 
   private:
+    struct Shared;
     void subFillAhead();
 
     QString mFolder;
@@ -79,5 +93,5 @@ class FolderListingRun {
     int mNextToStart = 0;
     int mNextToTake = 0;
     int mAhead = 1;
-    std::deque<QFuture<FolderListing::FileFacts>> mPending;
+    std::shared_ptr<Shared> mShared;
 };

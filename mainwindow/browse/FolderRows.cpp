@@ -11,25 +11,22 @@ namespace FolderRows {
 QList<QStandardItem*> fncMakeRow(const QString& path, const FolderListing::FileFacts& facts,
                                  FolderListing::ViewMode mode, quint8 sizeStyle,
                                  const QImage& genericIcon) {
-    // The shared object keeps the last file's values when it cannot open this one (a locked
-    // file, a broken link, one removed meanwhile): cleared first, such a row shows its own name
-    // and no facts rather than another file's.
-    clsFileInfo& info = modMain::gFileInfo();
-    info.ClearFileInfo();
-    info.setFilePath(path);
-    const bool described = info.FilePath() == path;
     QList<QStandardItem*> row;
     row.reserve(FolderItem::ColumnCount);
     auto* name = new QStandardItem(clsFileInfo::StripFileFromPath(path));
     name->setData(path, kTagRole);
     if (!facts.thumbnail.isNull())
         name->setData(facts.thumbnail, kThumbnailRole);
+    if (mode == FolderListing::ViewMode::Details)
+        name->setData(true, kPictureNotReadRole);
     const bool thumbnail = mode == FolderListing::ViewMode::Thumbnail && !facts.thumbnail.isNull();
     name->setData(thumbnail ? facts.thumbnail : genericIcon, Qt::DecorationRole);
     auto* resolution = new QStandardItem;
     modListViewDrapDrop::subSetResolutionText(*resolution, facts.resolution);
-    auto* size = new QStandardItem(described ? info.fSizeFormated(sizeStyle) : QString());
-    size->setData(info.fSize(), kSortKeyRole);
+    const clsFileInfo::ListedFacts& file = facts.file;
+    auto* size = new QStandardItem(
+        facts.described ? clsFileInfo::fncFormatSize(file.size, sizeStyle) : QString());
+    size->setData(file.size, kSortKeyRole);
     auto* pages = new QStandardItem(QString::number(facts.pages));
     pages->setData(facts.pages, kSortKeyRole);
     const auto date = [](const QString& text, const QDateTime& when) {
@@ -37,10 +34,9 @@ QList<QStandardItem*> fncMakeRow(const QString& path, const FolderListing::FileF
         item->setData(when, kSortKeyRole);
         return item;
     };
-    row << name << resolution << size << pages << new QStandardItem(info.fType())
-        << date(info.fDateCreated(), info.fWhenCreated())
-        << date(info.fDateModified(), info.fWhenModified())
-        << date(info.fDateAccessed(), info.fWhenAccessed());
+    row << name << resolution << size << pages << new QStandardItem(file.type)
+        << date(file.dateCreated, file.whenCreated) << date(file.dateModified, file.whenModified)
+        << date(file.dateAccessed, file.whenAccessed);
     for (QStandardItem* item : row)
         item->setEditable(false);
     return row;

@@ -1,6 +1,6 @@
 #pragma once
-// Rows of the folder view (lvFolder): one row per listed file, its texts from the shared file
-// facts (gFileInfo) and the listing's file facts. Every row carries its own thumbnail
+// Rows of the folder view (lvFolder): one row per listed file, its texts from the listing's file
+// facts alone, so making a row reads nothing from the disk. Every row carries its own thumbnail
 // (kThumbnailRole), so sorting moves it with the row, and the view modes only swap which picture
 // a row shows.
 #include "FolderListing.h"
@@ -24,6 +24,8 @@ enum Column {
 
 // The row's thumbnail in the folder view, kept whatever the view shows.
 constexpr int kThumbnailRole = Qt::UserRole + 8;
+// Set on a row listed in the details view, whose picture was not read (only its header).
+constexpr int kPictureNotReadRole = Qt::UserRole + 9;
 
 namespace FolderRows {
 

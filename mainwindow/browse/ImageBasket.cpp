@@ -194,31 +194,37 @@ int ImageBasket::fncAddFolderRow(QStandardItemModel& folder, int folderRow, Road
     if (pages >= 2)
         return fncSplit(path, nameItem->text(), pages, road, {}, progress);
 
-    QImage thumbnail;
-    int width = -1;
-    int height = -1;
-    const QImage folderThumb = nameItem->data(kThumbnailRole).value<QImage>();
-    if (!folderThumb.isNull()) {
-        thumbnail = fncThumbnailOf(folderThumb);
-    } else {
-        thumbnail = fncReadThumbnail(path, width, height);
-    }
-    if (thumbnail.isNull()) {
-        mUnreadableFiles << fncUnreadableLine(path, PreviewLoader::fncLeftOutReason(path));
-        return 0;
-    }
-    QStandardItem* resolution = folder.item(folderRow, FolderItem::Resolution);
-    if (resolution->text().trimmed().isEmpty() && width > 0 && height > 0)
-        modListViewDrapDrop::subSetResolutionText(*resolution,
-                                                  modConvert::fncSizeText(width, height));
     RowFacts facts;
     facts.title = fncDisplayName(nameItem->text());
     facts.tag = path;
-    facts.resolution = resolution->text();
     facts.size = folder.item(folderRow, FolderItem::Size)->text();
     facts.sizeKey = folder.item(folderRow, FolderItem::Size)->data(kSortKeyRole);
     facts.type = folder.item(folderRow, FolderItem::Type)->text();
     facts.path = path;
+    QStandardItem* resolution = folder.item(folderRow, FolderItem::Resolution);
+    // A row of the details view has only read the file's header: the basket row goes in at
+    // once, with the white box, and the picture is read on the thread pool as for a basket file.
+    if (nameItem->data(kPictureNotReadRole).toBool()) {
+        facts.resolution = resolution->text();
+        facts.thumbnail = fncWaitingBox();
+        facts.awaitedTicket = mThumbnails.fncNextTicket();
+        mAwaited.insert(facts.awaitedTicket, fncAppendRow(facts));
+        mThumbnails.fncRequest(path, thumbSize, thumbRatio);
+        return 1;
+    }
+    int width = -1;
+    int height = -1;
+    const QImage folderThumb = nameItem->data(kThumbnailRole).value<QImage>();
+    const QImage thumbnail =
+        folderThumb.isNull() ? fncReadThumbnail(path, width, height) : fncThumbnailOf(folderThumb);
+    if (thumbnail.isNull()) {
+        mUnreadableFiles << fncUnreadableLine(path, PreviewLoader::fncLeftOutReason(path));
+        return 0;
+    }
+    if (resolution->text().trimmed().isEmpty() && width > 0 && height > 0)
+        modListViewDrapDrop::subSetResolutionText(*resolution,
+                                                  modConvert::fncSizeText(width, height));
+    facts.resolution = resolution->text();
     facts.thumbnail = thumbnail;
     fncAppendRow(facts);
     return 1;
@@ -272,14 +278,7 @@ int ImageBasket::fncAddListedFile(const QString& path, const QString& descriptio
 }
 
 void ImageBasket::subOpenListedFiles(const QList<modSaveOpenImageList::BasketEntry>& entries) {
-    // The box the thumbnail will fill, white as its background; one picture shared by every row
-    // that waits.
-    const QSize box = screenpixels::fncScreenSize(thumbSize, thumbRatio);
-    if (mWaitingBox.size() != box || mWaitingBox.devicePixelRatio() != thumbRatio) {
-        mWaitingBox = QImage(box, QImage::Format_RGB32);
-        mWaitingBox.fill(Qt::white);
-        mWaitingBox.setDevicePixelRatio(thumbRatio);
-    }
+    const QImage waitingBox = fncWaitingBox();
     // Every row goes in before the first check starts, so the checks do not slow the rows down;
     // each row carries the ticket its check will get.
     const quint64 firstTicket = mThumbnails.fncNextTicket();
@@ -289,12 +288,24 @@ void ImageBasket::subOpenListedFiles(const QList<modSaveOpenImageList::BasketEnt
         facts.tag = entries[i].path;
         facts.path = entries[i].path;
         facts.description = entries[i].description;
-        facts.thumbnail = mWaitingBox;
+        facts.thumbnail = waitingBox;
         facts.awaitedTicket = firstTicket + quint64(i);
         mAwaited.insert(facts.awaitedTicket, fncAppendRow(facts));
     }
     for (const auto& entry : entries)
         mThumbnails.fncRequest(entry.path, thumbSize, thumbRatio);
+}
+
+QImage ImageBasket::fncWaitingBox() {
+    // The box the thumbnail will fill, white as its background; one picture shared by every row
+    // that waits.
+    const QSize box = screenpixels::fncScreenSize(thumbSize, thumbRatio);
+    if (mWaitingBox.size() != box || mWaitingBox.devicePixelRatio() != thumbRatio) {
+        mWaitingBox = QImage(box, QImage::Format_RGB32);
+        mWaitingBox.fill(Qt::white);
+        mWaitingBox.setDevicePixelRatio(thumbRatio);
+    }
+    return mWaitingBox;
 }
 
 int ImageBasket::fncAwaitedRow(quint64 ticket, int guess) const {
@@ -367,13 +378,20 @@ void ImageBasket::subFillRow(int row, const BasketThumbnails::Result& result) {
     QStandardItem* name = mRows.item(row, BasketItem::FileName);
     name->setData(QVariant(), kAwaitedThumbnailRole);
     name->setData(result.thumbnail, Qt::DecorationRole);
-    modListViewDrapDrop::subSetResolutionText(
-        *mRows.item(row, BasketItem::Resolution),
-        modConvert::fncSizeText(std::max(result.width, 0), std::max(result.height, 0)));
+    // A row from the folder view came with its facts; only a basket file's row waits for them.
+    QStandardItem* resolution = mRows.item(row, BasketItem::Resolution);
+    if (resolution->text().isEmpty())
+        modListViewDrapDrop::subSetResolutionText(
+            *resolution,
+            modConvert::fncSizeText(std::max(result.width, 0), std::max(result.height, 0)));
     QStandardItem* size = mRows.item(row, BasketItem::Size);
-    size->setText(clsFileInfo::fncFormatSize(result.bytes, 0));
-    size->setData(result.bytes, kSortKeyRole);
-    mRows.item(row, BasketItem::Type)->setText(result.type);
+    if (size->text().isEmpty()) {
+        size->setText(clsFileInfo::fncFormatSize(result.bytes, 0));
+        size->setData(result.bytes, kSortKeyRole);
+    }
+    QStandardItem* type = mRows.item(row, BasketItem::Type);
+    if (type->text().isEmpty())
+        type->setText(result.type);
 }
 
 QStringList ImageBasket::fncTakeGoneFiles() {

@@ -9,7 +9,9 @@
 // with a white box for a thumbnail; whether the file is there, its size, type, thumbnail and
 // resolution are read on the thread pool (BasketThumbnails) and filled in as they come. A file
 // that is gone or that no decoder reads loses its row then, kept with its reason for the caller
-// to tell once the last check is in; a multipage TIFF's row gives way to its pages. Each result
+// to tell once the last check is in; a multipage TIFF's row gives way to its pages. A row of the
+// folder view's details view, which read only the file's header, is added the same way, with the
+// facts the folder row shows. Each result
 // finds its row by a ticket the row carries, wherever the user has moved it; a row the user
 // removed meanwhile takes its result with it. Clearing the basket drops the checks under way.
 //
@@ -73,9 +75,9 @@ class ImageBasket {
     QStringList fncTakeGoneFiles();
     // The same for folder rows and listed files that no decoder reads, each as "path: reason".
     QStringList fncTakeUnreadableFiles();
-    // The files of an opened basket file whose rows went when their check found them gone, or
-    // unreadable ("path: reason"), in the basket file's order; kept apart, since an add may come
-    // and go while those checks run.
+    // The files of an opened basket file (or of an add from the details view) whose rows went
+    // when their check found them gone, or unreadable ("path: reason"), in the order they were
+    // asked for; kept apart, since an add may come and go while those checks run.
     struct LeftOut {
         QStringList gone, unreadable;
     };
@@ -126,6 +128,8 @@ class ImageBasket {
     int fncSplit(const QString& source, const QString& fileName, int pageCount, Road road,
                  const QString& description, const PageProgress& progress, int at = -1);
     QImage fncThumbnailOf(const QImage& picture) const;
+    // The white box a row shows until its thumbnail comes, of the thumbnail size in force.
+    QImage fncWaitingBox();
     // The thumbnail of a file read from disk, with the file's image size.
     QImage fncReadThumbnail(const QString& path, int& width, int& height) const;
     void subTakeCheck(const BasketThumbnails::Result& result);

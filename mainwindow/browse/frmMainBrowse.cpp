@@ -127,7 +127,9 @@ void frmMainBrowse::subShowFilesInFolder(const QString& folder) {
     mListing = true;
     QApplication::processEvents();
 
-    const QStringList names = FolderListing::fncListFiles(folder);
+    // Reading the names of a folder of thousands takes a while of its own.
+    QStringList names;
+    subRunAnswering([&] { names = FolderListing::fncListFiles(folder); });
     modMain::gCancel = false;
     if (names.isEmpty()) {
         // An empty view must not pass for an empty folder when the folder could not be read.
@@ -155,9 +157,9 @@ void frmMainBrowse::subShowFilesInFolder(const QString& folder) {
     FolderListingRun run(folder, names, mode, QSize(w.gFolderThumbWidth, w.gFolderThumbHeight),
                          w.lvFolder->devicePixelRatioF());
     // Rows go in as their facts come; the window's events are pumped between slices of rows,
-    // and while the next file's facts are still being read.
+    // and the wait for a file still being read lasts only to the end of the slice.
     EventSlices slices;
-    for (int i = 0; i < run.count(); ++i) {
+    for (int i = 0; i < run.count();) {
         gCurrentActivity = QStringLiteral("Displaying files from selected folder - '%1'  - %2")
                                .arg(QString::number(run.count()), run.name(i));
         if (modMain::gCancel) {
@@ -169,18 +171,14 @@ void frmMainBrowse::subShowFilesInFolder(const QString& folder) {
             if (w.pbQueue->isHidden() && listingTime.elapsed() > kQuietListingMs)
                 w.pbQueue->show();
             slices.pump();
-            if (modMain::gCancel) {
-                modMain::gCancel = false;
-                break;
-            }
+            continue; // the user may have chosen another folder meanwhile
         }
-        const FolderListing::FileFacts facts = run.take(i);
-        if (modMain::gCancel) { // chosen away while this file was read
-            modMain::gCancel = false;
-            break;
-        }
+        std::optional<FolderListing::FileFacts> facts = run.fncTakeWithin(i, slices.remainingMs());
+        if (!facts)
+            continue;
         w.lvFolderModel.appendRow(
-            FolderRows::fncMakeRow(run.path(i), facts, mode, sizeStyle, generic));
+            FolderRows::fncMakeRow(run.path(i), *facts, mode, sizeStyle, generic));
+        ++i;
     }
     modListViewDrapDrop::subKeepSorted(w.lvFolderModel, mFolderSort);
     w.pbQueue->hide();

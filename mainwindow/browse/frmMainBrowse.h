@@ -187,6 +187,8 @@ class frmMainBrowse : public QObject {
     // The files an opened basket file named that were left out, told once its checks are in.
     void subTellOpenedLeftOut();
     void subForgetOpenedLeftOut();
+    // After an add: the files its reads on the thread pool leave out are told once they are in.
+    void subTellLeftOutOnceRead();
 
     frmMain& w;
     QTimer* timerShowFiles = nullptr;

@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeView>
+#include <algorithm>
 
 using modGlobalErrorHandling::gCurrentActivity;
 
@@ -70,6 +71,25 @@ void tellLeftOutFiles(frmMain& window, ImageBasket& basket) {
     tellLeftOutFiles(window, basket.fncTakeGoneFiles(), basket.fncTakeUnreadableFiles());
 }
 
+// The rows chosen in the folder view, in its order, held so that they stay valid while the add
+// pumps events. Read from the selection's ranges of whole rows: asking for the selected rows
+// checks every cell of every row, which takes a while for thousands.
+QList<QPersistentModelIndex> chosenRows(const QItemSelectionModel& selection) {
+    const QAbstractItemModel* model = selection.model();
+    QList<int> rows;
+    for (const QItemSelectionRange& range : selection.selection())
+        if (range.left() == 0 && range.right() == model->columnCount() - 1)
+            for (int r = range.top(); r <= range.bottom(); ++r)
+                rows << r;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    QList<QPersistentModelIndex> chosen;
+    chosen.reserve(rows.size());
+    for (int r : rows)
+        chosen << QPersistentModelIndex(model->index(r, 0));
+    return chosen;
+}
+
 // Only the files of the add about to start are told.
 void forgetLeftOutFiles(ImageBasket& basket) {
     basket.fncTakeGoneFiles();
@@ -90,21 +110,23 @@ void frmMainBrowse::cmdAddToQueue_Click() {
         mBasket.thumbSize = QSize(w.gBasketThumbWidth, w.gBasketThumbHeight);
         mBasket.thumbRatio = w.lvPages->devicePixelRatioF();
         forgetLeftOutFiles(mBasket);
-        QList<QPersistentModelIndex> chosen;
-        for (const QModelIndex& index : w.lvFolder->selectionModel()->selectedRows())
-            chosen << QPersistentModelIndex(index);
-        std::sort(chosen.begin(), chosen.end(),
-                  [](const auto& a, const auto& b) { return a.row() < b.row(); });
+        const QList<QPersistentModelIndex> chosen = chosenRows(*w.lvFolder->selectionModel());
         w.pbQueue->setValue(0);
         w.pbQueue->setMaximum(folder.rowCount());
         w.pbQueue->show();
-        // The count follows the rows once a slice, not once a row.
+        // The count, the progress and the name of the file being added follow once a slice,
+        // not once a row.
         mCountingHeld = true;
         EventSlices slices;
         slices.pump();
         for (const QPersistentModelIndex& index : chosen) {
-            if (slices.due()) {
+            if (slices.due() && index.isValid()) {
                 subSetQueuePanel();
+                w.sbPanel(QStringLiteral("folder"))
+                    ->setText(QStringLiteral("Adding file to basket - '%1'")
+                                  .arg(folder.item(index.row())->text()));
+                w.pbQueue->setMaximum(folder.rowCount());
+                w.pbQueue->setValue(index.row());
                 slices.pump();
             }
             if (mClosing)
@@ -113,8 +135,6 @@ void frmMainBrowse::cmdAddToQueue_Click() {
                 continue;
             const int row = index.row();
             const QString name = folder.item(row)->text();
-            w.sbPanel(QStringLiteral("folder"))
-                ->setText(QStringLiteral("Adding file to basket - '%1'").arg(name));
             const int added = mBasket.fncAddFolderRow(
                 folder, row, ImageBasket::Road::AddCommand, [&](int page, int pages) {
                     slices.pump();
@@ -128,8 +148,6 @@ void frmMainBrowse::cmdAddToQueue_Click() {
                 });
             if (added > 0)
                 mBasketChanges.subRowsAdded();
-            w.pbQueue->setMaximum(folder.rowCount());
-            w.pbQueue->setValue(index.isValid() ? index.row() + 1 : 0);
         }
         mCountingHeld = false;
         subShowCurrentFolder();
@@ -138,6 +156,7 @@ void frmMainBrowse::cmdAddToQueue_Click() {
         subSetQueuePanel();
         mAdding = false;
         tellLeftOutFiles(w, mBasket);
+        subTellLeftOutOnceRead();
     }
     w.lvPages->clearSelection();
 }
@@ -146,13 +165,9 @@ void frmMainBrowse::fncAddFilesToBasket() {
     if (mAdding)
         return;
     QStandardItemModel& folder = w.lvFolderModel;
-    QList<QPersistentModelIndex> chosen;
-    for (const QModelIndex& index : w.lvFolder->selectionModel()->selectedRows())
-        chosen << QPersistentModelIndex(index);
+    const QList<QPersistentModelIndex> chosen = chosenRows(*w.lvFolder->selectionModel());
     if (chosen.isEmpty())
         return;
-    std::sort(chosen.begin(), chosen.end(),
-              [](const auto& a, const auto& b) { return a.row() < b.row(); });
     mAdding = true;
     LongJob job(w);
     mBasket.thumbSize = QSize(w.gBasketThumbWidth, w.gBasketThumbHeight);
@@ -177,6 +192,8 @@ void frmMainBrowse::fncAddFilesToBasket() {
         if (slices.due()) {
             selectAdded();
             subSetQueuePanel();
+            w.pbQueue->setMaximum(int(chosen.size()));
+            w.pbQueue->setValue(i);
             slices.pump();
         }
         if (mClosing)
@@ -201,8 +218,6 @@ void frmMainBrowse::fncAddFilesToBasket() {
         mBasketChanges.subRowsAdded();
         // The last row added for the file is selected; earlier selections stay.
         toSelect << w.lvPagesModel.rowCount() - 1;
-        w.pbQueue->setMaximum(int(chosen.size()));
-        w.pbQueue->setValue(i + 1);
     }
     selectAdded();
     mCountingHeld = false;
@@ -212,6 +227,15 @@ void frmMainBrowse::fncAddFilesToBasket() {
     modListViewDrapDrop::subKeepSorted(w.lvPagesModel, mBasketSort);
     mAdding = false;
     tellLeftOutFiles(w, mBasket);
+    subTellLeftOutOnceRead();
+}
+
+void frmMainBrowse::subTellLeftOutOnceRead() {
+    // Rows added from the details view are read on the thread pool: the files found gone or
+    // unreadable there are told once the last read is in (now, when they are all in already), as
+    // for a basket file.
+    mAwaitingOpenedReads = true;
+    subTellOpenedLeftOut();
 }
 
 int frmMainBrowse::fncAddMadeFile(const QString& path) {

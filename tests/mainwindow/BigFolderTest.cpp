@@ -3,6 +3,7 @@
 #include "BasketItem.h"
 #include "BrowseWindowFixture.h"
 #include "EventLoopGaps.h"
+#include "FolderListing.h"
 #include "TestSupport.h"
 
 #include <QBuffer>
@@ -14,9 +15,9 @@
 
 namespace {
 
-constexpr int kPhotos = 2000;
+constexpr int kPhotos = 4000;
 
-// kPhotos small JPEG photos IMG_0000.jpg ...; a few distinct pictures written under every name.
+// kPhotos small JPEG photos IMG_00000.jpg ...; a few distinct pictures written under every name.
 void writePhotos(const QString& folder) {
     QList<QByteArray> pictures;
     for (unsigned seed = 1; seed <= 8; ++seed) {
@@ -26,18 +27,33 @@ void writePhotos(const QString& folder) {
         pictures << buffer.data();
     }
     for (int i = 0; i < kPhotos; ++i) {
-        QFile file(folder + QStringLiteral("/IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+        QFile file(folder + QStringLiteral("/IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0')));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(pictures[i % pictures.size()]);
     }
 }
 
-// Generous bounds for a sanitized build on two busy cores: rows handled one round of the event
-// loop at a time take several times as long.
+// The same folder's facts read as the window reads them, without a window: what the listing
+// costs the reads alone, in ms.
+qint64 engineListingMs(const QString& folder, QSize thumbSize, double pixelRatio) {
+    QElapsedTimer clock;
+    clock.start();
+    FolderListingRun run(folder, FolderListing::fncListFiles(folder),
+                         FolderListing::ViewMode::Thumbnail, thumbSize, pixelRatio);
+    for (int i = 0; i < run.count(); ++i)
+        run.take(i);
+    return clock.elapsed();
+}
+
+// Bounds for a sanitized build on a busy machine, where the GUI thread's share costs several
+// times what it costs in a release build (its allocations most). The window lists at the reads'
+// pace: within twice their time in a release build. folderwindowbench measures the same on a
+// folder of 10,000 photos.
 constexpr qint64 kListingMs = 40000;
-constexpr qint64 kAddingMs = 10000;
+constexpr double kListingToEngine = 3.5;
+constexpr qint64 kAddingMs = 15000;
 // The longest the GUI thread may work without answering, in ms of its own CPU time. The window
-// aims at 100; a sanitized build spends up to about twice that in one stretch here.
+// aims at 100; a sanitized build spends up to about three times that in one stretch here.
 constexpr qint64 kLongestWorkMs = 400;
 
 TEST_F(BrowseWindowTest, AFolderOfThousandsListsAndFillsTheBasketWithoutStalling) {
@@ -58,14 +74,14 @@ TEST_F(BrowseWindowTest, AFolderOfThousandsListsAndFillsTheBasketWithoutStalling
     gaps.stop();
     ASSERT_EQ(w->lvFolderModel.rowCount(), kPhotos);
     const QStringList names = column(w->lvFolderModel, FolderItem::FileName);
-    EXPECT_EQ(names.first(), "IMG_0000.jpg");
-    EXPECT_EQ(names.last(), "IMG_1999.jpg");
+    EXPECT_EQ(names.first(), "IMG_00000.jpg");
+    EXPECT_EQ(names.last(), "IMG_03999.jpg");
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
     EXPECT_EQ(column(w->lvFolderModel, FolderItem::Resolution).count("160 x 120"), kPhotos);
     EXPECT_EQ(panel("folder"), "Current Folder - " + big.path());
 
     // One photo is in the basket already: the add takes the others, in the folder's order.
-    selectFolderRows({"IMG_0005.jpg"});
+    selectFolderRows({"IMG_00005.jpg"});
     w->cmdAddToQueue->click();
     ASSERT_EQ(w->lvPagesModel.rowCount(), 1);
     w->lvFolder->selectAll();
@@ -77,8 +93,8 @@ TEST_F(BrowseWindowTest, AFolderOfThousandsListsAndFillsTheBasketWithoutStalling
     addGaps.stop();
     ASSERT_EQ(w->lvPagesModel.rowCount(), kPhotos);
     const QStringList titles = column(w->lvPagesModel, BasketItem::FileName);
-    EXPECT_EQ(titles.mid(0, 3), (QStringList{"IMG_0005", "IMG_0000", "IMG_0001"}));
-    EXPECT_EQ(titles.last(), "IMG_1999");
+    EXPECT_EQ(titles.mid(0, 3), (QStringList{"IMG_00005", "IMG_00000", "IMG_00001"}));
+    EXPECT_EQ(titles.last(), "IMG_03999");
     EXPECT_EQ(int(QSet<QString>(titles.begin(), titles.end()).size()), kPhotos);
     EXPECT_EQ(column(w->lvPagesModel, BasketItem::Resolution).count("160 x 120"), kPhotos);
     EXPECT_EQ(panel("queue"), QString::number(kPhotos) + " file(s) in basket");
@@ -94,6 +110,11 @@ TEST_F(BrowseWindowTest, AFolderOfThousandsListsAndFillsTheBasketWithoutStalling
     EXPECT_LT(adding, kAddingMs);
     RecordProperty("listing_ms", int(listing));
     RecordProperty("adding_ms", int(adding));
+    const qint64 engine =
+        engineListingMs(big.path(), QSize(w->gFolderThumbWidth, w->gFolderThumbHeight),
+                        w->lvFolder->devicePixelRatioF());
+    RecordProperty("engine_listing_ms", int(engine));
+    EXPECT_LT(listing, kListingToEngine * engine) << "the reads alone took " << engine << " ms";
 }
 
 } // namespace

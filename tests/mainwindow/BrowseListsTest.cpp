@@ -197,6 +197,40 @@ TEST_F(BrowseWindowTest, AnUnreadableFileIsListedInTheIconViewAndItsAddSaysWhy) 
     EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
 }
 
+// The details view read only the files' headers: an add takes its rows at once, with the folder
+// view's facts, and reads the pictures on the thread pool; a file that no decoder reads then goes,
+// named with the reason once the reads are in.
+TEST_F(BrowseWindowTest, AnAddFromTheDetailsViewTakesItsRowsAtOnceAndThePicturesFollow) {
+    startAndList(photos.dir.path(), 3);
+    selectFolderRows({"beach.jpg", "broken.jpg", "dunes.png"});
+    dialogs.answerMessage(shell::MsgAnswer::OK);
+    w->cmdAddToQueue->click();
+    EXPECT_EQ(column(w->lvPagesModel, BasketItem::FileName),
+              (QStringList{"beach", "broken", "dunes"}));
+    EXPECT_TRUE(dialogs.messageTexts().isEmpty());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messageTexts().isEmpty(); }, 20000));
+    EXPECT_EQ(b->basket().fncThumbnailsPending(), 0);
+    EXPECT_EQ(column(w->lvPagesModel, BasketItem::FileName), (QStringList{"beach", "dunes"}));
+    EXPECT_EQ(dialogs.messageTexts(),
+              QStringList{"This photo cannot be read and was not added to the basket:\n" +
+                          photos.path("broken.jpg") +
+                          ": The image cannot be read: Not a JPEG file: starts with 0x6e 0x6f"});
+    EXPECT_EQ(column(w->lvPagesModel, BasketItem::Resolution),
+              (QStringList{"640 x 480 x 24", "640 x 480 x 24"}));
+    EXPECT_EQ(w->lvPagesModel.item(0, BasketItem::Size)->text(),
+              w->lvFolderModel.item(folderRow("beach.jpg"), FolderItem::Size)->text());
+    // The thumbnails are in: the photos, not the white box they waited in.
+    for (int r = 0; r < 2; ++r) {
+        const QImage thumbnail = w->lvPagesModel.item(r)->data(Qt::DecorationRole).value<QImage>();
+        ASSERT_FALSE(thumbnail.isNull());
+        EXPECT_NE(thumbnail.pixelColor(thumbnail.width() / 2, thumbnail.height() / 2),
+                  QColor(Qt::white))
+            << r;
+    }
+    EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
+}
+
 TEST_F(BrowseWindowTest, ABasketFileTellsOnceWhichOfItsFilesWereLeftOutAndWhy) {
     startAndList(photos.dir.path());
     const QString moved = photos.path("moved.jpg");
