@@ -32,9 +32,21 @@ struct Decoder {
     ~Decoder() { WebPFreeDecBuffer(&config.output); }
 };
 
+// True when no pixel of the Format_ARGB32 picture is covered less than fully.
+bool opaque(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(row[x]) != 255)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
-std::optional<DecodedImage> decode(const QByteArray& bytes) {
+std::optional<DecodedImage> decode(const QByteArray& bytes, Alpha form) {
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN,
                   "pixels are laid in QImage's little-endian order");
     if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WEBP")
@@ -71,7 +83,10 @@ std::optional<DecodedImage> decode(const QByteArray& bytes) {
     const VP8StatusCode status = WebPDecode(data, size, &decoder.config);
     if (status != VP8_STATUS_OK)
         return DecodedImage::failure(damaged(status));
-    if (alpha)
+    // The library's reading tells a picture with alpha by its pixels, not by the file's flag.
+    if (alpha && opaque(image))
+        image.reinterpretAsFormat(QImage::Format_RGB32);
+    else if (alpha && form == Alpha::Premultiplied)
         alphainplace::premultiply(image);
     DecodedImage result;
     result.bitsPerPixel = alpha ? 32 : 24;
