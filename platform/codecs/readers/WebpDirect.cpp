@@ -5,6 +5,7 @@
 #include "SharedMemory.h"
 
 #include <QCoreApplication>
+#include <QtEndian>
 #include <webp/decode.h>
 
 namespace webpdirect {
@@ -66,6 +67,11 @@ std::optional<DecodedImage> decode(const QByteArray& bytes, Alpha form) {
     const QString tooLarge = imageops::checkImageSize(features.width, features.height);
     if (!tooLarge.isEmpty())
         return DecodedImage::failure(tooLarge, true);
+    // The decoder refuses a file shorter than its RIFF header says before it reads a pixel: it is
+    // refused here before the picture's memory is taken.
+    constexpr std::size_t kChunkHeader = 8;
+    if (qFromLittleEndian<quint32>(data + 4) > size - kChunkHeader)
+        return DecodedImage::failure(damaged(VP8_STATUS_NOT_ENOUGH_DATA));
     const bool alpha = features.has_alpha != 0;
     // Blue, green, red, alpha (255 without alpha): QImage's 32-bit order on a little-endian
     // machine, as the general decoder reads them before it premultiplies.
