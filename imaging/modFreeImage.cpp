@@ -3,9 +3,11 @@
 #include "DecoderHelper.h"
 #include "FreeImageCodec.h"
 #include "LoadMode.h"
+#include "MappedFile.h"
 #include "RegularFile.h"
 #include "SharedMemory.h"
 #include "TiffCodec.h"
+#include "WebpDirect.h"
 #include "modConvert.h"
 
 #include <QFile>
@@ -106,6 +108,19 @@ FIBITMAP* to32Bits(FIBITMAP* bitmap) {
     FIBITMAP* result = FreeImage_ConvertTo32Bits(standard);
     FreeImage_Unload(standard);
     return result;
+}
+
+// A still WebP file read by our own reader straight into the picture handed back, as the
+// library's loading gives it (alpha straight); null for what that reader leaves to the library:
+// an animation, a damaged file, one that is no WebP after all.
+QImage readWebp(const QString& fileName) {
+    QFile file;
+    if (!regularfile::open(file, fileName))
+        return {};
+    const mappedfile::Contents contents = mappedfile::readWhole(file);
+    std::optional<DecodedImage> read =
+        webpdirect::decode(contents.bytes, webpdirect::Alpha::Straight);
+    return read && read->ok() ? std::move(read->image) : QImage();
 }
 
 } // namespace
@@ -342,6 +357,10 @@ QImage fncFILoadPictureInProcess(const QString& fileName, FISize width, FISize h
         if (picture.isNull())
             setError(error, ImagingError::InvalidPicture);
         return picture;
+    }
+    if (format == FIF_WEBP && !hasSize(width) && !hasSize(height)) {
+        if (QImage picture = readWebp(fileName); !picture.isNull())
+            return picture;
     }
     // Where the format allows it, the size is read first so that a hostile header cannot make
     // the library allocate an absurd bitmap.

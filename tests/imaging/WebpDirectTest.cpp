@@ -1,15 +1,19 @@
 // Our own reading of still WebP files gives the pixels the library's reading gives, lossy and
-// lossless, with and without alpha, and refuses damaged and hostile files with a reason.
+// lossless, with and without alpha, on the image box's road and on the batch's, and refuses
+// damaged and hostile files with a reason.
 #include "WebpDirect.h"
 
 #include "FreeImageCodec.h"
 #include "ImagingFixtures.h"
 #include "TestSupport.h"
+#include "modFreeImage.h"
 
+#include <FreeImage.h>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -33,6 +37,32 @@ QImage photo(int width, int height, bool alpha) {
     return image;
 }
 
+QByteArray littleEndian32(quint32 value) {
+    QByteArray bytes(4, '\0');
+    qToLittleEndian<quint32>(value, bytes.data());
+    return bytes;
+}
+
+// The extended form of a simple lossy file: its picture under an alpha plane, stored plainly,
+// that covers every pixel fully.
+QByteArray withOpaqueAlpha(const QByteArray& lossy, int width, int height) {
+    const qsizetype at = lossy.indexOf("VP8 ");
+    if (at < 0)
+        return {};
+    const quint32 size = qFromLittleEndian<quint32>(lossy.constData() + at + 4);
+    const QByteArray frame = lossy.mid(at, 8 + qsizetype(size) + (size & 1));
+    const quint32 planeSize = 1 + quint32(width) * quint32(height); // a header byte: stored plainly
+    QByteArray alpha = "ALPH" + littleEndian32(planeSize) + QByteArray(1, '\0') +
+                       QByteArray(qsizetype(planeSize) - 1, '\xff');
+    if (planeSize & 1)
+        alpha += '\0';
+    const QByteArray canvas = "VP8X" + littleEndian32(10) + QByteArray(1, '\x10') +
+                              QByteArray(3, '\0') + littleEndian32(quint32(width - 1)).left(3) +
+                              littleEndian32(quint32(height - 1)).left(3);
+    const QByteArray body = "WEBP" + canvas + alpha + frame;
+    return "RIFF" + littleEndian32(quint32(body.size())) + body;
+}
+
 class WebpDirectTest : public ::testing::Test {
   protected:
     QTemporaryDir dir;
@@ -46,22 +76,30 @@ class WebpDirectTest : public ::testing::Test {
         testsupport::runProgram("convert", QStringList{source} + options + QStringList{out});
         return fixtures::readAll(out);
     }
-};
 
-TEST_F(WebpDirectTest, FilesOfEveryKindReadAsTheLibraryReadsThem) {
-    const QImage opaque = photo(301, 203, false);
-    const QImage translucent = photo(301, 203, true);
     struct Case {
         const char* name;
         QByteArray file;
         int bits;
     };
-    const Case cases[] = {
-        {"lossy", webp(opaque, {"-quality", "80"}), 24},
-        {"lossless", webp(opaque, {"-define", "webp:lossless=true"}), 24},
-        {"lossy with alpha", webp(translucent, {"-quality", "80"}), 32},
-        {"lossless with alpha", webp(translucent, {"-define", "webp:lossless=true"}), 32},
-    };
+
+    // Still files of every kind, lossy and lossless, opaque and with alpha.
+    std::vector<Case> everyKind() {
+        const QImage opaque = photo(301, 203, false);
+        const QImage translucent = photo(301, 203, true);
+        const QByteArray lossy = webp(opaque, {"-quality", "80"});
+        return {
+            {"lossy", lossy, 24},
+            {"lossless", webp(opaque, {"-define", "webp:lossless=true"}), 24},
+            {"lossy with alpha", webp(translucent, {"-quality", "80"}), 32},
+            {"lossless with alpha", webp(translucent, {"-define", "webp:lossless=true"}), 32},
+            {"alpha that covers every pixel", withOpaqueAlpha(lossy, 301, 203), 32},
+        };
+    }
+};
+
+TEST_F(WebpDirectTest, FilesOfEveryKindReadAsTheLibraryReadsThem) {
+    const std::vector<Case> cases = everyKind();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::optional<DecodedImage> direct = webpdirect::decode(c.file);
@@ -79,7 +117,29 @@ TEST_F(WebpDirectTest, FilesOfEveryKindReadAsTheLibraryReadsThem) {
         EXPECT_TRUE(freeimagecodec::decodeInProcess(c.file, "a.webp").image == direct->image);
     }
     // Lossless is lossless.
-    EXPECT_TRUE(webpdirect::decode(cases[1].file)->image == opaque);
+    EXPECT_TRUE(webpdirect::decode(cases[1].file)->image == photo(301, 203, false));
+}
+
+// The batch loads a file by its name, and the library's loading hands alpha back straight.
+TEST_F(WebpDirectTest, TheBatchReadsFilesAsTheLibraryLoadsThemByName) {
+    for (const Case& c : everyKind()) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("read.webp"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(c.file), c.file.size());
+        file.close();
+        int format = FIF_UNKNOWN;
+        const QImage batch =
+            modFreeImage::fncFILoadPictureInProcess(path, {}, {}, false, FILTER_BICUBIC, format);
+        FIBITMAP* loaded = FreeImage_Load(FIF_WEBP, QFile::encodeName(path).constData(), 0);
+        ASSERT_NE(loaded, nullptr);
+        const QImage library = modFreeImage::fncFIToPicture(loaded, true);
+        EXPECT_EQ(format, FIF_WEBP);
+        EXPECT_EQ(batch.format(), library.format());
+        EXPECT_TRUE(batch == library) << fixtures::dumpName(batch, "webp-batch")
+                                      << fixtures::dumpName(library, "webp-library-by-name");
+    }
 }
 
 TEST_F(WebpDirectTest, DamagedAndHostileFilesAreRefusedWithAReason) {

@@ -1,11 +1,13 @@
 #include "SharedMemory.h"
 
 #include "ImageResult.h"
+#include "Parallel.h"
 #include "PixelMemory.h"
 
 #include <QCoreApplication>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -74,6 +76,27 @@ bool sealedFile(int fd, qint64* size) {
     return true;
 }
 
+enum class Access { Read, Write };
+
+// The first access to each page of a fresh mapping costs the system far more than the access
+// itself: a fault, and in a virtual machine a second one in the host. A large picture's pages
+// take them over several threads, one access a page, before the pixels are worked on one row
+// after another; on one thread they took longer than decoding the picture into them. A write
+// leaves the zero the page holds, in memory no one else can see yet.
+void firstTouch(void* start, std::size_t length, Access access) {
+    constexpr std::size_t kPage = 4096;
+    const auto pages = int(std::min<std::size_t>(length / kPage, INT_MAX));
+    auto* bytes = static_cast<volatile uchar*>(start);
+    imageops::detail::parallelBands(pages, qint64(kPage), [&](int begin, int end) {
+        for (std::size_t page = std::size_t(begin); page < std::size_t(end); ++page) {
+            if (access == Access::Write)
+                bytes[page * kPage] = 0;
+            else
+                static_cast<void>(bytes[page * kPage]);
+        }
+    });
+}
+
 qint64 bytesPerLineOf(int width, QImage::Format format) {
     const int depth = QImage::toPixelFormat(format).bitsPerPixel();
     return (qint64(width) * depth + 31) / 32 * 4;
@@ -95,6 +118,8 @@ QImage inMemoryFile(int width, int height, QImage::Format format) {
         ::close(fd);
         return {};
     }
+    // Taken in so far, a shared page still faults on its first write.
+    firstTouch(start, length, Access::Write);
     auto* memory = new Memory{fd, start, length};
     QImage image(static_cast<uchar*>(start), width, height, qsizetype(bytesPerLine), format,
                  releaseMemory, memory);
@@ -167,6 +192,7 @@ QImage mapSealedPicture(int fd, const Shape& shape, QString* why) {
                    .arg(QString::fromLocal8Bit(std::strerror(errno)));
         return {};
     }
+    firstTouch(start, std::size_t(bytes), Access::Read);
     auto* memory = new Memory{-1, start, std::size_t(bytes)};
     QImage image(static_cast<const uchar*>(start), shape.width, shape.height,
                  qsizetype(shape.bytesPerLine), shape.format, unmap, memory);

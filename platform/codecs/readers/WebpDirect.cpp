@@ -5,6 +5,7 @@
 #include "SharedMemory.h"
 
 #include <QCoreApplication>
+#include <QtEndian>
 #include <webp/decode.h>
 
 namespace webpdirect {
@@ -32,9 +33,21 @@ struct Decoder {
     ~Decoder() { WebPFreeDecBuffer(&config.output); }
 };
 
+// True when no pixel of the Format_ARGB32 picture is covered less than fully.
+bool opaque(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(row[x]) != 255)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
-std::optional<DecodedImage> decode(const QByteArray& bytes) {
+std::optional<DecodedImage> decode(const QByteArray& bytes, Alpha form) {
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN,
                   "pixels are laid in QImage's little-endian order");
     if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WEBP")
@@ -54,6 +67,11 @@ std::optional<DecodedImage> decode(const QByteArray& bytes) {
     const QString tooLarge = imageops::checkImageSize(features.width, features.height);
     if (!tooLarge.isEmpty())
         return DecodedImage::failure(tooLarge, true);
+    // The decoder refuses a file shorter than its RIFF header says before it reads a pixel: it is
+    // refused here before the picture's memory is taken.
+    constexpr std::size_t kChunkHeader = 8;
+    if (qFromLittleEndian<quint32>(data + 4) > size - kChunkHeader)
+        return DecodedImage::failure(damaged(VP8_STATUS_NOT_ENOUGH_DATA));
     const bool alpha = features.has_alpha != 0;
     // Blue, green, red, alpha (255 without alpha): QImage's 32-bit order on a little-endian
     // machine, as the general decoder reads them before it premultiplies.
@@ -71,7 +89,10 @@ std::optional<DecodedImage> decode(const QByteArray& bytes) {
     const VP8StatusCode status = WebPDecode(data, size, &decoder.config);
     if (status != VP8_STATUS_OK)
         return DecodedImage::failure(damaged(status));
-    if (alpha)
+    // The library's reading tells a picture with alpha by its pixels, not by the file's flag.
+    if (alpha && opaque(image))
+        image.reinterpretAsFormat(QImage::Format_RGB32);
+    else if (alpha && form == Alpha::Premultiplied)
         alphainplace::premultiply(image);
     DecodedImage result;
     result.bitsPerPixel = alpha ? 32 : 24;
