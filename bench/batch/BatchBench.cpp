@@ -12,10 +12,10 @@
 // writes a set of 23 camera-like JPEGs of 8 to 16 megapixels into DIR, quality 92 with a camera's
 // EXIF, one of them an 18 megapixel progressive file standing late in the set, and prints their
 // paths in set order.
-//   batchbench --make-maker-note-pair DIR CAMERA.jpg
-// writes one 2560 x 1600 camera-like JPEG twice into DIR, both with the EXIF of CAMERA.jpg: as
-// "maker-note.jpg" with its maker note grown by several hundred entries and one large value (as
-// some makers' notes are), and as "no-maker-note.jpg" without any maker note; prints both paths.
+//   batchbench --make-maker-note-pair DIR
+// writes one 2560 x 1600 camera-like JPEG twice into DIR with the same camera EXIF: as
+// "maker-note.jpg" with a maker note of some 550 entries and one large value (as the largest
+// makers' notes are), and as "no-maker-note.jpg" without a maker note; prints both paths.
 // The batch on the first should take little longer than on the second.
 #include "BasketItem.h"
 #include "BatchPipeline.h"
@@ -40,8 +40,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <exiv2/exiv2.hpp>
-#include <set>
+#include <map>
 #include <vector>
 
 namespace {
@@ -178,12 +177,160 @@ int makePhotos(const QString& folder) {
     return 0;
 }
 
-// A camera photo whose maker note holds about as many entries as the largest makers write, and
-// the same photo without a maker note.
-int makeMakerNotePair(const QString& camera, const QString& folder) {
-    constexpr int kEntries = 230;
-    constexpr int kFirstEntry = 0x4200;
-    constexpr long kLargeValue = 30000;
+// A little-endian TIFF directory as a camera writes it: its entries in tag order, then the values
+// longer than four bytes, each at an even offset. Offsets count from the block's header.
+struct TiffField {
+    std::uint16_t tag;
+    std::uint16_t type; // 2 text, 3 16-bit, 4 32-bit, 5 fraction, 7 bytes
+    std::uint32_t count;
+    QByteArray value;
+};
+
+void putShort(QByteArray& into, std::uint16_t value) {
+    into.append(char(value & 0xFF)).append(char(value >> 8));
+}
+
+void putLong(QByteArray& into, std::uint32_t value) {
+    putShort(into, std::uint16_t(value & 0xFFFF));
+    putShort(into, std::uint16_t(value >> 16));
+}
+
+TiffField textField(std::uint16_t tag, const char* text) {
+    const QByteArray value = QByteArray(text) + '\0';
+    return {tag, 2, std::uint32_t(value.size()), value};
+}
+
+TiffField shortsField(std::uint16_t tag, const std::vector<std::uint16_t>& values) {
+    QByteArray value;
+    for (const std::uint16_t v : values)
+        putShort(value, v);
+    return {tag, 3, std::uint32_t(values.size()), value};
+}
+
+TiffField longField(std::uint16_t tag, std::uint32_t number) {
+    QByteArray value;
+    putLong(value, number);
+    return {tag, 4, 1, value};
+}
+
+TiffField fractionField(std::uint16_t tag, std::uint32_t numerator, std::uint32_t denominator) {
+    QByteArray value;
+    putLong(value, numerator);
+    putLong(value, denominator);
+    return {tag, 5, 1, value};
+}
+
+// The directory laid out at `at`; `valueAt` receives where each long value lies.
+QByteArray tiffDirectory(std::vector<TiffField> fields, std::uint32_t at,
+                         std::map<std::uint16_t, std::uint32_t>* valueAt = nullptr) {
+    std::sort(fields.begin(), fields.end(),
+              [](const TiffField& a, const TiffField& b) { return a.tag < b.tag; });
+    QByteArray directory;
+    QByteArray values;
+    const auto valuesAt = std::uint32_t(at + 2 + 12 * fields.size() + 4);
+    putShort(directory, std::uint16_t(fields.size()));
+    for (const TiffField& field : fields) {
+        putShort(directory, field.tag);
+        putShort(directory, field.type);
+        putLong(directory, field.count);
+        if (field.value.size() <= 4) {
+            directory.append(field.value.leftJustified(4, '\0'));
+            continue;
+        }
+        const auto offset = std::uint32_t(valuesAt + values.size());
+        putLong(directory, offset);
+        if (valueAt)
+            (*valueAt)[field.tag] = offset;
+        values.append(field.value);
+        if (values.size() % 2 != 0)
+            values.append('\0');
+    }
+    putLong(directory, 0);
+    return directory + values;
+}
+
+// The EXIF block of a camera JPEG, after "Exif\0\0": the main directory with the camera's name,
+// the photo's directory and, when asked, a maker note as large as the largest makers write. The
+// maker's main directory holds nearly the 256 entries a reader takes from one directory, and four
+// of its entries are arrays read as directories of their own, one entry for each element.
+QByteArray cameraExif(int width, int height, bool withMakerNote) {
+    constexpr int kPlainEntries = 200;
+    constexpr int kLargeValue = 30000;
+    std::vector<TiffField> maker{
+        shortsField(0x0002, {0, 4100, 36, 24}),
+        textField(0x0006, "Canon EOS 5D Mark IV JPEG"),
+        textField(0x0007, "Firmware Version 1.3.3"),
+        longField(0x0008, 1234567),
+        longField(0x000c, 0x2F0E1D3C),
+        textField(0x0095, "EF24-105mm f/4L IS II USM"),
+    };
+    // The arrays start with their own length in bytes.
+    for (const auto& [tag, elements] : std::initializer_list<std::pair<std::uint16_t, int>>{
+             {0x0001, 120}, {0x0004, 100}, {0x0093, 80}, {0x00a0, 60}}) {
+        std::vector<std::uint16_t> values(std::size_t(elements), 0);
+        values[0] = std::uint16_t(2 * elements);
+        for (int i = 1; i < elements; ++i)
+            values[std::size_t(i)] = std::uint16_t((i * 37 + tag) % 1000);
+        maker.push_back(shortsField(tag, values));
+    }
+    for (int i = 0; i < kPlainEntries; ++i)
+        maker.push_back(shortsField(std::uint16_t(0x4200 + i), {std::uint16_t(i), 1}));
+    QByteArray large(kLargeValue, Qt::Uninitialized);
+    for (int i = 0; i < large.size(); ++i)
+        large[i] = char(i * 31);
+    maker.push_back({0x4100, 7, std::uint32_t(large.size()), large});
+
+    std::vector<TiffField> photo{
+        fractionField(0x829a, 1, 250),
+        fractionField(0x829d, 56, 10),
+        shortsField(0x8827, {400}),
+        {0x9000, 7, 4, QByteArrayLiteral("0231")},
+        textField(0x9003, "2026:06:14 10:21:07"),
+        textField(0x9004, "2026:06:14 10:21:07"),
+        fractionField(0x920a, 50, 1),
+        shortsField(0x9209, {16}),
+        {0xa000, 7, 4, QByteArrayLiteral("0100")},
+        shortsField(0xa001, {1}),
+        longField(0xa002, std::uint32_t(width)),
+        longField(0xa003, std::uint32_t(height)),
+    };
+    const std::vector<TiffField> main{
+        textField(0x010f, "Canon"),
+        textField(0x0110, "Canon EOS 5D Mark IV"),
+        shortsField(0x0112, {1}),
+        fractionField(0x011a, 72, 1),
+        fractionField(0x011b, 72, 1),
+        shortsField(0x0128, {2}),
+        textField(0x0132, "2026:06:14 10:21:07"),
+        longField(0x8769, 0),
+    };
+    QByteArray block = QByteArray("II*\0\x08\0\0\0", 8);
+    QByteArray mainDirectory = tiffDirectory(main, 8);
+    const auto photoAt = std::uint32_t(block.size() + mainDirectory.size());
+    std::vector<TiffField> withPointer = main;
+    withPointer.back() = longField(0x8769, photoAt);
+    block += tiffDirectory(withPointer, 8);
+    if (withMakerNote) {
+        // The maker's offsets count from the block's header too: its directory is laid out where
+        // the photo's directory puts it.
+        const auto makerSize = std::uint32_t(tiffDirectory(maker, 0).size());
+        photo.push_back({0x927c, 7, makerSize, QByteArray(int(makerSize), '\0')});
+        std::map<std::uint16_t, std::uint32_t> valueAt;
+        QByteArray photoDirectory = tiffDirectory(photo, photoAt, &valueAt);
+        const std::uint32_t makerAt = valueAt.at(0x927c);
+        const QByteArray makerNote = tiffDirectory(maker, makerAt);
+        photoDirectory.replace(int(makerAt - photoAt), makerNote.size(), makerNote);
+        block += photoDirectory;
+    } else {
+        block += tiffDirectory(photo, photoAt);
+    }
+    return block;
+}
+
+// A camera photo whose maker note holds as many entries as the largest makers write, and the same
+// photo with the same EXIF but no maker note.
+int makeMakerNotePair(const QString& folder) {
+    constexpr int kWidth = 2560, kHeight = 1600;
     if (!QDir().mkpath(folder)) {
         std::fprintf(stderr, "cannot make %s\n", qPrintable(folder));
         return 2;
@@ -191,53 +338,30 @@ int makeMakerNotePair(const QString& camera, const QString& folder) {
     const QString without = QDir(folder).absoluteFilePath(QStringLiteral("no-maker-note.jpg"));
     const QString with = QDir(folder).absoluteFilePath(QStringLiteral("maker-note.jpg"));
     ImageBox box;
-    box.setBitmapHandle(benchphotos::cameraLike(2560, 1600, 7));
+    box.setBitmapHandle(benchphotos::cameraLike(kWidth, kHeight, 7));
     box.JpegQuality = 92;
-    if (!box.SaveFile(without) || !QFile::copy(without, with)) {
+    QFile encoded(without);
+    if (!box.SaveFile(without) || !encoded.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "cannot write into %s\n", qPrintable(folder));
         return 1;
     }
-    try {
-        auto source = Exiv2::ImageFactory::open(camera.toStdString());
-        source->readMetadata();
-        // What lies outside the standard's directories is the maker's.
-        static const std::set<std::string> standard = {"Image", "Photo", "GPSInfo", "Iop",
-                                                       "Thumbnail"};
-        Exiv2::ExifData plain;
-        Exiv2::ExifData noted;
-        for (const auto& datum : source->exifData()) {
-            if (standard.count(datum.groupName()) > 0)
-                plain.add(datum);
-            // Where the old note lay says nothing of the new one.
-            if (datum.groupName() != "MakerNote")
-                noted.add(datum);
-        }
-        if (noted.count() == plain.count()) {
-            std::fprintf(stderr, "%s holds no maker note\n", qPrintable(camera));
+    const QByteArray jpeg = encoded.readAll();
+    encoded.close();
+    // The EXIF segment follows the start of the file and the JFIF segment, as a camera writes it.
+    int at = 2;
+    if (jpeg.size() > 6 && quint8(jpeg[2]) == 0xFF && quint8(jpeg[3]) == 0xE0)
+        at += 2 + (quint8(jpeg[4]) << 8 | quint8(jpeg[5]));
+    for (const auto& [path, makerNote] : {std::pair{without, false}, std::pair{with, true}}) {
+        const QByteArray exif = QByteArray("Exif\0\0", 6) + cameraExif(kWidth, kHeight, makerNote);
+        QByteArray segment = QByteArrayLiteral("\xFF\xE1");
+        segment.append(char((exif.size() + 2) >> 8)).append(char((exif.size() + 2) & 0xFF));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(jpeg.left(at) + segment + exif + jpeg.mid(at)) !=
+                jpeg.size() + 4 + exif.size()) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
         }
-        // The maker's directory grows to near the 256 entries a directory may hold; with the
-        // entries read from its arrays, the note holds some hundreds.
-        for (int i = 0; i < kEntries; ++i) {
-            Exiv2::UShortValue value;
-            value.value_ = {std::uint16_t(i), std::uint16_t(i + 1)};
-            noted.add(Exiv2::ExifKey(kFirstEntry + i, "Canon"), &value);
-        }
-        Exiv2::DataValue large(Exiv2::undefined);
-        std::vector<Exiv2::byte> bytes(kLargeValue);
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            bytes[i] = Exiv2::byte(i * 31);
-        large.read(bytes.data(), long(bytes.size()));
-        noted.add(Exiv2::ExifKey(0x4100, "Canon"), &large);
-        for (const auto& [path, exif] : {std::pair{without, &plain}, std::pair{with, &noted}}) {
-            auto image = Exiv2::ImageFactory::open(path.toStdString());
-            image->readMetadata();
-            image->setExifData(*exif);
-            image->writeMetadata();
-        }
-    } catch (const Exiv2::AnyError& e) {
-        std::fprintf(stderr, "cannot write the EXIF: %s\n", e.what());
-        return 1;
     }
     std::printf("%s\n%s\n", qPrintable(with), qPrintable(without));
     return 0;
@@ -292,8 +416,8 @@ int main(int argc, char** argv) {
     parser.process(app);
     if (parser.isSet(makeSet))
         return makePhotos(parser.value(makeSet));
-    if (parser.isSet(makePair) && !parser.positionalArguments().isEmpty())
-        return makeMakerNotePair(parser.positionalArguments().constFirst(), parser.value(makePair));
+    if (parser.isSet(makePair))
+        return makeMakerNotePair(parser.value(makePair));
     if (parser.isSet(kinds) && !parser.positionalArguments().isEmpty())
         return timeKinds(parser.positionalArguments().constFirst());
     if (!parser.isSet(out) || parser.positionalArguments().isEmpty()) {

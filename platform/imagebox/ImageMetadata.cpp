@@ -176,15 +176,20 @@ std::set<std::string> missingAfterEncoding(const Exiv2::ExifData& exif) {
     return missing;
 }
 
-// The attributes the library would leave out to fit the EXIF into one JPEG segment.
-QStringList droppedInOneSegment(const Exiv2::ExifData& exif) {
-    // Most blocks are far smaller: an upper bound of the encoded size spares them the trial.
+// Whether the block surely fits one JPEG segment: an upper bound of its encoded size says so for
+// most blocks, which are far smaller, without a trial.
+bool surelyFitsOneSegment(const Exiv2::ExifData& exif) {
     constexpr long kSurelyFits = 60000;
-    constexpr long kLarge = 4096;
     long bound = 1024;
     for (const auto& datum : exif)
         bound += 12 + datum.size() + datum.sizeDataArea();
-    if (bound < kSurelyFits)
+    return bound < kSurelyFits;
+}
+
+// The attributes the library would leave out to fit the EXIF into one JPEG segment.
+QStringList droppedInOneSegment(const Exiv2::ExifData& exif) {
+    constexpr long kLarge = 4096;
+    if (surelyFitsOneSegment(exif))
         return {};
     const std::set<std::string> missing = missingAfterEncoding(exif);
     if (missing.empty())
@@ -371,9 +376,11 @@ void read(const QByteArray& file, MetadataStore& into) {
         if (!image)
             return;
         image->readMetadata();
-        into.exif = image->exifData();
+        // A TIFF's IPTC may lie in its EXIF, which then moves out of the image.
+        const QByteArray storedIptc = storedIptcRecords(file, *image);
+        into.exif = std::move(image->exifData());
         into.secondDirectoryIsPage = image->imageType() == Exiv2::ImageType::tiff;
-        into.iptc = image->iptcData();
+        into.iptc = std::move(image->iptcData());
         into.xmp = image->xmpData();
         if (into.xmp.empty())
             into.unparsedXmp = image->xmpPacket();
@@ -386,7 +393,7 @@ void read(const QByteArray& file, MetadataStore& into) {
             into.extendedXmp = jpegsegments::extendedXmp(file);
             into.jfifDensity = jpegsegments::jfifDensity(file);
         }
-        iptcstoredtimes::keepAsStored(storedIptcRecords(file, *image), into.iptc);
+        iptcstoredtimes::keepAsStored(storedIptc, into.iptc);
     } catch (const std::exception&) {
         // A file whose metadata cannot be parsed still shows its pixels; it carries none.
         into.clear();
@@ -504,14 +511,22 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
                 xmp.clear();
             }
         }
-        if (const QString lost = makerNoteLostToMake(exif); !lost.isEmpty()) {
+        // A large block with a maker note would be tried twice below, the maker note alone and the
+        // whole block; a whole block that loses nothing, as most do, answers both at once.
+        const bool keptWhole =
+            jpeg && !surelyFitsOneSegment(exif) &&
+            std::any_of(exif.begin(), exif.end(),
+                        [](const auto& datum) { return isMakerNoteDatum(datum); }) &&
+            missingAfterEncoding(exif).empty();
+        if (const QString lost = keptWhole ? QString() : makerNoteLostToMake(exif);
+            !lost.isEmpty()) {
             *error = lost;
             return {};
         }
         // A JPEG holds its EXIF in one segment of 64 KB; the library fits a larger block by leaving
         // out its largest tags (a long user comment, a maker note) without a word. The thumbnail
         // made here goes first; the user's own attributes are never left out.
-        if (jpeg) {
+        if (jpeg && !keptWhole) {
             QStringList lost = droppedInOneSegment(exif);
             if (!lost.isEmpty() && fresh) {
                 Exiv2::ExifThumb(exif).erase();

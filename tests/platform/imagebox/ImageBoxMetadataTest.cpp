@@ -549,4 +549,13 @@ TEST_F(MetadataTest, ExifNearTheSegmentLimitLosesNoAttribute) {
     EXPECT_TRUE(box.LastError().description.contains(QLatin1String("Exif.Photo.UserComment")))
         << box.LastError().description.toStdString();
     EXPECT_TRUE(readAll(source) == before);
+
+    // Written back in place, a block that still fits keeps every attribute and the maker note.
+    const QString makerNote = makerNoteEntries(source);
+    ASSERT_TRUE(box.ExifSetTag(QStringLiteral("Artist"), QString(100, QLatin1Char('C'))));
+    ASSERT_TRUE(box.WriteMetadata(source)) << box.LastError().description.toStdString();
+    EXPECT_EQ(commentLength(source), 56800);
+    EXPECT_EQ(exiv2Value(source, QStringLiteral("Exif.Image.Artist")),
+              QString(100, QLatin1Char('C')));
+    EXPECT_EQ(makerNoteEntries(source), makerNote);
 }
