@@ -14,8 +14,8 @@
 // paths in set order.
 //   batchbench --make-maker-note-pair DIR
 // writes one 2560 x 1600 camera-like JPEG twice into DIR with the same camera EXIF: as
-// "maker-note.jpg" with a maker note of some 550 entries and one large value (as the largest
-// makers' notes are), and as "no-maker-note.jpg" without a maker note; prints both paths.
+// "maker-note.jpg" with a maker note of some 560 entries and one large value, 44 kB in all (as the
+// largest makers' notes are), and as "no-maker-note.jpg" without a maker note; prints both paths.
 // The batch on the first should take little longer than on the second.
 #include "BasketItem.h"
 #include "BatchPipeline.h"
@@ -255,7 +255,7 @@ QByteArray tiffDirectory(std::vector<TiffField> fields, std::uint32_t at,
 // of its entries are arrays read as directories of their own, one entry for each element.
 QByteArray cameraExif(int width, int height, bool withMakerNote) {
     constexpr int kPlainEntries = 200;
-    constexpr int kLargeValue = 30000;
+    constexpr int kLargeValue = 40000;
     std::vector<TiffField> maker{
         shortsField(0x0002, {0, 4100, 36, 24}),
         textField(0x0006, "Canon EOS 5D Mark IV JPEG"),
@@ -285,6 +285,7 @@ QByteArray cameraExif(int width, int height, bool withMakerNote) {
         fractionField(0x829d, 56, 10),
         shortsField(0x8827, {400}),
         {0x9000, 7, 4, QByteArrayLiteral("0231")},
+        {0x9101, 7, 4, QByteArray("\1\2\3\0", 4)},
         textField(0x9003, "2026:06:14 10:21:07"),
         textField(0x9004, "2026:06:14 10:21:07"),
         fractionField(0x920a, 50, 1),
@@ -302,6 +303,7 @@ QByteArray cameraExif(int width, int height, bool withMakerNote) {
         fractionField(0x011b, 72, 1),
         shortsField(0x0128, {2}),
         textField(0x0132, "2026:06:14 10:21:07"),
+        shortsField(0x0213, {1}),
         longField(0x8769, 0),
     };
     QByteArray block = QByteArray("II*\0\x08\0\0\0", 8);

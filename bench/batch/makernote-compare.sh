@@ -5,7 +5,9 @@
 # worked on one at a time, so that the photos' own cost outweighs the program's start. The two
 # batches take turns RUNS times (9 by default); medians are printed with the ratio of the photo
 # with its maker note to the one without.
-#   bench/batch/makernote-compare.sh [--cores LIST] [--runs N] [--copies N]
+#   bench/batch/makernote-compare.sh [--cores LIST] [--runs N] [--copies N] [--instructions]
+# With --instructions it also counts the instructions of one batch of each under valgrind's
+# callgrind, a figure that the load of a shared machine does not move.
 # --cores is taskset's list (2,3 by default). With the exiv2 command at hand it also prints how
 # many maker-note entries each file holds, the source and what the batch wrote.
 # Builds batchbench without sanitizers in build-rel (QUILLOMAR_BENCH_BUILD overrides) first.
@@ -15,12 +17,14 @@ build="${QUILLOMAR_BENCH_BUILD:-$root/build-rel}"
 cores=2,3
 runs=9
 copies=8
+instructions=no
 while [[ $# -gt 0 ]]; do
   case $1 in
     --cores) cores="$2"; shift 2 ;;
     --runs) runs="$2"; shift 2 ;;
     --copies) copies="$2"; shift 2 ;;
-    *) echo "usage: $0 [--cores LIST] [--runs N] [--copies N]" >&2; exit 2 ;;
+    --instructions) instructions=yes; shift ;;
+    *) echo "usage: $0 [--cores LIST] [--runs N] [--copies N] [--instructions]" >&2; exit 2 ;;
   esac
 done
 for count in "$runs" "$copies"; do
@@ -79,3 +83,15 @@ for name, row in (("with maker note", noted), ("without maker note", plain)):
 print(f"with / without: in batch {noted[2] / plain[2]:.2f}, process {noted[0] / plain[0]:.2f}, "
       f"CPU {noted[1] / plain[1]:.2f}")
 PY
+if [[ $instructions == yes ]]; then
+  command -v valgrind >/dev/null || { echo "missing: valgrind" >&2; exit 2; }
+  # counted NAME: the instructions of one batch of the copies of NAME.jpg.
+  counted() {
+    valgrind --tool=callgrind --callgrind-out-file="$work/$1.callgrind" "$batchbench" --photos 1 \
+      --overwrite --out "$work/out/$1" "$work/$1"/*.jpg >/dev/null 2>&1
+    awk '/^summary:/ { print $2; exit }' "$work/$1.callgrind"
+  }
+  noted=$(counted maker-note)
+  plain=$(counted no-maker-note)
+  awk -v n="$noted" -v p="$plain" 'BEGIN { printf "instructions: with %.0f M, without %.0f M, with / without %.2f\n", n / 1e6, p / 1e6, n / p }'
+fi

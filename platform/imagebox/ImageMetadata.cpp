@@ -157,14 +157,9 @@ Resolution thumbnailResolution(const Exiv2::ExifData& exif) {
     return resolution;
 }
 
-// The keys of the EXIF that do not come back from the library's encoding of it. A maker note holds
-// thousands of entries: the keys written are collected once, never searched entry by entry.
-std::set<std::string> missingAfterEncoding(const Exiv2::ExifData& exif) {
-    Exiv2::Blob blob;
-    Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
-    Exiv2::ExifData written;
-    if (!blob.empty())
-        Exiv2::ExifParser::decode(written, blob.data(), std::uint32_t(blob.size()));
+// The keys of the EXIF that the written block lacks. A maker note holds thousands of entries: the
+// keys written are collected once, never searched entry by entry.
+std::set<std::string> missingFrom(const Exiv2::ExifData& written, const Exiv2::ExifData& exif) {
     std::unordered_set<std::string> writtenKeys;
     writtenKeys.reserve(written.count());
     for (const auto& datum : written)
@@ -174,6 +169,16 @@ std::set<std::string> missingAfterEncoding(const Exiv2::ExifData& exif) {
         if (std::string key = datum.key(); writtenKeys.count(key) == 0)
             missing.insert(std::move(key));
     return missing;
+}
+
+// The keys of the EXIF that do not come back from the library's encoding of it.
+std::set<std::string> missingAfterEncoding(const Exiv2::ExifData& exif) {
+    Exiv2::Blob blob;
+    Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+    Exiv2::ExifData written;
+    if (!blob.empty())
+        Exiv2::ExifParser::decode(written, blob.data(), std::uint32_t(blob.size()));
+    return missingFrom(written, exif);
 }
 
 // Whether the block surely fits one JPEG segment: an upper bound of its encoded size says so for
@@ -248,6 +253,26 @@ QString makerNoteLostToMake(const Exiv2::ExifData& exif) {
     return tr("The camera's maker note (%1) cannot be kept under another maker's name: written "
               "with Make \"%2\", it would be lost.")
         .arg(groups.join(QStringLiteral(", ")), maker);
+}
+
+// Why the library's writing would lose entries of the block, or empty: a maker note under another
+// maker's name, or a JPEG's block larger than its one segment of 64 KB, which the library fits by
+// leaving out its largest tags (a long user comment, a maker note) without a word. The thumbnail
+// of a fresh encode goes first; the user's own attributes are never left out.
+QString whyEntriesWouldBeLost(Exiv2::ExifData& exif, bool jpeg, bool fresh) {
+    if (QString lost = makerNoteLostToMake(exif); !lost.isEmpty())
+        return lost;
+    if (!jpeg)
+        return {};
+    QStringList lost = droppedInOneSegment(exif);
+    if (!lost.isEmpty() && fresh) {
+        Exiv2::ExifThumb(exif).erase();
+        lost = droppedInOneSegment(exif);
+    }
+    if (lost.isEmpty())
+        return {};
+    return tr("The EXIF data is larger than a JPEG file holds (64 KB); %1 would be lost.")
+        .arg(lost.join(QStringLiteral(", ")));
 }
 
 const char* const kHasExtendedXmp = "Xmp.xmpNote.HasExtendedXMP";
@@ -511,40 +536,39 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
                 xmp.clear();
             }
         }
-        // A large block with a maker note would be tried twice below, the maker note alone and the
-        // whole block; a whole block that loses nothing, as most do, answers both at once.
-        const bool keptWhole =
-            jpeg && !surelyFitsOneSegment(exif) &&
-            std::any_of(exif.begin(), exif.end(),
-                        [](const auto& datum) { return isMakerNoteDatum(datum); }) &&
-            missingAfterEncoding(exif).empty();
-        if (const QString lost = keptWhole ? QString() : makerNoteLostToMake(exif);
-            !lost.isEmpty()) {
-            *error = lost;
-            return {};
-        }
-        // A JPEG holds its EXIF in one segment of 64 KB; the library fits a larger block by leaving
-        // out its largest tags (a long user comment, a maker note) without a word. The thumbnail
-        // made here goes first; the user's own attributes are never left out.
-        if (jpeg && !keptWhole) {
-            QStringList lost = droppedInOneSegment(exif);
-            if (!lost.isEmpty() && fresh) {
-                Exiv2::ExifThumb(exif).erase();
-                lost = droppedInOneSegment(exif);
-            }
-            if (!lost.isEmpty()) {
-                *error = tr("The EXIF data is larger than a JPEG file holds (64 KB); %1 would be "
-                            "lost.")
-                             .arg(lost.join(QStringLiteral(", ")));
+        const auto write = [&] {
+            image->setExifData(exif);
+            image->setIptcData(metadata.iptc);
+            image->setXmpData(xmp);
+            if (fresh)
+                image->clearComment();
+            image->writeMetadata();
+        };
+        // A large block with a maker note would cost two trial encodings here, the maker note alone
+        // and the whole block; it is checked as written instead, and tried apart only where the
+        // written block lacks an entry, which most do not.
+        const bool checkWritten = jpeg && !surelyFitsOneSegment(exif) &&
+                                  std::any_of(exif.begin(), exif.end(), [](const auto& datum) {
+                                      return isMakerNoteDatum(datum);
+                                  });
+        if (!checkWritten) {
+            if (const QString lost = whyEntriesWouldBeLost(exif, jpeg, fresh); !lost.isEmpty()) {
+                *error = lost;
                 return {};
             }
         }
-        image->setExifData(exif);
-        image->setIptcData(metadata.iptc);
-        image->setXmpData(xmp);
-        if (fresh)
-            image->clearComment();
-        image->writeMetadata();
+        write();
+        if (checkWritten) {
+            image->readMetadata();
+            if (!missingFrom(image->exifData(), exif).empty()) {
+                if (const QString lost = whyEntriesWouldBeLost(exif, jpeg, fresh);
+                    !lost.isEmpty()) {
+                    *error = lost;
+                    return {};
+                }
+                write();
+            }
+        }
 
         Exiv2::BasicIo& io = image->io();
         io.open();
