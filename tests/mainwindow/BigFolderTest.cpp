@@ -48,8 +48,9 @@ qint64 engineListingMs(const QString& folder, QSize thumbSize, double pixelRatio
 // Bounds for a sanitized build on a busy machine, where the GUI thread's share costs several
 // times what it costs in a release build (its allocations most). The window lists at the reads'
 // pace: within twice their time in a release build. folderwindowbench measures the same on a
-// folder of 10,000 photos.
-constexpr qint64 kListingMs = 40000;
+// folder of 10,000 photos. The listing's own bound only catches a hang: on a busy machine the
+// reads slow down with it, and the bound on their ratio is the one that tells.
+constexpr qint64 kListingMs = 120000;
 constexpr double kListingToEngine = 3.5;
 constexpr qint64 kAddingMs = 15000;
 // The longest the GUI thread may work without answering, in ms of its own CPU time. The window
