@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
+#include <time.h>
 
 namespace {
 
@@ -33,25 +34,35 @@ void writePhotos(const QString& folder) {
     }
 }
 
+// The CPU time every thread of the program has used, in ms. Work is compared by it rather than by
+// the clock: on a busy machine both the window and the reads wait for cores, and not alike.
+qint64 programCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 // The same folder's facts read as the window reads them, without a window: what the listing
-// costs the reads alone, in ms.
-qint64 engineListingMs(const QString& folder, QSize thumbSize, double pixelRatio) {
-    QElapsedTimer clock;
-    clock.start();
+// costs the reads alone, in ms of CPU time.
+qint64 engineListingCpuMs(const QString& folder, QSize thumbSize, double pixelRatio) {
+    const qint64 before = programCpuMs();
     FolderListingRun run(folder, FolderListing::fncListFiles(folder),
                          FolderListing::ViewMode::Thumbnail, thumbSize, pixelRatio);
     for (int i = 0; i < run.count(); ++i)
         run.take(i);
-    return clock.elapsed();
+    return programCpuMs() - before;
 }
 
 // Bounds for a sanitized build on a busy machine, where the GUI thread's share costs several
 // times what it costs in a release build (its allocations most). The window lists at the reads'
 // pace: within twice their time in a release build. folderwindowbench measures the same on a
 // folder of 10,000 photos. The listing's own bound only catches a hang: on a busy machine the
-// reads slow down with it, and the bound on their ratio is the one that tells.
+// reads slow down with it, and the bound on the ratio of their CPU times is the one that tells.
+// That ratio is near 2.7 here on a quiet machine and 3.9 on a busy one (the view is laid out once
+// a slice, and a slow listing has more slices); a listing that does a file's work again for
+// every row it shows costs many times more.
 constexpr qint64 kListingMs = 120000;
-constexpr double kListingToEngine = 3.5;
+constexpr double kListingToEngine = 6;
 constexpr qint64 kAddingMs = 15000;
 // The longest the GUI thread may work without answering, in ms of its own CPU time. The window
 // aims at 100; a sanitized build spends up to about three times that in one stretch here.
@@ -65,6 +76,7 @@ TEST_F(BrowseWindowTest, AFolderOfThousandsListsAndFillsTheBasketWithoutStalling
     gaps.start();
     QElapsedTimer clock;
     clock.start();
+    const qint64 cpuBefore = programCpuMs();
     b->ftvBrowse_FolderSelected(big.path());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -72,6 +84,7 @@ TEST_F(BrowseWindowTest, AFolderOfThousandsListsAndFillsTheBasketWithoutStalling
         },
         120000));
     const qint64 listing = clock.elapsed();
+    const qint64 listingCpu = programCpuMs() - cpuBefore;
     gaps.stop();
     ASSERT_EQ(w->lvFolderModel.rowCount(), kPhotos);
     const QStringList names = column(w->lvFolderModel, FolderItem::FileName);
@@ -112,10 +125,12 @@ TEST_F(BrowseWindowTest, AFolderOfThousandsListsAndFillsTheBasketWithoutStalling
     RecordProperty("listing_ms", int(listing));
     RecordProperty("adding_ms", int(adding));
     const qint64 engine =
-        engineListingMs(big.path(), QSize(w->gFolderThumbWidth, w->gFolderThumbHeight),
-                        w->lvFolder->devicePixelRatioF());
-    RecordProperty("engine_listing_ms", int(engine));
-    EXPECT_LT(listing, kListingToEngine * engine) << "the reads alone took " << engine << " ms";
+        engineListingCpuMs(big.path(), QSize(w->gFolderThumbWidth, w->gFolderThumbHeight),
+                           w->lvFolder->devicePixelRatioF());
+    RecordProperty("listing_cpu_ms", int(listingCpu));
+    RecordProperty("engine_listing_cpu_ms", int(engine));
+    EXPECT_LT(listingCpu, kListingToEngine * engine)
+        << "the reads alone took " << engine << " ms of CPU time";
 }
 
 } // namespace
