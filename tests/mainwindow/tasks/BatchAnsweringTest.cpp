@@ -18,8 +18,14 @@ namespace {
 
 constexpr int kPhotos = 14;
 // The longest the window's thread may work at a stretch, in its own CPU time: a repaint or a
-// click waits no longer. Time it waits for a core on a busy machine is not its doing.
+// click waits no longer. Time it waits for a core on a busy machine is not its doing. The
+// sanitizers' allocator and shadow memory make the same work cost two to three times as much, and
+// on a crowded machine an odd stretch of it reaches the optimized build's bound.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kLongestWorkMs = 150;
+#else
 constexpr qint64 kLongestWorkMs = 100;
+#endif
 
 frmStatus* shownStatusWindow() {
     for (QWidget* widget : QApplication::topLevelWidgets())
