@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/mman.h>
@@ -126,6 +127,47 @@ bool sameTime(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+// Reads the open file from its start in pieces, handing each to `take`; false when a read fails.
+template <typename Take> bool readPieces(int fd, Take take) {
+    // Below the size the allocator maps afresh for every call, and small enough for the caches.
+    constexpr std::size_t kPiece = std::size_t(64) << 10;
+    const std::unique_ptr<char[]> piece(new char[kPiece]);
+    for (off_t offset = 0;;) {
+        const ssize_t got = ::pread(fd, piece.get(), kPiece, offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0 || !take(piece.get(), std::size_t(got)))
+            return got == 0;
+        offset += got;
+    }
+}
+
+// The checksum of the open file's bytes as they are now; nullopt when they cannot be read.
+std::optional<bytechecksum::Checksum> checksumOfFile(int fd) {
+    bytechecksum::Running sum;
+    if (!readPieces(fd, [&sum](const char* data, std::size_t size) {
+            sum.add(data, size);
+            return true;
+        }))
+        return std::nullopt;
+    return sum.result();
+}
+
+// Whether the open file holds exactly `bytes` now.
+bool fileHolds(int fd, const QByteArray& bytes) {
+    std::size_t compared = 0;
+    bool same = true;
+    const bool read = readPieces(fd, [&](const char* data, std::size_t size) {
+        same = size <= std::size_t(bytes.size()) - compared &&
+               std::memcmp(bytes.constData() + compared, data, size) == 0;
+        compared += size;
+        return same;
+    });
+    return read && same && compared == std::size_t(bytes.size());
+}
+
 } // namespace
 
 bool FileStamp::operator==(const FileStamp& other) const {
@@ -140,10 +182,11 @@ std::optional<FileStamp> stampOf(int fd) {
     return stampFrom(status);
 }
 
-OpenedStamp::OpenedStamp(const QFile& file) : m_fd(file.handle()), m_opened(stampOf(m_fd)) {}
+OpenedStamp::OpenedStamp(const QFile& file)
+    : m_fd(file.handle()), m_opened(stampOf(m_fd)), m_read(checksumOfFile(m_fd)) {}
 
 bool OpenedStamp::changed() const {
-    return !m_opened || stampOf(m_fd) != m_opened;
+    return !m_opened || !m_read || stampOf(m_fd) != m_opened || checksumOfFile(m_fd) != m_read;
 }
 
 namespace testing {
@@ -176,6 +219,8 @@ std::shared_ptr<const Mapping> Mapping::of(const QFile& file) {
     if (mapping->m_slot < 0)
         return nullptr; // too many at once to guard: the caller reads the file instead
     ::madvise(start, length, MADV_SEQUENTIAL);
+    // Before any reader: a file cut short meanwhile reads as zeros here and is marked.
+    mapping->m_mapped = bytechecksum::of(static_cast<const char*>(start), length);
     return mapping;
 }
 
@@ -193,9 +238,12 @@ QByteArray Mapping::bytes() const {
 }
 
 bool Mapping::changedWhileRead() const {
-    if (g_slots[std::size_t(m_slot)].changed.load(std::memory_order_acquire))
+    const Slot& slot = g_slots[std::size_t(m_slot)];
+    if (slot.changed.load(std::memory_order_acquire) || stampOf(m_fd) != m_opened)
         return true;
-    return stampOf(m_fd) != m_opened;
+    const bytechecksum::Checksum now =
+        bytechecksum::of(static_cast<const char*>(m_start), std::size_t(m_length));
+    return slot.changed.load(std::memory_order_acquire) || now != m_mapped;
 }
 
 Contents readWhole(QFile& file) {
@@ -208,11 +256,14 @@ Contents readWhole(QFile& file) {
             hook(file.handle());
         return contents;
     }
-    const OpenedStamp opened(file);
+    const std::optional<FileStamp> opened = stampOf(file.handle());
     contents.bytes = file.readAll();
     if (const testing::AfterTake hook = g_afterTake.load())
         hook(file.handle());
-    contents.copyChanged = opened.changed();
+    // The copy is the file's when the file, read again, still holds it: a rewrite during the copy
+    // left the copy a mixture that the file no longer is.
+    contents.copyChanged =
+        !opened || stampOf(file.handle()) != opened || !fileHolds(file.handle(), contents.bytes);
     return contents;
 }
 

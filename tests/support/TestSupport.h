@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 
 class QFileDialog;
 class QWidget;
@@ -72,14 +73,24 @@ class OpenerWithoutBrowser {
 // While it lives, every whole read of the file at `path` sees another program rewrite it in place
 // once its bytes are taken: the byte at `offset` is flipped (same size, other content), through
 // the readers' test hook, in whichever thread reads. One at a time.
+//
+// The writer either writes to the file, which moves its times, or writes through a shared
+// writable mapping made beforehand, from a thread of its own: a page already dirty takes the
+// write without moving the times (on tmpfs no writeback makes it clean again meanwhile).
 class RewrittenWhileRead {
   public:
-    RewrittenWhileRead(const QString& path, qint64 offset);
+    enum class Writer { Write, SharedMapping };
+    RewrittenWhileRead(const QString& path, qint64 offset, Writer writer = Writer::Write);
     ~RewrittenWhileRead();
     RewrittenWhileRead(const RewrittenWhileRead&) = delete;
     RewrittenWhileRead& operator=(const RewrittenWhileRead&) = delete;
-    // How many reads of the file it rewrote.
+    // How many reads of the file it rewrote, and how many of those left its times as they were.
     int rewrites() const;
+    int rewritesWithoutATrace() const;
 };
+
+// A fresh folder on tmpfs (/dev/shm), where a page dirtied through a shared mapping stays so and
+// takes later writes without moving the file's times; null where there is none.
+std::unique_ptr<QTemporaryDir> tmpfsFolder();
 
 } // namespace testsupport
