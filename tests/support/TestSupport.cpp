@@ -3,6 +3,7 @@
 #include "MappedFile.h"
 
 #include <QApplication>
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -18,6 +19,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <lcms2.h>
 #include <linux/magic.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -235,6 +237,67 @@ int RewrittenWhileRead::rewrites() const {
 
 int RewrittenWhileRead::rewritesWithoutATrace() const {
     return g_rewrite.traceless;
+}
+
+QImage colourQuadrants(int side) {
+    QImage picture(side, side, QImage::Format_RGB32);
+    const QRgb colours[] = {qRgb(230, 120, 20), qRgb(60, 200, 40), qRgb(30, 60, 210),
+                            qRgb(150, 40, 160)};
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            picture.setPixel(x, y, colours[(y * 2 / side) * 2 + x * 2 / side]);
+    return picture;
+}
+
+QByteArray proPhotoProfile(int version) {
+    if (version == 2)
+        return QColorSpace(QColorSpace::Primaries::ProPhotoRgb,
+                           QColorSpace::TransferFunction::ProPhotoRgb)
+            .iccProfile();
+    const cmsCIExyY white{0.3457, 0.3585, 1.0};
+    const cmsCIExyYTRIPLE primaries{
+        {0.7347, 0.2653, 1.0}, {0.1596, 0.8404, 1.0}, {0.0366, 0.0001, 1.0}};
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 1.8);
+    cmsToneCurve* curves[] = {gamma, gamma, gamma};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsSetProfileVersion(profile, 4.3);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    cmsFreeToneCurve(gamma);
+    return bytes;
+}
+
+QImage imageMagickInSrgb(const QString& file, const QByteArray& assigned) {
+    QTemporaryDir dir;
+    QStringList arguments{file};
+    const auto profile = [&](const QString& name, const QByteArray& bytes) {
+        QFile written(dir.filePath(name));
+        if (!written.open(QIODevice::WriteOnly) || written.write(bytes) != bytes.size())
+            return false;
+        arguments << QStringLiteral("-profile") << written.fileName();
+        return true;
+    };
+    if ((!assigned.isEmpty() && !profile(QStringLiteral("assigned.icc"), assigned)) ||
+        !profile(QStringLiteral("sRGB.icc"), QColorSpace(QColorSpace::SRgb).iccProfile()))
+        return {};
+    const QString out = dir.filePath(QStringLiteral("out.png"));
+    QProcess convert;
+    convert.start(QStringLiteral("convert"), arguments << out);
+    if (!convert.waitForFinished(30000) || convert.exitCode() != 0)
+        return {};
+    return QImage(out);
+}
+
+QRgb colourAt(const QImage& picture, double x, double y) {
+    return picture.pixel(int(picture.width() * x), int(picture.height() * y));
+}
+
+bool nearColour(QRgb a, QRgb b, int levels) {
+    return std::abs(qRed(a) - qRed(b)) <= levels && std::abs(qGreen(a) - qGreen(b)) <= levels &&
+           std::abs(qBlue(a) - qBlue(b)) <= levels;
 }
 
 std::unique_ptr<QTemporaryDir> tmpfsFolder() {

@@ -89,6 +89,20 @@ class RewrittenWhileRead {
     int rewritesWithoutATrace() const;
 };
 
+// Four quadrants of strong colours (orange, green, blue, purple) as a wide-gamut photo holds
+// them, large and flat enough that a JPEG keeps their middles within a level or two.
+QImage colourQuadrants(int side = 128);
+// A ProPhoto RGB colour profile: version 2 as Qt writes it, or version 4.
+QByteArray proPhotoProfile(int version = 2);
+// What ImageMagick makes of `file` converted from the profile it carries (or from `assigned`, for
+// a file that carries none) to sRGB, Qt's own sRGB profile written out: the reference the
+// screen's colours are checked against. Null when ImageMagick is not there.
+QImage imageMagickInSrgb(const QString& file, const QByteArray& assigned = {});
+// The colour of a picture at a fraction of its size (0.25, 0.75: the middle of a quadrant).
+QRgb colourAt(const QImage& picture, double x, double y);
+// Whether two colours are within `levels` of each other in every channel.
+bool nearColour(QRgb a, QRgb b, int levels);
+
 // A fresh folder on tmpfs (/dev/shm), where a page dirtied through a shared mapping stays so and
 // takes later writes without moving the file's times; null where there is none.
 std::unique_ptr<QTemporaryDir> tmpfsFolder();
