@@ -129,43 +129,73 @@ bool sameTime(const timespec& a, const timespec& b) {
 
 // Reads the open file from its start in pieces, handing each to `take`; false when a read fails.
 template <typename Take> bool readPieces(int fd, Take take) {
-    // Below the size the allocator maps afresh for every call, and small enough for the caches.
     constexpr std::size_t kPiece = std::size_t(64) << 10;
     const std::unique_ptr<char[]> piece(new char[kPiece]);
     for (off_t offset = 0;;) {
         const ssize_t got = ::pread(fd, piece.get(), kPiece, offset);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0)
-            return false;
-        if (got == 0 || !take(piece.get(), std::size_t(got)))
+        if (got <= 0)
             return got == 0;
+        take(piece.get(), std::size_t(got));
         offset += got;
     }
 }
 
-// The checksum of the open file's bytes as they are now; nullopt when they cannot be read.
+// Hands the open file's bytes as they are now to `look` in one piece, through a mapping of its own
+// rather than a read: reading them again would count as reading the file twice, and costs more.
+// Touching a page the file lost meanwhile lays zeros there, as for any mapping of ours. Where no
+// mapping can be made or guarded, the file is read in pieces into one copy. False when the bytes
+// cannot be seen whole.
+template <typename Look> bool lookAtFile(int fd, Look look) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    const auto length = std::size_t(status.st_size);
+    if (length == 0) {
+        look(nullptr, 0);
+        return true;
+    }
+    installHandler();
+    void* start = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, 0);
+    const int slot = start == MAP_FAILED ? -1 : takeSlot(static_cast<char*>(start), length, fd);
+    if (slot < 0) {
+        if (start != MAP_FAILED)
+            ::munmap(start, length);
+        QByteArray copy;
+        if (!readPieces(fd, [&copy](const char* data, std::size_t size) {
+                copy.append(data, qsizetype(size));
+            }))
+            return false;
+        look(copy.constData(), std::size_t(copy.size()));
+        return true;
+    }
+    ::madvise(start, length, MADV_SEQUENTIAL);
+    look(static_cast<const char*>(start), length);
+    const bool whole = !g_slots[std::size_t(slot)].changed.load();
+    releaseSlot(slot);
+    ::munmap(start, length);
+    return whole;
+}
+
+// The checksum of the open file's bytes as they are now; nullopt when they cannot be seen.
 std::optional<bytechecksum::Checksum> checksumOfFile(int fd) {
-    bytechecksum::Running sum;
-    if (!readPieces(fd, [&sum](const char* data, std::size_t size) {
-            sum.add(data, size);
-            return true;
-        }))
+    std::optional<bytechecksum::Checksum> sum;
+    if (!lookAtFile(
+            fd, [&sum](const char* data, std::size_t size) { sum = bytechecksum::of(data, size); }))
         return std::nullopt;
-    return sum.result();
+    return sum;
 }
 
 // Whether the open file holds exactly `bytes` now.
 bool fileHolds(int fd, const QByteArray& bytes) {
-    std::size_t compared = 0;
-    bool same = true;
-    const bool read = readPieces(fd, [&](const char* data, std::size_t size) {
-        same = size <= std::size_t(bytes.size()) - compared &&
-               std::memcmp(bytes.constData() + compared, data, size) == 0;
-        compared += size;
-        return same;
-    });
-    return read && same && compared == std::size_t(bytes.size());
+    bool same = false;
+    return lookAtFile(fd,
+                      [&](const char* data, std::size_t size) {
+                          same = size == std::size_t(bytes.size()) &&
+                                 (size == 0 || std::memcmp(bytes.constData(), data, size) == 0);
+                      }) &&
+           same;
 }
 
 } // namespace
