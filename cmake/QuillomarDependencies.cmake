@@ -15,6 +15,7 @@ pkg_check_modules(TIFF REQUIRED IMPORTED_TARGET libtiff-4)
 pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
 pkg_check_modules(WMF REQUIRED IMPORTED_TARGET libwmf)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
+pkg_check_modules(LCMS2 REQUIRED IMPORTED_TARGET lcms2)
 add_library(q::devil ALIAS PkgConfig::DEVIL)
 add_library(q::exiv2 ALIAS PkgConfig::EXIV2)
 add_library(q::turbojpeg ALIAS PkgConfig::TURBOJPEG)
@@ -28,6 +29,7 @@ add_library(q::tiff ALIAS PkgConfig::TIFF)
 add_library(q::webp ALIAS PkgConfig::WEBP)
 add_library(q::wmf ALIAS PkgConfig::WMF)
 add_library(q::xcb ALIAS PkgConfig::XCB)
+add_library(q::lcms2 ALIAS PkgConfig::LCMS2)
 
 # FreeImage ships no CMake or pkg-config file.
 find_path(FREEIMAGE_INCLUDE_DIR FreeImage.h REQUIRED)
@@ -38,3 +40,4 @@ set_target_properties(q::freeimage PROPERTIES
     INTERFACE_INCLUDE_DIRECTORIES ${FREEIMAGE_INCLUDE_DIR})
 
 find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)

@@ -19,6 +19,7 @@
 #include <array>
 #include <exception>
 #include <new>
+#include <optional>
 
 namespace modKindrel {
 
@@ -203,8 +204,9 @@ QImage loadPicture(const QString& path, LoadMode mode, int boxWidth, int boxHeig
     };
     const QString changed = QCoreApplication::translate("LoadPic", "it changed while it was read");
     // The decoders below read the file by its name; the one open here tells whether it moved
-    // under them, and a picture of a file that moved is not the user's.
-    const mappedfile::OpenedStamp opened(file);
+    // under them (its stamp and its bytes, kept before they start), and a picture of a file that
+    // moved is not the user's.
+    std::optional<mappedfile::OpenedStamp> opened;
     // A JPEG is read whole once, and the check and the decoder share the bytes: a progressive
     // file's check reads all of it to count its scans.
     if (jpegcodec::looksLikeJpeg(file.peek(3))) {
@@ -221,14 +223,22 @@ QImage loadPicture(const QString& path, LoadMode mode, int boxWidth, int boxHeig
             *why = changed;
             return {};
         }
-    } else if (refused(imageclaim::refusal(file, file.size(), info.suffix()))) {
-        return {};
+        // Read by name below: what they find must be the bytes whose claim was weighed.
+        opened.emplace(file);
+        if (contents.changedWhileRead()) {
+            *why = changed;
+            return {};
+        }
+    } else {
+        opened.emplace(file);
+        if (refused(imageclaim::refusal(file, file.size(), info.suffix())))
+            return {};
     }
     const QString extension = info.suffix();
     const LoadRoute route = fncChooseRoute(modFreeImage::fncFIGetFileType(path), extension);
-    QImage picture = fncLoadByRoute(route, path, mode, boxWidth, boxHeight, backColor,
-                                    sourceWidth, sourceHeight, why);
-    if (!opened.changed())
+    QImage picture = fncLoadByRoute(route, path, mode, boxWidth, boxHeight, backColor, sourceWidth,
+                                    sourceHeight, why);
+    if (!opened->changed())
         return picture;
     *why = changed;
     return {};

@@ -1,8 +1,11 @@
 #include "FolderListing.h"
 
+#include "EmbeddedProfile.h"
 #include "FolderFilePatterns.h"
 #include "ImageBox.h"
 #include "ImageOrientation.h"
+#include "RegularFile.h"
+#include "ScreenColours.h"
 #include "ScreenPixels.h"
 #include "clsImageHeaderInfo.h"
 #include "modConvert.h"
@@ -105,8 +108,13 @@ QImage fncLoadThumbnail(const QString& path, QSize thumbSize, double pixelRatio,
     const QSize pixels = screenpixels::fncScreenSize(thumbSize, pixelRatio);
     QImage thumbnail = modKindrel::LoadPic(path, LoadMode::Box, pixels.width(), pixels.height(),
                                            kWhite, width, height);
-    if (!thumbnail.isNull())
-        thumbnail.setDevicePixelRatio(pixelRatio);
+    if (thumbnail.isNull())
+        return thumbnail;
+    // Shown in the screen's colours, as the preview shows the photo.
+    QFile file;
+    if (regularfile::open(file, path))
+        thumbnail = screencolours::toScreen(thumbnail, embeddedprofile::of(file));
+    thumbnail.setDevicePixelRatio(pixelRatio);
     return thumbnail;
 }
 

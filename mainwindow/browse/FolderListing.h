@@ -56,7 +56,8 @@ FileFacts fncReadFacts(const QString& path, ViewMode mode, QSize thumbSize,
                        double pixelRatio = 1.0);
 
 // A thumbnail box of `thumbSize` (Qt's pixels) holding the file's image, made in the screen's
-// own pixels with that ratio set, so a scaled display shows it sharp rather than enlarged. Null
+// own pixels with that ratio set, so a scaled display shows it sharp rather than enlarged, and in
+// the screen's colours when the file carries a colour profile. Null
 // when no decoder reads the file; width and height get the image's own size when known.
 QImage fncLoadThumbnail(const QString& path, QSize thumbSize, double pixelRatio, int& width,
                         int& height);

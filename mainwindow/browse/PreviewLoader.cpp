@@ -1,6 +1,7 @@
 #include "PreviewLoader.h"
 
 #include "BatchSource.h"
+#include "EmbeddedProfile.h"
 #include "FittedSize.h"
 #include "FolderListing.h"
 #include "ImageClaim.h"
@@ -171,6 +172,10 @@ PreviewLoader::Prepared PreviewLoader::fncPrepare(const QString& path, QSize pan
         prepared.file = ImageBox::PrepareFile(path, 1);
         return prepared;
     }
+    // The box holds no metadata of a picture it is handed: the profile it is shown in comes along.
+    QFile file;
+    if (regularfile::open(file, path))
+        prepared.profile = embeddedprofile::of(file);
     // The general loader serves one file at a time, here as in a batch run.
     const std::lock_guard lock(fncGeneralLoaderLock());
     if (!pane.isEmpty()) {
@@ -204,6 +209,8 @@ bool PreviewLoader::fncShowPrepared(Prepared prepared, ImageBox& box, bool optim
             return false;
     } else if (prepared.picture.isNull() || !box.setBitmapHandle(prepared.picture)) {
         return false;
+    } else {
+        box.setShownColourProfile(prepared.profile);
     }
     gOriginalImage = box.ImageData(7);
     gOriginalFile = prepared.path;

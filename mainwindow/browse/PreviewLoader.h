@@ -39,6 +39,7 @@ class PreviewLoader {
         ImageBox::PreparedFile file; // for the box's own formats
         QImage picture;              // from the image loader, for every other file
         QString why;                 // the image loader's reason when it gave no picture
+        QByteArray profile;          // the colour profile the picture's file carries, to show it
         // Set when file.image is a reduced-scale decode standing in for the whole picture, whose
         // upright size this is; empty when the picture is the whole one.
         QSize reducedFrom;

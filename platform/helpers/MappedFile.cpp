@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/mman.h>
@@ -126,6 +127,77 @@ bool sameTime(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+// Reads the open file from its start in pieces, handing each to `take`; false when a read fails.
+template <typename Take> bool readPieces(int fd, Take take) {
+    constexpr std::size_t kPiece = std::size_t(64) << 10;
+    const std::unique_ptr<char[]> piece(new char[kPiece]);
+    for (off_t offset = 0;;) {
+        const ssize_t got = ::pread(fd, piece.get(), kPiece, offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got == 0;
+        take(piece.get(), std::size_t(got));
+        offset += got;
+    }
+}
+
+// Hands the open file's bytes as they are now to `look` in one piece, through a mapping of its own
+// rather than a read: reading them again would count as reading the file twice, and costs more.
+// Touching a page the file lost meanwhile lays zeros there, as for any mapping of ours. Where no
+// mapping can be made or guarded, the file is read in pieces into one copy. False when the bytes
+// cannot be seen whole.
+template <typename Look> bool lookAtFile(int fd, Look look) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    const auto length = std::size_t(status.st_size);
+    if (length == 0) {
+        look(nullptr, 0);
+        return true;
+    }
+    installHandler();
+    void* start = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, 0);
+    const int slot = start == MAP_FAILED ? -1 : takeSlot(static_cast<char*>(start), length, fd);
+    if (slot < 0) {
+        if (start != MAP_FAILED)
+            ::munmap(start, length);
+        QByteArray copy;
+        if (!readPieces(fd, [&copy](const char* data, std::size_t size) {
+                copy.append(data, qsizetype(size));
+            }))
+            return false;
+        look(copy.constData(), std::size_t(copy.size()));
+        return true;
+    }
+    ::madvise(start, length, MADV_SEQUENTIAL);
+    look(static_cast<const char*>(start), length);
+    const bool whole = !g_slots[std::size_t(slot)].changed.load();
+    releaseSlot(slot);
+    ::munmap(start, length);
+    return whole;
+}
+
+// The checksum of the open file's bytes as they are now; nullopt when they cannot be seen.
+std::optional<bytechecksum::Checksum> checksumOfFile(int fd) {
+    std::optional<bytechecksum::Checksum> sum;
+    if (!lookAtFile(
+            fd, [&sum](const char* data, std::size_t size) { sum = bytechecksum::of(data, size); }))
+        return std::nullopt;
+    return sum;
+}
+
+// Whether the open file holds exactly `bytes` now.
+bool fileHolds(int fd, const QByteArray& bytes) {
+    bool same = false;
+    return lookAtFile(fd,
+                      [&](const char* data, std::size_t size) {
+                          same = size == std::size_t(bytes.size()) &&
+                                 (size == 0 || std::memcmp(bytes.constData(), data, size) == 0);
+                      }) &&
+           same;
+}
+
 } // namespace
 
 bool FileStamp::operator==(const FileStamp& other) const {
@@ -140,10 +212,11 @@ std::optional<FileStamp> stampOf(int fd) {
     return stampFrom(status);
 }
 
-OpenedStamp::OpenedStamp(const QFile& file) : m_fd(file.handle()), m_opened(stampOf(m_fd)) {}
+OpenedStamp::OpenedStamp(const QFile& file)
+    : m_fd(file.handle()), m_opened(stampOf(m_fd)), m_read(checksumOfFile(m_fd)) {}
 
 bool OpenedStamp::changed() const {
-    return !m_opened || stampOf(m_fd) != m_opened;
+    return !m_opened || !m_read || stampOf(m_fd) != m_opened || checksumOfFile(m_fd) != m_read;
 }
 
 namespace testing {
@@ -176,6 +249,8 @@ std::shared_ptr<const Mapping> Mapping::of(const QFile& file) {
     if (mapping->m_slot < 0)
         return nullptr; // too many at once to guard: the caller reads the file instead
     ::madvise(start, length, MADV_SEQUENTIAL);
+    // Before any reader: a file cut short meanwhile reads as zeros here and is marked.
+    mapping->m_mapped = bytechecksum::of(static_cast<const char*>(start), length);
     return mapping;
 }
 
@@ -193,9 +268,12 @@ QByteArray Mapping::bytes() const {
 }
 
 bool Mapping::changedWhileRead() const {
-    if (g_slots[std::size_t(m_slot)].changed.load(std::memory_order_acquire))
+    const Slot& slot = g_slots[std::size_t(m_slot)];
+    if (slot.changed.load(std::memory_order_acquire) || stampOf(m_fd) != m_opened)
         return true;
-    return stampOf(m_fd) != m_opened;
+    const bytechecksum::Checksum now =
+        bytechecksum::of(static_cast<const char*>(m_start), std::size_t(m_length));
+    return slot.changed.load(std::memory_order_acquire) || now != m_mapped;
 }
 
 Contents readWhole(QFile& file) {
@@ -208,11 +286,14 @@ Contents readWhole(QFile& file) {
             hook(file.handle());
         return contents;
     }
-    const OpenedStamp opened(file);
+    const std::optional<FileStamp> opened = stampOf(file.handle());
     contents.bytes = file.readAll();
     if (const testing::AfterTake hook = g_afterTake.load())
         hook(file.handle());
-    contents.copyChanged = opened.changed();
+    // The copy is the file's when the file, read again, still holds it: a rewrite during the copy
+    // left the copy a mixture that the file no longer is.
+    contents.copyChanged =
+        !opened || stampOf(file.handle()) != opened || !fileHolds(file.handle(), contents.bytes);
     return contents;
 }
 

@@ -9,14 +9,19 @@
 // Another program may write to the file while it is read: a picture decoded from it would then be
 // a mixture of two. Every whole read keeps the file's stamp (which file, its size, when it was
 // last written and changed) from its start, and the reader asks changedWhileRead() after its use
-// of the bytes and fails that file with its reason when the stamp moved. A file read into memory
-// is compared once its copy is complete; a mapped one is compared when asked, since its pages are
-// read as the decoder reaches them.
+// of the bytes and fails that file with its reason when the stamp moved. Since the times do not
+// always move (a writer through a shared mapping leaves them once its pages are dirty, tmpfs
+// never moves them for it, and coarse kernel stamps miss a rewrite within their tick), the bytes
+// are compared too. A file read into memory is compared once its copy is complete, with the file
+// read again; a mapped one keeps a checksum of its pages taken before anybody reads them and
+// compares it with one taken when asked, since its pages are read as the decoder reaches them.
 //
 // Another program may also shorten a mapped file. Touching a page past the file's new end would
 // raise SIGBUS; a handler installed with the first mapping lays zero memory over that mapping
 // instead and marks it, so the read goes on over zeros and is told as changed. When that memory
 // cannot be laid, the signal takes its ordinary course (the program ends) rather than fault again.
+#include "ByteChecksum.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -60,22 +65,24 @@ class Mapping {
     QByteArray bytes() const;
     // The read-only descriptor of the mapped file, for handing to another process.
     int descriptor() const { return m_fd; }
-    // True when a read fell past the file's end (its pages now read as zeros) or the file's stamp
-    // is no longer the one it was mapped with.
+    // True when a read fell past the file's end (its pages now read as zeros), the file's stamp
+    // is no longer the one it was mapped with, or its pages no longer hold the bytes they held
+    // then. Sums the whole file again: ask once a reader is done.
     bool changedWhileRead() const;
 
   private:
     Mapping() = default;
     FileStamp m_opened;
+    bytechecksum::Checksum m_mapped; // of the pages before anybody read them
     void* m_start = nullptr;
     qint64 m_length = 0;
     int m_fd = -1;
     int m_slot = -1; // where the signal handler finds this mapping
 };
 
-// The stamp of an open file kept from now, for a reader that reads the file by itself (a library
-// given its name, the decoder helper): once that reader is done, changed() tells whether the file
-// moved meanwhile. The file must stay open until then.
+// The stamp and a checksum of an open file kept from now, for a reader that reads the file by
+// itself (a library given its name): once that reader is done, changed() tells whether the file
+// moved meanwhile, reading it again. The file must stay open until then.
 class OpenedStamp {
   public:
     explicit OpenedStamp(const QFile& file);
@@ -84,6 +91,7 @@ class OpenedStamp {
   private:
     int m_fd = -1;
     std::optional<FileStamp> m_opened;
+    std::optional<bytechecksum::Checksum> m_read;
 };
 
 // The whole content of a file.

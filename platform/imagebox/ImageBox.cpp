@@ -15,6 +15,15 @@ ImageBox::ImageBox(QObject* parent) : QObject(parent), m_meta(std::make_unique<M
 
 ImageBox::~ImageBox() = default;
 
+QByteArray ImageBox::colourProfile() const {
+    return m_meta->iccProfile.isEmpty() ? m_shownProfile : m_meta->iccProfile;
+}
+
+void ImageBox::setShownColourProfile(const QByteArray& profile) {
+    m_shownProfile = profile;
+    Q_EMIT changed();
+}
+
 bool ImageBox::fail(ImageBoxErrorCode code, const QString& description) {
     m_lastError = {static_cast<long>(code), description};
     return false;
@@ -56,6 +65,7 @@ bool ImageBox::setBitmapHandle(const QImage& bitmap) {
     ++m_pictureHandovers;
     m_image = imageops::toWorkingFormat(bitmap);
     m_meta->clear();
+    m_shownProfile.clear();
     m_bitsPerPixel = bitmap.hasAlphaChannel() ? 32 : 24;
     m_loadFailed = false;
     clearError();

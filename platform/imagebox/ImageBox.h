@@ -230,6 +230,12 @@ class ImageBox : public QObject {
     bool LoadImageData(int format, const ImageSnapshot& data);
     // The image itself, read-only (the view paints it, tests inspect it).
     const QImage& image() const { return m_image; }
+    // The colour profile the image's numbers are meant in (its file's, kept with its metadata, or
+    // the one given for showing); empty when it has none. The view converts what it shows from it.
+    QByteArray colourProfile() const;
+    // The profile of the file a picture handed in as pixels came from, for showing it alone:
+    // nothing saved carries it. The next picture handed in or loaded drops it.
+    void setShownColourProfile(const QByteArray& profile);
 
     // ---- View geometry -----------------------------------------------------------------------
     int ImageWidth() const { return m_image.width(); }
@@ -613,6 +619,7 @@ class ImageBox : public QObject {
     QImage m_image;
     quint64 m_pictureHandovers = 0;
     std::unique_ptr<MetadataStore> m_meta;
+    QByteArray m_shownProfile; // see setShownColourProfile
     ImageBoxError m_lastError;
     bool m_loadFailed = false;
     int m_bitsPerPixel = 0;

@@ -36,6 +36,7 @@ void ImageBox::beginLoad() {
     ++m_pictureHandovers;
     m_image = QImage();
     m_meta->clear();
+    m_shownProfile.clear();
     m_bitsPerPixel = 0;
     m_loadFailed = true;
 }

@@ -1,10 +1,14 @@
 #include "ImageBoxView.h"
 
+#include "ScreenColours.h"
 #include "ScreenPixels.h"
 
+#include <QFutureWatcher>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPromise>
+#include <QThreadPool>
 #include <algorithm>
 
 namespace {
@@ -52,11 +56,14 @@ void invertOutline(QImage& image, const QRect& r, const QPoint& origin, double r
 
 } // namespace
 
-ImageBoxView::ImageBoxView(QWidget* parent) : QWidget(parent), m_box(new ImageBox(this)) {
+ImageBoxView::ImageBoxView(QWidget* parent)
+    : QWidget(parent), m_box(new ImageBox(this)),
+      m_latest(std::make_shared<std::atomic<quint64>>(0)) {
     attach();
 }
 
-ImageBoxView::ImageBoxView(ImageBox* box, QWidget* parent) : QWidget(parent), m_box(box) {
+ImageBoxView::ImageBoxView(ImageBox* box, QWidget* parent)
+    : QWidget(parent), m_box(box), m_latest(std::make_shared<std::atomic<quint64>>(0)) {
     attach();
 }
 
@@ -81,12 +88,13 @@ QSize ImageBoxView::sizeHint() const {
 const QImage& ImageBoxView::scaledPicture() const {
     const double ratio = devicePixelRatioF();
     if (m_scaledValid && m_scaledRatio == ratio)
-        return m_scaled;
+        return m_shown;
     m_scaledValid = true;
     m_scaledRatio = ratio;
     if (!m_box->HasImage()) {
         m_scaled = QImage();
-        return m_scaled;
+        showInScreenColours();
+        return m_shown;
     }
     // A picture shown smaller than it is is scaled to the screen's pixels, so a scaled display
     // shows every detail its pixels can hold instead of a picture of Qt's pixels blown up. One
@@ -102,7 +110,46 @@ const QImage& ImageBoxView::scaledPicture() const {
                    ? image.convertToFormat(QImage::Format_RGB32)
                    : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                          .convertToFormat(QImage::Format_RGB32);
-    return m_scaled;
+    showInScreenColours();
+    return m_shown;
+}
+
+void ImageBoxView::showInScreenColours() const {
+    const quint64 number = ++m_scaledFor;
+    m_latest->store(number);
+    const QByteArray profile = m_box->colourProfile();
+    if (m_scaled.isNull() || profile.isEmpty()) {
+        m_shown = m_scaled;
+        m_shownOnScreen = m_scaledOnScreen;
+        m_shownFor = number;
+        return;
+    }
+    // The promise lives with the worker; the watcher, a child of the view, goes with it, so a
+    // conversion that ends after the view is gone is dropped unseen, as is one a newer picture
+    // overtook.
+    auto* self = const_cast<ImageBoxView*>(this);
+    auto promise = std::make_shared<QPromise<QImage>>();
+    promise->start();
+    auto* watcher = new QFutureWatcher<QImage>(self);
+    const bool onScreen = m_scaledOnScreen;
+    connect(watcher, &QFutureWatcherBase::finished, self, [self, watcher, number, onScreen] {
+        watcher->deleteLater();
+        if (number != self->m_scaledFor || watcher->future().resultCount() == 0)
+            return;
+        self->m_shown = watcher->result();
+        self->m_shownOnScreen = onScreen;
+        self->m_shownFor = number;
+        self->update();
+    });
+    watcher->setFuture(promise->future());
+    // One at a time, off the window's thread; a picture overtaken while it waited is skipped.
+    static QThreadPool converters;
+    converters.setMaxThreadCount(1);
+    converters.start([promise, scaled = m_scaled, profile, number, latest = m_latest] {
+        if (latest->load() == number)
+            promise->addResult(screencolours::toScreen(scaled, profile));
+        promise->finish();
+    });
 }
 
 QImage ImageBoxView::rendered(const QRect& area) const {
@@ -113,7 +160,7 @@ QImage ImageBoxView::rendered(const QRect& area) const {
     {
         QPainter painter(&view);
         const QImage& picture = scaledPicture();
-        if (!picture.isNull() && m_scaledOnScreen) {
+        if (!picture.isNull() && m_shownOnScreen) {
             painter.drawImage(QPoint(0, 0), picture, pixels);
         } else if (!picture.isNull()) {
             // Pixel blocks, as the screen enlarges a picture of Qt's pixels.

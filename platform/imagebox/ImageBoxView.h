@@ -6,10 +6,16 @@
 // the image), keeps the box's size on its form in step with its own size, and raises the mouse
 // events in displayed pixels of the picture. Buttons: 1 left, 2 right, 4 middle; shift: 1 Shift,
 // 2 Ctrl, 4 Alt.
+//
+// A picture whose colour profile changes its colours on the screen is shown converted to sRGB
+// (the box keeps its own numbers): the picture at its displayed size is converted off the
+// window's thread, and the view goes on showing what it showed until that is done.
 #include "ImageBox.h"
 
 #include <QImage>
 #include <QWidget>
+#include <atomic>
+#include <memory>
 
 class ImageBoxView : public QWidget {
     Q_OBJECT
@@ -26,6 +32,8 @@ class ImageBoxView : public QWidget {
     QImage renderedView() const { return rendered(rect()); }
 
     QSize sizeHint() const override;
+    // True while the picture shown is being converted to the screen's colours.
+    bool convertingColours() const { return m_shownFor != m_scaledFor; }
 
   Q_SIGNALS:
     void MouseDown(int button, int shift, int x, int y);
@@ -50,6 +58,10 @@ class ImageBoxView : public QWidget {
     // The displayed pixel of the picture under the pointer.
     QPoint pointedPixel(const QMouseEvent* event) const;
 
+    // Converts the scaled picture for the screen off the window's thread, unless its profile
+    // leaves the colours as they are; the view shows the result once it is there.
+    void showInScreenColours() const;
+
     ImageBox* m_box = nullptr;
     // The picture at the displayed size (in screen pixels when it is shown smaller than it is),
     // rebuilt when the box or the screen's scale changes.
@@ -57,6 +69,13 @@ class ImageBoxView : public QWidget {
     mutable bool m_scaledValid = false;
     mutable double m_scaledRatio = 1.0;
     mutable bool m_scaledOnScreen = false; // in screen pixels, else in Qt's
+    // What is painted: the scaled picture in the screen's colours, or the one shown before it
+    // while that is converted. Each scaled picture is numbered; the shown one says which it is.
+    mutable QImage m_shown;
+    mutable bool m_shownOnScreen = false;
+    mutable quint64 m_scaledFor = 0;
+    mutable quint64 m_shownFor = 0;
+    std::shared_ptr<std::atomic<quint64>> m_latest; // the number the workers compare with
     QPoint m_selectionStart;
     bool m_selecting = false;
 };

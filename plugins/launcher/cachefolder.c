@@ -177,14 +177,16 @@ refused:
     return -1;
 }
 
-/* Tries one folder; on refusal adds it and the reason to `tried`. */
-static int tryCacheFolder(const char* path, char* tried, size_t size) {
+/* Tries one folder; on refusal adds it and the reason to the `size` bytes of `tried`, of which
+ * `*used` hold what earlier refusals wrote (cut to fit, always ended by a zero when size > 0). */
+static int tryCacheFolder(const char* path, char* tried, size_t size, size_t* used) {
     Refusal why = {NULL, 0};
     const int fd = openTrustedPath(path, &why);
-    if (fd < 0) {
-        const size_t used = strlen(tried);
-        snprintf(tried + used, size - used, "%s%s (%s)", used ? "; " : "", path,
-                 why.text ? why.text : strerror(why.error));
+    if (fd < 0 && *used + 1 < size) {
+        const int n = snprintf(tried + *used, size - *used, "%s%s (%s)", *used ? "; " : "", path,
+                               why.text ? why.text : strerror(why.error));
+        if (n > 0)
+            *used = *used + (size_t)n < size ? *used + (size_t)n : size - 1;
     }
     return fd;
 }
@@ -202,6 +204,7 @@ int openCacheFolder(char* path, size_t size, char* tried, size_t triedSize) {
     const char* cache = getenv("XDG_CACHE_HOME");
     const char* home = getenv("HOME");
     int n = -1;
+    size_t used = 0;
     if (triedSize)
         tried[0] = 0;
     if (cache && cache[0] == '/')
@@ -209,13 +212,13 @@ int openCacheFolder(char* path, size_t size, char* tried, size_t triedSize) {
     else if (home && home[0] == '/')
         n = snprintf(path, size, "%s/.cache/quillomar-packages", home);
     if (n > 0 && (size_t)n < size) {
-        const int fd = tryCacheFolder(path, tried, triedSize);
+        const int fd = tryCacheFolder(path, tried, triedSize, &used);
         if (fd >= 0)
             return fd;
     }
     n = snprintf(path, size, "%s/quillomar-packages-%lu", temporaryFolder(),
                  (unsigned long)getuid());
-    return n > 0 && (size_t)n < size ? tryCacheFolder(path, tried, triedSize) : -1;
+    return n > 0 && (size_t)n < size ? tryCacheFolder(path, tried, triedSize, &used) : -1;
 }
 
 int makeUnpackingFolder(int cache, char* name, size_t size) {

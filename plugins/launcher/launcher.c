@@ -3,11 +3,12 @@
  * the package, so a package runs where none of those libraries is installed.
  *
  * It links only the C library (zstd is linked in statically). The cache is used only through
- * folders it checked and holds open (see cachefolder.h). Each member is unpacked into a locked
- * temporary folder, checked against its hash, given a list of the files it holds and then
- * renamed into place; a later start that finds every listed file there, in folders nobody else
- * can have changed, starts the player at once, and unpacks anew a folder that fails either
- * check. A complete folder in place is never removed. What an interrupted start left is swept. */
+ * folders it checked and holds open (see cachefolder.h). Each member is unpacked by one start at a
+ * time into a locked temporary folder, checked against its hash, given a list of the files it
+ * holds and then renamed into place; a start that waited meanwhile, or a later start, that finds
+ * every listed file there, in folders nobody else can have changed, starts the player at once, and
+ * unpacks anew a folder that fails either check. A complete folder in place is never removed. What
+ * an interrupted start left is swept. */
 #define _GNU_SOURCE
 #include "BundleFormat.h"
 #include "cachefolder.h"
@@ -400,8 +401,10 @@ static int dropUnpacked(int cache, const char* temporary, int folder, const char
     return -1;
 }
 
-/* Holds the cache's placing lock, which every start takes to look at a member's folder a last
- * time and put its own in place. */
+/* Holds the cache's placing lock, which a start takes to look at a member's folder a last time,
+ * unpack it when it is still missing or incomplete, and put it in place. Starts that find the
+ * folder missing together thus unpack it one at a time: the others wait and use what the first
+ * placed, so a disk with room for one unpacked copy serves them all. */
 static int lockPlacing(int cache) {
     int status;
     while ((status = flock(cache, LOCK_EX)) != 0 && errno == EINTR)
@@ -430,6 +433,38 @@ static void pauseBeforePlacing(void) {
 static void pauseBeforePlacing(void) {}
 #endif
 
+/* Unpacks a member into a fresh folder and puts it in place under `name`, with the placing lock
+ * held. Returns the folder's descriptor, or -1 after telling why. */
+static int unpackAndPlace(int package, const Member* member, int cache, const char* cachePath,
+                          const char* name) {
+    char temporary[64];
+    const int folder = makeUnpackingFolder(cache, temporary, sizeof temporary);
+    if (folder < 0) {
+        fail("no temporary folder can be made in", cachePath, strerror(errno));
+        return -1;
+    }
+    if (unpackMember(package, member, folder, cachePath)) {
+        removeTreeAt(cache, temporary);
+        close(folder);
+        return -1;
+    }
+    pauseBeforePlacing();
+    /* An incomplete folder under the name trades places with the new one and goes as a
+     * leftover; where folders cannot trade places it goes first. */
+    int placed = renameat2(cache, temporary, cache, name, RENAME_EXCHANGE);
+    const int exchanged = placed == 0;
+    if (!exchanged) {
+        if (errno != ENOENT)
+            removeTreeAt(cache, name);
+        placed = renameat(cache, temporary, cache, name);
+    }
+    if (placed != 0)
+        return dropUnpacked(cache, temporary, folder, cachePath, errno);
+    if (exchanged)
+        removeTreeAt(cache, temporary);
+    return folder;
+}
+
 /* Opens the folder of a member in the cache, unpacking it first when it is missing or
  * incomplete. Returns its descriptor, or -1 after telling why. */
 static int memberFolder(int package, const Member* member, int cache, const char* cachePath) {
@@ -443,46 +478,19 @@ static int memberFolder(int package, const Member* member, int cache, const char
     int folder = openCompleteFolder(cache, name);
     if (folder >= 0)
         return folder;
-
-    char temporary[64];
-    folder = makeUnpackingFolder(cache, temporary, sizeof temporary);
+    if (lockPlacing(cache)) {
+        fail("the program cannot be unpacked into", cachePath, strerror(errno));
+        return -1;
+    }
+    /* Another start may have placed it while this one waited: a complete folder, perhaps already
+     * running its player, is used rather than unpacked again. A start that ended while it held
+     * the lock left its unpacking folder behind, taking room this one needs. */
+    folder = openCompleteFolder(cache, name);
     if (folder < 0) {
-        fail("no temporary folder can be made in", cachePath, strerror(errno));
-        return -1;
+        sweepUnpackingFolders(cache);
+        folder = unpackAndPlace(package, member, cache, cachePath, name);
     }
-    if (unpackMember(package, member, folder, cachePath)) {
-        removeTreeAt(cache, temporary);
-        close(folder);
-        return -1;
-    }
-    pauseBeforePlacing();
-    /* Starts place member folders one at a time, so a folder found incomplete here is still the
-     * one traded away below, and a complete one another start placed, perhaps already running
-     * its player from it, is used rather than removed. */
-    if (lockPlacing(cache))
-        return dropUnpacked(cache, temporary, folder, cachePath, errno);
-    const int other = openCompleteFolder(cache, name);
-    if (other >= 0) {
-        flock(cache, LOCK_UN);
-        removeTreeAt(cache, temporary);
-        close(folder);
-        return other;
-    }
-    /* An incomplete folder under the name trades places with the new one and goes as a
-     * leftover; where folders cannot trade places it goes first. */
-    int placed = renameat2(cache, temporary, cache, name, RENAME_EXCHANGE);
-    const int exchanged = placed == 0;
-    if (!exchanged) {
-        if (errno != ENOENT)
-            removeTreeAt(cache, name);
-        placed = renameat(cache, temporary, cache, name);
-    }
-    const int why = errno;
     flock(cache, LOCK_UN);
-    if (placed != 0)
-        return dropUnpacked(cache, temporary, folder, cachePath, why);
-    if (exchanged)
-        removeTreeAt(cache, temporary);
     return folder;
 }
 

@@ -5,6 +5,7 @@
 #include "ImageClaim.h"
 #include "ImagingFixtures.h"
 #include "ListRoles.h"
+#include "MappedFile.h"
 #include "ReportRecorder.h"
 #include "TaskEngineFixtures.h"
 #include "TestSupport.h"
@@ -259,6 +260,36 @@ TEST_F(HostileBatchTest, ASourceRewrittenInPlaceWhileItIsReadFailsWithItsReason)
             << summary.items[0].reason.toStdString();
         EXPECT_EQ(summary.items[1].outcome, Outcome::Saved);
         EXPECT_GE(rewritten.rewrites(), 1);
+    }
+}
+
+// Another program rewriting a source through a shared writable mapping while the batch reads it
+// leaves the file's times as they were: a photo read into memory (2 MB) or mapped (9.7 MB) fails
+// all the same with the reason, and the next photo is saved.
+TEST_F(HostileBatchTest, ASourceRewrittenThroughASharedMappingWithoutATraceIsNeverSaved) {
+    const std::unique_ptr<QTemporaryDir> folder = testsupport::tmpfsFolder();
+    if (!folder)
+        GTEST_SKIP() << "no tmpfs at /dev/shm, where such a write never moves the times";
+    for (const int side : {820, 1800}) {
+        SCOPED_TRACE(side);
+        const QString source = folder->filePath(QStringLiteral("source-%1.bmp").arg(side));
+        ASSERT_TRUE(testsupport::makePhoto(side, side, 11).save(source));
+        ASSERT_EQ(QFileInfo(source).size() >= mappedfile::kMapFromBytes, side == 1800);
+        basket.removeRows(0, basket.rowCount());
+        addRow(QStringLiteral("changing-out"), source);
+        addRow(QStringLiteral("still-out"), photo(QStringLiteral("still.jpg"), 10));
+        const testsupport::RewrittenWhileRead rewritten(
+            source, QFileInfo(source).size() - 1,
+            testsupport::RewrittenWhileRead::Writer::SharedMapping);
+        fixtures::ReportRecorder reports;
+        const BatchSummary summary = run();
+        ASSERT_EQ(summary.items.size(), 2u);
+        EXPECT_EQ(summary.items[0].outcome, Outcome::Failed);
+        EXPECT_TRUE(summary.items[0].reason.contains(QLatin1String("changed while it was read")))
+            << summary.items[0].reason.toStdString();
+        EXPECT_EQ(summary.items[1].outcome, Outcome::Saved);
+        EXPECT_GE(rewritten.rewritesWithoutATrace(), 1);
+        EXPECT_EQ(rewritten.rewritesWithoutATrace(), rewritten.rewrites());
     }
 }
 

@@ -2,6 +2,7 @@
 #include "BasketItem.h"
 #include "BrowseWindowFixture.h"
 #include "FolderRows.h"
+#include "ImageBoxView.h"
 #include "ImagingFixtures.h"
 #include "JpegFixtures.h"
 #include "ListRoles.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColorSpace>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -590,5 +592,49 @@ TEST_F(BrowseWindowTest, AJpegUnderAnotherNameAJpeg2000AndAPngPhotoFillThePaneFi
         w->mnuPreviewFit[0]->trigger();
         b->subShowClickedRow(w->lvFolderModel, folderRow(QStringLiteral("dunes.png")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncPreviewSettled(); }));
+    }
+}
+
+// The preview's first picture of a photo whose file carries a wide-gamut profile (a JPEG larger
+// than the pane, decoded reduced; a PNG through the image loader; a TIFF) is in the screen's
+// colours, as ImageMagick converts the file to sRGB, while the box keeps the file's own numbers
+// for what is saved.
+TEST_F(BrowseWindowTest, AWideGamutPhotoIsPreviewedInTheScreensColours) {
+    QTemporaryDir folder;
+    const QImage numbers = testsupport::colourQuadrants(1600);
+    QImage carrier = numbers;
+    carrier.setColorSpace(QColorSpace::fromIccProfile(testsupport::proPhotoProfile(2)));
+    ASSERT_TRUE(carrier.save(folder.filePath(QStringLiteral("wide.jpg")), "JPEG", 95));
+    ASSERT_TRUE(carrier.save(folder.filePath(QStringLiteral("wide.png"))));
+    if (testsupport::runProgram(
+            QStringLiteral("sh"),
+            {QStringLiteral("-c"), QStringLiteral("convert \"$0\" \"$1\" && echo ok"),
+             folder.filePath(QStringLiteral("wide.png")),
+             folder.filePath(QStringLiteral("wide.tif"))}) != QLatin1String("ok"))
+        GTEST_SKIP() << "ImageMagick is not installed";
+
+    startAndList(folder.path());
+    for (const char* name : {"wide.jpg", "wide.png", "wide.tif"}) {
+        SCOPED_TRACE(name);
+        const QImage reference =
+            testsupport::imageMagickInSrgb(folder.filePath(QLatin1String(name)));
+        ASSERT_FALSE(reference.isNull());
+        b->subShowClickedRow(w->lvFolderModel, folderRow(QLatin1String(name)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncPreviewSettled(); }, 20000));
+        ASSERT_TRUE(w->ibMainBox.HasImage());
+        w->ibMain->renderedView();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w->ibMain->convertingColours(); }));
+        const QImage shown = w->ibMain->renderedView();
+        const QSize size(w->ibMainBox.ViewWidth(), w->ibMainBox.ViewHeight());
+        for (const double x : {0.25, 0.75})
+            for (const double y : {0.25, 0.75}) {
+                const QRgb seen = shown.pixel(int(size.width() * x), int(size.height() * y));
+                EXPECT_TRUE(
+                    testsupport::nearColour(seen, testsupport::colourAt(reference, x, y), 3))
+                    << std::hex << seen << " " << testsupport::colourAt(reference, x, y);
+                EXPECT_TRUE(
+                    testsupport::nearColour(testsupport::colourAt(w->ibMainBox.image(), x, y),
+                                            testsupport::colourAt(numbers, x, y), 3));
+            }
     }
 }

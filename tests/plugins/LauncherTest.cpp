@@ -20,14 +20,18 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <csignal>
+#include <cstdint>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -301,6 +305,49 @@ TEST_F(Launcher, AFailedWriteIsToldByTheSystemsReasonAndKeepsTheCache) {
     EXPECT_TRUE(fullErrors.contains(QStringLiteral("No space left on device")))
         << fullErrors.toStdString();
     EXPECT_EQ(listing, (QStringList{QStringLiteral("status 127"), folderOf(libraries)}));
+}
+
+// Sixteen first starts at once on a file system with room for one unpacked copy of the members:
+// one unpacks while the others wait for it, and every one starts its player from the folders it
+// placed. A small tmpfs of a mount namespace of the test's own holds the cache.
+TEST_F(Launcher, SixteenFirstStartsOnANearlyFullDiskAllStart) {
+    QByteArray noise(4 << 20, Qt::Uninitialized);
+    std::uint32_t state = 0x9E3779B9u;
+    for (char& byte : noise) {
+        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+        byte = char(state >> 24);
+    }
+    const QString expected = file(QStringLiteral("data"), noise);
+    const QByteArray libraries =
+        member({QStringLiteral("lib/libstandin.so.1=") + file("lib", "library bytes"),
+                QStringLiteral("lib/data=") + expected});
+    // The player's status is the start's: whether it found its libraries whole.
+    const QString path = package(
+        libraries,
+        playerMember("#!/bin/sh\nexec cmp -s \"${LD_LIBRARY_PATH%%:*}/data\" \"$EXPECTED\"\n"));
+    QProcess starts;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("EXPECTED"), expected);
+    starts.setProcessEnvironment(environment);
+    starts.start(QStringLiteral("unshare"),
+                 {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                  QStringLiteral("mount -t tmpfs -o size=6m,mode=0700 tmpfs \"$0\" || exit 99\n"
+                                 "pids=\n"
+                                 "for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16; do\n"
+                                 "  XDG_CACHE_HOME=\"$0\" \"$1\" & pids=\"$pids $!\"\n"
+                                 "done\n"
+                                 "for p in $pids; do wait $p; echo \"status $?\"; done\n"
+                                 "ls -A \"$0/quillomar-packages\""),
+                  cache.path(), path});
+    ASSERT_TRUE(starts.waitForFinished(60000));
+    if (starts.exitCode() == 99)
+        GTEST_SKIP() << "no file system can be mounted here for the nearly full disk";
+    const QString told = QString::fromUtf8(starts.readAllStandardError());
+    const QStringList lines =
+        QString::fromUtf8(starts.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 18) << lines.join(u' ').toStdString() << told.toStdString();
+    EXPECT_EQ(lines.mid(0, 16), QStringList(16, QStringLiteral("status 0"))) << told.toStdString();
+    EXPECT_EQ(lines.mid(16).count(folderOf(libraries)), 1) << lines.join(u' ').toStdString();
 }
 
 TEST_F(Launcher, RefusesADamagedMemberOrAPathOutsideItsFolderAndLeavesNothing) {
@@ -583,9 +630,10 @@ TEST_F(Launcher, AFinishedFolderSomebodyElseCouldHaveChangedIsUnpackedAfresh) {
 }
 
 // Two first starts of one package: the first is stopped after unpacking, before it places its
-// folders; the second places its own and starts its player from them meanwhile. The first then
-// starts from the second's folders, and both players find their libraries whole to the end.
-TEST_F(Launcher, TwoFirstStartsBothRunFromWholeFolders) {
+// folders; the second finds it unpacking and waits for it rather than unpacking a copy of its own,
+// then starts from the folders the first placed, and both players find their libraries whole to
+// the end.
+TEST_F(Launcher, ASecondFirstStartWaitsForTheOneUnpackingAndRunsFromItsFolders) {
     // The stand-in player says it started, waits to be let go, then reads its library.
     const QByteArray waiting = "#!/bin/sh\n"
                                ": > \"$STARTED\"\n"
@@ -621,9 +669,21 @@ TEST_F(Launcher, TwoFirstStartsBothRunFromWholeFolders) {
                   {QStringLiteral("QL_TEST_PAUSE_BEFORE_PLACING"), pause}});
     ASSERT_TRUE(waitFor([&] { return has(QStringLiteral("pause/arrived")); }));
     start(second, plain, {}, variables(QStringLiteral("second")));
-    ASSERT_TRUE(waitFor([&] { return has(QStringLiteral("started-second")); }));
+    // The second waits on the cache's lock, with the first's folder the only one unpacking.
+    const QString waiter = QStringLiteral(" -> FLOCK  ADVISORY  WRITE %1 ").arg(second.processId());
+    ASSERT_TRUE(waitFor([&] {
+        return QString::fromLatin1(readAll("/proc/locks")).contains(waiter);
+    })) << readAll("/proc/locks").toStdString();
+    const auto unpacking = [&] {
+        return QDir(packagesFolder())
+            .entryList({QStringLiteral(".unpacking-*")}, QDir::Dirs | QDir::Hidden)
+            .size();
+    };
+    EXPECT_EQ(unpacking(), 1);
+    EXPECT_FALSE(has(QStringLiteral("started-second")));
     file(QStringLiteral("pause/go"), "");
     ASSERT_TRUE(waitFor([&] { return has(QStringLiteral("started-first")); }));
+    ASSERT_TRUE(waitFor([&] { return has(QStringLiteral("started-second")); }));
     file(QStringLiteral("let-go"), "");
     for (QProcess* process : {&first, &second}) {
         ASSERT_TRUE(process->waitForFinished(30000));
@@ -640,4 +700,43 @@ TEST_F(Launcher, TwoFirstStartsBothRunFromWholeFolders) {
     whole << folderOf(libraries) + QStringLiteral("/lib");
     whole.sort();
     EXPECT_EQ(treeOf(packagesFolder()).join(u' ').toStdString(), whole.join(u' ').toStdString());
+}
+
+extern "C" {
+#include "cachefolder.h"
+}
+
+// Where no cache folder can be made, the folders tried and why are told within the buffer given,
+// cut to fit and ended by a zero, whatever its size; a buffer of no size is left alone.
+TEST(LauncherCacheFolder, TheFoldersTriedAreToldWithinABufferOfAnySize) {
+    const QByteArray cacheHome = qgetenv("XDG_CACHE_HOME"), temporary = qgetenv("TMPDIR");
+    const bool hadCacheHome = qEnvironmentVariableIsSet("XDG_CACHE_HOME"),
+               hadTemporary = qEnvironmentVariableIsSet("TMPDIR");
+    // Nothing can be made in /proc/self: both the cache and its fallback there are refused.
+    qputenv("XDG_CACHE_HOME", "/proc/self");
+    qputenv("TMPDIR", "/proc/self");
+    char path[PATH_MAX];
+    char whole[3 * PATH_MAX];
+    ASSERT_EQ(openCacheFolder(path, sizeof path, whole, sizeof whole), -1);
+    const std::string told = whole;
+    EXPECT_EQ(told.rfind("/proc/self/quillomar-packages (", 0), 0u) << told;
+    EXPECT_NE(told.find("; /proc/self/quillomar-packages-"), std::string::npos) << told;
+    for (const std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(2), std::size_t(20),
+                                   told.size(), told.size() + 1}) {
+        SCOPED_TRACE(size);
+        std::string buffer(size + 16, '#');
+        EXPECT_EQ(openCacheFolder(path, sizeof path, buffer.data(), size), -1);
+        EXPECT_EQ(buffer.substr(size), std::string(16, '#'));
+        if (size > 0)
+            EXPECT_EQ(std::string(buffer.c_str()), told.substr(0, size - 1));
+        else
+            EXPECT_EQ(buffer, std::string(16, '#'));
+    }
+    for (const auto& [name, value, had] : {std::tuple{"XDG_CACHE_HOME", cacheHome, hadCacheHome},
+                                           std::tuple{"TMPDIR", temporary, hadTemporary}}) {
+        if (had)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
+    }
 }

@@ -3,22 +3,29 @@
 #include "MappedFile.h"
 
 #include <QApplication>
+#include <QColorSpace>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QTest>
-#include <QFile>
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <lcms2.h>
+#include <linux/magic.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <thread>
 #include <unistd.h>
 
 namespace testsupport {
@@ -152,27 +159,45 @@ struct Rewrite {
     dev_t device = 0;
     ino_t inode = 0;
     off_t offset = 0;
+    volatile char* mapped = nullptr; // the writer's shared mapping of the page holding `offset`
+    std::size_t mappedLength = 0;
     std::atomic<int> count{0};
+    std::atomic<int> traceless{0};
 } g_rewrite;
 
+bool sameTimes(const struct stat& a, const struct stat& b) {
+    return a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
 void rewriteAfterTake(int fd) {
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || status.st_dev != g_rewrite.device ||
-        status.st_ino != g_rewrite.inode)
+    struct stat before {};
+    if (::fstat(fd, &before) != 0 || before.st_dev != g_rewrite.device ||
+        before.st_ino != g_rewrite.inode)
         return;
-    const int writer = ::open(g_rewrite.path.constData(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(writer, 0);
-    unsigned char byte = 0;
-    ASSERT_EQ(::pread(writer, &byte, 1, g_rewrite.offset), 1);
-    byte ^= 0x55;
-    ASSERT_EQ(::pwrite(writer, &byte, 1, g_rewrite.offset), 1);
-    ::close(writer);
+    if (g_rewrite.mapped) {
+        std::thread([] {
+            volatile char& byte = g_rewrite.mapped[g_rewrite.offset % 4096];
+            byte = char(byte ^ 0x55);
+        }).join();
+    } else {
+        const int writer = ::open(g_rewrite.path.constData(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+        unsigned char byte = 0;
+        ASSERT_EQ(::pread(writer, &byte, 1, g_rewrite.offset), 1);
+        byte ^= 0x55;
+        ASSERT_EQ(::pwrite(writer, &byte, 1, g_rewrite.offset), 1);
+        ::close(writer);
+    }
+    struct stat after {};
+    ASSERT_EQ(::fstat(fd, &after), 0);
+    g_rewrite.traceless += sameTimes(before, after);
     ++g_rewrite.count;
 }
 
 } // namespace
 
-RewrittenWhileRead::RewrittenWhileRead(const QString& path, qint64 offset) {
+RewrittenWhileRead::RewrittenWhileRead(const QString& path, qint64 offset, Writer writer) {
     g_rewrite.path = QFile::encodeName(path);
     struct stat status {};
     EXPECT_EQ(::stat(g_rewrite.path.constData(), &status), 0);
@@ -181,15 +206,105 @@ RewrittenWhileRead::RewrittenWhileRead(const QString& path, qint64 offset) {
     g_rewrite.inode = status.st_ino;
     g_rewrite.offset = off_t(offset);
     g_rewrite.count = 0;
+    g_rewrite.traceless = 0;
+    if (writer == Writer::SharedMapping) {
+        const int fd = ::open(g_rewrite.path.constData(), O_RDWR | O_CLOEXEC);
+        EXPECT_GE(fd, 0);
+        const off_t page = off_t(offset) / 4096 * 4096;
+        g_rewrite.mappedLength = std::size_t(std::min<off_t>(4096, status.st_size - page));
+        void* mapped =
+            ::mmap(nullptr, g_rewrite.mappedLength, PROT_READ | PROT_WRITE, MAP_SHARED, fd, page);
+        ::close(fd);
+        EXPECT_NE(mapped, MAP_FAILED);
+        g_rewrite.mapped = static_cast<volatile char*>(mapped);
+        // The page is dirtied now, before any read: that first write moves the file's times, the
+        // ones during reads no longer do.
+        g_rewrite.mapped[offset % 4096] = g_rewrite.mapped[offset % 4096];
+    }
     mappedfile::testing::setAfterTake(rewriteAfterTake);
 }
 
 RewrittenWhileRead::~RewrittenWhileRead() {
     mappedfile::testing::setAfterTake(nullptr);
+    if (g_rewrite.mapped)
+        ::munmap(const_cast<char*>(g_rewrite.mapped), g_rewrite.mappedLength);
+    g_rewrite.mapped = nullptr;
 }
 
 int RewrittenWhileRead::rewrites() const {
     return g_rewrite.count;
+}
+
+int RewrittenWhileRead::rewritesWithoutATrace() const {
+    return g_rewrite.traceless;
+}
+
+QImage colourQuadrants(int side) {
+    QImage picture(side, side, QImage::Format_RGB32);
+    const QRgb colours[] = {qRgb(230, 120, 20), qRgb(60, 200, 40), qRgb(30, 60, 210),
+                            qRgb(150, 40, 160)};
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            picture.setPixel(x, y, colours[(y * 2 / side) * 2 + x * 2 / side]);
+    return picture;
+}
+
+QByteArray proPhotoProfile(int version) {
+    if (version == 2)
+        return QColorSpace(QColorSpace::Primaries::ProPhotoRgb,
+                           QColorSpace::TransferFunction::ProPhotoRgb)
+            .iccProfile();
+    const cmsCIExyY white{0.3457, 0.3585, 1.0};
+    const cmsCIExyYTRIPLE primaries{
+        {0.7347, 0.2653, 1.0}, {0.1596, 0.8404, 1.0}, {0.0366, 0.0001, 1.0}};
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 1.8);
+    cmsToneCurve* curves[] = {gamma, gamma, gamma};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsSetProfileVersion(profile, 4.3);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    cmsFreeToneCurve(gamma);
+    return bytes;
+}
+
+QImage imageMagickInSrgb(const QString& file, const QByteArray& assigned) {
+    QTemporaryDir dir;
+    QStringList arguments{file};
+    const auto profile = [&](const QString& name, const QByteArray& bytes) {
+        QFile written(dir.filePath(name));
+        if (!written.open(QIODevice::WriteOnly) || written.write(bytes) != bytes.size())
+            return false;
+        arguments << QStringLiteral("-profile") << written.fileName();
+        return true;
+    };
+    if ((!assigned.isEmpty() && !profile(QStringLiteral("assigned.icc"), assigned)) ||
+        !profile(QStringLiteral("sRGB.icc"), QColorSpace(QColorSpace::SRgb).iccProfile()))
+        return {};
+    const QString out = dir.filePath(QStringLiteral("out.png"));
+    QProcess convert;
+    convert.start(QStringLiteral("convert"), arguments << out);
+    if (!convert.waitForFinished(30000) || convert.exitCode() != 0)
+        return {};
+    return QImage(out);
+}
+
+QRgb colourAt(const QImage& picture, double x, double y) {
+    return picture.pixel(int(picture.width() * x), int(picture.height() * y));
+}
+
+bool nearColour(QRgb a, QRgb b, int levels) {
+    return std::abs(qRed(a) - qRed(b)) <= levels && std::abs(qGreen(a) - qGreen(b)) <= levels &&
+           std::abs(qBlue(a) - qBlue(b)) <= levels;
+}
+
+std::unique_ptr<QTemporaryDir> tmpfsFolder() {
+    struct statfs folder {};
+    if (::statfs("/dev/shm", &folder) == 0 && folder.f_type == TMPFS_MAGIC)
+        return std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/quillomar-test-XXXXXX"));
+    return nullptr;
 }
 
 void typeIntoFileDialog(QFileDialog* dialog, const QString& typed) {

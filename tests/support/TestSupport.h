@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 
 class QFileDialog;
 class QWidget;
@@ -72,14 +73,38 @@ class OpenerWithoutBrowser {
 // While it lives, every whole read of the file at `path` sees another program rewrite it in place
 // once its bytes are taken: the byte at `offset` is flipped (same size, other content), through
 // the readers' test hook, in whichever thread reads. One at a time.
+//
+// The writer either writes to the file, which moves its times, or writes through a shared
+// writable mapping made beforehand, from a thread of its own: a page already dirty takes the
+// write without moving the times (on tmpfs no writeback makes it clean again meanwhile).
 class RewrittenWhileRead {
   public:
-    RewrittenWhileRead(const QString& path, qint64 offset);
+    enum class Writer { Write, SharedMapping };
+    RewrittenWhileRead(const QString& path, qint64 offset, Writer writer = Writer::Write);
     ~RewrittenWhileRead();
     RewrittenWhileRead(const RewrittenWhileRead&) = delete;
     RewrittenWhileRead& operator=(const RewrittenWhileRead&) = delete;
-    // How many reads of the file it rewrote.
+    // How many reads of the file it rewrote, and how many of those left its times as they were.
     int rewrites() const;
+    int rewritesWithoutATrace() const;
 };
+
+// Four quadrants of strong colours (orange, green, blue, purple) as a wide-gamut photo holds
+// them, large and flat enough that a JPEG keeps their middles within a level or two.
+QImage colourQuadrants(int side = 128);
+// A ProPhoto RGB colour profile: version 2 as Qt writes it, or version 4.
+QByteArray proPhotoProfile(int version = 2);
+// What ImageMagick makes of `file` converted from the profile it carries (or from `assigned`, for
+// a file that carries none) to sRGB, Qt's own sRGB profile written out: the reference the
+// screen's colours are checked against. Null when ImageMagick is not there.
+QImage imageMagickInSrgb(const QString& file, const QByteArray& assigned = {});
+// The colour of a picture at a fraction of its size (0.25, 0.75: the middle of a quadrant).
+QRgb colourAt(const QImage& picture, double x, double y);
+// Whether two colours are within `levels` of each other in every channel.
+bool nearColour(QRgb a, QRgb b, int levels);
+
+// A fresh folder on tmpfs (/dev/shm), where a page dirtied through a shared mapping stays so and
+// takes later writes without moving the file's times; null where there is none.
+std::unique_ptr<QTemporaryDir> tmpfsFolder();
 
 } // namespace testsupport

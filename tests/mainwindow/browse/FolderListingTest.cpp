@@ -5,9 +5,12 @@
 #include "FolderRows.h"
 #include "ListRoles.h"
 #include "QStringPrint.h"
+#include "TestSupport.h"
 #include "modKindrel.h"
 
+#include <QColorSpace>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace FolderListing;
@@ -116,4 +119,70 @@ TEST(FolderListing, AScaledDisplaysThumbnailIsDecodedForItsScreenPixels) {
         sharpSteps += ((a < 64 && b > 191) || (a > 191 && b < 64)) ? 1 : 0;
     }
     EXPECT_GE(sharpSteps, 75);
+}
+
+namespace {
+
+// The JPEG with the profile put in after its start marker in numbered pieces, one an APP2 segment.
+QByteArray withProfileInPieces(const QByteArray& jpeg, const QByteArray& profile, int piece) {
+    QByteArray segments;
+    const int count = int((profile.size() + piece - 1) / piece);
+    for (int i = 0; i < count; ++i) {
+        const QByteArray part = profile.mid(qsizetype(i) * piece, piece);
+        const int length = 2 + 14 + int(part.size());
+        segments += QByteArray("\xFF\xE2", 2) + char(length >> 8) + char(length & 0xFF) +
+                    QByteArray("ICC_PROFILE\0", 12) + char(i + 1) + char(count) + part;
+    }
+    return jpeg.left(2) + segments + jpeg.mid(2);
+}
+
+} // namespace
+
+// Thumbnails of photos whose files carry a wide-gamut profile (a JPEG's, one in pieces, a PNG's
+// iCCP, a TIFF's) are in the screen's colours, as ImageMagick converts the same files to sRGB.
+TEST(FolderListing, ThumbnailsOfWideGamutPhotosAreInTheScreensColours) {
+    QTemporaryDir dir;
+    const auto path = [&](const char* name) { return dir.filePath(QLatin1String(name)); };
+    const QByteArray profile = testsupport::proPhotoProfile(2);
+    QImage carrier = testsupport::colourQuadrants(128);
+    carrier.setColorSpace(QColorSpace::fromIccProfile(profile));
+    ASSERT_TRUE(carrier.save(path("wide.jpg"), "JPEG", 95));
+    ASSERT_TRUE(carrier.save(path("wide.png")));
+    // A profile larger than a segment holds, its size in its header grown to match.
+    QByteArray large = profile + QByteArray(70000 - profile.size(), '\0');
+    large[0] = 0, large[1] = char(70000 >> 16), large[2] = char((70000 >> 8) & 0xFF),
+    large[3] = char(70000 & 0xFF);
+    QImage plain = testsupport::colourQuadrants(128);
+    ASSERT_TRUE(plain.save(path("plain.jpg"), "JPEG", 95));
+    QFile pieces(path("pieces.jpg"));
+    ASSERT_TRUE(pieces.open(QIODevice::WriteOnly));
+    QFile plainFile(path("plain.jpg"));
+    ASSERT_TRUE(plainFile.open(QIODevice::ReadOnly));
+    pieces.write(withProfileInPieces(plainFile.readAll(), large, 30000));
+    pieces.close();
+    if (testsupport::runProgram(QStringLiteral("sh"),
+                                {QStringLiteral("-c"),
+                                 QStringLiteral("convert \"$0\" \"$1\" && echo ok"),
+                                 path("wide.png"), path("wide.tif")}) != QLatin1String("ok"))
+        GTEST_SKIP() << "ImageMagick is not installed";
+
+    for (const char* name : {"wide.jpg", "pieces.jpg", "wide.png", "wide.tif"}) {
+        SCOPED_TRACE(name);
+        const QImage reference = testsupport::imageMagickInSrgb(path(name));
+        ASSERT_FALSE(reference.isNull());
+        int width = 0, height = 0;
+        const QImage thumbnail = fncLoadThumbnail(path(name), QSize(64, 64), 1.0, width, height);
+        ASSERT_EQ(thumbnail.size(), QSize(64, 64));
+        for (const double x : {0.25, 0.75})
+            for (const double y : {0.25, 0.75})
+                EXPECT_TRUE(testsupport::nearColour(testsupport::colourAt(thumbnail, x, y),
+                                                    testsupport::colourAt(reference, x, y), 3))
+                    << std::hex << testsupport::colourAt(thumbnail, x, y) << " "
+                    << testsupport::colourAt(reference, x, y);
+    }
+    // Without a profile the numbers are shown as they are.
+    int width = 0, height = 0;
+    const QImage thumbnail = fncLoadThumbnail(path("plain.jpg"), QSize(64, 64), 1.0, width, height);
+    EXPECT_TRUE(testsupport::nearColour(testsupport::colourAt(thumbnail, 0.25, 0.25),
+                                        testsupport::colourAt(plain, 0.25, 0.25), 3));
 }

@@ -1,8 +1,11 @@
 // A large file is mapped rather than copied; a file shortened under its mapping reads on as
-// zeros and is marked, where touching the lost pages would otherwise end the program.
+// zeros and is marked, where touching the lost pages would otherwise end the program; a file
+// rewritten while it is read is told, whether its times moved or not.
 #include "MappedFile.h"
 
+#include "ByteChecksum.h"
 #include "RegularFile.h"
+#include "TestSupport.h"
 
 #include <QTemporaryDir>
 #include <cerrno>
@@ -11,6 +14,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <numeric>
+#include <optional>
 #include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
@@ -124,4 +128,81 @@ TEST(MappedFile, AShortenedMappingThatCannotBeReplacedEndsTheProgramRatherThanFa
             std::printf("%lld\n", static_cast<long long>(sum(bytes.right(8192))));
         },
         "");
+}
+
+// The checksum a read is compared by: the same bytes give the same sum however they arrive, in one
+// piece (summed by several threads when large) or cut anyhow; a change of any byte gives another.
+TEST(ByteChecksum, TheSameBytesGiveOneSumHoweverTheyArriveAndAChangedByteAnother) {
+    const std::size_t band = std::size_t(4) << 20;
+    QByteArray bytes(qsizetype(40) << 20, Qt::Uninitialized);
+    std::uint32_t state = 12345;
+    for (char& byte : bytes) {
+        state = state * 1664525u + 1013904223u;
+        byte = char(state >> 24);
+    }
+    char* data = bytes.data();
+    for (const std::size_t size :
+         {std::size_t(0), std::size_t(1), std::size_t(31), std::size_t(32), std::size_t(33),
+          band - 1, band, band + 33, std::size_t(bytes.size())}) {
+        SCOPED_TRACE(size);
+        const bytechecksum::Checksum whole = bytechecksum::of(data, size);
+        EXPECT_EQ(whole.length, size);
+        bytechecksum::Running running;
+        const std::size_t cuts[] = {1, 5, 31, 32, 1000, 65543, 3};
+        for (std::size_t at = 0, i = 0; at < size; ++i) {
+            const std::size_t piece = std::min(cuts[i % std::size(cuts)], size - at);
+            running.add(data + at, piece);
+            at += piece;
+        }
+        EXPECT_TRUE(running.result() == whole);
+        for (const std::size_t at : {std::size_t(0), size / 2, size - 1}) {
+            if (size == 0)
+                break;
+            data[at] ^= 0x10;
+            EXPECT_FALSE(bytechecksum::of(data, size) == whole) << at;
+            data[at] ^= 0x10;
+        }
+    }
+}
+
+// Another program rewrites the file through a shared writable mapping while it is read: its times
+// stay as they were, and the read, whether copied, mapped or left to a reader of its own, is told
+// as changed all the same. Read again undisturbed, the file is whole.
+TEST(MappedFile, ARewriteThroughASharedMappingThatLeavesTheTimesIsTold) {
+    const std::unique_ptr<QTemporaryDir> folder = testsupport::tmpfsFolder();
+    if (!folder)
+        GTEST_SKIP() << "no tmpfs at /dev/shm, where such a write never moves the times";
+    for (const qint64 size : {qint64(2) << 20, mappedfile::kMapFromBytes + 4097}) {
+        SCOPED_TRACE(size);
+        const QString path = writeFile(*folder, QString::number(size), size);
+        {
+            const testsupport::RewrittenWhileRead rewritten(
+                path, size - 1, testsupport::RewrittenWhileRead::Writer::SharedMapping);
+            QFile file;
+            ASSERT_TRUE(regularfile::open(file, path));
+            const mappedfile::Contents contents = mappedfile::readWhole(file);
+            EXPECT_EQ(contents.mapping != nullptr, size >= mappedfile::kMapFromBytes);
+            EXPECT_TRUE(contents.changedWhileRead());
+            EXPECT_EQ(rewritten.rewrites(), 1);
+            EXPECT_EQ(rewritten.rewritesWithoutATrace(), 1);
+        }
+        QFile file;
+        ASSERT_TRUE(regularfile::open(file, path));
+        EXPECT_FALSE(mappedfile::readWhole(file).changedWhileRead());
+
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        auto* page = static_cast<volatile char*>(
+            ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, off_t(size / 2) & ~4095));
+        ::close(fd);
+        ASSERT_NE(page, MAP_FAILED);
+        page[100] = page[100]; // dirty: its first write moves the times, later ones do not
+        const mappedfile::OpenedStamp opened(file);
+        const std::optional<mappedfile::FileStamp> before = mappedfile::stampOf(file.handle());
+        EXPECT_FALSE(opened.changed());
+        std::thread([page] { page[100] = char(page[100] ^ 0x55); }).join();
+        EXPECT_TRUE(mappedfile::stampOf(file.handle()) == before);
+        EXPECT_TRUE(opened.changed());
+        ::munmap(const_cast<char*>(page), 4096);
+    }
 }

@@ -404,6 +404,31 @@ TEST_F(FileTest, AFileRewrittenInPlaceWhileItIsReadFailsWithItsReason) {
     }
 }
 
+// The same through a shared writable mapping, which leaves the file's times as they were: read
+// into memory (2 MB) or mapped (9.7 MB), the picture and the metadata are refused with the reason.
+TEST_F(FileTest, AFileRewrittenThroughASharedMappingWithoutATraceFailsWithItsReason) {
+    const std::unique_ptr<QTemporaryDir> folder = testsupport::tmpfsFolder();
+    if (!folder)
+        GTEST_SKIP() << "no tmpfs at /dev/shm, where such a write never moves the times";
+    for (const int side : {820, 1800}) {
+        SCOPED_TRACE(side);
+        givePhoto(side, side);
+        const QString file = folder->filePath(QStringLiteral("photo-%1.bmp").arg(side));
+        ASSERT_TRUE(box.SaveFile(file));
+        ASSERT_EQ(QFileInfo(file).size() >= mappedfile::kMapFromBytes, side == 1800);
+        const testsupport::RewrittenWhileRead rewritten(
+            file, QFileInfo(file).size() - 1,
+            testsupport::RewrittenWhileRead::Writer::SharedMapping);
+        ImageBox reader;
+        EXPECT_FALSE(reader.LoadFile(file));
+        EXPECT_EQ(reader.LastError().description, mappedfile::changedMessage(file));
+        EXPECT_FALSE(reader.HasImage());
+        EXPECT_FALSE(reader.ReadMetadata(file));
+        EXPECT_EQ(reader.LastError().description, mappedfile::changedMessage(file));
+        EXPECT_EQ(rewritten.rewritesWithoutATrace(), 2);
+    }
+}
+
 // A large file is read through its mapping; another program shortening it before the box has
 // read its metadata fails that load with the reason, and the next file loads as ever.
 TEST_F(FileTest, ALargeFileShortenedWhileItIsReadFailsWithItsReasonAndTheNextLoads) {

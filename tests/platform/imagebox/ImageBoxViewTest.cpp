@@ -5,6 +5,7 @@
 #include "ImageBoxTestSupport.h"
 #include "TestSupport.h"
 
+#include <QColorSpace>
 #include <QPrinter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -128,4 +129,43 @@ TEST(ImageBoxPrinting, PrintsOnePageToPdf) {
     EXPECT_EQ(box.PrintOption138, 3);
     EXPECT_FALSE(QFile::exists(box.PrintFileName));
     ImageBox::setPrintDialog(nullptr);
+}
+
+// A photo whose file carries a wide-gamut profile is shown in the screen's colours, as ImageMagick
+// converts the file to sRGB, converted off the window's thread while the box keeps the file's own
+// numbers for what is saved; an edit of it is shown converted as well.
+TEST(ImageBoxViewColours, AWideGamutPhotoIsShownInScreenColoursAndKeepsItsNumbers) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("wide.jpg"));
+    const QImage numbers = testsupport::colourQuadrants(128);
+    QImage carrier = numbers;
+    carrier.setColorSpace(QColorSpace::fromIccProfile(testsupport::proPhotoProfile(2)));
+    ASSERT_TRUE(carrier.save(file, "JPEG", 95));
+    const QImage reference = testsupport::imageMagickInSrgb(file);
+    if (reference.isNull())
+        GTEST_SKIP() << "ImageMagick is not installed";
+
+    ImageBoxView view;
+    view.resize(128, 128);
+    ASSERT_TRUE(view.box()->LoadFile(file)) << view.box()->LastError().description.toStdString();
+    const auto shownAfterConversion = [&view] {
+        view.renderedView(); // the paint that asks for the picture in the screen's colours
+        EXPECT_TRUE(QTest::qWaitFor([&view] { return !view.convertingColours(); }));
+        return view.renderedView();
+    };
+    const QImage shown = shownAfterConversion();
+    for (const double x : {0.25, 0.75})
+        for (const double y : {0.25, 0.75}) {
+            EXPECT_TRUE(testsupport::nearColour(testsupport::colourAt(shown, x, y),
+                                                testsupport::colourAt(reference, x, y), 3))
+                << std::hex << testsupport::colourAt(shown, x, y) << " "
+                << testsupport::colourAt(reference, x, y);
+            EXPECT_TRUE(testsupport::nearColour(testsupport::colourAt(view.box()->image(), x, y),
+                                                testsupport::colourAt(numbers, x, y), 3));
+        }
+
+    ASSERT_TRUE(view.box()->Flip(0));
+    const QImage flipped = shownAfterConversion();
+    EXPECT_TRUE(testsupport::nearColour(testsupport::colourAt(flipped, 0.75, 0.25),
+                                        testsupport::colourAt(reference, 0.25, 0.25), 3));
 }
