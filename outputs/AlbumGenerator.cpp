@@ -339,12 +339,13 @@ AlbumOutcome fncGenerateAlbum(const setup::AlbumSettings& settings, const QStrin
             watch.working(int(i) + 1, source.text);
             modGlobalErrorHandling::gCurrentActivity =
                 QStringLiteral("Adding %1 to the web album").arg(source.path);
-            const Converted converted = feeder.take(int(i), pump);
-            if (modMain::gCancel) { // pressed while the run waited for this photo: it stays out
+            const std::optional<Converted> arrived = feeder.take(int(i), pump);
+            if (!arrived) { // pressed while the run waited for this photo: it stays out
                 modMain::gCancel = false;
                 outcome.cancelled = true;
                 break;
             }
+            const Converted& converted = *arrived;
             taken = i + 1;
             modGlobalErrorHandling::subReplayReports(converted.reports);
             albummarkup::AlbumPage page;
@@ -362,9 +363,9 @@ AlbumOutcome fncGenerateAlbum(const setup::AlbumSettings& settings, const QStrin
             }
             watch.progress(int(i) + 1);
         }
-        pipeline.stop();
+        pipeline.cancel();
         submitted = std::size_t(feeder.submitted());
-    } // the photos under way are finished here
+    } // the photos under way are stopped here
     // Photos converted ahead of a cancel belong to no page: their pictures go.
     for (std::size_t row = taken; row < submitted; ++row) {
         if (!started[row])

@@ -5,8 +5,9 @@
 // and background pictures, an album picture and a thumbnail of every photo, one page per photo
 // and, last, "index.htm" with the table of thumbnails. The run takes the basket as it stands when
 // it starts and takes the photos in its order, pumping events before each so the user can press
-// Cancel (modMain::gCancel): the run then stops, clears the flag and still writes the pages and
-// the index of the photos done so far. Several photos are converted at once on worker threads
+// Cancel (modMain::gCancel): the run then stops (the photos under way where they are, their
+// pictures removed), clears the flag and still writes the pages and the index of the photos done
+// so far. Several photos are converted at once on worker threads
 // (batchpipeline::gLimits()); what the run writes is what a run of one photo at a time writes. A
 // photo that cannot be read or converted gets no cell and no page; the outcome lists it. A folder
 // that cannot be made or a page that cannot be written ends the run and is reported under
