@@ -147,6 +147,13 @@ QString AlbumOutcome::failureText() const {
            failures.join(QLatin1Char('\n'));
 }
 
+QString AlbumOutcome::cancelledText() const {
+    if (!cancelled || !indexWritten)
+        return {};
+    return QStringLiteral("The album was cancelled: %1 holds %2 of the %3 photos.")
+        .arg(indexPath, QString::number(pages), QString::number(photos));
+}
+
 std::vector<AlbumSource> fncBasketSources(const QAbstractItemModel& lvPages) {
     std::vector<AlbumSource> sources;
     for (int row = 0; row < lvPages.rowCount(); ++row)
@@ -242,6 +249,7 @@ AlbumOutcome fncGenerateAlbum(const setup::AlbumSettings& settings, const QStrin
     AlbumObserver quiet;
     AlbumObserver& watch = observer ? *observer : quiet;
     AlbumOutcome outcome;
+    outcome.photos = int(sources.size());
     const QString folder = fncAlbumFolder(settings);
     const albummarkup::PageStyle style = fncPageStyle(settings);
     const QString images = folder + style.imagesFolder + QLatin1Char('/');
@@ -374,6 +382,7 @@ AlbumOutcome fncGenerateAlbum(const setup::AlbumSettings& settings, const QStrin
         QFile::remove(images + stems[row] + QStringLiteral("_thumb.jpg"));
     }
 
+    watch.writingPages();
     for (std::size_t i = 0; i < pages.size(); ++i) {
         QString problem;
         const QString path = folder + albummarkup::fncPageFileName(style, pages[i]);

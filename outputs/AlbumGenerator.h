@@ -43,6 +43,8 @@ class AlbumObserver {
     // Photo `number` (from 1) is being worked on.
     virtual void working(int /*number*/, const QString& /*text*/) {}
     virtual void progress(int /*done*/) {}
+    // The photos are done (or cancelled): the pages and the index are written.
+    virtual void writingPages() {}
     // Lets the user act between photos (Cancel sets modMain::gCancel).
     virtual void pumpEvents();
     // The run is over, whatever its outcome.
@@ -52,12 +54,16 @@ class AlbumObserver {
 struct AlbumOutcome {
     bool indexWritten = false;
     QString indexPath;
+    int photos = 0; // in the basket the run was given
     int pages = 0;
     bool cancelled = false;
     QStringList failures; // "name: reason", one per photo left out
 
     // The message for the user about the photos left out; empty when none was.
     QString failureText() const;
+    // What a cancelled run made, for the user; empty when the run was not cancelled or wrote no
+    // index.
+    QString cancelledText() const;
 };
 
 // The album folder (ending in "/"), the title made fit for a file name (the characters
