@@ -4,15 +4,15 @@
 // saved as a JPEG with the batch options of gSetup.BatchSaveSettings (read for every image).
 //
 // One image at a time, as the basket orders them; the observer sees the progress, pumps events
-// before each image and while it waits for one, and so lets the user cancel (modMain::gCancel,
-// cleared when the loop stops on it): the photos under way then stop where they are, and none is
-// written after the cancel. An image that cannot be read, whose tasks fail or that cannot be
-// written is a failed item and the batch goes on; the summary tells every outcome, for the caller
-// to show. No output replaces a file this run wrote or the source of a basket row still to come:
-// such a name takes the next free suffix "_2", "_3". Before anything is written, a batch that would
-// write over its own source photos asks the observer once, and a missing destination folder is
-// made; when either fails, nothing is written and the summary says why. Every file is written whole
-// (temporary file, then rename).
+// before each image and so lets the user cancel (modMain::gCancel, cleared when the loop stops on
+// it; the photos under way then stop where they are, and none is written after the cancel).
+// An image that cannot be read, whose tasks fail or that cannot be written is a failed item
+// and the batch goes on; the summary tells every outcome, for the caller to show. No output
+// replaces a file this run wrote or the source of a basket row still to come: such a name takes
+// the next free suffix "_2", "_3". Before anything is written, a batch that would write over its
+// own source photos asks the observer once, and a missing destination folder is made; when either
+// fails, nothing is written and the summary says why. Every file is written whole (temporary file,
+// then rename).
 #include "BatchObserver.h"
 #include "BatchSource.h"
 #include "TaskRecord.h"
