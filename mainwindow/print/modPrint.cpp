@@ -69,8 +69,8 @@ void subBatchPrint(PrintBasket& basket, QWidget* owner) {
             for (int row = 0; row < rows; ++row) {
                 if (cancelled())
                     break;
-                status->lblMessage->setText(QStringLiteral("Printing.. ") + basket.fncRowText(row));
                 const QImage image = basket.fncShowRow(row);
+                status->lblMessage->setText(QStringLiteral("Printing.. ") + basket.fncRowText(row));
                 // A Cancel pressed while the row was read: its page is not printed.
                 if (cancelled())
                     break;
