@@ -1,5 +1,6 @@
 #pragma once
-// What watches a batch save: the progress bar, the event pump, and the outcome of each image.
+// What watches a batch save: the progress bar, the photo the batch waits for, the event pump, and
+// the outcome of each image.
 // The main window implements it over the status window; tests and the benchmark implement it
 // directly. Every member has a do-nothing default except the pump.
 #include <QString>
@@ -47,6 +48,8 @@ class BatchObserver {
     virtual void setProgressBarVisible(bool /*visible*/) {}
     // Lets the user act between images (the Cancel button sets modMain::gCancel).
     virtual void pumpEvents();
+    // The batch waits for photo `number` (from 1) of `count`, the file `source`, to be done.
+    virtual void working(int /*number*/, int /*count*/, const QString& /*source*/) {}
     virtual void itemFinished(const BatchItemResult& /*item*/) {}
     // Asked once, before anything is written, when the batch would write over `count` of its own
     // source photos. True lets it; false stops the batch before it starts. Where the names need

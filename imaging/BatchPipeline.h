@@ -11,8 +11,12 @@
 // The rows in flight stay within fncRowsBudget(limits) (the memory of large images kept for reuse
 // takes none of its own: see PixelMemory.h), except that one row is always let in, however large,
 // so that a huge photo still gets done. Stopping (or destroying the pipeline) lets the rows under
-// way finish, starts no other, and drops every result not taken. An exception thrown by a row's
-// work is thrown again by take() on the caller's thread.
+// way finish, starts no other, and drops every result not taken; cancelling stops the rows under
+// way as well (each row's work runs with the pipeline's cancellation token, Cancellation.h) and
+// takes nothing more. An exception thrown by a row's work is thrown again by take() on the
+// caller's thread.
+#include "Cancellation.h"
+
 #include <QtGlobal>
 #include <chrono>
 #include <condition_variable>
@@ -23,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -98,10 +103,11 @@ template <typename Result> class OrderedPipeline {
         m_wake.notify_one();
     }
     // Waits for the result of `row` (submitted earlier), calling `whileWaiting` now and then and
-    // whenever another row finishes (the caller may submit more rows from it).
-    Result take(int row, const std::function<void()>& whileWaiting) {
+    // whenever another row finishes (the caller may submit more rows from it, or cancel). Nothing
+    // once the pipeline is cancelled, however far the row got.
+    std::optional<Result> take(int row, const std::function<void()>& whileWaiting) {
         std::unique_lock lock(m_mutex);
-        while (!m_done.count(row)) {
+        while (!m_token.requested() && !m_done.count(row)) {
             if (whileWaiting) {
                 m_ready.wait_for(lock, std::chrono::milliseconds(30));
                 lock.unlock();
@@ -111,6 +117,8 @@ template <typename Result> class OrderedPipeline {
                 m_ready.wait(lock);
             }
         }
+        if (m_token.requested())
+            return std::nullopt;
         Done done = std::move(m_done[row]);
         m_done.erase(row);
         --m_inFlight;
@@ -126,6 +134,12 @@ template <typename Result> class OrderedPipeline {
         m_stopped = true;
         m_queue.clear();
         m_wake.notify_all();
+    }
+    // Stops as stop() does, and the rows under way stop where they are: their work ends at its
+    // next look at the token, and take() gives nothing more. Callable from whileWaiting.
+    void cancel() {
+        m_token.request();
+        stop();
     }
 
   private:
@@ -149,6 +163,7 @@ template <typename Result> class OrderedPipeline {
             Done done;
             qint64 held = 0;
             try {
+                const cancellation::Scope scope(&m_token);
                 done.result = std::make_unique<Result>(job.work());
                 if (m_footprint)
                     held = m_footprint(*done.result);
@@ -168,6 +183,7 @@ template <typename Result> class OrderedPipeline {
     const int m_workers;
     const qint64 m_budget;
     const Footprint m_footprint;
+    cancellation::Token m_token;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_ready;
@@ -242,12 +258,15 @@ template <typename Result> class AheadFeeder {
         }
     }
     // The result of `row`, submitting first what fits; while it is awaited, pump runs now and
-    // then and more rows go in after it unless it returns false (the run is being cancelled).
-    Result take(int row, const std::function<bool()>& pump) {
+    // then and more rows go in after it. When pump returns false the run is cancelled: the
+    // pipeline is (the rows under way stop) and nothing comes back.
+    std::optional<Result> take(int row, const std::function<bool()>& pump) {
         submitWhileRoom(row);
         return m_pipeline.take(row, [&] {
             if (pump())
                 submitWhileRoom(row);
+            else
+                m_pipeline.cancel();
         });
     }
     // The rows submitted so far: 0 up to, not including, this.

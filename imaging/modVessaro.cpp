@@ -686,21 +686,27 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
         }
     };
     int waitingFor = 0;
-    // While a slow photo holds up the commits, the photos after it keep the workers busy.
+    // While a slow photo holds up the commits, the photos after it keep the workers busy. A
+    // Cancel meanwhile stops every photo under way where it is.
     const auto whileWaiting = [&] {
         if (QCoreApplication::instance())
             QCoreApplication::processEvents();
-        if (!modMain::gCancel)
+        if (modMain::gCancel)
+            pipeline.cancel();
+        else
             submitWhileRoom(waitingFor);
     };
     PreparedPhoto last; // the last photo saved
 
+    const auto cancelledAt = [&](int row) {
+        modMain::gCancel = false;
+        summary.cancelled = true;
+        summary.notReached = count - row;
+    };
     for (int row = 0; row < count; ++row) {
         watch.pumpEvents();
         if (modMain::gCancel) {
-            modMain::gCancel = false;
-            summary.cancelled = true;
-            summary.notReached = count - row;
+            cancelledAt(row);
             break;
         }
         submitWhileRoom(row);
@@ -731,7 +737,13 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
         modGlobalErrorHandling::gCurrentActivity =
             QStringLiteral("Saving %1 in batch").arg(paths[row]);
         waitingFor = row;
-        PreparedPhoto photo = pipeline.take(row, whileWaiting);
+        watch.working(row + 1, count, paths[row]);
+        std::optional<PreparedPhoto> taken = pipeline.take(row, whileWaiting);
+        if (!taken) { // cancelled while it was under way: it is not written
+            cancelledAt(row);
+            break;
+        }
+        PreparedPhoto photo = std::move(*taken);
         modGlobalErrorHandling::subReplayReports(photo.reports);
         for (const QString& line : photo.templatesNotFound)
             if (!summary.notes.contains(line))
@@ -772,10 +784,10 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
         notes.removeAll(QString());
         finish(Outcome::Saved, notes.join(QStringLiteral("; ")));
     }
-    // The photos under way finish (a cancel leaves some), the picture of the last photo saved is
+    // The photos under way stop (a cancel leaves some), the picture of the last photo saved is
     // read back from its file when it was not kept, and the memory kept for the photos goes back,
     // all while the window answers.
-    pipeline.stop();
+    pipeline.cancel();
     const QImage lastPicture = batchpipeline::fncRunAside(
         [&] {
             estimates.reset();

@@ -5,7 +5,8 @@
 //
 // One image at a time, as the basket orders them; the observer sees the progress, pumps events
 // before each image and so lets the user cancel (modMain::gCancel, cleared when the loop stops on
-// it). An image that cannot be read, whose tasks fail or that cannot be written is a failed item
+// it; the photos under way then stop where they are, and none is written after the cancel).
+// An image that cannot be read, whose tasks fail or that cannot be written is a failed item
 // and the batch goes on; the summary tells every outcome, for the caller to show. No output
 // replaces a file this run wrote or the source of a basket row still to come: such a name takes
 // the next free suffix "_2", "_3". Before anything is written, a batch that would write over its

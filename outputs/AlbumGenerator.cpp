@@ -147,6 +147,13 @@ QString AlbumOutcome::failureText() const {
            failures.join(QLatin1Char('\n'));
 }
 
+QString AlbumOutcome::cancelledText() const {
+    if (!cancelled || !indexWritten)
+        return {};
+    return QStringLiteral("The album was cancelled: %1 holds %2 of the %3 photos.")
+        .arg(indexPath, QString::number(pages), QString::number(photos));
+}
+
 std::vector<AlbumSource> fncBasketSources(const QAbstractItemModel& lvPages) {
     std::vector<AlbumSource> sources;
     for (int row = 0; row < lvPages.rowCount(); ++row)
@@ -242,6 +249,7 @@ AlbumOutcome fncGenerateAlbum(const setup::AlbumSettings& settings, const QStrin
     AlbumObserver quiet;
     AlbumObserver& watch = observer ? *observer : quiet;
     AlbumOutcome outcome;
+    outcome.photos = int(sources.size());
     const QString folder = fncAlbumFolder(settings);
     const albummarkup::PageStyle style = fncPageStyle(settings);
     const QString images = folder + style.imagesFolder + QLatin1Char('/');
@@ -339,12 +347,13 @@ AlbumOutcome fncGenerateAlbum(const setup::AlbumSettings& settings, const QStrin
             watch.working(int(i) + 1, source.text);
             modGlobalErrorHandling::gCurrentActivity =
                 QStringLiteral("Adding %1 to the web album").arg(source.path);
-            const Converted converted = feeder.take(int(i), pump);
-            if (modMain::gCancel) { // pressed while the run waited for this photo: it stays out
+            const std::optional<Converted> arrived = feeder.take(int(i), pump);
+            if (!arrived) { // pressed while the run waited for this photo: it stays out
                 modMain::gCancel = false;
                 outcome.cancelled = true;
                 break;
             }
+            const Converted& converted = *arrived;
             taken = i + 1;
             modGlobalErrorHandling::subReplayReports(converted.reports);
             albummarkup::AlbumPage page;
@@ -362,9 +371,9 @@ AlbumOutcome fncGenerateAlbum(const setup::AlbumSettings& settings, const QStrin
             }
             watch.progress(int(i) + 1);
         }
-        pipeline.stop();
+        pipeline.cancel();
         submitted = std::size_t(feeder.submitted());
-    } // the photos under way are finished here
+    } // the photos under way are stopped here
     // Photos converted ahead of a cancel belong to no page: their pictures go.
     for (std::size_t row = taken; row < submitted; ++row) {
         if (!started[row])
@@ -373,6 +382,7 @@ AlbumOutcome fncGenerateAlbum(const setup::AlbumSettings& settings, const QStrin
         QFile::remove(images + stems[row] + QStringLiteral("_thumb.jpg"));
     }
 
+    watch.writingPages();
     for (std::size_t i = 0; i < pages.size(); ++i) {
         QString problem;
         const QString path = folder + albummarkup::fncPageFileName(style, pages[i]);

@@ -5,8 +5,9 @@
 // and background pictures, an album picture and a thumbnail of every photo, one page per photo
 // and, last, "index.htm" with the table of thumbnails. The run takes the basket as it stands when
 // it starts and takes the photos in its order, pumping events before each so the user can press
-// Cancel (modMain::gCancel): the run then stops, clears the flag and still writes the pages and
-// the index of the photos done so far. Several photos are converted at once on worker threads
+// Cancel (modMain::gCancel): the run then stops (the photos under way where they are, their
+// pictures removed), clears the flag and still writes the pages and the index of the photos done
+// so far. Several photos are converted at once on worker threads
 // (batchpipeline::gLimits()); what the run writes is what a run of one photo at a time writes. A
 // photo that cannot be read or converted gets no cell and no page; the outcome lists it. A folder
 // that cannot be made or a page that cannot be written ends the run and is reported under
@@ -42,6 +43,8 @@ class AlbumObserver {
     // Photo `number` (from 1) is being worked on.
     virtual void working(int /*number*/, const QString& /*text*/) {}
     virtual void progress(int /*done*/) {}
+    // The photos are done (or cancelled): the pages and the index are written.
+    virtual void writingPages() {}
     // Lets the user act between photos (Cancel sets modMain::gCancel).
     virtual void pumpEvents();
     // The run is over, whatever its outcome.
@@ -51,12 +54,16 @@ class AlbumObserver {
 struct AlbumOutcome {
     bool indexWritten = false;
     QString indexPath;
+    int photos = 0; // in the basket the run was given
     int pages = 0;
     bool cancelled = false;
     QStringList failures; // "name: reason", one per photo left out
 
     // The message for the user about the photos left out; empty when none was.
     QString failureText() const;
+    // What a cancelled run made, for the user; empty when the run was not cancelled or wrote no
+    // index.
+    QString cancelledText() const;
 };
 
 // The album folder (ending in "/"), the title made fit for a file name (the characters

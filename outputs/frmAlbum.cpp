@@ -40,7 +40,9 @@ class StatusWindow : public albumgenerator::AlbumObserver {
     explicit StatusWindow(QWidget* owner) : mOwner(owner) {}
     ~StatusWindow() override { finished(); }
 
+    // The heading says the step under way: the album's own pictures, each photo, the pages.
     void started(int count) override {
+        mCount = count;
         mStatus = new frmStatus(mOwner);
         mStatus->lblStatus->setText(QStringLiteral("Loading Template..."));
         mStatus->pbQueue->setVisible(true);
@@ -48,9 +50,18 @@ class StatusWindow : public albumgenerator::AlbumObserver {
         mStatus->pbQueue->setValue(0);
         mStatus->show();
     }
-    void working(int /*number*/, const QString& text) override {
-        if (mStatus)
-            mStatus->lblMessage->setText(QStringLiteral("Working with - ") + text);
+    void working(int number, const QString& text) override {
+        if (!mStatus)
+            return;
+        mStatus->lblStatus->setText(QStringLiteral("Making the album's pictures of photo %1 of %2")
+                                        .arg(QString::number(number), QString::number(mCount)));
+        mStatus->lblMessage->setText(QStringLiteral("Working with - ") + text);
+    }
+    void writingPages() override {
+        if (!mStatus)
+            return;
+        mStatus->lblStatus->setText(QStringLiteral("Writing the album's pages..."));
+        mStatus->lblMessage->clear();
     }
     void progress(int done) override {
         if (mStatus)
@@ -68,6 +79,7 @@ class StatusWindow : public albumgenerator::AlbumObserver {
   private:
     QWidget* mOwner;
     frmStatus* mStatus = nullptr;
+    int mCount = 0;
 };
 
 } // namespace
@@ -250,9 +262,12 @@ void frmAlbum::fncGenerateAlbum() {
     }
     if (mHost.endJob)
         mHost.endJob();
-    if (!outcome.failures.isEmpty())
-        shell::fncMsgBox(outcome.failureText(), shell::MsgButtons::OK, shell::MsgIcon::Exclamation,
-                         {}, parentWidget());
+    // An album short of photos is never passed off as the whole basket.
+    QStringList told{outcome.cancelledText(), outcome.failureText()};
+    told.removeAll(QString());
+    if (!told.isEmpty())
+        shell::fncMsgBox(told.join(QStringLiteral("\n\n")), shell::MsgButtons::OK,
+                         shell::MsgIcon::Exclamation, {}, parentWidget());
     if (outcome.indexWritten && chkOpenWhenOver->isChecked())
         shell::subShellOpen(outcome.indexPath);
 }

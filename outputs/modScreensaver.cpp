@@ -252,7 +252,13 @@ BuildOutcome build(const PackageJob& job, const BuildRequest& request) {
                 outcome.cancelled = true;
                 break;
             }
-            const ConvertedRow converted = feeder.take(i, pump);
+            const std::optional<ConvertedRow> taken = feeder.take(i, pump);
+            if (!taken) { // pressed while the build waited for this row: it stays out
+                modMain::gCancel = false;
+                outcome.cancelled = true;
+                break;
+            }
+            const ConvertedRow& converted = *taken;
             modGlobalErrorHandling::subReplayReports(converted.reports);
             if (converted.jpeg) {
                 gCurrentActivity = QStringLiteral("Current file - '%1'").arg(row.path);

@@ -96,6 +96,10 @@ bool DesktopController::fncMinimiseAll() {
     return false;
 }
 
+void DesktopController::subHideProgram() {
+    subHideOwnWindows();
+}
+
 void DesktopController::subRestoreAll() {
     ClearedDesktop& record = cleared();
     if (record.askedWindowManager) {

@@ -15,6 +15,9 @@ class DesktopController {
     // Returns true when the window manager was asked to show the desktop, false when the
     // program's own windows were hidden instead.
     bool fncMinimiseAll();
+    // Hides every window of the program that is shown (the main window, and any other open
+    // window, such as the interactive save), for a grab of what lies behind the program.
+    void subHideProgram();
     // Ends the window manager's "showing desktop" and maps again the program's windows it took
     // away, or shows again every window of the program that was hidden. Nothing when nothing was
     // cleared.

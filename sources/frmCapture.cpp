@@ -123,7 +123,7 @@ void frmCapture::subCapture(int Index) {
         timerCapture->start();
         break;
     case 2:
-        mMain.hide();
+        mDesktop->subHideProgram();
         mPendingSource = 0;
         timerCapture->setInterval(kCaptureDelayMs);
         timerCapture->start();
@@ -197,7 +197,7 @@ void frmCapture::CmdCustom_Click() {
         Timer2->start();
         break;
     case 2:
-        mMain.hide();
+        mDesktop->subHideProgram();
         Timer2->setInterval(kCaptureDelayMs);
         Timer2->start();
         break;

@@ -45,7 +45,7 @@ frmStatus::frmStatus(QWidget* owner) : QDialog(owner) {
 
 void frmStatus::cmdCancel_Click() {
     QCoreApplication::processEvents();
-    lblStatus->setText(QStringLiteral("Please wait...... cancelling operaration"));
+    lblStatus->setText(QStringLiteral("Please wait...... cancelling operation"));
     modMain::gCancel = true;
 }
 

@@ -36,9 +36,11 @@ class StatusObserver : public BatchObserver {
         if (mStatus)
             mStatus->pbQueue->setVisible(visible);
     }
-    void itemFinished(const BatchItemResult& item) override {
+    void working(int number, int count, const QString& source) override {
         if (mStatus)
-            mStatus->lblMessage->setText(QFileInfo(item.source).fileName());
+            mStatus->lblMessage->setText(QStringLiteral("Working with - %1 (%2 of %3)")
+                                             .arg(QFileInfo(source).fileName(),
+                                                  QString::number(number), QString::number(count)));
     }
     bool confirmReplaceOriginals(int count) override {
         const QString text =

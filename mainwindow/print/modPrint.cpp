@@ -59,15 +59,21 @@ void subBatchPrint(PrintBasket& basket, QWidget* owner) {
             status->pbQueue->setMaximum(rows);
             status->show();
             line = 7;
-            for (int row = 0; row < rows; ++row) {
-                // The status window's Cancel is only seen when its click has been processed.
+            // The status window's Cancel is only seen when its click has been processed.
+            const auto cancelled = [] {
                 QCoreApplication::processEvents();
-                if (modMain::gCancel) {
-                    modMain::gCancel = false;
+                const bool asked = modMain::gCancel;
+                modMain::gCancel = false;
+                return asked;
+            };
+            for (int row = 0; row < rows; ++row) {
+                if (cancelled())
                     break;
-                }
                 const QImage image = basket.fncShowRow(row);
                 status->lblMessage->setText(QStringLiteral("Printing.. ") + basket.fncRowText(row));
+                // A Cancel pressed while the row was read: its page is not printed.
+                if (cancelled())
+                    break;
                 // A photo that went away since it was put in the basket costs its page only.
                 if (image.isNull())
                     skipped << basket.fncRowText(row);

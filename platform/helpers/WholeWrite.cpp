@@ -1,5 +1,7 @@
 #include "WholeWrite.h"
 
+#include "Cancellation.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -27,7 +29,11 @@ bool writeAll(QIODevice& device, const QByteArray& bytes) {
 }
 
 bool save(QSaveFile& file, const QByteArray& bytes) {
-    return open(file) && writeAll(file, bytes) && file.commit();
+    if (!open(file) || !writeAll(file, bytes))
+        return false;
+    // Work cancelled meanwhile leaves the file as it was: the written copy goes, uncommitted.
+    cancellation::throwIfRequested();
+    return file.commit();
 }
 
 namespace {
@@ -52,6 +58,7 @@ bool replaceThroughShortName(const QString& path, const QByteArray& bytes, QStri
     }
     if (target.exists())
         temporary.setPermissions(QFile::permissions(path));
+    cancellation::throwIfRequested();
     if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
                     QFile::encodeName(path).constData()) != 0) {
         *why = QString::fromLocal8Bit(std::strerror(errno));

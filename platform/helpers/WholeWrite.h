@@ -20,7 +20,8 @@ bool open(QSaveFile& file);
 bool writeAll(QIODevice& device, const QByteArray& bytes);
 
 // Opens, writes and commits; false with the reason in file.errorString() when any step fails,
-// and then the file it would replace stays as it was.
+// and then the file it would replace stays as it was. Work cancelled before the commit
+// (Cancellation.h) commits nothing and throws.
 bool save(QSaveFile& file, const QByteArray& bytes);
 
 // Writes the bytes whole to path, in place of the file there, as save does; false with the reason

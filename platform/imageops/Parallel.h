@@ -5,12 +5,21 @@
 
 namespace imageops::detail {
 
+// How work that may be cancelled (Cancellation.h) stops part way: between slices of a band, a
+// few milliseconds of work each (work(begin, end) is then called on consecutive parts of its
+// band), or by the work itself, which looks at cancellation::requested() as it goes and returns
+// early; for work whose start costs something (a filter's window of rows).
+enum class Stopping { BetweenSlices, ByTheWork };
+
 // Runs work(begin, end) over the items [0, count) split into contiguous bands, one per core, and
 // returns when every band is done. costPerItem (roughly the pixel operations one item takes)
 // decides how many bands pay off: small jobs run on the calling thread alone. work must only
-// write to what its band owns.
+// write to what its band owns, and its result for an item must not depend on where its band
+// begins. The threads share the calling thread's cancellation token; when it is requested the
+// work stops as `stopping` says, and Cancelled is thrown once every band has stopped.
 void parallelBands(int count, qint64 costPerItem,
-                   const std::function<void(int begin, int end)>& work);
+                   const std::function<void(int begin, int end)>& work,
+                   Stopping stopping = Stopping::BetweenSlices);
 
 // While one lives, its thread is one of several working side by side, each on an image of its own
 // (the photos of a batch): the cores are shared out among those threads as well as among the

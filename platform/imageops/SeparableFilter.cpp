@@ -1,5 +1,6 @@
 #include "SeparableFilter.h"
 
+#include "Cancellation.h"
 #include "Parallel.h"
 
 #include <algorithm>
@@ -297,7 +298,8 @@ ImageResult applySeparable(const QImage& source, const FilterTaps& horizontal,
     // buffer is written and read back.
     const qint64 costPerRow = qint64(width) * (vertical.width + horizontal.width);
     const UniformRun run = uniformRun(horizontal);
-    parallelBands(vertical.outputs, costPerRow, [&](int begin, int end) {
+    // A band starts by filling its window: it is not cut into slices, but stops itself.
+    const auto work = [&](int begin, int end) {
         const int window = vertical.width;
         std::vector<const uchar*> shifted(std::size_t(horizontal.width), nullptr);
         std::vector<quint32> ring(std::size_t(window) * std::size_t(width));
@@ -306,7 +308,7 @@ ImageResult applySeparable(const QImage& source, const FilterTaps& horizontal,
         };
         std::vector<const uchar*> rows(std::size_t(window), nullptr);
         int nextRow = vertical.first[begin]; // rows below this are in the ring or done with
-        for (int y = begin; y < end; ++y) {
+        for (int y = begin; y < end && !cancellation::requested(); ++y) {
             const int first = vertical.first[y];
             for (int row = std::max(nextRow, first); row < first + window; ++row)
                 horizontalRow(reinterpret_cast<const quint32*>(in + row * inStride),
@@ -321,7 +323,8 @@ ImageResult applySeparable(const QImage& source, const FilterTaps& horizontal,
             if (finishRow)
                 finishRow(reinterpret_cast<QRgb*>(line), y);
         }
-    });
+    };
+    parallelBands(vertical.outputs, costPerRow, work, Stopping::ByTheWork);
     return made;
 }
 

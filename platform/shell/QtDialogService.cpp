@@ -1,5 +1,7 @@
 #include "QtDialogService.h"
 
+#include "MessageFit.h"
+
 #include <QColorDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -8,12 +10,15 @@
 #include <QFontDialog>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -118,7 +123,20 @@ int QtDialogService::fncTitleWidth(const QWidget& window) {
 void QtDialogService::subPrepareMessageBox(QMessageBox& box, const MessageRequest& request) {
     box.setIcon(iconOf(request.icon));
     box.setWindowTitle(request.caption);
-    box.setText(request.text);
+    // The box takes at most half of its screen's width and height for its text (wrapped as the
+    // box wraps it, beside its picture); a longer text goes whole into the details part.
+    const QScreen* screen =
+        request.owner ? request.owner->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    constexpr int kWidestText = 500;
+    constexpr int kPictureRoom = 80;
+    const int width =
+        std::max(kPictureRoom, std::min(area.width() / 2, kWidestText) - kPictureRoom);
+    const messagefit::FittedText fitted =
+        messagefit::fncFitText(request.text, box.fontMetrics(), width, area.height() / 2);
+    box.setText(fitted.shown);
+    if (!fitted.details.isEmpty())
+        box.setDetailedText(fitted.details);
     // Messages carry file names and metadata: a name such as "<b>x</b>.jpg" or "a&lt;b.jpg" is
     // shown as it is, never read as markup.
     box.setTextFormat(Qt::PlainText);

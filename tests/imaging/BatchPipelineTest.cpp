@@ -271,6 +271,36 @@ TEST(OrderedPipelineTest, RowsAfterASlowOneKeepTheWorkersBusy) {
         EXPECT_EQ(pipeline.take(row, submitWhileRoom), row);
 }
 
+// Cancelling while the run waits stops the rows under way at their next look at the token and
+// takes nothing more, however far a row got: the one awaited and the ones finished after it.
+TEST(OrderedPipelineTest, ACancelStopsTheRowsUnderWayAndTakesNothingMore) {
+    batchpipeline::Limits limits;
+    limits.photos = 3;
+    std::atomic<int> stopped{0};
+    {
+        batchpipeline::OrderedPipeline<int> pipeline(limits);
+        pipeline.submit(0, 1, [&] {
+            // Works until its token asks it to stop; a pipeline that never asks holds the test.
+            while (!cancellation::requested())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ++stopped;
+            cancellation::throwIfRequested();
+            return 0;
+        });
+        pipeline.submit(1, 1, [] { return 1; });
+        int waits = 0;
+        const std::optional<int> taken = pipeline.take(0, [&] {
+            if (++waits == 3)
+                pipeline.cancel();
+        });
+        EXPECT_FALSE(taken.has_value());
+        EXPECT_EQ(waits, 3) << "the take ends at the cancel";
+        EXPECT_FALSE(pipeline.take(1, {}).has_value()) << "row 1 may be done; it came too late";
+        EXPECT_FALSE(cancellation::requested()) << "the token is the workers', not the caller's";
+    } // joins the workers
+    EXPECT_EQ(stopped, 1);
+}
+
 } // namespace
 
 // Large photos start early within a short window, so that one does not start last and finish

@@ -4,6 +4,7 @@
 // given the time its size needs and comes back in the memory it was decoded into.
 #include "DecoderHelper.h"
 
+#include "Cancellation.h"
 #include "FreeImageCodec.h"
 #include "ImagingFixtures.h"
 #include "MappedFile.h"
@@ -106,6 +107,32 @@ bool exited(pid_t pid) {
     const QStringList threads =
         QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     return (state == "Z" || state == "X") && threads.size() <= 1;
+}
+
+// A job whose work is cancelled ends at once, however long its helper would take: the helper is
+// ended with it (a stopped one here, which would hold the job to its 30 seconds), and the next
+// job gets a fresh one.
+TEST_F(DecoderHelperTest, ACancelledJobEndsItsHelperAtOnce) {
+    signalIdleHelpers(SIGSTOP);
+    const std::vector<pid_t> stopped = helperProcesses();
+    cancellation::Token token;
+    auto job = std::async(std::launch::async, [&token] {
+        const cancellation::Scope scope(&token);
+        freeimagecodec::decode(pngBytes(fixtures::quadrants(40, 20)), QStringLiteral("d.png"));
+    });
+    ::usleep(200000);
+    QElapsedTimer clock;
+    clock.start();
+    token.request();
+    EXPECT_THROW(job.get(), cancellation::Cancelled);
+    EXPECT_LT(clock.elapsed(), 3000);
+    for (const pid_t pid : stopped)
+        ::kill(pid, SIGCONT);
+    const std::vector<pid_t> left = helperProcesses();
+    EXPECT_LT(left.size(), stopped.size()) << "the helper at work was ended and reaped";
+    const DecodedImage next =
+        freeimagecodec::decode(pngBytes(fixtures::quadrants(40, 20)), QStringLiteral("e.png"));
+    EXPECT_TRUE(next.ok()) << next.error.toStdString();
 }
 
 TEST_F(DecoderHelperTest, AnIdleHelperThatDiedCostsNoFile) {

@@ -152,6 +152,24 @@ bool listHolds(const QStandardItemModel& list, const QString& text) {
 
 } // namespace
 
+// "Background" leaves every window of the program out of the picture, not the main window alone
+// (an open save window, say), and brings each back after.
+TEST_F(CaptureX11Test, BackgroundModeLeavesEveryOwnWindowOutOfThePicture) {
+    frmMain& w = startSmall();
+    QWidget other(&w, Qt::Window);
+    other.setGeometry(60, 300, 200, 150);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    withCaptureWindow([](frmCapture& c) {
+        c.optCapture[2]->click();
+        c.cmdCapture->click();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.lvPagesModel.rowCount() == 1; }, 10000));
+    EXPECT_TRUE(allRoot(basketPicture(0), other.frameGeometry()))
+        << testsupport::dumpImage(basketPicture(0), "background").toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return other.isVisible() && w.isVisible(); }));
+}
+
 // Without a window manager the program hides its own windows for the grab: every one comes back
 // afterwards, and the new row is shown as a click on it shows it, never with the metadata, size
 // or count of the photo shown before.

@@ -1,5 +1,6 @@
 #include "DecoderHelper.h"
 
+#include "Cancellation.h"
 #include "MappedFile.h"
 #include "SharedMemory.h"
 
@@ -63,7 +64,7 @@ int millisecondsUntil(Clock::time_point deadline) {
     return int(std::clamp<long long>(left.count(), 0, 1000));
 }
 
-enum class Transfer { Done, Closed, TimedOut };
+enum class Transfer { Done, Closed, TimedOut, Cancelled };
 
 // Writes all of `data`. With `quiet`, gives up when the other side takes none of it for that
 // long: a stopped process would otherwise hold the writer for ever. A descriptor in `passFd`
@@ -162,15 +163,23 @@ ssize_t receive(int fd, char* data, std::size_t size, Descriptors& received) {
     return got;
 }
 
-// Reads exactly size bytes; with a deadline, gives up when it passes.
+// How often a wait for the helper looks at the token of the work it is part of.
+constexpr int kTokenWatchMs = 50;
+
+// Reads exactly size bytes; with a deadline, gives up when it passes, and when the calling
+// thread's work is cancelled.
 Transfer readAll(int fd, char* data, std::size_t size, const Clock::time_point* deadline,
                  Descriptors& received) {
+    const cancellation::Token* token = cancellation::current();
     while (size > 0) {
         if (deadline) {
             if (Clock::now() >= *deadline)
                 return Transfer::TimedOut;
             pollfd waiting{fd, POLLIN, 0};
-            const int ready = ::poll(&waiting, 1, millisecondsUntil(*deadline));
+            const int wait = millisecondsUntil(*deadline);
+            const int ready = ::poll(&waiting, 1, token ? std::min(wait, kTokenWatchMs) : wait);
+            if (cancellation::requested(token))
+                return Transfer::Cancelled;
             if (ready < 0 && errno != EINTR)
                 return Transfer::Closed;
             if (ready <= 0)
@@ -505,6 +514,7 @@ QString failure(const Helper::Exchange& exchange, const Limits& limits) {
 } // namespace
 
 Reply run(Job job, const QByteArray& arguments, const QByteArray& file) {
+    cancellation::throwIfRequested();
     // A large file goes over as the mapped file's own descriptor, or else as a sealed memory
     // file, written once; a small one in the request.
     int fileFd = -1;
@@ -546,6 +556,10 @@ Reply run(Job job, const QByteArray& arguments, const QByteArray& file) {
         if (!helper)
             return failed(why);
         Helper::Exchange exchange = helper->ask(request, current, fileFd);
+        if (exchange.reply == Transfer::Cancelled) {
+            helper.reset(); // ended with the job it was given
+            throw cancellation::Cancelled{};
+        }
         if (exchange.request == Transfer::Closed && attempt == 0)
             continue;
         if (exchange.request != Transfer::Done || exchange.reply != Transfer::Done)

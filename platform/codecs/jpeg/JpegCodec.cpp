@@ -1,30 +1,21 @@
 #include "JpegCodec.h"
 
 #include "ImageResult.h"
+#include "JpegCompress.h"
 #include "JpegDecompress.h"
 #include "PixelMemory.h"
 
 #include <QCoreApplication>
 #include <QPainter>
 #include <algorithm>
-#include <memory>
-#include <turbojpeg.h>
 
 namespace jpegcodec {
 
 namespace {
 
-struct HandleCloser {
-    void operator()(void* handle) const { tjDestroy(handle); }
-};
-using Handle = std::unique_ptr<void, HandleCloser>;
-
 QString tr(const char* text) {
     return QCoreApplication::translate("ImageBox", text);
 }
-
-// libjpeg-turbo pixel formats matching QImage's 32-bit layout in memory.
-constexpr int kPixelFormat32 = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? TJPF_BGRX : TJPF_XRGB;
 
 void cmykToRgb(const std::uint8_t* cmyk, QImage& out) {
     // Photoshop writes inverted CMYK, which is what nearly every CMYK JPEG holds.
@@ -133,11 +124,6 @@ QByteArray encode(const QImage& source, const EncodeOptions& options, QString* e
                           QString::number(kLargestSide));
         return {};
     }
-    Handle handle(tjInitCompress());
-    if (!handle) {
-        *error = tr("The JPEG encoder could not be started.");
-        return {};
-    }
     QImage image;
     if (source.hasAlphaChannel()) {
         image = QImage(source.size(), QImage::Format_RGB32);
@@ -147,28 +133,19 @@ QByteArray encode(const QImage& source, const EncodeOptions& options, QString* e
     } else {
         image = source.convertToFormat(QImage::Format_RGB32);
     }
-    int pixelFormat = kPixelFormat32;
-    int subsampling = TJSAMP_420;
+    jpegcompress::Input input;
     if (options.grey) {
         image = image.convertToFormat(QImage::Format_Grayscale8);
-        pixelFormat = TJPF_GRAY;
-        subsampling = TJSAMP_GRAY;
+        input.layout = jpegcompress::Layout::Grey8;
     }
-    const int quality = std::clamp(options.quality, 1, 100);
-    const int flags = options.progressive ? TJFLAG_PROGRESSIVE : 0;
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    const int status =
-        tjCompress2(handle.get(), image.constBits(), image.width(), int(image.bytesPerLine()),
-                    image.height(), pixelFormat, &out, &outSize, subsampling, quality, flags);
-    if (status != 0) {
-        *error =
-            tr("The JPEG encoder failed: %1").arg(QString::fromUtf8(tjGetErrorStr2(handle.get())));
-        tjFree(out);
-        return {};
-    }
-    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(outSize));
-    tjFree(out);
+    input.pixels = image.constBits();
+    input.bytesPerLine = std::size_t(image.bytesPerLine());
+    input.width = image.width();
+    input.height = image.height();
+    QString said;
+    QByteArray bytes = jpegcompress::compress(input, {options.quality, options.progressive}, &said);
+    if (bytes.isEmpty())
+        *error = tr("The JPEG encoder failed: %1").arg(said);
     return bytes;
 }
 

@@ -1,5 +1,6 @@
 #include "JpegDecompress.h"
 
+#include "Cancellation.h"
 #include "JpegAcPipeline.h"
 #include "JpegCodec.h"
 #include "JpegCoefficientStore.h"
@@ -30,8 +31,11 @@ struct ErrorManager {
     bool damageReported;
 };
 
+// Looked at by the decoder as it goes: the scan limit, and the token of the work the decode is
+// part of (the thread's that started it).
 struct ScanLimit {
     jpeg_progress_mgr base;
+    const cancellation::Token* token;
 };
 
 ErrorManager& errorsOf(j_common_ptr cinfo) {
@@ -58,6 +62,11 @@ void noteMessage(j_common_ptr cinfo, int level) {
 }
 
 void limitScans(j_common_ptr cinfo) {
+    if (cancellation::requested(reinterpret_cast<ScanLimit*>(cinfo->progress)->token)) {
+        ErrorManager& errors = errorsOf(cinfo);
+        std::snprintf(errors.message, sizeof(errors.message), "The decode was cancelled");
+        std::longjmp(errors.jump, 1);
+    }
     if (!cinfo->is_decompressor ||
         reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= kMaxScans)
         return;
@@ -230,6 +239,7 @@ void prepare(Decode& decode, const Output& output) {
     std::memset(&decode.scanLimit, 0, sizeof(decode.scanLimit));
     useErrorManager(decode.cinfo, decode.errors);
     decode.scanLimit.base.progress_monitor = limitScans;
+    decode.scanLimit.token = cancellation::current();
     decode.rows.resize(std::size_t(output.turn.swapsSides() ? kStripRows : output.height));
     if (output.turn.swapsSides())
         decode.strip.resize(std::size_t(kStripRows) * std::size_t(output.width) * 4);
@@ -272,6 +282,7 @@ struct ScanPart {
         : reader(pipeline, component, order), pipeline(pipeline) {}
     jpeg_decompress_struct cinfo;
     ErrorManager errors;
+    ScanLimit progress{{}, cancellation::current()};
     jpegcoefficients::AcPipeline::Reader reader;
     jpegcoefficients::AcPipeline& pipeline;
     QByteArray stream;
@@ -287,6 +298,8 @@ void readScanPart(ScanPart& part) {
     jpeg_decompress_struct& cinfo = part.cinfo;
     jpeg_create_decompress(&cinfo);
     part.created = true;
+    part.progress.base.progress_monitor = limitScans;
+    cinfo.progress = &part.progress.base;
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(part.stream.constData()),
                  static_cast<unsigned long>(part.stream.size()));
     jpeg_read_header(&cinfo, TRUE);
@@ -429,9 +442,11 @@ Outcome decompress(const QByteArray& jpeg, const Output& output) {
         outcome.message = "Only 32-bit pixels can be decoded turned";
         return outcome;
     }
-    if (output.scansSideBySide && !output.skipUnreadScans)
+    if (output.scansSideBySide && !output.skipUnreadScans) {
         if (const std::optional<Outcome> sideBySide = decompressSideBySide(jpeg, output))
             return *sideBySide;
+        cancellation::throwIfRequested(); // not read side by side because it was cancelled
+    }
     Decode decode;
     prepare(decode, output);
 
@@ -446,6 +461,8 @@ Outcome decompress(const QByteArray& jpeg, const Output& output) {
         outcome.message = QByteArray(decode.errors.message);
     if (decode.created)
         jpeg_destroy_decompress(&decode.cinfo);
+    if (outcome.status == Outcome::Status::Failed)
+        cancellation::throwIfRequested(); // no damage: the work it was part of was cancelled
     outcome.peakCoefficientBytes = decode.store.peakBytes();
     return outcome;
 }

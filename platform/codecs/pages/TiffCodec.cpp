@@ -1,5 +1,6 @@
 #include "TiffCodec.h"
 
+#include "Cancellation.h"
 #include "ImageClaim.h"
 #include "ImageResult.h"
 #include "Parallel.h"
@@ -39,10 +40,14 @@ void quietWarning(const char*, const char*, va_list) {}
 struct MemoryFile {
     QByteArray data;
     toff_t position = 0;
+    const cancellation::Token* token = cancellation::current(); // of the work reading it
 };
 
+// The library reads a strip or a tile at a time: a cancelled read fails at the next.
 tmsize_t memRead(thandle_t h, void* buffer, tmsize_t size) {
     auto* file = static_cast<MemoryFile*>(h);
+    if (cancellation::requested(file->token))
+        return -1;
     if (file->position >= toff_t(file->data.size()))
         return 0;
     const tmsize_t n = std::min<tmsize_t>(size, tmsize_t(file->data.size() - file->position));
@@ -450,9 +455,8 @@ void opaqueToRgb32(QImage& raster) {
     raster.reinterpretAsFormat(QImage::Format_RGB32);
 }
 
-} // namespace
-
-DecodedImage decodePage(const QByteArray& bytes, int page) {
+// The page's pixels; a failure when the file does not give them (or the work was cancelled).
+DecodedImage readPage(const QByteArray& bytes, int page) {
     MemoryFile file{bytes, 0};
     Tiff tif = open(file, "rm");
     if (!tif)
@@ -542,6 +546,15 @@ DecodedImage decodePage(const QByteArray& bytes, int page) {
             opaqueToRgb32(raster);
         result.image = std::move(raster);
     }
+    return result;
+}
+
+} // namespace
+
+DecodedImage decodePage(const QByteArray& bytes, int page) {
+    DecodedImage result = readPage(bytes, page);
+    if (!result.ok())
+        cancellation::throwIfRequested(); // not damaged: its reads were refused
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "PngDirect.h"
 
 #include "AlphaInPlace.h"
+#include "Cancellation.h"
 #include "ImageResult.h"
 #include "RowCourier.h"
 #include "SharedMemory.h"
@@ -18,10 +19,14 @@ namespace {
 struct Source {
     const QByteArray& bytes;
     qsizetype at = 0;
+    const cancellation::Token* token = cancellation::current(); // of the work reading it
 };
 
+// The decoder reads its data a few kilobytes at a time: a cancelled read ends at the next.
 void readBytes(png_structp png, png_bytep out, png_size_t length) {
     auto* source = static_cast<Source*>(png_get_io_ptr(png));
+    if (cancellation::requested(source->token))
+        png_error(png, "cancelled");
     if (length > std::size_t(source->bytes.size() - source->at))
         png_error(png, "the file ends early");
     std::memcpy(out, source->bytes.constData() + source->at, length);
@@ -207,8 +212,11 @@ QImage decodeReduced(const QByteArray& bytes, QSize covering) {
     Source source{bytes};
     png_set_read_fn(reader.png, &source, readBytes);
     Header header;
-    if (!readHeader(reader.png, reader.info, &header) || header.interlaced ||
-        !imageops::checkImageSize(header.width, header.height).isEmpty())
+    if (!readHeader(reader.png, reader.info, &header)) {
+        cancellation::throwIfRequested();
+        return {};
+    }
+    if (header.interlaced || !imageops::checkImageSize(header.width, header.height).isEmpty())
         return {};
     const int factor = int(std::min(header.width / png_uint_32(covering.width()),
                                     header.height / png_uint_32(covering.height())));
@@ -218,8 +226,12 @@ QImage decodeReduced(const QByteArray& bytes, QSize covering) {
     QImage out(int((header.width + png_uint_32(factor) - 1) / png_uint_32(factor)),
                int((header.height + png_uint_32(factor) - 1) / png_uint_32(factor)),
                alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    if (out.isNull() || !readShrunk(reader.png, reader.info, header, factor, out))
+    if (out.isNull())
         return {};
+    if (!readShrunk(reader.png, reader.info, header, factor, out)) {
+        cancellation::throwIfRequested();
+        return {};
+    }
     return out;
 }
 
@@ -237,8 +249,10 @@ std::optional<DecodedImage> decode(const QByteArray& bytes) {
     Source source{bytes};
     png_set_read_fn(reader.png, &source, readBytes);
     Header header;
-    if (!readHeader(reader.png, reader.info, &header))
+    if (!readHeader(reader.png, reader.info, &header)) {
+        cancellation::throwIfRequested(); // its reads were refused: nothing is wrong with it
         return std::nullopt;
+    }
     const bool alpha = header.colorType == PNG_COLOR_TYPE_RGB_ALPHA;
     // A transparent colour is left to the general decoder. A gamma is left alone, on this road
     // as on every other.
@@ -263,8 +277,10 @@ std::optional<DecodedImage> decode(const QByteArray& bytes) {
             rows[y] = image.scanLine(int(y));
     }
     if (!readRows(reader.png, reader.info, rows.data(), courier ? &*courier : nullptr, alpha,
-                  header))
+                  header)) {
+        cancellation::throwIfRequested();
         return std::nullopt;
+    }
     if (courier)
         courier->finish();
     DecodedImage result;

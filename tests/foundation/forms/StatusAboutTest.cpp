@@ -35,7 +35,7 @@ TEST(StatusWindow, CancelAsksTheLoopToStopAndSaysSo) {
     }
     EXPECT_EQ(done, 4);
     EXPECT_FALSE(modMain::gCancel);
-    EXPECT_EQ(status.lblStatus->text(), "Please wait...... cancelling operaration");
+    EXPECT_EQ(status.lblStatus->text(), "Please wait...... cancelling operation");
     EXPECT_TRUE(status.isVisible());
 
     // Escape asks the same; only the operation closes the window.

@@ -162,11 +162,14 @@ TEST_F(AlbumRoadTest, CancelInTheStatusWindowLeavesAnAlbumOfThePhotosDone) {
     const batchpipeline::Limits saved = batchpipeline::gLimits();
     batchpipeline::gLimits().photos = 1;
     bool pressed = false;
+    QString heading;
     whenShown<frmStatus>([](frmStatus* status) { return status->pbQueue->value() == 1; },
-                         [&pressed](frmStatus* status) {
+                         [&](frmStatus* status) {
+                             heading = status->lblStatus->text();
                              QTest::mouseClick(status->cmdCancel, Qt::LeftButton);
                              pressed = true;
                          });
+    dialogs.answerMessage(shell::MsgAnswer::OK);
     QPointer<frmAlbum> watched(dialog);
     QTest::mouseClick(dialog->cmdGenerate, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }));
@@ -180,6 +183,13 @@ TEST_F(AlbumRoadTest, CancelInTheStatusWindowLeavesAnAlbumOfThePhotosDone) {
     EXPECT_TRUE(text.contains("My%20Album_p1.jpg.html"));
     EXPECT_FALSE(QFile::exists(album + "/My Album_p2.jpg.html"));
     EXPECT_TRUE(opened.isEmpty());
+    // The heading says the step under way, and the end says what was made.
+    EXPECT_TRUE(heading.startsWith(QStringLiteral("Making the album's pictures of photo ")))
+        << heading.toStdString();
+    EXPECT_EQ(dialogs.messageTexts(),
+              QStringList{QStringLiteral("The album was cancelled: %1/index.htm holds 1 of the 3 "
+                                         "photos.")
+                              .arg(album)});
 }
 
 TEST_F(AlbumRoadTest, MakingItAgainIntoTheSameFolderAsksFirstAndNoKeepsTheOldAlbum) {

@@ -149,7 +149,8 @@ TEST_F(PrintFixture, NothingIsPrintedFromTheBasketUnlessConfirmed) {
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }
 
-TEST_F(PrintFixture, CancelInTheStatusWindowStopsBeforeTheNextImage) {
+// Cancel pressed while a photo is read for its page: that page is not printed, nor any after it.
+TEST_F(PrintFixture, CancelInTheStatusWindowPrintsNothingAfterTheClick) {
     FakeBasket basket(4);
     basket.onShow = [](int row) {
         if (row != 1)
@@ -162,7 +163,7 @@ TEST_F(PrintFixture, CancelInTheStatusWindowStopsBeforeTheNextImage) {
     modPrint::subBatchPrint(basket, nullptr);
     EXPECT_EQ(basket.shown, (std::vector<int>{0, 1}));
     EXPECT_FALSE(modMain::gCancel);
-    EXPECT_EQ(pdfPages(pdf), 2);
+    EXPECT_EQ(pdfPages(pdf), 1);
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }
 

@@ -11,8 +11,13 @@
 #include "modSaveOpenImageList.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QProgressBar>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
+#include <time.h>
 
 namespace {
 
@@ -26,6 +31,43 @@ constexpr qint64 kLongestWorkMs = 150;
 #else
 constexpr qint64 kLongestWorkMs = 100;
 #endif
+// The CPU time, of all the program's threads, from a Cancel to the batch's end: the photos under
+// way stopping and giving their memory back, which the sanitizers' allocator makes costlier.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kLongestCancelMs = 2500;
+#else
+constexpr qint64 kLongestCancelMs = 1000;
+#endif
+
+// The CPU time the whole process has spent, in ms: all its threads, whatever waits for a core.
+qint64 processCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The files of a folder with their sizes and times, to tell whether anything was written.
+QStringList filesWithTimes(const QString& folder) {
+    QStringList files;
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
+        files << QStringLiteral("%1 %2 %3")
+                     .arg(file.fileName(), QString::number(file.size()),
+                          QString::number(file.lastModified().toMSecsSinceEpoch()));
+    return files;
+}
+
+// Calls onHide when the widget it filters is hidden.
+class HideWatch : public QObject {
+  public:
+    std::function<void()> onHide;
+
+  protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::Hide && onHide)
+            onHide();
+        return false;
+    }
+};
 
 frmStatus* shownStatusWindow() {
     for (QWidget* widget : QApplication::topLevelWidgets())
@@ -141,4 +183,103 @@ TEST_F(BatchAnsweringTest, CancelPressedMidBatchIsTakenAtOnceAndStopsIt) {
         << dialogs.messageTexts()[0].toStdString();
     EXPECT_LT(written(), kPhotos);
     EXPECT_LT(gaps.longest(), kLongestWorkMs) << "the window's thread worked this long (ms)";
+}
+
+// Cancel ends the batch at once whatever its photos are doing (decoding, resizing, turning,
+// sharpening, framing, encoding): the work done after the click is a small part of one photo's,
+// nothing is written after it, and the photos not written are told as not processed.
+TEST_F(BatchAnsweringTest, CancelEndsTheBatchAtOnceAndWritesNothingAfterTheClick) {
+    startWithLongListOverLargePhotos();
+    QStringList atClick;
+    qint64 cpuAtClick = -1;
+    QElapsedTimer sinceClick;
+    QString heading;
+    HideWatch ended;
+    qint64 cpuMs = -1;
+    qint64 wallMs = -1;
+    runBatch([&] {
+        frmStatus* status = shownStatusWindow();
+        if (cpuAtClick >= 0 || !status || written() < 1)
+            return;
+        atClick = filesWithTimes(out);
+        cpuAtClick = processCpuMs();
+        sinceClick.start();
+        // The batch is over when its window goes, before the summary and the lists' refresh.
+        ended.onHide = [&] {
+            if (cpuMs >= 0)
+                return;
+            cpuMs = processCpuMs() - cpuAtClick;
+            wallMs = sinceClick.elapsed();
+        };
+        status->installEventFilter(&ended);
+        QTest::mouseClick(status->cmdCancel, Qt::LeftButton);
+        heading = status->lblStatus->text();
+    });
+    ASSERT_GE(cpuAtClick, 0) << "the batch ended before Cancel could be pressed";
+    ASSERT_GE(cpuMs, 0) << "the progress window stayed";
+    EXPECT_EQ(heading, QStringLiteral("Please wait...... cancelling operation"));
+    EXPECT_EQ(filesWithTimes(out), atClick) << "written after the click";
+    // Each photo costs more than a second of CPU here, and thirteen are under way at the click:
+    // finished, they would cost over ten. Stopped where they are, with their memory given back,
+    // they cost a fraction of that; a loaded machine stretches the clock, not this. The clock's
+    // bound only catches a wait.
+    EXPECT_LT(cpuMs, kLongestCancelMs)
+        << "ms of CPU after the click (" << wallMs << " ms of clock)";
+    EXPECT_LT(wallMs, 10000);
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    const int saved = int(atClick.size());
+    const QString notProcessed =
+        kPhotos - saved == 1 ? QStringLiteral("1 photo was not processed.")
+                             : QStringLiteral("%1 photos were not processed.").arg(kPhotos - saved);
+    EXPECT_TRUE(dialogs.messageTexts()[0].startsWith(QStringLiteral("Saved %1,").arg(saved)))
+        << dialogs.messageTexts()[0].toStdString();
+    EXPECT_TRUE(dialogs.messageTexts()[0].contains(notProcessed))
+        << dialogs.messageTexts()[0].toStdString();
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+}
+
+// The status window follows the batch: its message names each photo as it is worked on, and its
+// bar counts the photos done, one step a photo.
+TEST_F(BatchAnsweringTest, TheBarCountsEachPhotoDoneAndTheMessageNamesThePhoto) {
+    for (int i = 1; i <= 4; ++i)
+        writePhoto(QStringLiteral("p%1.jpg").arg(i), 1200, 900, unsigned(i));
+    frmMain& w = start();
+    subPlugOutputCommands(w);
+    w.lvFolder->selectAll();
+    click(w.cmdAddToQueue);
+    ASSERT_EQ(w.lvPagesModel.rowCount(), 4);
+    QStandardItemModel list;
+    subAppendTaskRecord(list, testsupport::fncTask(TaskType::Sharpen, {"3"}));
+    QString file = dir.filePath(QStringLiteral("sharpen.tbf"));
+    ASSERT_TRUE(modSaveOpenImageList::fncSaveTaskBasket(file, list));
+    ASSERT_TRUE(modSaveOpenImageList::fncOpenTaskBasket(file, w.lvEditModel, w.lvEditPreviewModel,
+                                                        w.lvEditBatch, false));
+    out = dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    batchpipeline::gLimits().photos = 1; // one photo after another, each long enough to be seen
+
+    QStringList messages;
+    std::vector<int> values;
+    int maximum = 0;
+    runBatch([&] {
+        frmStatus* status = shownStatusWindow();
+        if (!status)
+            return;
+        maximum = status->pbQueue->maximum();
+        const int value = status->pbQueue->value();
+        if (values.empty() || values.back() != value)
+            values.push_back(value);
+        const QString message = status->lblMessage->text();
+        if (!message.isEmpty() && (messages.isEmpty() || messages.last() != message))
+            messages << message;
+    });
+    EXPECT_EQ(written(), 4);
+    EXPECT_EQ(maximum, 4);
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("Working with - p1.jpg (1 of 4)"),
+                                     QStringLiteral("Working with - p2.jpg (2 of 4)"),
+                                     QStringLiteral("Working with - p3.jpg (3 of 4)"),
+                                     QStringLiteral("Working with - p4.jpg (4 of 4)")}));
+    ASSERT_GE(values.size(), 4u);
+    EXPECT_EQ(std::vector<int>(values.begin(), values.begin() + 4), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }

@@ -11,9 +11,11 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -82,6 +84,49 @@ TEST(QtDialogService, MessageTextIsShownAsWrittenNeverAsMarkup) {
     }
 }
 
+// The summary of a batch that renamed a thousand photos, a line each under a long folder, fits
+// the screen: the box shows what fits and "... and N more", its details hold every line to read
+// and copy, and a path too long for a line wraps within the box instead of running past its edge.
+TEST(QtDialogService, AMessageOfAThousandLinesFitsTheScreen) {
+    const QString folder = QStringLiteral("/home/photographer/Pictures/") + QString(200, 'x');
+    QString text = QStringLiteral("Saved 1000, skipped 0, failed 0.\nSaved into /out");
+    for (int i = 1; i <= 1000; ++i) {
+        const QString number = QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
+        text += QStringLiteral("\nSaved %1/IMG_%2.jpg as /out/IMG_%2_2.jpg: the name IMG_%2.jpg "
+                               "goes to another photo of this batch")
+                    .arg(folder, number);
+    }
+    MessageRequest request;
+    request.text = text;
+    request.icon = MsgIcon::Information;
+    QMessageBox box;
+    QtDialogService::subPrepareMessageBox(box, request);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    const QRect screen = box.screen()->availableGeometry();
+    EXPECT_LE(box.frameGeometry().height(), screen.height());
+    EXPECT_LE(box.frameGeometry().width(), screen.width());
+    EXPECT_EQ(box.detailedText(), text);
+    const QStringList shown = box.text().split(QLatin1Char('\n'));
+    ASSERT_GT(shown.size(), 2);
+    EXPECT_EQ(shown.last(), QStringLiteral("... and %1 more").arg(1002 - (shown.size() - 1)));
+    EXPECT_EQ(shown.first(), QStringLiteral("Saved 1000, skipped 0, failed 0."));
+
+    // Every line the box lays out fits its label.
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    QTextLayout layout(label->text(), label->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label->contentsRect().width());
+        EXPECT_LE(line.naturalTextWidth(), label->contentsRect().width());
+    }
+    layout.endLayout();
+}
+
 TEST(QtDialogService, SaveDialogReturnsNameAndOneBasedFilterIndex) {
     QTemporaryDir dir;
     QtDialogService service;
@@ -128,9 +173,8 @@ TEST(QtDialogService, SaveDialogNamesTheFileAsTyped) {
         {QStringLiteral("plain"), dir.filePath(QStringLiteral("plain"))},
     };
     for (const auto& c : cases) {
-        subWhenModal<QFileDialog>([&](QFileDialog* dialog) {
-            testsupport::typeIntoFileDialog(dialog, c.typed);
-        });
+        subWhenModal<QFileDialog>(
+            [&](QFileDialog* dialog) { testsupport::typeIntoFileDialog(dialog, c.typed); });
         const FileAnswer answer = service.saveFile(request);
         EXPECT_TRUE(answer.accepted) << c.typed.toStdString();
         EXPECT_EQ(answer.fileName, c.expected) << c.typed.toStdString();

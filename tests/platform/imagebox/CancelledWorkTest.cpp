@@ -1,0 +1,119 @@
+// Work whose token asks it to stop ends on every road a batch photo takes, the JPEG, PNG and TIFF
+// decoders, the pixel operations and the JPEG encoder: each throws Cancelled and frees what it
+// held (the sanitizers' leak check sees to that), where the same work without a token is done.
+// The JPEG encoder, which looks at the token as it goes, writes the file the TurboJPEG call
+// writes for the same pixels and settings.
+#include "Cancellation.h"
+#include "ImageBox.h"
+#include "JpegCodec.h"
+#include "PngDirect.h"
+#include "TestSupport.h"
+#include "TiffCodec.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <turbojpeg.h>
+
+namespace {
+
+QByteArray saved(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QByteArray turboJpeg(const QImage& image, const jpegcodec::EncodeOptions& options) {
+    const QImage pixels = options.grey ? image.convertToFormat(QImage::Format_Grayscale8)
+                                       : image.convertToFormat(QImage::Format_RGB32);
+    tjhandle handle = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    const int status = tjCompress2(
+        handle, pixels.constBits(), pixels.width(), int(pixels.bytesPerLine()), pixels.height(),
+        options.grey ? TJPF_GRAY : TJPF_BGRX, &out, &size, options.grey ? TJSAMP_GRAY : TJSAMP_420,
+        options.quality, options.progressive ? TJFLAG_PROGRESSIVE : 0);
+    QByteArray bytes =
+        status == 0 ? QByteArray(reinterpret_cast<char*>(out), qsizetype(size)) : QByteArray();
+    tjFree(out);
+    tjDestroy(handle);
+    return bytes;
+}
+
+struct Road {
+    const char* name;
+    std::function<bool()> work; // true when it did its work
+};
+
+} // namespace
+
+TEST(CancelledWorkTest, EveryRoadOfAPhotoStopsWhenItsWorkIsCancelled) {
+    const QImage photo = testsupport::makePhoto(640, 480, 7);
+    QString error;
+    const QByteArray jpeg = jpegcodec::encode(photo, {90, false, false}, &error);
+    const QByteArray progressive = jpegcodec::encode(photo, {90, true, false}, &error);
+    const QByteArray png = saved(photo, "PNG");
+    QTemporaryDir dir;
+    ImageBox writer;
+    ASSERT_TRUE(writer.setBitmapHandle(photo));
+    const QString tiffPath = dir.filePath(QStringLiteral("photo.tif"));
+    ASSERT_TRUE(writer.SaveFile(tiffPath));
+    QFile tiffFile(tiffPath);
+    ASSERT_TRUE(tiffFile.open(QIODevice::ReadOnly));
+    const QByteArray tiff = tiffFile.readAll();
+    ASSERT_FALSE(jpeg.isEmpty() || progressive.isEmpty() || png.isEmpty() || tiff.isEmpty());
+
+    int writes = 0;
+    const auto boxWith = [&](const std::function<bool(ImageBox&)>& edit) {
+        return [&photo, edit] {
+            ImageBox box;
+            return box.setBitmapHandle(photo) && edit(box);
+        };
+    };
+    const std::vector<Road> roads{
+        {"JPEG decode", [&] { return jpegcodec::decode(jpeg).ok(); }},
+        {"progressive JPEG decode", [&] { return jpegcodec::decode(progressive).ok(); }},
+        {"PNG decode", [&] { return pngdirect::decode(png).has_value(); }},
+        {"TIFF decode", [&] { return tiffcodec::decodePage(tiff, 1).ok(); }},
+        {"resize", boxWith([](ImageBox& box) { return box.ResizeResampled(1500, 1100); })},
+        {"rotate", boxWith([](ImageBox& box) { return box.Rotate(13); })},
+        {"sharpen", boxWith([](ImageBox& box) { return box.Sharpen(3); })},
+        {"JPEG encode",
+         [&] {
+             return !jpegcodec::encode(photo, {90, true, false}, &error).isEmpty();
+         }},
+        {"file write", boxWith([&](ImageBox& box) {
+             return box.WriteEncodedFile(
+                 dir.filePath(QStringLiteral("written%1.jpg").arg(++writes)), jpeg);
+         })},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        EXPECT_TRUE(road.work()) << "without a token";
+        cancellation::Token token;
+        token.request();
+        const cancellation::Scope scope(&token);
+        EXPECT_THROW(road.work(), cancellation::Cancelled);
+    }
+    // The cancelled write left neither its file nor the copy it was writing.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("photo.tif"), QStringLiteral("written1.jpg")}));
+}
+
+TEST(CancelledWorkTest, TheEncoderWritesWhatTheTurboJpegCallWrites) {
+    const QImage photo = testsupport::makePhoto(333, 251, 3);
+    for (const int quality : {75, 96})
+        for (const bool progressive : {false, true})
+            for (const bool grey : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "quality " << quality << " progressive "
+                                                << progressive << " grey " << grey);
+                QString error;
+                const QByteArray ours =
+                    jpegcodec::encode(photo, {quality, progressive, grey}, &error);
+                ASSERT_FALSE(ours.isEmpty()) << error.toStdString();
+                EXPECT_TRUE(ours == turboJpeg(photo, {quality, progressive, grey}));
+            }
+}
