@@ -4,13 +4,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QTest>
-#include <QFile>
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
@@ -33,6 +33,11 @@ QString screensDir() {
 
 QString dataPath(const QString& name) {
     return qEnvironmentVariable("QUILLOMAR_TEST_DATA") + QLatin1Char('/') + name;
+}
+
+QString corpusPath(const QString& name) {
+    return QDir::cleanPath(qEnvironmentVariable("QUILLOMAR_TEST_DATA") +
+                           QStringLiteral("/../../../shared/corpus/") + name);
 }
 
 QString dumpImage(const QImage& image, const QString& name) {

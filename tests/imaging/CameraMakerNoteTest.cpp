@@ -1,0 +1,225 @@
+// Camera photos nobody here made, through the batch with no task: each is saved with every value
+// of its maker note as exiftool reads it and no validation warning its source did not have. The
+// corpus lies beside the checkout (../shared/corpus); without it the test skips.
+#include "ImageBox.h"
+#include "JpegSegments.h"
+#include "PngExifChunk.h"
+#include "TaskEngineFixtures.h"
+#include "TestSupport.h"
+#include "modINI.h"
+#include "modVessaro.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+using namespace taskfixtures;
+using Outcome = BatchItemResult::Outcome;
+
+class Recorder : public BatchObserver {
+  public:
+    void itemFinished(const BatchItemResult& item) override { items.push_back(item); }
+    std::vector<BatchItemResult> items;
+};
+
+// What exiftool says of each file: "======== path" opens a file's lines.
+std::map<QString, QStringList> exiftoolLines(const QStringList& arguments,
+                                             const QStringList& files) {
+    QProcess exiftool;
+    exiftool.start(QStringLiteral("exiftool"), arguments + files);
+    exiftool.waitForFinished(240000);
+    std::map<QString, QStringList> lines;
+    QString file = files.size() == 1 ? files.front() : QString();
+    for (const QString& line : QString::fromUtf8(exiftool.readAllStandardOutput()).split('\n')) {
+        if (line.startsWith(QLatin1String("======== ")))
+            file = line.mid(9).trimmed();
+        else if (!line.trimmed().isEmpty() && !file.isEmpty())
+            lines[file] << line.trimmed();
+    }
+    return lines;
+}
+
+// Where a JPEG's EXIF block (its TIFF header) lies in the file; 0 for other files.
+qint64 exifBlockAt(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray jpeg = file.read(1 << 20);
+    qsizetype at = 2;
+    while (jpeg.startsWith("\xFF\xD8") && at + 10 <= jpeg.size() && uchar(jpeg[at]) == 0xFF) {
+        if (uchar(jpeg[at + 1]) == 0xE1 && jpeg.mid(at + 4, 6) == QByteArray("Exif\0\0", 6))
+            return at + 10;
+        at += 2 + (uchar(jpeg[at + 2]) << 8 | uchar(jpeg[at + 3]));
+    }
+    return 0;
+}
+
+// Every maker-note value of each file, "[group] Tag : value" a line. exiftool gives the offsets a
+// note holds (a preview's start) from the start of the file: they are told from the EXIF block's
+// start, where they lead to the same data wherever the block lies.
+std::map<QString, QStringList> makerNoteValues(const QStringList& files) {
+    std::map<QString, QStringList> values =
+        exiftoolLines({QStringLiteral("-a"), QStringLiteral("-G1"), QStringLiteral("-s"),
+                       QStringLiteral("-MakerNotes:all")},
+                      files);
+    for (auto& [file, lines] : values) {
+        const qint64 blockAt = exifBlockAt(file);
+        lines.removeIf([](const QString& line) { return !line.startsWith(QLatin1Char('[')); });
+        for (QString& line : lines) {
+            const qsizetype colon = line.indexOf(QLatin1String(" : "));
+            const QString name = line.left(colon).trimmed();
+            bool number = false;
+            const qint64 offset = line.mid(colon + 3).toLongLong(&number);
+            if (colon > 0 && number && offset != 0 &&
+                (name.endsWith(QLatin1String("Start")) || name.endsWith(QLatin1String("Offset"))))
+                line = name + QStringLiteral(" : block + ") + QString::number(offset - blockAt);
+        }
+    }
+    return values;
+}
+
+// The validation warnings of each file.
+std::map<QString, QStringList> warnings(const QStringList& files) {
+    std::map<QString, QStringList> found =
+        exiftoolLines({QStringLiteral("-validate"), QStringLiteral("-warning"),
+                       QStringLiteral("-a"), QStringLiteral("-s")},
+                      files);
+    for (auto& [file, lines] : found)
+        lines.removeIf(
+            [](const QString& line) { return !line.startsWith(QLatin1String("Warning")); });
+    return found;
+}
+
+class CameraMakerNoteTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        out = dir.filePath(QStringLiteral("out"));
+        QDir().mkpath(out);
+        auto& s = modINI::gSetup.BatchSaveSettings;
+        s = {};
+        s.JPEGQuality = 85;
+        s.UseDestinationFolder = 1;
+        s.DestinationFolder = out;
+        s.Overwrite = 1;
+        tasks = taskList({});
+    }
+
+    // Runs the batch on the photos; gives each source's output, failing the test for any photo
+    // not saved.
+    std::map<QString, QString> save(const QStringList& photos) {
+        QStandardItemModel basket;
+        for (const QString& photo : photos)
+            addBasketRow(basket, QFileInfo(photo).completeBaseName(), photo);
+        Recorder recorder;
+        ImageBox box;
+        modVessaro::fncSaveSinglePage(basket, *tasks, box, &recorder, nullptr, nullptr);
+        std::map<QString, QString> outputs;
+        for (const BatchItemResult& item : recorder.items) {
+            EXPECT_EQ(item.outcome, Outcome::Saved)
+                << item.source.toStdString() << ": " << item.reason.toStdString();
+            EXPECT_TRUE(item.reason.isEmpty())
+                << item.source.toStdString() << ": " << item.reason.toStdString();
+            if (item.outcome == Outcome::Saved)
+                outputs[item.source] = item.output;
+        }
+        return outputs;
+    }
+
+    // Every source's maker-note values come out alike, and no output has a warning its source
+    // had not.
+    void expectKeptAsTheCameraWroteThem(const std::map<QString, QString>& outputs) {
+        QStringList sources, written;
+        for (const auto& [source, output] : outputs) {
+            sources << source;
+            written << output;
+        }
+        const auto before = makerNoteValues(sources);
+        const auto after = makerNoteValues(written);
+        const auto warnedBefore = warnings(sources);
+        const auto warnedAfter = warnings(written);
+        const auto linesOf = [](const std::map<QString, QStringList>& map, const QString& file) {
+            const auto found = map.find(file);
+            return found == map.end() ? QStringList() : found->second;
+        };
+        for (const auto& [source, output] : outputs) {
+            SCOPED_TRACE(source.toStdString());
+            EXPECT_EQ(linesOf(after, output).join('\n').toStdString(),
+                      linesOf(before, source).join('\n').toStdString());
+            QStringList added = linesOf(warnedAfter, output);
+            const QStringList had = linesOf(warnedBefore, source);
+            for (const QString& warning : had)
+                added.removeOne(warning);
+            // A damaged IPTC block stops exiftool's reading; written whole, the values it hid
+            // (as the source stored them) are read and judged.
+            if (had.filter(QStringLiteral("Bad IPTC data")).size() > 0)
+                added.removeIf([](const QString& w) { return w.contains(QLatin1String("IPTC")); });
+            EXPECT_TRUE(added.isEmpty()) << added.join('\n').toStdString();
+        }
+    }
+
+    QTemporaryDir dir;
+    QString out;
+    std::unique_ptr<QStandardItemModel> tasks;
+};
+
+} // namespace
+
+// The camera JPEGs of the corpus that decode, among them notes the metadata library cannot read
+// back in full (a Nikon preview directory of thousands of entries) and notes it rewrites with other
+// values (Canon arrays, Pentax colour matrices).
+TEST_F(CameraMakerNoteTest, EveryCameraPhotoIsSavedWithItsMakerNoteAsWritten) {
+    QStringList photos;
+    for (const char* folder : {"exiv2-test-data", "makernote-faults"}) {
+        const QDir corpus(testsupport::corpusPath(QLatin1String(folder)));
+        for (const QFileInfo& file : corpus.entryInfoList({QStringLiteral("*.jpg")}, QDir::Files)) {
+            ImageBox box;
+            if (box.LoadFile(file.absoluteFilePath()) &&
+                !box.ExifValueByName(QStringLiteral("Make")).isEmpty())
+                photos << file.absoluteFilePath();
+        }
+    }
+    if (photos.isEmpty())
+        GTEST_SKIP() << "no corpus beside the checkout";
+    EXPECT_GE(photos.size(), 40);
+    expectKeptAsTheCameraWroteThem(save(photos));
+}
+
+// A PNG whose eXIf chunk carries a camera's EXIF as a converter writes it: the main directory's
+// chain leads back to itself. The photo is saved with the note as the PNG holds it.
+TEST_F(CameraMakerNoteTest, APngWithACamerasExifIsSavedWithIt) {
+    QFile camera(testsupport::dataPath(QStringLiteral("camera-canon-a80.jpg")));
+    ASSERT_TRUE(camera.open(QIODevice::ReadOnly));
+    QByteArray block = jpegsegments::exifBlock(camera.readAll());
+    ASSERT_FALSE(block.isEmpty());
+    ASSERT_TRUE(block.startsWith("II*"));
+    const quint32 first = qFromLittleEndian<quint32>(block.constData() + 4);
+    const quint16 entries = qFromLittleEndian<quint16>(block.constData() + first);
+    qToLittleEndian<quint32>(first, block.data() + first + 2 + 12 * entries);
+
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(testsupport::makePhoto(160, 120).save(&buffer, "PNG"));
+    const QString source = dir.filePath(QStringLiteral("converted.png"));
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pngexifchunk::withExifBlock(png, block));
+    file.close();
+
+    ImageBox box;
+    ASSERT_TRUE(box.ReadMetadata(source));
+    EXPECT_EQ(box.ExifValueByName(QStringLiteral("Model")), QStringLiteral("Canon PowerShot A80"));
+    const auto outputs = save({source});
+    ASSERT_EQ(outputs.size(), 1u);
+    ASSERT_GT(makerNoteValues({source})[source].size(), 20);
+    expectKeptAsTheCameraWroteThem(outputs);
+}
