@@ -5,6 +5,10 @@
 
 namespace jpegsegments {
 
+bool isJpeg(const QByteArray& jpeg) {
+    return jpeg.size() >= 4 && uchar(jpeg[0]) == 0xFF && uchar(jpeg[1]) == 0xD8;
+}
+
 namespace {
 
 constexpr uchar kComment = 0xFE;
@@ -35,10 +39,6 @@ struct Segment {
 
 bool isApplication(uchar marker) {
     return marker >= 0xE0 && marker <= 0xEF;
-}
-
-bool isJpeg(const QByteArray& jpeg) {
-    return jpeg.size() >= 4 && uchar(jpeg[0]) == 0xFF && uchar(jpeg[1]) == 0xD8;
 }
 
 // A segment of the marker with the payload.
@@ -174,6 +174,14 @@ bool isExifSegment(const QByteArray& jpeg, const Segment& segment) {
 }
 
 } // namespace
+
+QByteArray head(const QByteArray& jpeg) {
+    if (!isJpeg(jpeg))
+        return {};
+    const QList<Segment> segments = headSegments(jpeg);
+    const qsizetype end = segments.isEmpty() ? 2 : segments.back().end;
+    return jpeg.left(end) + QByteArray("\xFF\xD9", 2);
+}
 
 QByteArray exifBlock(const QByteArray& jpeg) {
     for (const Segment& segment : headSegments(jpeg))

@@ -28,6 +28,13 @@ QByteArray withAddedSegments(const QByteArray& jpeg, const QByteArray& xmpPacket
                              const QList<QByteArray>& extendedXmp,
                              const QList<QByteArray>& comments);
 
+// Whether the data starts as a JPEG does.
+bool isJpeg(const QByteArray& jpeg);
+
+// The JPEG's head: its start and the segments before the first scan, closed as a file ends; all
+// a metadata reader reads. Empty for data that is no JPEG.
+QByteArray head(const QByteArray& jpeg);
+
 // The EXIF block (the TIFF structure after the signature) of the first EXIF segment, the one
 // readers take; empty when there is none.
 QByteArray exifBlock(const QByteArray& jpeg);

@@ -4,6 +4,7 @@
 #include "PngExifChunk.h"
 
 #include <QCoreApplication>
+#include <unordered_map>
 
 namespace exifentries {
 
@@ -61,15 +62,85 @@ std::string makerGroupOf(const QByteArray& block) {
 
 } // namespace
 
+namespace {
+
+// The library looks a group up by its name among a hundred; a maker note holds thousands of
+// entries of a few groups.
+bool isMakerGroup(const std::string& group) {
+    thread_local std::unordered_map<std::string, bool> known;
+    const auto found = known.find(group);
+    if (found != known.end())
+        return found->second;
+    return known.emplace(group, Exiv2::ExifTags::isMakerGroup(group)).first->second;
+}
+
+// Where the main directory's Make entry keeps its value in the block, and the entry.
+std::optional<std::pair<quint32, exifblock::Entry>> makeEntry(const exifblock::Layout& layout) {
+    const auto& entries = layout.directories[std::size_t(Directory::Image)];
+    const auto& table = layout.tables[std::size_t(Directory::Image)];
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (entries[i].tag != 0x010F || entries[i].value.isEmpty() || !table)
+            continue;
+        const auto valueAt = layout.valuesAt[std::size_t(Directory::Image)][i];
+        const quint32 at =
+            entries[i].value.size() > 4 ? valueAt.value_or(0) : table->offset + 2 + 12 * i + 8;
+        if (at == 0)
+            return std::nullopt;
+        return std::pair{at, entries[i]};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 bool isReadFromMakerNote(const Exiv2::Exifdatum& datum) {
     // The note's place and byte order, which the library keeps as a maker's group of their own,
     // say nothing of whose it is.
     const std::string group = datum.groupName();
-    return Exiv2::ExifTags::isMakerGroup(group) && group != "MakerNote";
+    return isMakerGroup(group) && group != "MakerNote";
 }
 
 bool belongsToMakerNote(const Exiv2::Exifdatum& datum) {
-    return Exiv2::ExifTags::isMakerGroup(datum.groupName());
+    return isMakerGroup(datum.groupName());
+}
+
+QByteArray withMakeHidden(const QByteArray& block) {
+    const auto layout = exifblock::read(block);
+    const auto make = layout ? makeEntry(*layout) : std::nullopt;
+    if (!make)
+        return block;
+    QByteArray hidden = block;
+    hidden[make->first] = '\x01'; // no maker's name starts so
+    return hidden;
+}
+
+void restoreMake(Exiv2::ExifData& exif, const QByteArray& block) {
+    const auto layout = exifblock::read(block);
+    const auto make = layout ? makeEntry(*layout) : std::nullopt;
+    const auto datum = exif.findKey(Exiv2::ExifKey("Exif.Image.Make"));
+    if (!make || datum == exif.end())
+        return;
+    const exifblock::Entry& entry = make->second;
+    const auto value = Exiv2::Value::create(Exiv2::TypeId(entry.type));
+    value->read(reinterpret_cast<const Exiv2::byte*>(entry.value.constData()),
+                long(entry.value.size()),
+                layout->bigEndian ? Exiv2::bigEndian : Exiv2::littleEndian);
+    datum->setValue(value.get());
+}
+
+Exiv2::ExifData makerNoteEntries(const QByteArray& block) {
+    Exiv2::ExifData all;
+    Exiv2::ExifData note;
+    try {
+        Exiv2::ExifParser::decode(all, reinterpret_cast<const Exiv2::byte*>(block.constData()),
+                                  std::uint32_t(block.size()));
+    } catch (const std::exception&) {
+        return note;
+    }
+    for (const auto& datum : all)
+        if (belongsToMakerNote(datum))
+            note.add(datum);
+    return note;
 }
 
 QByteArray storedBlock(const QByteArray& file) {

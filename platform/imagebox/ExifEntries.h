@@ -25,6 +25,17 @@ bool isReadFromMakerNote(const Exiv2::Exifdatum& datum);
 // the library tells them (Exif.MakerNote...).
 bool belongsToMakerNote(const Exiv2::Exifdatum& datum);
 
+// The block with its Make made one no maker has, so that the library reads the maker note as one
+// value instead of reading its thousands of entries, which nothing but the library's own writing
+// of a TIFF uses (a JPEG's or PNG's note is written from its bytes). restoreMake puts the name
+// back into what the library read.
+QByteArray withMakeHidden(const QByteArray& block);
+void restoreMake(Exiv2::ExifData& exif, const QByteArray& block);
+
+// The library's reading of the block's maker note, for the library's writing of a TIFF, which
+// lays the note out from its entries.
+Exiv2::ExifData makerNoteEntries(const QByteArray& block);
+
 // Whether the EXIF still carries a maker note: the directories the library read from it, or the
 // note as one value.
 bool carriesMakerNote(const Exiv2::ExifData& exif);

@@ -510,13 +510,26 @@ void read(const QByteArray& file, MetadataStore& into) {
     initialise();
     into.clear();
     try {
-        auto image = openMemory(file);
+        QByteArray block = exifentries::storedBlock(file);
+        if (!exifentries::holdsMakerNote(block))
+            block.clear();
+        // A JPEG's maker note is read as one value: its entries, thousands in some notes, would
+        // cost more than the photo's decode, and a save writes the note from its bytes.
+        const bool noteAsOneValue = !block.isEmpty() && jpegsegments::isJpeg(file);
+        // The library reads from these bytes in place: they live as long as it does.
+        const QByteArray head =
+            noteAsOneValue ? jpegsegments::withExifBlock(jpegsegments::head(file),
+                                                         exifentries::withMakeHidden(block))
+                           : QByteArray();
+        auto image = openMemory(noteAsOneValue ? head : file);
         if (!image)
             return;
         image->readMetadata();
         // A TIFF's IPTC may lie in its EXIF, which then moves out of the image.
         const QByteArray storedIptc = storedIptcRecords(file, *image);
         into.exif = std::move(image->exifData());
+        if (noteAsOneValue)
+            exifentries::restoreMake(into.exif, block);
         into.secondDirectoryIsPage = image->imageType() == Exiv2::ImageType::tiff;
         into.iptc = std::move(image->iptcData());
         into.xmp = image->xmpData();
@@ -527,8 +540,7 @@ void read(const QByteArray& file, MetadataStore& into) {
             into.iccProfile = QByteArray(reinterpret_cast<const char*>(icc->pData_), icc->size_);
         }
         into.sourceMake = makeText(into.exif);
-        if (QByteArray block = exifentries::storedBlock(file); exifentries::holdsMakerNote(block))
-            into.exifBlock = std::move(block);
+        into.exifBlock = std::move(block);
         if (image->imageType() == Exiv2::ImageType::jpeg) {
             into.comments = jpegsegments::comments(file);
             into.extendedXmp = jpegsegments::extendedXmp(file);
@@ -601,6 +613,12 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
                 continue;
             exif.add(datum);
         }
+        // Other formats get the note as the library lays it out from its entries, which a JPEG's
+        // source read as one value.
+        if (!jpeg && !png && exifentries::carriesMakerNote(metadata.exif) &&
+            !holdsParsedMakerNote(metadata.exif) && !metadata.exifBlock.isEmpty())
+            for (const auto& datum : exifentries::makerNoteEntries(metadata.exifBlock))
+                exif.add(datum);
         if (tiff) {
             // The file's own layout tags stay as the encoder wrote them.
             for (const auto& datum : image->exifData())
