@@ -189,10 +189,8 @@ std::optional<exifblock::Contents> contentsOf(const Exiv2::ExifData& exif, Exiv2
                 QByteArray(reinterpret_cast<const char*>(data.pData_), qsizetype(data.size_));
             continue;
         }
-        const long size = datum.size();
-        if (size <= 0)
-            continue; // an empty value says nothing
-        if (size % typeSize != 0)
+        const long size = datum.size(); // an empty one too, as it was stored
+        if (size < 0 || size % typeSize != 0)
             return std::nullopt;
         exifblock::Entry entry{datum.tag(), type, quint32(size / typeSize),
                                QByteArray(qsizetype(size), Qt::Uninitialized)};
