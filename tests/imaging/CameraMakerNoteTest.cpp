@@ -223,3 +223,34 @@ TEST_F(CameraMakerNoteTest, APngWithACamerasExifIsSavedWithIt) {
     ASSERT_GT(makerNoteValues({source})[source].size(), 20);
     expectKeptAsTheCameraWroteThem(outputs);
 }
+
+// A TIFF keeps its maker note where its own offsets say, so the metadata library lays the note
+// out again for the JPEG; what of it the library cannot write back (a preview directory it cannot
+// read) is left out, and the photo is saved with that named, not refused.
+TEST_F(CameraMakerNoteTest, WhatTheLibraryCannotWriteBackOfATiffsNoteIsNamed) {
+    const QString camera =
+        testsupport::corpusPath(QStringLiteral("makernote-faults/Nikon_COOLPIX_P1.jpg"));
+    if (!QFileInfo::exists(camera))
+        GTEST_SKIP() << "no corpus beside the checkout";
+    const QString source = dir.filePath(QStringLiteral("p1.tif"));
+    ImageBox box;
+    ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(100, 75)));
+    ASSERT_TRUE(box.SaveFile(source));
+    testsupport::runProgram(QStringLiteral("exiftool"),
+                            {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+                             QStringLiteral("-tagsFromFile"), camera, QStringLiteral("-all:all"),
+                             source});
+    ASSERT_GT(makerNoteValues({source})[source].size(), 20);
+
+    QStandardItemModel basket;
+    addBasketRow(basket, QStringLiteral("p1"), source);
+    Recorder recorder;
+    ImageBox working;
+    modVessaro::fncSaveSinglePage(basket, *tasks, working, &recorder, nullptr, nullptr);
+    ASSERT_EQ(recorder.items.size(), 1u);
+    const BatchItemResult& item = recorder.items.front();
+    EXPECT_EQ(item.outcome, Outcome::Saved) << item.reason.toStdString();
+    EXPECT_TRUE(item.reason.contains(QLatin1String("maker note was saved without")))
+        << item.reason.toStdString();
+    EXPECT_TRUE(item.reason.contains(QLatin1String("Nikon3"))) << item.reason.toStdString();
+}
