@@ -1,5 +1,5 @@
-// The EXIF block writer on blocks made here: the maker note and the bytes it points at stay where
-// the camera put them while the directories around them are laid out anew, in either byte order;
+// The EXIF block writer on blocks made here: the maker note, the bytes it points at and what did
+// not change stay where the camera put them while the rest is laid out anew, in either byte order;
 // damaged chains are walked once; the block goes into a JPEG where readers look for it.
 #include "ExifBlock.h"
 
@@ -143,6 +143,9 @@ TEST(ExifBlock, TheMakerNoteAndWhatItPointsAtStayWhereTheCameraPutThem) {
         EXPECT_EQ(back->bigEndian, big);
         EXPECT_EQ(back->makerNote->offset, source.makerNoteAt);
         EXPECT_TRUE(back->directories[std::size_t(Directory::Gps)].isEmpty());
+        // A value that did not change keeps its place: a note may point past its end into it.
+        EXPECT_EQ(back->valuesAt[std::size_t(Directory::Photo)].front(),
+                  layout->valuesAt[std::size_t(Directory::Photo)].front());
         QList<quint16> imageTags;
         for (const Entry& e : back->directories[std::size_t(Directory::Image)]) {
             imageTags << e.tag;
