@@ -242,10 +242,10 @@ QByteArray cameraTrailer(const QByteArray& jpeg) {
         return {};
     qsizetype start = directory;
     for (quint32 i = 0; i < count; ++i) {
-        const quint32 back = le32(directory + 12 + kEntry * i + 4);
-        if (back > quint32(directory) - 2)
+        const qsizetype back = le32(directory + 12 + kEntry * i + 4);
+        if (back > directory)
             return {};
-        start = std::min(start, directory - qsizetype(back));
+        start = std::min(start, directory - back);
     }
     // It follows the picture's end.
     if (start < 4 || uchar(jpeg[start - 2]) != 0xFF || uchar(jpeg[start - 1]) != 0xD9)

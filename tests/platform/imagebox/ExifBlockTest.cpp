@@ -54,7 +54,8 @@ class BlockBuilder {
     QByteArray m_bytes;
 };
 
-const QByteArray kPreview = QByteArray("\xFF\xD8 a preview the note points at \xFF\xD9", 36);
+constexpr char kPreviewBytes[] = "\xFF\xD8 a preview the note points at \xFF\xD9";
+const QByteArray kPreview(kPreviewBytes, sizeof kPreviewBytes - 1);
 const QByteArray kGpsSecret("48/1 51/1 2944/100", 18);
 
 struct CameraBlock {
@@ -149,8 +150,9 @@ TEST(ExifBlock, TheMakerNoteAndWhatItPointsAtStayWhereTheCameraPutThem) {
         QList<quint16> imageTags;
         for (const Entry& e : back->directories[std::size_t(Directory::Image)]) {
             imageTags << e.tag;
-            if (e.tag == 0x013B)
+            if (e.tag == 0x013B) {
                 EXPECT_EQ(e.value, artist + '\0');
+            }
         }
         EXPECT_EQ(imageTags, (QList<quint16>{0x010F, 0x0131, 0x013B, 0x8769}));
         ASSERT_TRUE(back->thumbnail);
