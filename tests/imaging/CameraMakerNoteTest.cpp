@@ -13,9 +13,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -86,6 +90,31 @@ std::map<QString, QStringList> makerNoteValues(const QStringList& files) {
     return values;
 }
 
+// The maker note of each file as exiftool takes it out whole: the bytes of a note it cannot read
+// value by value (a Sony compact's, say) are compared too.
+std::map<QString, QByteArray> makerNoteBytes(const QStringList& files) {
+    QProcess exiftool;
+    exiftool.start(
+        QStringLiteral("exiftool"),
+        QStringList{QStringLiteral("-j"), QStringLiteral("-b"), QStringLiteral("-MakerNotes")} +
+            files);
+    exiftool.waitForFinished(240000);
+    std::map<QString, QByteArray> notes;
+    const QJsonArray found = QJsonDocument::fromJson(exiftool.readAllStandardOutput()).array();
+    for (const QJsonValue& file : found) {
+        // Named for the maker: MakerNoteCanon, MakerNoteSony, ...
+        const QJsonObject tags = file.toObject();
+        for (auto tag = tags.begin(); tag != tags.end(); ++tag) {
+            const QString note = tag.value().toString();
+            if (tag.key().startsWith(QLatin1String("MakerNote")) &&
+                note.startsWith(QLatin1String("base64:")))
+                notes[tags[QLatin1String("SourceFile")].toString()] =
+                    QByteArray::fromBase64(note.mid(7).toLatin1());
+        }
+    }
+    return notes;
+}
+
 // The validation warnings of each file.
 std::map<QString, QStringList> warnings(const QStringList& files) {
     std::map<QString, QStringList> found =
@@ -134,8 +163,8 @@ class CameraMakerNoteTest : public ::testing::Test {
         return outputs;
     }
 
-    // Every source's maker-note values come out alike, and no output has a warning its source
-    // had not.
+    // Every source's maker note comes out alike, value by value and byte by byte, and no output
+    // has a warning its source had not. A table of the photos, one a row, tells how each fared.
     void expectKeptAsTheCameraWroteThem(const std::map<QString, QString>& outputs) {
         QStringList sources, written;
         for (const auto& [source, output] : outputs) {
@@ -144,16 +173,29 @@ class CameraMakerNoteTest : public ::testing::Test {
         }
         const auto before = makerNoteValues(sources);
         const auto after = makerNoteValues(written);
+        const auto notesBefore = makerNoteBytes(sources);
+        const auto notesAfter = makerNoteBytes(written);
         const auto warnedBefore = warnings(sources);
         const auto warnedAfter = warnings(written);
         const auto linesOf = [](const std::map<QString, QStringList>& map, const QString& file) {
             const auto found = map.find(file);
             return found == map.end() ? QStringList() : found->second;
         };
+        const auto noteOf = [](const std::map<QString, QByteArray>& map, const QString& file) {
+            const auto found = map.find(file);
+            return found == map.end() ? QByteArray() : found->second;
+        };
+        std::printf("%-36s %6s %6s %5s %s\n", "photo", "bytes", "values", "kept", "new warnings");
+        int passed = 0;
         for (const auto& [source, output] : outputs) {
             SCOPED_TRACE(source.toStdString());
+            const QStringList values = linesOf(before, source);
+            const QByteArray note = noteOf(notesBefore, source);
+            const bool kept =
+                linesOf(after, output) == values && noteOf(notesAfter, output) == note;
             EXPECT_EQ(linesOf(after, output).join('\n').toStdString(),
-                      linesOf(before, source).join('\n').toStdString());
+                      values.join('\n').toStdString());
+            EXPECT_EQ(noteOf(notesAfter, output).toHex().toStdString(), note.toHex().toStdString());
             QStringList added = linesOf(warnedAfter, output);
             const QStringList had = linesOf(warnedBefore, source);
             for (const QString& warning : had)
@@ -163,7 +205,13 @@ class CameraMakerNoteTest : public ::testing::Test {
             if (had.filter(QStringLiteral("Bad IPTC data")).size() > 0)
                 added.removeIf([](const QString& w) { return w.contains(QLatin1String("IPTC")); });
             EXPECT_TRUE(added.isEmpty()) << added.join('\n').toStdString();
+            passed += kept && added.isEmpty();
+            std::printf("%-36s %6lld %6lld %5s %lld\n", qPrintable(QFileInfo(source).fileName()),
+                        qlonglong(note.size()), qlonglong(values.size()), kept ? "yes" : "NO",
+                        qlonglong(added.size()));
         }
+        std::printf("%d of %zu photos keep every maker-note value and gain no warning\n", passed,
+                    outputs.size());
     }
 
     QTemporaryDir dir;
