@@ -367,6 +367,7 @@ struct PreparedPhoto {
     QByteArray encoded; // the file to write; empty when encoding failed (problem says why)
     std::vector<modGlobalErrorHandling::ErrorReport> reports; // raised while stamping
     QStringList templatesNotFound; // ticked templates whose file was not there, as summary lines
+    QString metadataLeftOut;       // what of its metadata the photo was saved without
 };
 
 // One row as the GUI thread hands it to a worker: everything read from the models and settings.
@@ -490,6 +491,7 @@ void prepareInto(PreparedPhoto& result, const PhotoJob& job,
     result.encoded = box.EncodedFile(QStringLiteral("photo.") + kExtension);
     if (result.encoded.isEmpty())
         result.problem = box.LastError().description;
+    result.metadataLeftOut = box.MetadataLeftOut();
     if (job.keepEdited)
         result.edited = box.Picture();
 }
@@ -780,7 +782,7 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
         }
         names.written.insert(identityKey(output));
         last = std::move(photo);
-        QStringList notes{last.base.problem, renamed};
+        QStringList notes{last.base.problem, renamed, last.metadataLeftOut};
         notes.removeAll(QString());
         finish(Outcome::Saved, notes.join(QStringLiteral("; ")));
     }

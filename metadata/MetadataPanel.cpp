@@ -66,7 +66,9 @@ bool MetadataPanel::fncFileTakesChange(const QString& path) const {
     else if (!info.isFile())
         problem = QStringLiteral("%1 is not an image file.").arg(name);
     else if (!kHolders.contains(extensionOf(path)))
-        problem = QStringLiteral("The file %1 cannot hold EXIF or IPTC metadata.").arg(name);
+        problem = QStringLiteral("EXIF and IPTC changes are written into JPEG, TIFF and PSD files "
+                                 "only; %1 is none of them.")
+                      .arg(name);
     else if (writeProtected(info))
         problem = QStringLiteral("The file %1 is write-protected.").arg(name);
     else if (!QFileInfo(info.absolutePath()).isWritable())

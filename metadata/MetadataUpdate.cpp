@@ -35,7 +35,8 @@ void report(const QString& description, long number, const QString& routine) {
 bool checkFormat(const QString& path, const QString& routine) {
     if (takesMetadata(path))
         return true;
-    report(QStringLiteral("The file %1 cannot hold EXIF or IPTC metadata; nothing was changed.")
+    report(QStringLiteral("EXIF and IPTC changes are written into JPEG, TIFF and PSD files only; "
+                          "%1 is none of them, and nothing was changed.")
                .arg(path),
            long(ImageBoxErrorCode::UnsupportedFormat), routine);
     return false;

@@ -12,14 +12,17 @@
 // writes a set of 23 camera-like JPEGs of 8 to 16 megapixels into DIR, quality 92 with a camera's
 // EXIF, one of them an 18 megapixel progressive file standing late in the set, and prints their
 // paths in set order.
-//   batchbench --make-maker-note-pair DIR
+//   batchbench --make-maker-note-pair DIR [--exif-from FILE]
 // writes one 2560 x 1600 camera-like JPEG twice into DIR with the same camera EXIF: as
 // "maker-note.jpg" with a maker note of some 560 entries and one large value, 44 kB in all (as the
 // largest makers' notes are), and as "no-maker-note.jpg" without a maker note; prints both paths.
-// The batch on the first should take little longer than on the second.
+// The batch on the first should take little longer than on the second. With --exif-from FILE the
+// pair carries that camera file's EXIF block as it stores it (maker note and all), and the same
+// block without its maker note.
 #include "BasketItem.h"
 #include "BatchPipeline.h"
 #include "CameraPhotos.h"
+#include "ExifBlock.h"
 #include "FileSizeSignal.h"
 #include "ImageBox.h"
 #include "ListRoles.h"
@@ -329,9 +332,43 @@ QByteArray cameraExif(int width, int height, bool withMakerNote) {
     return block;
 }
 
+// The EXIF block a camera file stores in its EXIF segment, wherever the segment stands (a file
+// of the library's test data starts with a damaged marker); empty when it has none.
+QByteArray storedExifBlock(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray head = file.read(1 << 20);
+    const QByteArray signature("Exif\0\0", 6);
+    for (qsizetype at = head.indexOf(signature); at >= 4; at = head.indexOf(signature, at + 1)) {
+        if (quint8(head[at - 4]) != 0xFF || quint8(head[at - 3]) != 0xE1)
+            continue;
+        const int length = quint8(head[at - 2]) << 8 | quint8(head[at - 1]);
+        return head.mid(at + signature.size(), length - 2 - signature.size());
+    }
+    return {};
+}
+
+// The same block without its maker note, laid out anew.
+QByteArray withoutMakerNote(const QByteArray& block) {
+    const auto layout = exifblock::read(block);
+    if (!layout)
+        return {};
+    exifblock::Contents contents;
+    contents.bigEndian = layout->bigEndian;
+    contents.directories = layout->directories;
+    auto& photo = contents.directories[std::size_t(exifblock::Directory::Photo)];
+    photo.removeIf([](const exifblock::Entry& e) { return e.tag == exifblock::kMakerNote; });
+    if (layout->thumbnail)
+        contents.thumbnail = block.mid(layout->thumbnail->offset, layout->thumbnail->size);
+    QString why;
+    return exifblock::write(contents, &why);
+}
+
 // A camera photo whose maker note holds as many entries as the largest makers write, and the same
-// photo with the same EXIF but no maker note.
-int makeMakerNotePair(const QString& folder) {
+// photo with the same EXIF but no maker note. With `exifFrom`, the EXIF is that camera file's, as
+// it stores it, and the same block without its maker note.
+int makeMakerNotePair(const QString& folder, const QString& exifFrom) {
     constexpr int kWidth = 2560, kHeight = 1600;
     if (!QDir().mkpath(folder)) {
         std::fprintf(stderr, "cannot make %s\n", qPrintable(folder));
@@ -353,8 +390,17 @@ int makeMakerNotePair(const QString& folder) {
     int at = 2;
     if (jpeg.size() > 6 && quint8(jpeg[2]) == 0xFF && quint8(jpeg[3]) == 0xE0)
         at += 2 + (quint8(jpeg[4]) << 8 | quint8(jpeg[5]));
+    const QByteArray stored = exifFrom.isEmpty() ? QByteArray() : storedExifBlock(exifFrom);
+    const QByteArray storedWithout = withoutMakerNote(stored);
+    if (!exifFrom.isEmpty() && (!exifblock::read(stored) || storedWithout.isEmpty())) {
+        std::fprintf(stderr, "no EXIF block to take from %s\n", qPrintable(exifFrom));
+        return 2;
+    }
     for (const auto& [path, makerNote] : {std::pair{without, false}, std::pair{with, true}}) {
-        const QByteArray exif = QByteArray("Exif\0\0", 6) + cameraExif(kWidth, kHeight, makerNote);
+        const QByteArray block = exifFrom.isEmpty() ? cameraExif(kWidth, kHeight, makerNote)
+                                 : makerNote        ? stored
+                                                    : storedWithout;
+        const QByteArray exif = QByteArray("Exif\0\0", 6) + block;
         QByteArray segment = QByteArrayLiteral("\xFF\xE1");
         segment.append(char((exif.size() + 2) >> 8)).append(char((exif.size() + 2) & 0xFF));
         QFile file(path);
@@ -412,14 +458,18 @@ int main(int argc, char** argv) {
         QStringLiteral("make-maker-note-pair"),
         QStringLiteral("Write a photo with a large maker note and without one."),
         QStringLiteral("dir"));
+    const QCommandLineOption exifFrom(
+        QStringLiteral("exif-from"),
+        QStringLiteral("With --make-maker-note-pair: the camera file whose EXIF the pair carries."),
+        QStringLiteral("file"));
     parser.addOptions({tasks, out, quality, naming, prefix, suffix, generic, overwrite, progressive,
-                       grey, photos, budget, kinds, makeSet, makePair});
+                       grey, photos, budget, kinds, makeSet, makePair, exifFrom});
     parser.addPositionalArgument(QStringLiteral("photos"), QStringLiteral("Photos to process."));
     parser.process(app);
     if (parser.isSet(makeSet))
         return makePhotos(parser.value(makeSet));
     if (parser.isSet(makePair))
-        return makeMakerNotePair(parser.value(makePair));
+        return makeMakerNotePair(parser.value(makePair), parser.value(exifFrom));
     if (parser.isSet(kinds) && !parser.positionalArguments().isEmpty())
         return timeKinds(parser.positionalArguments().constFirst());
     if (!parser.isSet(out) || parser.positionalArguments().isEmpty()) {

@@ -6,6 +6,10 @@
 # batches take turns RUNS times (9 by default); medians are printed with the ratio of the photo
 # with its maker note to the one without.
 #   bench/batch/makernote-compare.sh [--cores LIST] [--runs N] [--copies N] [--instructions]
+#                                    [--exif-from FILE]
+# With --exif-from the pair carries that camera file's EXIF block (a real maker note, say the Sony
+# one of ../shared/corpus/exiv2-test-data/test_issue_1472.jpg), and the same block without its
+# maker note.
 # With --instructions it also counts the instructions of one batch of each under valgrind's
 # callgrind, a figure that the load of a shared machine does not move.
 # --cores is taskset's list (2,3 by default). With the exiv2 command at hand it also prints how
@@ -18,13 +22,15 @@ cores=2,3
 runs=9
 copies=8
 instructions=no
+exif_from=()
 while [[ $# -gt 0 ]]; do
   case $1 in
     --cores) cores="$2"; shift 2 ;;
     --runs) runs="$2"; shift 2 ;;
     --copies) copies="$2"; shift 2 ;;
     --instructions) instructions=yes; shift ;;
-    *) echo "usage: $0 [--cores LIST] [--runs N] [--copies N] [--instructions]" >&2; exit 2 ;;
+    --exif-from) exif_from=(--exif-from "$(realpath "$2")"); shift 2 ;;
+    *) echo "usage: $0 [--cores LIST] [--runs N] [--copies N] [--instructions] [--exif-from FILE]" >&2; exit 2 ;;
   esac
 done
 for count in "$runs" "$copies"; do
@@ -40,7 +46,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DQUILLOMAR_SANITIZE=OFF -DQUILLOMAR_TESTS=OFF >/dev/null
 cmake --build "$build" --target batchbench -j3 >/dev/null
 batchbench="$build/bin/batchbench"
-"$batchbench" --make-maker-note-pair "$work" >/dev/null 2>&1
+"$batchbench" --make-maker-note-pair "$work" "${exif_from[@]}" >/dev/null
 for name in maker-note no-maker-note; do
   mkdir "$work/$name"
   for ((i = 0; i < copies; ++i)); do cp "$work/$name.jpg" "$work/$name/$i.jpg"; done

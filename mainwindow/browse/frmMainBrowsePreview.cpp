@@ -352,9 +352,10 @@ void frmMainBrowse::subShowMetadata(const QString& path) {
     // the file.
     if (!PreviewLoader::fncIsDirectExtension(ext))
         w.ibMainBox.ReadMetadata(mShownFile);
-    static const QStringList both{QStringLiteral("jpg"), QStringLiteral("jpeg"),
-                                  QStringLiteral("jpe"), QStringLiteral("tif"),
-                                  QStringLiteral("tiff")};
+    // A PNG carries EXIF too (a converter's copy of a camera's), and shows what it holds.
+    static const QStringList both{QStringLiteral("jpg"),  QStringLiteral("jpeg"),
+                                  QStringLiteral("jpe"),  QStringLiteral("tif"),
+                                  QStringLiteral("tiff"), QStringLiteral("png")};
     if (both.contains(ext)) {
         w.subShowMetadataPane(true, true);
         modMetadata::ReadFileEXIFInfo(w.ibMainBox, lvExifList, mShownFile);

@@ -5,6 +5,10 @@
 
 namespace jpegsegments {
 
+bool isJpeg(const QByteArray& jpeg) {
+    return jpeg.size() >= 4 && uchar(jpeg[0]) == 0xFF && uchar(jpeg[1]) == 0xD8;
+}
+
 namespace {
 
 constexpr uchar kComment = 0xFE;
@@ -37,8 +41,16 @@ bool isApplication(uchar marker) {
     return marker >= 0xE0 && marker <= 0xEF;
 }
 
-bool isJpeg(const QByteArray& jpeg) {
-    return jpeg.size() >= 4 && uchar(jpeg[0]) == 0xFF && uchar(jpeg[1]) == 0xD8;
+// A segment of the marker with the payload.
+QByteArray segment(uchar marker, const QByteArray& payload) {
+    const int length = int(payload.size()) + 2;
+    QByteArray bytes;
+    bytes.reserve(length + 2);
+    bytes.append(char(0xFF));
+    bytes.append(char(marker));
+    bytes.append(char(length >> 8));
+    bytes.append(char(length & 0xFF));
+    return bytes + payload;
 }
 
 // The segments from just after SOI up to, not including, the first scan.
@@ -127,12 +139,7 @@ QByteArray withAddedSegments(const QByteArray& jpeg, const QByteArray& xmpPacket
         return jpeg;
     QByteArray added;
     auto append = [&added](uchar marker, const QByteArray& payload) {
-        const int length = int(payload.size()) + 2;
-        added.append(char(0xFF));
-        added.append(char(marker));
-        added.append(char(length >> 8));
-        added.append(char(length & 0xFF));
-        added.append(payload);
+        added += segment(marker, payload);
     };
     const QByteArray xmp = QByteArray(kXmpSignature, sizeof kXmpSignature) + xmpPacket;
     if (!xmpPacket.isEmpty() && xmp.size() <= kMaxPayload)
@@ -152,6 +159,98 @@ QByteArray withAddedSegments(const QByteArray& jpeg, const QByteArray& xmpPacket
     QByteArray out = jpeg;
     out.insert(position, added);
     return out;
+}
+
+namespace {
+
+const QByteArray& exifSignature() {
+    static const QByteArray signature("Exif\0\0", 6);
+    return signature;
+}
+
+bool isExifSegment(const QByteArray& jpeg, const Segment& segment) {
+    return segment.marker == kApp1 &&
+           jpeg.mid(segment.start + 4, exifSignature().size()) == exifSignature();
+}
+
+} // namespace
+
+QByteArray head(const QByteArray& jpeg) {
+    if (!isJpeg(jpeg))
+        return {};
+    const QList<Segment> segments = headSegments(jpeg);
+    const qsizetype end = segments.isEmpty() ? 2 : segments.back().end;
+    return jpeg.left(end) + QByteArray("\xFF\xD9", 2);
+}
+
+QByteArray exifBlock(const QByteArray& jpeg) {
+    for (const Segment& segment : headSegments(jpeg))
+        if (isExifSegment(jpeg, segment)) {
+            const qsizetype at = segment.start + 4 + exifSignature().size();
+            return jpeg.mid(at, segment.end - at);
+        }
+    return {};
+}
+
+QByteArray withExifBlock(const QByteArray& jpeg, const QByteArray& block) {
+    if (!isJpeg(jpeg) || exifSignature().size() + block.size() > kMaxPayload)
+        return jpeg;
+    QByteArray out;
+    out.reserve(jpeg.size() + block.size() + 10);
+    out.append(jpeg.left(2));
+    const QList<Segment> segments = headSegments(jpeg);
+    qsizetype copied = 2;
+    bool placed = block.isEmpty();
+    const QByteArray jfif(kJfifSignature, sizeof kJfifSignature);
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        const Segment& s = segments[i];
+        const bool leadingJfif =
+            i == 0 && s.marker == kApp0 && jpeg.mid(s.start + 4, jfif.size()) == jfif;
+        if (!placed && !leadingJfif) {
+            out += segment(kApp1, exifSignature() + block);
+            placed = true;
+        }
+        out.append(jpeg.constData() + copied, s.start - copied);
+        if (!isExifSegment(jpeg, s))
+            out.append(jpeg.constData() + s.start, s.end - s.start);
+        copied = s.end;
+    }
+    if (!placed)
+        out += segment(kApp1, exifSignature() + block);
+    out.append(jpeg.constData() + copied, jpeg.size() - copied);
+    return out;
+}
+
+QByteArray cameraTrailer(const QByteArray& jpeg) {
+    // ... data blocks, "SEFH", version, count, count entries of 12 bytes (two unknown, the type,
+    // the data's distance back from "SEFH", its size), the directory's length, "SEFT"; numbers
+    // little-endian.
+    constexpr qsizetype kEnd = 8;
+    constexpr qsizetype kEntry = 12;
+    const qsizetype size = jpeg.size();
+    if (!isJpeg(jpeg) || size < kEnd + 12 || !jpeg.endsWith("SEFT"))
+        return {};
+    const auto le32 = [&jpeg](qsizetype at) {
+        return qFromLittleEndian<quint32>(jpeg.constData() + at);
+    };
+    const quint32 directoryLength = le32(size - kEnd);
+    if (directoryLength < 12 || directoryLength > quint32(size - kEnd))
+        return {};
+    const qsizetype directory = size - kEnd - qsizetype(directoryLength);
+    const quint32 count = le32(directory + 8);
+    if (jpeg.mid(directory, 4) != "SEFH" || count > (directoryLength - 12) / kEntry)
+        return {};
+    qsizetype start = directory;
+    for (quint32 i = 0; i < count; ++i) {
+        const qsizetype back = le32(directory + 12 + kEntry * i + 4);
+        if (back > directory)
+            return {};
+        start = std::min(start, directory - back);
+    }
+    // It follows the picture's end.
+    if (start < 4 || uchar(jpeg[start - 2]) != 0xFF || uchar(jpeg[start - 1]) != 0xD9)
+        return {};
+    return jpeg.mid(start);
 }
 
 QByteArray imageResources(const QByteArray& jpeg) {

@@ -28,6 +28,27 @@ QByteArray withAddedSegments(const QByteArray& jpeg, const QByteArray& xmpPacket
                              const QList<QByteArray>& extendedXmp,
                              const QList<QByteArray>& comments);
 
+// Whether the data starts as a JPEG does.
+bool isJpeg(const QByteArray& jpeg);
+
+// The JPEG's head: its start and the segments before the first scan, closed as a file ends; all
+// a metadata reader reads. Empty for data that is no JPEG.
+QByteArray head(const QByteArray& jpeg);
+
+// The EXIF block (the TIFF structure after the signature) of the first EXIF segment, the one
+// readers take; empty when there is none.
+QByteArray exifBlock(const QByteArray& jpeg);
+
+// The JPEG with `block` as its only EXIF segment, placed where readers look for it: first, or
+// after a JFIF header that leads the file. Without a block the JPEG loses its EXIF segments.
+// Data that is no JPEG, or a block larger than a segment holds, comes back unchanged.
+QByteArray withExifBlock(const QByteArray& jpeg, const QByteArray& block);
+
+// The trailer a camera appends after the picture's end, which readers find from the end of the
+// file (a phone's "SEFT" block and the data its directory points back at); empty when there is
+// none or it does not hold together.
+QByteArray cameraTrailer(const QByteArray& jpeg);
+
 // The payloads of the image-resource segments (APP13 "Photoshop 3.0"), the signature taken off,
 // joined in file order as one resource block; empty when there are none.
 QByteArray imageResources(const QByteArray& jpeg);

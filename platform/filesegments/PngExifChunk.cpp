@@ -114,24 +114,54 @@ QByteArray chunk(const QByteArray& type, const QByteArray& data) {
 
 } // namespace
 
+namespace {
+
+bool isExifChunk(const QByteArray& png, const Chunk& c) {
+    return c.type == "eXIf" || (c.type == "zTXt" && chunkData(png, c).startsWith(
+                                                        kRawProfileKeyword + kExifType + '\0'));
+}
+
+} // namespace
+
 QByteArray withStandardExif(const QByteArray& png) {
     if (!png.startsWith(kSignature))
         return png;
-    const QList<Chunk> chunks = chunksOf(png);
     QByteArray exif;
-    for (const Chunk& c : chunks)
+    for (const Chunk& c : chunksOf(png))
         if (c.type == "zTXt" && exif.isEmpty())
             exif = rawProfileExif(chunkData(png, c));
-    if (exif.isEmpty())
+    return exif.isEmpty() ? png : withExifBlock(png, exif);
+}
+
+QByteArray exifBlock(const QByteArray& png) {
+    if (!png.startsWith(kSignature))
+        return {};
+    const QList<Chunk> chunks = chunksOf(png);
+    for (const Chunk& c : chunks)
+        if (c.type == "eXIf") {
+            QByteArray exif = chunkData(png, c);
+            if (exif.startsWith(kExifHeader))
+                exif.remove(0, kExifHeader.size());
+            return exif;
+        }
+    for (const Chunk& c : chunks)
+        if (c.type == "zTXt")
+            if (QByteArray exif = rawProfileExif(chunkData(png, c)); !exif.isEmpty())
+                return exif;
+    return {};
+}
+
+QByteArray withExifBlock(const QByteArray& png, const QByteArray& block) {
+    const QList<Chunk> chunks = png.startsWith(kSignature) ? chunksOf(png) : QList<Chunk>();
+    if (chunks.isEmpty())
         return png;
     QByteArray out = kSignature;
-    bool placed = false;
+    bool placed = block.isEmpty();
     for (const Chunk& c : chunks) {
-        if (c.type == "eXIf" || (c.type == "zTXt" && chunkData(png, c).startsWith(
-                                                         kRawProfileKeyword + kExifType + '\0')))
+        if (isExifChunk(png, c))
             continue;
         if (!placed && (c.type == "IDAT" || c.type == "IEND")) {
-            out += chunk("eXIf", exif);
+            out += chunk("eXIf", block);
             placed = true;
         }
         out += png.mid(c.start, c.end - c.start);

@@ -12,6 +12,14 @@ namespace pngexifchunk {
 // one that cannot be read, comes back unchanged.
 QByteArray withStandardExif(const QByteArray& png);
 
+// The EXIF block (a TIFF structure) the PNG carries: its eXIf chunk (a leading "Exif\0\0" some
+// writers put there taken off), else its "Raw profile type exif" text chunk; empty when none.
+QByteArray exifBlock(const QByteArray& png);
+
+// The PNG with `block` as its EXIF, in an eXIf chunk before the image data, in place of every
+// EXIF chunk it had; without a block it loses them. Data that is no PNG comes back unchanged.
+QByteArray withExifBlock(const QByteArray& png, const QByteArray& block);
+
 // The bytes of the PNG's "Raw profile type <type>" text chunk ("iptc": the resource block or the
 // IPTC records, as the metadata library reads them); empty when it has none that can be read.
 QByteArray rawProfile(const QByteArray& png, const QByteArray& type);

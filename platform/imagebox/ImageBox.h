@@ -310,6 +310,9 @@ class ImageBox : public QObject {
     // atomic write of such bytes (false with LastError set).
     QByteArray EncodedFile(const QString& path);
     bool WriteEncodedFile(const QString& path, const QByteArray& bytes);
+    // What the last encode saved the image without of its metadata, named (a part of the maker
+    // note the metadata library cannot write back); empty when it kept everything.
+    const QString& MetadataLeftOut() const { return m_metadataLeftOut; }
     // Asks for a file name through the installed save dialog and saves there, without save
     // transparency (the dialog has no such choice); false when cancelled (LastError Cancelled)
     // or failed.
@@ -621,6 +624,7 @@ class ImageBox : public QObject {
     std::unique_ptr<MetadataStore> m_meta;
     QByteArray m_shownProfile; // see setShownColourProfile
     ImageBoxError m_lastError;
+    QString m_metadataLeftOut;
     bool m_loadFailed = false;
     int m_bitsPerPixel = 0;
     int m_boxWidth = 0;

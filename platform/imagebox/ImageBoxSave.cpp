@@ -133,6 +133,7 @@ QByteArray ImageBox::encode(ImageFormatCode format, bool withMetadata) {
         bytes = pdfcodec::encode(colorreduction::reduce(m_image, targetOf(ColorFormat)), &error);
         break;
     }
+    m_metadataLeftOut.clear();
     if (bytes.isEmpty()) {
         fail(ImageBoxErrorCode::WriteFailed,
              error.isEmpty() ? tr("The image could not be encoded.") : error);
@@ -145,7 +146,7 @@ QByteArray ImageBox::encode(ImageFormatCode format, bool withMetadata) {
         fresh.pixelSize = m_image.size();
         if (imagemetadata::hasThumbnail(*m_meta))
             fresh.thumbnailJpeg = exifThumbnail();
-        bytes = imagemetadata::embed(bytes, *m_meta, &fresh, &error);
+        bytes = imagemetadata::embed(bytes, *m_meta, &fresh, &error, &m_metadataLeftOut);
         if (bytes.isEmpty()) {
             fail(ImageBoxErrorCode::MetadataFailed, error);
             return {};

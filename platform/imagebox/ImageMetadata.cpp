@@ -1,5 +1,6 @@
 #include "ImageMetadata.h"
 
+#include "ExifEntries.h"
 #include "IptcStoredTimes.h"
 #include "JpegDecompress.h"
 #include "JpegSegments.h"
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
+#include <map>
 #include <mutex>
 #include <set>
 #include <unordered_set>
@@ -213,18 +215,16 @@ QStringList droppedInOneSegment(const Exiv2::ExifData& exif) {
     return lost;
 }
 
-bool isMakerNoteDatum(const Exiv2::Exifdatum& datum) {
-    return Exiv2::ExifTags::isMakerGroup(datum.groupName()) || datum.groupName() == "MakerNote";
-}
-
-// Why the block cannot keep its maker note, or empty. The library lays a maker note out as the
-// maker that Make names does, and leaves out without a word one written under another maker's
-// name (a template that changes Make). Tried on Make, Model and the maker note alone: quick, and
-// never too large for a segment, so that a loss here is the name's and not the size's.
+// Why the library's writing of the block cannot keep its maker note under the Make the block
+// names, or empty. The library lays a maker note out as the maker that Make names does, and leaves
+// out without a word one written under another maker's name (a template that changes Make). Tried
+// on Make, Model and the maker note alone: quick, and never too large for a segment, so that a
+// loss here is the name's and not the size's. Asked only when Make changed: what the library
+// cannot write back under the photo's own Make is no fault of the name.
 QString makerNoteLostToMake(const Exiv2::ExifData& exif) {
     Exiv2::ExifData makerNote;
     for (const auto& datum : exif)
-        if (isMakerNoteDatum(datum))
+        if (exifentries::belongsToMakerNote(datum))
             makerNote.add(datum);
     if (makerNote.empty())
         return {};
@@ -237,7 +237,7 @@ QString makerNoteLostToMake(const Exiv2::ExifData& exif) {
     QStringList groups;
     for (const auto& datum : makerNote) {
         const QString group = QString::fromStdString(datum.groupName());
-        if (Exiv2::ExifTags::isMakerGroup(datum.groupName()) && missing.count(datum.key()) > 0 &&
+        if (exifentries::isReadFromMakerNote(datum) && missing.count(datum.key()) > 0 &&
             !groups.contains(group))
             groups << group;
     }
@@ -255,12 +255,19 @@ QString makerNoteLostToMake(const Exiv2::ExifData& exif) {
         .arg(groups.join(QStringLiteral(", ")), maker);
 }
 
+QString tooLargeForJpeg(const QStringList& lost) {
+    if (lost.isEmpty())
+        return {};
+    return tr("The EXIF data is larger than a JPEG file holds (64 KB); %1 would be lost.")
+        .arg(lost.join(QStringLiteral(", ")));
+}
+
 // Why the library's writing would lose entries of the block, or empty: a maker note under another
 // maker's name, or a JPEG's block larger than its one segment of 64 KB, which the library fits by
 // leaving out its largest tags (a long user comment, a maker note) without a word. The thumbnail
 // of a fresh encode goes first; the user's own attributes are never left out.
-QString whyEntriesWouldBeLost(Exiv2::ExifData& exif, bool jpeg, bool fresh) {
-    if (QString lost = makerNoteLostToMake(exif); !lost.isEmpty())
+QString whyEntriesWouldBeLost(Exiv2::ExifData& exif, bool jpeg, bool fresh, bool makeChanged) {
+    if (QString lost = makeChanged ? makerNoteLostToMake(exif) : QString(); !lost.isEmpty())
         return lost;
     if (!jpeg)
         return {};
@@ -269,10 +276,116 @@ QString whyEntriesWouldBeLost(Exiv2::ExifData& exif, bool jpeg, bool fresh) {
         Exiv2::ExifThumb(exif).erase();
         lost = droppedInOneSegment(exif);
     }
-    if (lost.isEmpty())
+    return tooLargeForJpeg(lost);
+}
+
+// Whether the EXIF holds maker-note directories the library read.
+bool holdsParsedMakerNote(const Exiv2::ExifData& exif) {
+    return std::any_of(exif.begin(), exif.end(), exifentries::isReadFromMakerNote);
+}
+
+// Make as a text, without the closing zeros and blanks.
+std::string makeText(const Exiv2::ExifData& exif) {
+    const auto make = exif.findKey(Exiv2::ExifKey("Exif.Image.Make"));
+    std::string text = make == exif.end() ? std::string() : make->toString();
+    while (!text.empty() && (text.back() == '\0' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+// The largest values of the block, largest first, that would have to go for the rest to fit the
+// JPEG segment; the camera's maker note counts as one value.
+QStringList largestBeyondSegment(const Exiv2::ExifData& exif, long over) {
+    std::vector<std::pair<long, std::string>> sizes;
+    long makerNote = 0;
+    for (const auto& datum : exif) {
+        if (exifentries::belongsToMakerNote(datum))
+            makerNote += datum.size();
+        else
+            sizes.push_back({datum.size() + datum.sizeDataArea(), datum.key()});
+    }
+    if (makerNote > 0)
+        sizes.push_back({makerNote, "Exif.Photo.MakerNote"});
+    std::sort(sizes.begin(), sizes.end(), std::greater<>());
+    QStringList names;
+    for (const auto& [size, key] : sizes) {
+        if (over <= 0)
+            break;
+        if (!names.contains(QString::fromStdString(key)))
+            names << QString::fromStdString(key);
+        over -= size;
+    }
+    return names;
+}
+
+// The EXIF block our own writer lays out for a JPEG or a PNG, or why it cannot be written.
+struct OwnBlock {
+    QByteArray block;
+    QString error;
+};
+
+// The EXIF of a JPEG or a PNG laid out by our own writer, the camera's maker note from
+// `makerNoteSource` where the camera put it (the library's rewrite of a note it parses changes
+// values). Nothing where the library writes the block: a maker note it parsed from a file whose
+// block was not kept (a TIFF's), or an entry outside the directories a JPEG's EXIF has.
+std::optional<OwnBlock> ownBlock(Exiv2::ExifData& exif, const QByteArray& makerNoteSource,
+                                 bool jpeg, bool fresh, Exiv2::ByteOrder order) {
+    if (holdsParsedMakerNote(exif))
+        return std::nullopt;
+    std::optional<exifblock::Contents> contents =
+        exifentries::contentsOf(exif, order, makerNoteSource);
+    if (!contents)
+        return std::nullopt;
+    OwnBlock own;
+    own.block = exifblock::write(*contents, &own.error);
+    if (!own.error.isEmpty())
+        return own;
+    if (!contents->source.isEmpty())
+        if (own.error = exifentries::makerNoteLostToMake(contents->source, own.block);
+            !own.error.isEmpty())
+            return own;
+    constexpr qsizetype kMaxJpegBlock = 0xFFFF - 2 - 6; // a segment, less its signature
+    if (!jpeg || own.block.size() <= kMaxJpegBlock)
+        return own;
+    // A new encode's thumbnail gives way first.
+    if (fresh && !contents->thumbnail.isEmpty()) {
+        contents->thumbnail.clear();
+        contents->directories[std::size_t(exifblock::Directory::Thumbnail)].clear();
+        own.block = exifblock::write(*contents, &own.error);
+        if (!own.error.isEmpty() || own.block.size() <= kMaxJpegBlock)
+            return own;
+        Exiv2::ExifThumb(exif).erase();
+    }
+    own.error = tooLargeForJpeg(largestBeyondSegment(exif, long(own.block.size() - kMaxJpegBlock)));
+    own.block.clear();
+    return own;
+}
+
+// What of the maker note the library's writing of the block left out or changed, named, or
+// empty. The written block is read back and compared value by value.
+QString makerNoteLeftOut(const Exiv2::ExifData& meant, const Exiv2::ExifData& written) {
+    std::map<std::string, const Exiv2::Exifdatum*> read;
+    for (const auto& datum : written)
+        if (exifentries::isReadFromMakerNote(datum))
+            read.emplace(datum.key(), &datum);
+    QStringList groups;
+    int lost = 0;
+    for (const auto& datum : meant) {
+        if (!exifentries::isReadFromMakerNote(datum))
+            continue;
+        const auto found = read.find(datum.key());
+        if (found != read.end() && found->second->value().toString() == datum.value().toString())
+            continue;
+        ++lost;
+        if (const QString group = QString::fromStdString(datum.groupName());
+            !groups.contains(group))
+            groups << group;
+    }
+    if (lost == 0)
         return {};
-    return tr("The EXIF data is larger than a JPEG file holds (64 KB); %1 would be lost.")
-        .arg(lost.join(QStringLiteral(", ")));
+    return tr("The camera's maker note was saved without %1 of its values (%2): the metadata "
+              "library cannot write them back.")
+        .arg(QString::number(lost), groups.join(QStringLiteral(", ")));
 }
 
 const char* const kHasExtendedXmp = "Xmp.xmpNote.HasExtendedXMP";
@@ -397,13 +510,26 @@ void read(const QByteArray& file, MetadataStore& into) {
     initialise();
     into.clear();
     try {
-        auto image = openMemory(file);
+        QByteArray block = exifentries::storedBlock(file);
+        if (!exifentries::holdsMakerNote(block))
+            block.clear();
+        // A JPEG's maker note is read as one value: its entries, thousands in some notes, would
+        // cost more than the photo's decode, and a save writes the note from its bytes.
+        const bool noteAsOneValue = !block.isEmpty() && jpegsegments::isJpeg(file);
+        // The library reads from these bytes in place: they live as long as it does.
+        const QByteArray head =
+            noteAsOneValue ? jpegsegments::withExifBlock(jpegsegments::head(file),
+                                                         exifentries::withMakeHidden(block))
+                           : QByteArray();
+        auto image = openMemory(noteAsOneValue ? head : file);
         if (!image)
             return;
         image->readMetadata();
         // A TIFF's IPTC may lie in its EXIF, which then moves out of the image.
         const QByteArray storedIptc = storedIptcRecords(file, *image);
         into.exif = std::move(image->exifData());
+        if (noteAsOneValue)
+            exifentries::restoreMake(into.exif, block);
         into.secondDirectoryIsPage = image->imageType() == Exiv2::ImageType::tiff;
         into.iptc = std::move(image->iptcData());
         into.xmp = image->xmpData();
@@ -413,10 +539,13 @@ void read(const QByteArray& file, MetadataStore& into) {
             const Exiv2::DataBuf* icc = image->iccProfile();
             into.iccProfile = QByteArray(reinterpret_cast<const char*>(icc->pData_), icc->size_);
         }
+        into.sourceMake = makeText(into.exif);
+        into.exifBlock = std::move(block);
         if (image->imageType() == Exiv2::ImageType::jpeg) {
             into.comments = jpegsegments::comments(file);
             into.extendedXmp = jpegsegments::extendedXmp(file);
             into.jfifDensity = jpegsegments::jfifDensity(file);
+            into.trailer = jpegsegments::cameraTrailer(file);
         }
         iptcstoredtimes::keepAsStored(storedIptc, into.iptc);
     } catch (const std::exception&) {
@@ -452,7 +581,7 @@ QSize thumbnailSize(QSize imageSize) {
 }
 
 QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const FreshEncode* fresh,
-                 QString* error) {
+                 QString* error, QString* leftOut) {
     initialise();
     try {
         auto image = openMemory(file);
@@ -463,25 +592,39 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
         image->readMetadata();
         const bool tiff = image->imageType() == Exiv2::ImageType::tiff;
 
+        const bool jpeg = image->imageType() == Exiv2::ImageType::jpeg;
+        const bool png = image->imageType() == Exiv2::ImageType::png;
+        // A JPEG's or PNG's block is ours to lay out: a maker note the file stored goes in from
+        // its bytes, and the library's reading of it is left behind.
+        const QByteArray makerNoteSource = (jpeg || png) &&
+                                                   exifentries::carriesMakerNote(metadata.exif) &&
+                                                   exifentries::holdsMakerNote(metadata.exifBlock)
+                                               ? metadata.exifBlock
+                                               : QByteArray();
         Exiv2::ExifData exif;
         for (const auto& datum : metadata.exif) {
-            if (isImageStructureTag(datum))
+            if (isImageStructureTag(datum) ||
+                (!makerNoteSource.isEmpty() && exifentries::belongsToMakerNote(datum)))
                 continue;
             // A TIFF's second directory is a page of its own, not a thumbnail of the first.
             if (tiff && datum.groupName() != "Image" && datum.groupName() != "Photo" &&
                 datum.groupName() != "GPSInfo" && datum.groupName() != "Iop" &&
-                !Exiv2::ExifTags::isMakerGroup(datum.groupName()) &&
-                datum.groupName() != "MakerNote")
+                !exifentries::belongsToMakerNote(datum))
                 continue;
             exif.add(datum);
         }
+        // Other formats get the note as the library lays it out from its entries, which a JPEG's
+        // source read as one value.
+        if (!jpeg && !png && exifentries::carriesMakerNote(metadata.exif) &&
+            !holdsParsedMakerNote(metadata.exif) && !metadata.exifBlock.isEmpty())
+            for (const auto& datum : exifentries::makerNoteEntries(metadata.exifBlock))
+                exif.add(datum);
         if (tiff) {
             // The file's own layout tags stay as the encoder wrote them.
             for (const auto& datum : image->exifData())
                 if (isImageStructureTag(datum))
                     exif.add(datum);
         }
-        const bool jpeg = image->imageType() == Exiv2::ImageType::jpeg;
         Exiv2::XmpData xmp = metadata.xmp;
         const QByteArray profile =
             fresh && profileFits(metadata.iccProfile, writtenInGrey(file, image->imageType()))
@@ -536,37 +679,37 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
                 xmp.clear();
             }
         }
-        const auto write = [&] {
-            image->setExifData(exif);
+        const auto write = [&](const Exiv2::ExifData& written) {
+            image->setExifData(written);
             image->setIptcData(metadata.iptc);
             image->setXmpData(xmp);
             if (fresh)
                 image->clearComment();
             image->writeMetadata();
         };
-        // A large block with a maker note would cost two trial encodings here, the maker note alone
-        // and the whole block; it is checked as written instead, and tried apart only where the
-        // written block lacks an entry, which most do not.
-        const bool checkWritten = jpeg && !surelyFitsOneSegment(exif) &&
-                                  std::any_of(exif.begin(), exif.end(), [](const auto& datum) {
-                                      return isMakerNoteDatum(datum);
-                                  });
-        if (!checkWritten) {
-            if (const QString lost = whyEntriesWouldBeLost(exif, jpeg, fresh); !lost.isEmpty()) {
+        std::optional<OwnBlock> own;
+        if (jpeg || png)
+            own = ownBlock(exif, makerNoteSource, jpeg, fresh, image->byteOrder());
+        if (own) {
+            if (!own->error.isEmpty()) {
+                *error = own->error;
+                return {};
+            }
+            // The library writes the rest; the EXIF block goes in below.
+            write(Exiv2::ExifData());
+        } else {
+            const bool makeChanged = makeText(exif) != metadata.sourceMake;
+            if (const QString lost = whyEntriesWouldBeLost(exif, jpeg, fresh, makeChanged);
+                !lost.isEmpty()) {
                 *error = lost;
                 return {};
             }
-        }
-        write();
-        if (checkWritten) {
-            image->readMetadata();
-            if (!missingFrom(image->exifData(), exif).empty()) {
-                if (const QString lost = whyEntriesWouldBeLost(exif, jpeg, fresh);
-                    !lost.isEmpty()) {
-                    *error = lost;
-                    return {};
-                }
-                write();
+            write(exif);
+            if (holdsParsedMakerNote(exif)) {
+                image->readMetadata();
+                if (const QString lost = makerNoteLeftOut(exif, image->exifData());
+                    !lost.isEmpty() && leftOut)
+                    *leftOut = lost;
             }
         }
 
@@ -581,12 +724,18 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
             *error = tr("The metadata could not be written.");
             return {};
         }
-        if (image->imageType() == Exiv2::ImageType::png)
-            return pngexifchunk::withStandardExif(out);
+        if (png)
+            return own ? pngexifchunk::withExifBlock(out, own->block)
+                       : pngexifchunk::withStandardExif(out);
+        if (own)
+            out = jpegsegments::withExifBlock(out, own->block);
         if (image->imageType() == Exiv2::ImageType::psd && fresh)
             return psdcolourprofile::withProfile(out, profile);
         if (jpeg && fresh && !metadata.jfifDensity.isEmpty())
             out = jpegsegments::withJfifDensity(out, metadata.jfifDensity);
+        // Written back in place the file keeps its own trailer; a new encode gets the source's.
+        if (jpeg && fresh)
+            out += metadata.trailer;
         return rawXmp.isEmpty() && extendedXmp.isEmpty() && comments.isEmpty()
                    ? out
                    : jpegsegments::withAddedSegments(out, rawXmp, extendedXmp, comments);

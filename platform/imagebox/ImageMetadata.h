@@ -26,11 +26,20 @@ struct MetadataStore {
     QByteArray jfifDensity;
     // The second directory (IFD1) is a page of a TIFF, not the EXIF thumbnail's directory.
     bool secondDirectoryIsPage = false;
+    // The file's EXIF block as stored (a JPEG's segment, a PNG's chunk), kept when it holds a
+    // camera's maker note: the note is written from it as the camera wrote it, never as the
+    // library would lay it out again.
+    QByteArray exifBlock;
+    // Make as the file stored it: a maker note is refused only under a Make that changed.
+    std::string sourceMake;
+    // A JPEG's camera trailer after the picture's end (jpegsegments::cameraTrailer), which a new
+    // JPEG carries after its own.
+    QByteArray trailer;
 
     bool empty() const {
         return exif.empty() && iptc.empty() && xmp.empty() && unparsedXmp.empty() &&
                extendedXmp.isEmpty() && iccProfile.isEmpty() && comments.isEmpty() &&
-               jfifDensity.isEmpty();
+               jfifDensity.isEmpty() && trailer.isEmpty();
     }
     void clear() {
         exif.clear();
@@ -42,6 +51,9 @@ struct MetadataStore {
         comments.clear();
         jfifDensity.clear();
         secondDirectoryIsPage = false;
+        exifBlock.clear();
+        sourceMake.clear();
+        trailer.clear();
     }
 };
 
@@ -70,9 +82,11 @@ void read(const QByteArray& file, MetadataStore& into);
 // the new pixels, and a colour profile of another colour model than the pixels were written in
 // (an RGB profile on a grey JPEG) is left out; without it (metadata written back into an existing
 // file) the file keeps its own profile and comments, and the orientation stays as the metadata
-// says. Empty with *error on failure.
+// says. A JPEG's or PNG's EXIF block is laid out here, the camera's maker note kept byte for byte
+// where it was. Empty with *error on failure; what could be written only without a part of the
+// metadata is written, and *leftOut (when given) names that part.
 QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const FreshEncode* fresh,
-                 QString* error);
+                 QString* error, QString* leftOut = nullptr);
 
 // True when the EXIF carries a thumbnail.
 bool hasThumbnail(const MetadataStore& metadata);

@@ -442,6 +442,7 @@ TEST_F(BrowseWindowTest, MetadataPanelFollowsTheShownFile) {
     ASSERT_TRUE(tagged.ExifSetTag(QStringLiteral("Artist"), QStringLiteral("Ann")));
     tagged.setIptcText(IptcField::Caption, QStringLiteral("Low tide"));
     ASSERT_TRUE(tagged.SaveFile(photos.path("tagged.jpg")));
+    ASSERT_TRUE(tagged.SaveFile(photos.path("tagged.png")));
     startAndList(photos.dir.path());
 
     b->subShowFileInfo(w->lvFolderModel, folderRow("tagged.jpg"));
@@ -451,11 +452,17 @@ TEST_F(BrowseWindowTest, MetadataPanelFollowsTheShownFile) {
     EXPECT_TRUE(w->tbsMetadata->isEnabled());
     EXPECT_EQ(w->tbsMetadata->currentIndex(), 0);
 
-    // A PNG has neither: both lists are emptied.
+    // A PNG without metadata has neither: both lists are emptied.
     b->subShowFileInfo(w->lvFolderModel, folderRow("dunes.png"));
     EXPECT_EQ(panel("metadata"), "No metadata");
     EXPECT_EQ(b->lvExifList.rowCount(), 0);
     EXPECT_EQ(b->lvIPTCList.rowCount(), 0);
+
+    // One that carries EXIF and IPTC lists them.
+    b->subShowFileInfo(w->lvFolderModel, folderRow("tagged.png"));
+    EXPECT_EQ(panel("metadata"), "Metadata - EXIF IPTC");
+    EXPECT_GT(b->lvExifList.rowCount(), 0);
+    EXPECT_EQ(b->lvExifList.Tag, photos.path("tagged.png"));
 }
 
 // Photos dragged from the folder view into the basket: the folder panel names the folder again

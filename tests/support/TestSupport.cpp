@@ -42,6 +42,11 @@ QString dataPath(const QString& name) {
     return qEnvironmentVariable("QUILLOMAR_TEST_DATA") + QLatin1Char('/') + name;
 }
 
+QString corpusPath(const QString& name) {
+    return QDir::cleanPath(qEnvironmentVariable("QUILLOMAR_TEST_DATA") +
+                           QStringLiteral("/../../../shared/corpus/") + name);
+}
+
 QString dumpImage(const QImage& image, const QString& name) {
     const QString path =
         QDir::tempPath() + QStringLiteral("/quillomar-test-") + name + QStringLiteral(".png");

@@ -20,6 +20,9 @@ namespace testsupport {
 QString screensDir();
 // Path of a checked-in fixture under tests/data.
 QString dataPath(const QString& name);
+// Path of a file or folder of the corpus of real files from elsewhere, ../shared/corpus beside the
+// checkout; a test that needs it skips when it is not there.
+QString corpusPath(const QString& name);
 // Saves an image under the test's temporary folder for inspection when a comparison fails.
 QString dumpImage(const QImage& image, const QString& name);
 // Runs a program and gives what it wrote to its standard output, trimmed (empty when it could not

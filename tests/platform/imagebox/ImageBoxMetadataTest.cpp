@@ -35,10 +35,16 @@ QString makerNoteEntries(const QString& file) {
                 QStringLiteral("-Pkv"), file});
 }
 
-// The bytes of a JPEG from its first scan on: the compressed pixels.
+// The bytes of a JPEG from its first scan on: the compressed pixels. The marker is found by the
+// segments' lengths, as a thumbnail inside the EXIF segment has one of its own.
 QByteArray scanData(const QByteArray& jpeg) {
-    const qsizetype sos = jpeg.indexOf(QByteArray::fromHex("FFDA"));
-    return sos < 0 ? QByteArray() : jpeg.mid(sos);
+    qsizetype at = 2;
+    while (at + 4 <= jpeg.size() && uchar(jpeg[at]) == 0xFF) {
+        if (uchar(jpeg[at + 1]) == 0xDA)
+            return jpeg.mid(at);
+        at += 2 + (uchar(jpeg[at + 2]) << 8 | uchar(jpeg[at + 3]));
+    }
+    return {};
 }
 
 } // namespace

@@ -1,0 +1,221 @@
+#include "ExifEntries.h"
+
+#include "JpegSegments.h"
+#include "PngExifChunk.h"
+
+#include <QCoreApplication>
+#include <unordered_map>
+
+namespace exifentries {
+
+namespace {
+
+using exifblock::Directory;
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("ImageBox", text);
+}
+
+std::optional<Directory> directoryOf(const std::string& group) {
+    if (group == "Image")
+        return Directory::Image;
+    if (group == "Photo")
+        return Directory::Photo;
+    if (group == "GPSInfo")
+        return Directory::Gps;
+    if (group == "Iop")
+        return Directory::Interop;
+    if (group == "Thumbnail")
+        return Directory::Thumbnail;
+    return std::nullopt;
+}
+
+// The value of the main directory's Make entry as stored, without its closing zeros.
+QByteArray makeOf(const QByteArray& block) {
+    const auto layout = exifblock::read(block);
+    if (!layout)
+        return {};
+    for (const exifblock::Entry& entry : layout->directories[std::size_t(Directory::Image)])
+        if (entry.tag == 0x010F) {
+            QByteArray make = entry.value;
+            while (make.endsWith('\0'))
+                make.chop(1);
+            return make;
+        }
+    return {};
+}
+
+// The first maker directory the library reads in the block's maker note, or empty.
+std::string makerGroupOf(const QByteArray& block) {
+    Exiv2::ExifData exif;
+    try {
+        Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte*>(block.constData()),
+                                  std::uint32_t(block.size()));
+    } catch (const std::exception&) {
+        return {};
+    }
+    for (const auto& datum : exif)
+        if (isReadFromMakerNote(datum))
+            return datum.groupName();
+    return {};
+}
+
+} // namespace
+
+namespace {
+
+// The library looks a group up by its name among a hundred; a maker note holds thousands of
+// entries of a few groups.
+bool isMakerGroup(const std::string& group) {
+    thread_local std::unordered_map<std::string, bool> known;
+    const auto found = known.find(group);
+    if (found != known.end())
+        return found->second;
+    return known.emplace(group, Exiv2::ExifTags::isMakerGroup(group)).first->second;
+}
+
+// Where the main directory's Make entry keeps its value in the block, and the entry.
+std::optional<std::pair<quint32, exifblock::Entry>> makeEntry(const exifblock::Layout& layout) {
+    const auto& entries = layout.directories[std::size_t(Directory::Image)];
+    const auto& table = layout.tables[std::size_t(Directory::Image)];
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (entries[i].tag != 0x010F || entries[i].value.isEmpty() || !table)
+            continue;
+        const auto valueAt = layout.valuesAt[std::size_t(Directory::Image)][i];
+        const quint32 at =
+            entries[i].value.size() > 4 ? valueAt.value_or(0) : table->offset + 2 + 12 * i + 8;
+        if (at == 0)
+            return std::nullopt;
+        return std::pair{at, entries[i]};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool isReadFromMakerNote(const Exiv2::Exifdatum& datum) {
+    // The note's place and byte order, which the library keeps as a maker's group of their own,
+    // say nothing of whose it is.
+    const std::string group = datum.groupName();
+    return isMakerGroup(group) && group != "MakerNote";
+}
+
+bool belongsToMakerNote(const Exiv2::Exifdatum& datum) {
+    return isMakerGroup(datum.groupName());
+}
+
+QByteArray withMakeHidden(const QByteArray& block) {
+    const auto layout = exifblock::read(block);
+    const auto make = layout ? makeEntry(*layout) : std::nullopt;
+    if (!make)
+        return block;
+    QByteArray hidden = block;
+    hidden[make->first] = '\x01'; // no maker's name starts so
+    return hidden;
+}
+
+void restoreMake(Exiv2::ExifData& exif, const QByteArray& block) {
+    const auto layout = exifblock::read(block);
+    const auto make = layout ? makeEntry(*layout) : std::nullopt;
+    const auto datum = exif.findKey(Exiv2::ExifKey("Exif.Image.Make"));
+    if (!make || datum == exif.end())
+        return;
+    const exifblock::Entry& entry = make->second;
+    const auto value = Exiv2::Value::create(Exiv2::TypeId(entry.type));
+    value->read(reinterpret_cast<const Exiv2::byte*>(entry.value.constData()),
+                long(entry.value.size()),
+                layout->bigEndian ? Exiv2::bigEndian : Exiv2::littleEndian);
+    datum->setValue(value.get());
+}
+
+Exiv2::ExifData makerNoteEntries(const QByteArray& block) {
+    Exiv2::ExifData all;
+    Exiv2::ExifData note;
+    try {
+        Exiv2::ExifParser::decode(all, reinterpret_cast<const Exiv2::byte*>(block.constData()),
+                                  std::uint32_t(block.size()));
+    } catch (const std::exception&) {
+        return note;
+    }
+    for (const auto& datum : all)
+        if (belongsToMakerNote(datum))
+            note.add(datum);
+    return note;
+}
+
+QByteArray storedBlock(const QByteArray& file) {
+    QByteArray block = jpegsegments::exifBlock(file);
+    return block.isEmpty() ? pngexifchunk::exifBlock(file) : block;
+}
+
+bool holdsMakerNote(const QByteArray& block) {
+    const auto layout = exifblock::read(block);
+    return layout && layout->makerNote && layout->makerNote->size > 4 &&
+           layout->makerNote->offset >= 8;
+}
+
+bool carriesMakerNote(const Exiv2::ExifData& exif) {
+    return std::any_of(exif.begin(), exif.end(), [](const Exiv2::Exifdatum& datum) {
+        return belongsToMakerNote(datum) || datum.key() == "Exif.Photo.MakerNote";
+    });
+}
+
+std::optional<exifblock::Contents> contentsOf(const Exiv2::ExifData& exif, Exiv2::ByteOrder order,
+                                              const QByteArray& makerNoteSource) {
+    exifblock::Contents contents;
+    const auto layout = makerNoteSource.isEmpty() ? std::nullopt : exifblock::read(makerNoteSource);
+    if (layout && layout->makerNote) {
+        contents.source = makerNoteSource;
+        contents.makerNote = *layout->makerNote;
+        contents.bigEndian = layout->bigEndian;
+    } else {
+        contents.bigEndian = order == Exiv2::bigEndian;
+    }
+    const Exiv2::ByteOrder written = contents.bigEndian ? Exiv2::bigEndian : Exiv2::littleEndian;
+    for (const auto& datum : exif) {
+        if (belongsToMakerNote(datum))
+            continue; // kept as the camera wrote it, or left out with the note
+        const std::string group = datum.groupName();
+        if (!contents.source.isEmpty() && datum.key() == "Exif.Photo.MakerNote")
+            continue;
+        const std::optional<Directory> directory = directoryOf(group);
+        const auto type = quint16(datum.typeId());
+        const int typeSize = exifblock::typeSize(type);
+        if (!directory || typeSize == 0)
+            return std::nullopt;
+        if (*directory == Directory::Thumbnail && datum.tag() == exifblock::kThumbnailOffset) {
+            const Exiv2::DataBuf data = datum.dataArea();
+            contents.thumbnail =
+                QByteArray(reinterpret_cast<const char*>(data.pData_), qsizetype(data.size_));
+            continue;
+        }
+        const long size = datum.size(); // an empty one too, as it was stored
+        if (size < 0 || size % typeSize != 0)
+            return std::nullopt;
+        exifblock::Entry entry{datum.tag(), type, quint32(size / typeSize),
+                               QByteArray(qsizetype(size), Qt::Uninitialized)};
+        datum.copy(reinterpret_cast<Exiv2::byte*>(entry.value.data()), written);
+        contents.directories[std::size_t(*directory)].push_back(std::move(entry));
+    }
+    return contents;
+}
+
+QString makerNoteLostToMake(const QByteArray& source, const QByteArray& block) {
+    const QByteArray make = makeOf(block);
+    if (make == makeOf(source))
+        return {};
+    const std::string before = makerGroupOf(source);
+    if (before.empty() || makerGroupOf(block) == before)
+        return {};
+    const QString group = QString::fromStdString(before);
+    const QString maker = QString::fromUtf8(make).trimmed();
+    if (maker.isEmpty())
+        return tr("The camera's maker note (%1) cannot be kept without a maker's name in Make: "
+                  "it would be lost.")
+            .arg(group);
+    return tr("The camera's maker note (%1) cannot be kept under another maker's name: written "
+              "with Make \"%2\", it would be lost.")
+        .arg(group, maker);
+}
+
+} // namespace exifentries
