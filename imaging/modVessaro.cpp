@@ -380,6 +380,7 @@ struct PhotoJob {
     // waiting for its turn holds its encoded file alone, a fraction of its pixels.
     bool keepEdited = false;
     bool keepPicture = false; // the caller asked for the general loader's picture
+    bool leads = false;       // the batch's costliest photo, given cores to spare
 };
 
 // What a finished photo holds while it waits to be committed.
@@ -498,7 +499,7 @@ PreparedPhoto preparePhoto(const PhotoJob& job, const std::vector<TaskRecord>& t
                            const FirstRowFold& fold) {
     PreparedPhoto result;
     modGlobalErrorHandling::ReportCollector collector;
-    const imageops::detail::SideBySideWork sideBySide;
+    const imageops::detail::SideBySideWork sideBySide(job.leads);
     prepareInto(result, job, taskRecords, fold);
     result.reports = std::move(collector.reports);
     return result;
@@ -657,11 +658,14 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
     auto pipelineHolder = std::make_unique<batchpipeline::OrderedPipeline<PreparedPhoto>>(
         batchpipeline::gLimits(), footprintOf);
     batchpipeline::OrderedPipeline<PreparedPhoto>& pipeline = *pipelineHolder;
-    const int window = batchpipeline::fncPhotosInFlight(batchpipeline::gLimits());
+    // Photos start costliest first within a window that a camera card's batch fits in, whose
+    // rows' costs are estimated before the first starts.
+    const int photos = batchpipeline::fncPhotosInFlight(batchpipeline::gLimits());
+    const int window = std::max(32, 4 * photos);
     batchpipeline::StartOrder order(count, window);
     // The window answers while the photos' headers are read for their costs.
     auto estimates = std::make_unique<batchpipeline::CostEstimates>(
-        count, 2 * window, [&paths, &fold, secondPicture](int row) {
+        count, window, [&paths, &fold, secondPicture](int row) {
             return fncEstimatedPhotoCost(paths[std::size_t(row)], fold, secondPicture);
         });
     const auto costOf = [&](int row) {
@@ -679,9 +683,13 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
             job.sourceSize = sourceSizeText(job.settings, job.path);
             job.keepEdited = row == count - 1;
             job.keepPicture = picTiff != nullptr;
-            pipeline.submit(row, costOf(row), [job, &taskRecords, &fold] {
-                return preparePhoto(job, taskRecords, fold);
-            });
+            // A leading photo's threads take the cores of a quarter of the workers, which no
+            // other photo takes meanwhile.
+            job.leads = order.leads(row, costOf);
+            pipeline.submit(
+                row, costOf(row),
+                [job, &taskRecords, &fold] { return preparePhoto(job, taskRecords, fold); },
+                job.leads ? photos / 4 : 0);
             order.started(row);
         }
     };

@@ -301,6 +301,36 @@ TEST(StartOrderTest, TheCostliestOfTheNextRowsStartsFirst) {
     EXPECT_EQ(tight.next(4, costOf, nothing), 4);
 }
 
+// The run's first photo is the costliest of its first window, before the row it waits for; it
+// leads when it costs far more than the others, and only the first photo leads.
+TEST(StartOrderTest, TheCostliestPhotoOfTheRunStartsFirstAndLeads) {
+    const auto always = [](qint64) { return true; };
+    struct Case {
+        std::vector<qint64> costs;
+        std::vector<int> started;
+        bool leads;
+    };
+    const Case cases[] = {
+        {{1, 1, 1, 9, 1}, {3, 0, 1, 2, 4}, true},
+        {{2, 3, 2, 3, 2}, {1, 0, 3, 2, 4}, false}, // no photo stands out
+    };
+    for (const Case& c : cases) {
+        const auto costOf = [&](int row) { return c.costs[std::size_t(row)]; };
+        batchpipeline::StartOrder order(int(c.costs.size()), 5);
+        std::vector<int> started;
+        std::vector<bool> leading;
+        for (int row = order.next(0, costOf, always); row >= 0;
+             row = order.next(0, costOf, always)) {
+            leading.push_back(order.leads(row, costOf));
+            started.push_back(row);
+            order.started(row);
+        }
+        EXPECT_EQ(started, c.started);
+        EXPECT_EQ(leading.front(), c.leads);
+        EXPECT_EQ(std::count(leading.begin(), leading.end(), true), c.leads ? 1 : 0);
+    }
+}
+
 // The costs are estimated on a thread of their own: the caller goes on answering while a slow
 // one is awaited, and gets each row's own cost.
 TEST(CostEstimatesTest, TheCallerAnswersWhileASlowEstimateIsAwaited) {
