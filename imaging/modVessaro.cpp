@@ -1,6 +1,7 @@
 // The batch JPEG save loop.
 #include "modVessaro.h"
 
+#include "BandedSave.h"
 #include "BasketItem.h"
 #include "BatchPipeline.h"
 #include "BatchSource.h"
@@ -367,6 +368,7 @@ struct PreparedPhoto {
     QByteArray encoded; // the file to write; empty when encoding failed (problem says why)
     std::vector<modGlobalErrorHandling::ErrorReport> reports; // raised while stamping
     QStringList templatesNotFound; // ticked templates whose file was not there, as summary lines
+    bool banded = false; // its pixels went to the encoder in bands, never whole (BandedSave.h)
 };
 
 // One row as the GUI thread hands it to a worker: everything read from the models and settings.
@@ -404,25 +406,36 @@ void prepareInto(PreparedPhoto& result, const PhotoJob& job,
         subAppendTaskRecord(lvEditBatch, record);
     ImageBox box;
 
-    // Load. Sources the fast JPEG road does not decode here go through decoders with state of
-    // their own, one photo at a time.
+    // Load. A large PNG or TIFF whose list works row by row goes into the encoder in bands.
+    // Sources the fast JPEG road does not decode here go through decoders with state of their
+    // own, one photo at a time.
+    const bool boxFormat = fncIsBoxFormat(modFileSystem::fncGetFileExtension(job.path).toLower());
+    const auto plan = bandedsave::planFor(taskRecords, fold, s.ProcessTasks == 1,
+                                          {s.JPEGQuality, s.Progressive == 1, s.Grayscale != 0});
+    const auto banded = boxFormat && plan && !namesNeedThePhoto(s)
+                            ? bandedsave::encode(job.path, *plan, box)
+                            : std::nullopt;
+    result.banded = banded.has_value();
     LoadedSource loaded;
-    if (fncIsBoxFormat(modFileSystem::fncGetFileExtension(job.path).toLower()))
+    if (boxFormat && !banded)
         loaded = BatchSourcePipeline::read(job.path, s.ProcessTasks == 1 ? fold : FirstRowFold());
     std::unique_lock lock(fncGeneralLoaderLock(), std::defer_lock);
-    if (!loaded.hasDecodedPixels())
+    if (!banded && !loaded.hasDecodedPixels())
         lock.lock();
-    const bool ok = fncLoadBatchImage(loaded, job.path, box, s.ProcessTasks == 1, &result.problem,
-                                      job.keepPicture ? &result.picture : nullptr);
+    const bool ok =
+        banded || fncLoadBatchImage(loaded, job.path, box, s.ProcessTasks == 1, &result.problem,
+                                    job.keepPicture ? &result.picture : nullptr);
     if (lock.owns_lock())
         lock.unlock();
     if (!ok)
         return;
-    box.Tag = QStringLiteral("%1x%2").arg(loaded.sourceWidth(box)).arg(loaded.sourceHeight(box));
+    const QSize source =
+        banded ? banded->sourceSize : QSize(loaded.sourceWidth(box), loaded.sourceHeight(box));
+    box.Tag = QStringLiteral("%1x%2").arg(source.width()).arg(source.height());
     result.tag = box.Tag;
 
-    // Tasks.
-    if (s.ProcessTasks == 1) {
+    // Tasks (a banded photo's are done).
+    if (s.ProcessTasks == 1 && !banded) {
         QString failure;
         if (!loaded.runTasks(lvEditBatch, box, &failure)) {
             result.stage = PreparedPhoto::Stage::TasksFailed;
@@ -443,6 +456,8 @@ void prepareInto(PreparedPhoto& result, const PhotoJob& job,
     const TokenText tokenText = [&](const QString& token) {
         if (token == kSourceSizeToken)
             return job.sourceSize;
+        if (banded)
+            return knownTokenText(token); // its names need no token of the photo
         return modSaveBatch::fncRetrieveNamingString(box, token, job.path, kExtension,
                                                      &tokenProblem);
     };
@@ -488,7 +503,8 @@ void prepareInto(PreparedPhoto& result, const PhotoJob& job,
 
     // Encode.
     result.stage = PreparedPhoto::Stage::Encoded;
-    result.encoded = box.EncodedFile(QStringLiteral("photo.") + kExtension);
+    result.encoded = banded ? box.EncodedWithMetadata(banded->jpeg, banded->size)
+                            : box.EncodedFile(QStringLiteral("photo.") + kExtension);
     if (result.encoded.isEmpty())
         result.problem = box.LastError().description;
     if (job.keepEdited)
@@ -789,8 +805,10 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
             estimates.reset();
             pipelineHolder.reset();
             QImage picture = last.edited;
-            if (picture.isNull() && !last.encoded.isEmpty())
-                picture = QImage::fromData(last.encoded, "JPEG"); // the last row was not saved
+            // The last row was not saved, or was saved without ever being whole in memory,
+            // which a read back here would undo.
+            if (picture.isNull() && !last.encoded.isEmpty() && !last.banded)
+                picture = QImage::fromData(last.encoded, "JPEG");
             keepMemory.reset();
             return picture.isNull() ? picture : imageops::toWorkingFormat(picture);
         },

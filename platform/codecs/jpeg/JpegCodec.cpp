@@ -1,6 +1,7 @@
 #include "JpegCodec.h"
 
 #include "ImageResult.h"
+#include "JpegBandEncoder.h"
 #include "JpegDecompress.h"
 #include "PixelMemory.h"
 
@@ -125,12 +126,8 @@ DecodedImage decode(const QByteArray& bytes, DamagedTail damagedTail) {
 }
 
 QByteArray encode(const QImage& source, const EncodeOptions& options, QString* error) {
-    // The JPEG format's own bound on a side, as libjpeg keeps it.
-    constexpr int kLargestSide = 65500;
-    if (source.width() > kLargestSide || source.height() > kLargestSide) {
-        *error = tr("The picture is %1 x %2 pixels: a JPEG file holds at most %3 pixels a side.")
-                     .arg(QString::number(source.width()), QString::number(source.height()),
-                          QString::number(kLargestSide));
+    if (const QString refused = sizeRefusal(source.size()); !refused.isEmpty()) {
+        *error = refused;
         return {};
     }
     Handle handle(tjInitCompress());
@@ -138,22 +135,9 @@ QByteArray encode(const QImage& source, const EncodeOptions& options, QString* e
         *error = tr("The JPEG encoder could not be started.");
         return {};
     }
-    QImage image;
-    if (source.hasAlphaChannel()) {
-        image = QImage(source.size(), QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.drawImage(0, 0, source);
-    } else {
-        image = source.convertToFormat(QImage::Format_RGB32);
-    }
-    int pixelFormat = kPixelFormat32;
-    int subsampling = TJSAMP_420;
-    if (options.grey) {
-        image = image.convertToFormat(QImage::Format_Grayscale8);
-        pixelFormat = TJPF_GRAY;
-        subsampling = TJSAMP_GRAY;
-    }
+    const QImage image = encoderInput(source, options.grey);
+    const int pixelFormat = options.grey ? int(TJPF_GRAY) : kPixelFormat32;
+    const int subsampling = options.grey ? int(TJSAMP_GRAY) : int(TJSAMP_420);
     const int quality = std::clamp(options.quality, 1, 100);
     const int flags = options.progressive ? TJFLAG_PROGRESSIVE : 0;
     unsigned char* out = nullptr;
