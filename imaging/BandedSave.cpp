@@ -14,6 +14,7 @@
 #include <QFile>
 #include <atomic>
 #include <cstring>
+#include <exception>
 #include <thread>
 #include <utility>
 
@@ -79,8 +80,12 @@ bool decodeInto(const QByteArray& bytes, const Source& source, QSize target,
     std::thread decoder([&] {
         const rowbands::TakeBand put = [&queue](QImage band) { return queue.put(std::move(band)); };
         QString why;
-        queue.close(source.png ? pngstream::decodeBands(bytes, put, &why)
-                               : tiffcodec::decodeBands(bytes, 1, put, &why));
+        try {
+            queue.close(source.png ? pngstream::decodeBands(bytes, put, &why)
+                                   : tiffcodec::decodeBands(bytes, 1, put, &why));
+        } catch (const std::exception&) {
+            queue.close(false); // no memory or no thread to be had: the whole road reads it
+        }
     });
     const QSize size = source.picture.size;
     const QImage::Format format =
@@ -112,29 +117,7 @@ bool decodeInto(const QByteArray& bytes, const Source& source, QSize target,
     return converted && queue.ok() && rows == size.height() && !encoder.failed();
 }
 
-} // namespace
-
-qint64 leastPixels() {
-    return g_leastPixels.load();
-}
-
-void setLeastPixels(qint64 pixels) {
-    g_leastPixels.store(pixels);
-}
-
-std::optional<Plan> planFor(const std::vector<TaskRecord>& taskRecords, const FirstRowFold& fold,
-                            bool tasksRun, const jpegcodec::EncodeOptions& options) {
-    Plan plan;
-    plan.options = options;
-    if (tasksRun && !taskRecords.empty()) {
-        if (taskRecords.size() > 1 || !fold.resize)
-            return std::nullopt;
-        plan.resize = fold.resize;
-    }
-    return plan;
-}
-
-std::optional<Encoded> encode(const QString& path, const Plan& plan, ImageBox& box) {
+std::optional<Encoded> encodeBanded(const QString& path, const Plan& plan, ImageBox& box) {
     QFile file;
     if (!regularfile::open(file, path) || file.size() > kMaxFileBytes)
         return std::nullopt;
@@ -168,6 +151,37 @@ std::optional<Encoded> encode(const QString& path, const Plan& plan, ImageBox& b
     if (!encoded)
         box.ClearImage();
     return encoded;
+}
+
+} // namespace
+
+qint64 leastPixels() {
+    return g_leastPixels.load();
+}
+
+void setLeastPixels(qint64 pixels) {
+    g_leastPixels.store(pixels);
+}
+
+std::optional<Plan> planFor(const std::vector<TaskRecord>& taskRecords, const FirstRowFold& fold,
+                            bool tasksRun, const jpegcodec::EncodeOptions& options) {
+    Plan plan;
+    plan.options = options;
+    if (tasksRun && !taskRecords.empty()) {
+        if (taskRecords.size() > 1 || !fold.resize)
+            return std::nullopt;
+        plan.resize = fold.resize;
+    }
+    return plan;
+}
+
+std::optional<Encoded> encode(const QString& path, const Plan& plan, ImageBox& box) {
+    try {
+        return encodeBanded(path, plan, box);
+    } catch (const std::exception&) {
+        box.ClearImage(); // no memory or no thread to be had: the whole road reads it
+        return std::nullopt;
+    }
 }
 
 } // namespace bandedsave

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -321,7 +322,11 @@ bool decodeBands(const QByteArray& bytes, const rowbands::TakeBand& take, QStrin
     rowbands::Handover<FilteredBand> inflated;
     std::optional<uLong> computed;
     std::thread unfiltering([&] {
-        computed = unfilterBands(inflated, layout, take);
+        try {
+            computed = unfilterBands(inflated, layout, take);
+        } catch (const std::exception&) {
+            computed.reset(); // no memory to be had
+        }
         if (!computed)
             inflated.stop(); // the inflating stops at its next band
     });
