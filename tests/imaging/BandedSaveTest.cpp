@@ -1,6 +1,6 @@
 // A PNG or TIFF whose rows go into the encoder in bands, through a first resize or none, must be
-// written byte for byte as the whole-picture road writes it, metadata included; a file damaged at
-// its end still fails its photo and leaves no output.
+// written byte for byte as the whole-picture road writes it, metadata included; a file found
+// damaged, cut or changing on the way still fails its photo with the reason and leaves no output.
 #include "BandedSave.h"
 
 #include "ColorReduction.h"
@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -103,6 +104,7 @@ TEST_F(BandedSaveTest, EveryListAndOptionWritesTheWholeRoadsBytes) {
         int quality = 85;
         bool progressive = false;
         bool grey = false;
+        bool banded = true; // the list works row by row
     };
     const Case cases[] = {
         {"no task", {}},
@@ -111,6 +113,22 @@ TEST_F(BandedSaveTest, EveryListAndOptionWritesTheWholeRoadsBytes) {
          {row(QStringLiteral("3"), {QStringLiteral("True"), QStringLiteral("60"),
                                     QStringLiteral("60"), QStringLiteral("True")})}},
         {"grey, progressive, fine", {}, 97, true, true},
+        // Lists whose rows need the whole picture, or a resize that does not shrink.
+        {"by half, then sharpen",
+         {row(QStringLiteral("3"), {QStringLiteral("False"), QStringLiteral("50")}),
+          row(QStringLiteral("7"), {QStringLiteral("1")})},
+         85,
+         false,
+         false,
+         false},
+        {"sharpen", {row(QStringLiteral("7"), {QStringLiteral("1")})}, 85, false, false, false},
+        {"to a larger size",
+         {row(QStringLiteral("3"), {QStringLiteral("True"), QStringLiteral("900"),
+                                    QStringLiteral("700"), QStringLiteral("True")})},
+         85,
+         false,
+         false,
+         false},
     };
     const QStringList sources{QStringLiteral("rgb.png"), QStringLiteral("rgba.png"),
                               QStringLiteral("lzw.tif")};
@@ -129,35 +147,64 @@ TEST_F(BandedSaveTest, EveryListAndOptionWritesTheWholeRoadsBytes) {
             EXPECT_TRUE(banded.count(name) && banded.at(name) == bytes)
                 << c.name << ": " << name.toStdString();
 
-        // The files did take the banded road.
+        // The files did take the banded road, or the list kept them off it.
         const auto plan = bandedsave::planFor(c.rows, fncFirstRowFold(tasks), true,
                                               {c.quality, c.progressive, c.grey});
-        ASSERT_TRUE(plan) << c.name;
         for (const QString& source : sources) {
             ImageBox box;
-            EXPECT_TRUE(bandedsave::encode(path(source), *plan, box))
+            EXPECT_EQ(plan && bandedsave::encode(path(source), *plan, box), c.banded)
                 << c.name << ": " << source.toStdString();
         }
     }
 }
 
-// A file whose end is missing is found out only once the rows before it are encoded: its photo
-// fails as on the whole road, and nothing is written for it.
-TEST_F(BandedSaveTest, AFileThatEndsEarlyFailsItsPhotoAndWritesNothing) {
-    for (const QString source : {QStringLiteral("rgb.png"), QStringLiteral("lzw.tif")}) {
-        const QByteArray bytes = readAll(path(source));
-        const QString cut = QStringLiteral("cut-") + source;
-        // Cut within the picture's data, well past its first rows.
-        ASSERT_TRUE(writeAll(path(cut), bytes.left(bytes.size() * 3 / 4)));
+// A file found wrong only once the rows before the fault are encoded (its end missing, its data
+// damaged, rewritten by another program while read) is refused by the road; the whole road then
+// reads it anew, fails its photo with the reason, and nothing is written for it.
+TEST_F(BandedSaveTest, ADamagedCutOrChangingFileFailsItsPhotoWithTheReason) {
+    struct Case {
+        const char* name;
+        QString source;
+        enum { Cut, Flipped, Rewritten } fault;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"cut PNG", QStringLiteral("rgb.png"), Case::Cut, "damaged"},
+        {"cut TIFF", QStringLiteral("lzw.tif"), Case::Cut, "no readable TIFF"},
+        {"damaged PNG data", QStringLiteral("rgb.png"), Case::Flipped, "bad adaptive filter"},
+        {"damaged TIFF data", QStringLiteral("lzw.tif"), Case::Flipped, "is damaged"},
+        {"PNG rewritten while read", QStringLiteral("rgb.png"), Case::Rewritten,
+         "changed while it was read"},
+    };
+    bandedsave::setLeastPixels(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = readAll(path(c.source));
+        const QString faulty = QStringLiteral("faulty-") + c.source;
+        // Well past the picture's first rows.
+        if (c.fault == Case::Cut)
+            bytes.truncate(bytes.size() * 3 / 4);
+        else if (c.fault == Case::Flipped)
+            bytes[bytes.size() * 2 / 3] = char(bytes[bytes.size() * 2 / 3] ^ 0x5a);
+        ASSERT_TRUE(writeAll(path(faulty), bytes));
+        std::optional<testsupport::RewrittenWhileRead> rewritten;
+        if (c.fault == Case::Rewritten)
+            rewritten.emplace(path(faulty), bytes.size() * 2 / 3);
+
         ImageBox box;
-        EXPECT_FALSE(bandedsave::encode(path(cut), bandedsave::Plan{}, box));
+        EXPECT_FALSE(bandedsave::encode(path(faulty), bandedsave::Plan{}, box));
         EXPECT_FALSE(box.HasImage());
 
         const auto tasks = taskList({});
         BatchSummary summary;
-        EXPECT_TRUE(run({cut}, *tasks, true, &summary).empty()) << source.toStdString();
+        EXPECT_TRUE(run({faulty}, *tasks, true, &summary).empty());
         ASSERT_EQ(summary.items.size(), 1u);
-        EXPECT_EQ(summary.items[0].outcome, Outcome::Failed) << source.toStdString();
+        EXPECT_EQ(summary.items[0].outcome, Outcome::Failed);
+        EXPECT_TRUE(summary.items[0].reason.contains(QLatin1String(c.reason)))
+            << summary.items[0].reason.toStdString();
+        if (rewritten) {
+            EXPECT_GE(rewritten->rewrites(), 2) << "the road and the whole road each read it";
+        }
     }
 }
 

@@ -271,6 +271,49 @@ TEST(OrderedPipelineTest, RowsAfterASlowOneKeepTheWorkersBusy) {
         EXPECT_EQ(pipeline.take(row, submitWhileRoom), row);
 }
 
+// A leading row keeps workers idle for its own threads while it works, and gives them back when
+// it is done: the rows after it fill only the rest.
+TEST(OrderedPipelineTest, ALeadingRowKeepsItsReservedWorkersIdleUntilItEnds) {
+    batchpipeline::Limits limits;
+    limits.photos = 4;
+    batchpipeline::OrderedPipeline<int> pipeline(limits, [](const int&) { return qint64(1); });
+    std::mutex lock;
+    std::condition_variable changed;
+    int released = 0; // rows before this one may end
+    const auto held = [&](int row) {
+        return [&, row] {
+            std::unique_lock guard(lock);
+            changed.wait_for(guard, std::chrono::seconds(20), [&] { return row < released; });
+            return row;
+        };
+    };
+    const auto release = [&](int rows) {
+        {
+            std::lock_guard guard(lock);
+            released = rows;
+        }
+        changed.notify_all();
+    };
+    // Submits rows from `row` while the pipeline accepts them; returns the row after the last.
+    const auto fill = [&](int row) {
+        while (row < 20 && pipeline.accepts(1)) {
+            pipeline.submit(row, 1, held(row));
+            ++row;
+        }
+        return row;
+    };
+    pipeline.submit(0, 1, held(0), 1);
+    const int afterLead = fill(1);
+    EXPECT_EQ(afterLead, 3) << "the leading row and two others; one worker idle for its threads";
+    release(afterLead);
+    for (int row = 0; row < afterLead; ++row)
+        EXPECT_EQ(pipeline.take(row, nullptr), row);
+    EXPECT_EQ(fill(afterLead), afterLead + 4) << "every worker is free again";
+    release(20);
+    for (int row = afterLead; row < afterLead + 4; ++row)
+        EXPECT_EQ(pipeline.take(row, nullptr), row);
+}
+
 } // namespace
 
 // Large photos start early within a short window, so that one does not start last and finish
