@@ -24,13 +24,9 @@ qint64 fncRowsBudget(const Limits& limits) {
 StartOrder::StartOrder(int rows, int window)
     : m_started(std::size_t(std::max(0, rows)), false), m_window(std::max(1, window)) {}
 
-int StartOrder::next(int needed, const std::function<qint64(int)>& costOf,
-                     const std::function<bool(qint64)>& fits) const {
+int StartOrder::costliest(const std::function<qint64(int)>& costOf,
+                          const std::function<bool(qint64)>& fits) const {
     const int rows = int(m_started.size());
-    if (m_first >= rows)
-        return -1;
-    if (needed >= m_first && needed < rows && !isStarted(needed))
-        return needed;
     int best = -1;
     qint64 bestCost = -1;
     for (int row = m_first; row < std::min(rows, m_first + m_window); ++row) {
@@ -45,8 +41,35 @@ int StartOrder::next(int needed, const std::function<qint64(int)>& costOf,
     return best;
 }
 
+int StartOrder::next(int needed, const std::function<qint64(int)>& costOf,
+                     const std::function<bool(qint64)>& fits) const {
+    const int rows = int(m_started.size());
+    if (m_first >= rows)
+        return -1;
+    if (!m_anyStarted)
+        if (const int first = costliest(costOf, fits); first >= 0)
+            return first;
+    if (needed >= m_first && needed < rows && !isStarted(needed))
+        return needed;
+    return costliest(costOf, fits);
+}
+
+bool StartOrder::leads(int row, const std::function<qint64(int)>& costOf) const {
+    if (m_anyStarted)
+        return false;
+    std::vector<qint64> costs;
+    for (int r = m_first; r < std::min(int(m_started.size()), m_first + m_window); ++r)
+        costs.push_back(costOf(r));
+    if (costs.size() < 2)
+        return false;
+    auto middle = costs.begin() + std::ptrdiff_t(costs.size() / 2);
+    std::nth_element(costs.begin(), middle, costs.end());
+    return costOf(row) >= qint64(kLeadFactor) * *middle;
+}
+
 void StartOrder::started(int row) {
     m_started[std::size_t(row)] = true;
+    m_anyStarted = true;
     while (m_first < int(m_started.size()) && isStarted(m_first))
         ++m_first;
 }

@@ -47,10 +47,12 @@ int fncPhotosInFlight(const Limits& limits);
 // and gave up, and is given back before a row takes fresh memory beside it.
 qint64 fncRowsBudget(const Limits& limits);
 
-// Which row to start next. Rows are started out of basket order within a short window: the
-// costliest of the next `window` rows that fits goes first, so that a large photo late in a run
-// does not start last and leave the cores idle while it finishes alone. A row is passed over by
-// at most window - 1 rows after it, so commits (in basket order) are never held up for long.
+// Which row to start next. Rows are started out of basket order within a window: the costliest
+// of the next `window` rows that fits goes first, so that a large photo late in a run does not
+// start last and leave the cores idle while it finishes alone. The run's very first photo is the
+// costliest of its first window; when it costs far more than the others it leads (leads()), and
+// is given the cores it can use while the others fill the rest. A row is passed over by at most
+// window - 1 rows after it, so commits (in basket order) are never held up for long.
 class StartOrder {
   public:
     StartOrder(int rows, int window);
@@ -58,13 +60,22 @@ class StartOrder {
     // caller must take next), any other row only when fits(costOf(row)).
     int next(int needed, const std::function<qint64(int)>& costOf,
              const std::function<bool(qint64)>& fits) const;
+    // Whether `row`, about to start, leads the run: it is the first to start and costs at least
+    // kLeadFactor times the middle cost of the window's rows.
+    bool leads(int row, const std::function<qint64(int)>& costOf) const;
     void started(int row);
     bool isStarted(int row) const { return m_started[std::size_t(row)]; }
 
+    static constexpr int kLeadFactor = 2;
+
   private:
+    int costliest(const std::function<qint64(int)>& costOf,
+                  const std::function<bool(qint64)>& fits) const;
+
     std::vector<bool> m_started;
     int m_window;
     int m_first = 0; // the first row not started
+    bool m_anyStarted = false;
 };
 
 template <typename Result> class OrderedPipeline {
@@ -91,15 +102,19 @@ template <typename Result> class OrderedPipeline {
     // budget beside what is in flight.
     bool accepts(qint64 cost) const {
         std::lock_guard lock(m_mutex);
-        return m_inFlight == 0 || (m_working < m_workers && m_bytes + cost <= m_budget);
+        return m_inFlight == 0 ||
+               (m_working + m_reserved < m_workers && m_bytes + cost <= m_budget);
     }
-    void submit(int row, qint64 cost, Work work) {
+    // `reserve` workers more stay idle while the row is worked on: the cores the row's own
+    // threads take (a leading row's).
+    void submit(int row, qint64 cost, Work work, int reserve = 0) {
         std::lock_guard lock(m_mutex);
         ++m_inFlight;
         ++m_working;
+        m_reserved += reserve;
         m_bytes += cost;
         m_costs[row] = cost;
-        m_queue.push_back({row, std::move(work)});
+        m_queue.push_back({row, std::move(work), reserve});
         m_wake.notify_one();
     }
     // Waits for the result of `row` (submitted earlier), calling `whileWaiting` now and then and
@@ -146,6 +161,7 @@ template <typename Result> class OrderedPipeline {
     struct Job {
         int row;
         Work work;
+        int reserve;
     };
     struct Done {
         std::unique_ptr<Result> result;
@@ -175,6 +191,7 @@ template <typename Result> class OrderedPipeline {
             m_bytes += held - m_costs[job.row];
             m_costs[job.row] = held;
             --m_working;
+            m_reserved -= job.reserve;
             m_done[job.row] = std::move(done);
             m_ready.notify_all();
         }
@@ -192,6 +209,7 @@ template <typename Result> class OrderedPipeline {
     std::map<int, qint64> m_costs;
     int m_inFlight = 0; // submitted, not yet taken
     int m_working = 0;  // submitted, not yet finished
+    int m_reserved = 0; // workers kept idle for the rows being worked on
     qint64 m_bytes = 0;
     bool m_stopped = false;
     std::vector<std::thread> m_threads;

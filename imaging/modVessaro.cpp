@@ -1,6 +1,7 @@
 // The batch JPEG save loop.
 #include "modVessaro.h"
 
+#include "BandedSave.h"
 #include "BasketItem.h"
 #include "BatchPipeline.h"
 #include "BatchSource.h"
@@ -368,6 +369,7 @@ struct PreparedPhoto {
     std::vector<modGlobalErrorHandling::ErrorReport> reports; // raised while stamping
     QStringList templatesNotFound; // ticked templates whose file was not there, as summary lines
     QString metadataLeftOut;       // what of its metadata the photo was saved without
+    bool banded = false; // its pixels went to the encoder in bands, never whole (BandedSave.h)
 };
 
 // One row as the GUI thread hands it to a worker: everything read from the models and settings.
@@ -381,6 +383,7 @@ struct PhotoJob {
     // waiting for its turn holds its encoded file alone, a fraction of its pixels.
     bool keepEdited = false;
     bool keepPicture = false; // the caller asked for the general loader's picture
+    bool leads = false;       // the batch's costliest photo, given cores to spare
 };
 
 // What a finished photo holds while it waits to be committed.
@@ -404,25 +407,36 @@ void prepareInto(PreparedPhoto& result, const PhotoJob& job,
         subAppendTaskRecord(lvEditBatch, record);
     ImageBox box;
 
-    // Load. Sources the fast JPEG road does not decode here go through decoders with state of
-    // their own, one photo at a time.
+    // Load. A large PNG or TIFF whose list works row by row goes into the encoder in bands.
+    // Sources the fast JPEG road does not decode here go through decoders with state of their
+    // own, one photo at a time.
+    const bool boxFormat = fncIsBoxFormat(modFileSystem::fncGetFileExtension(job.path).toLower());
+    const auto plan = bandedsave::planFor(taskRecords, fold, s.ProcessTasks == 1,
+                                          {s.JPEGQuality, s.Progressive == 1, s.Grayscale != 0});
+    const auto banded = boxFormat && plan && !namesNeedThePhoto(s)
+                            ? bandedsave::encode(job.path, *plan, box)
+                            : std::nullopt;
+    result.banded = banded.has_value();
     LoadedSource loaded;
-    if (fncIsBoxFormat(modFileSystem::fncGetFileExtension(job.path).toLower()))
+    if (boxFormat && !banded)
         loaded = BatchSourcePipeline::read(job.path, s.ProcessTasks == 1 ? fold : FirstRowFold());
     std::unique_lock lock(fncGeneralLoaderLock(), std::defer_lock);
-    if (!loaded.hasDecodedPixels())
+    if (!banded && !loaded.hasDecodedPixels())
         lock.lock();
-    const bool ok = fncLoadBatchImage(loaded, job.path, box, s.ProcessTasks == 1, &result.problem,
-                                      job.keepPicture ? &result.picture : nullptr);
+    const bool ok =
+        banded || fncLoadBatchImage(loaded, job.path, box, s.ProcessTasks == 1, &result.problem,
+                                    job.keepPicture ? &result.picture : nullptr);
     if (lock.owns_lock())
         lock.unlock();
     if (!ok)
         return;
-    box.Tag = QStringLiteral("%1x%2").arg(loaded.sourceWidth(box)).arg(loaded.sourceHeight(box));
+    const QSize source =
+        banded ? banded->sourceSize : QSize(loaded.sourceWidth(box), loaded.sourceHeight(box));
+    box.Tag = QStringLiteral("%1x%2").arg(source.width()).arg(source.height());
     result.tag = box.Tag;
 
-    // Tasks.
-    if (s.ProcessTasks == 1) {
+    // Tasks (a banded photo's are done).
+    if (s.ProcessTasks == 1 && !banded) {
         QString failure;
         if (!loaded.runTasks(lvEditBatch, box, &failure)) {
             result.stage = PreparedPhoto::Stage::TasksFailed;
@@ -443,6 +457,8 @@ void prepareInto(PreparedPhoto& result, const PhotoJob& job,
     const TokenText tokenText = [&](const QString& token) {
         if (token == kSourceSizeToken)
             return job.sourceSize;
+        if (banded)
+            return knownTokenText(token); // its names need no token of the photo
         return modSaveBatch::fncRetrieveNamingString(box, token, job.path, kExtension,
                                                      &tokenProblem);
     };
@@ -488,7 +504,8 @@ void prepareInto(PreparedPhoto& result, const PhotoJob& job,
 
     // Encode.
     result.stage = PreparedPhoto::Stage::Encoded;
-    result.encoded = box.EncodedFile(QStringLiteral("photo.") + kExtension);
+    result.encoded = banded ? box.EncodedWithMetadata(banded->jpeg, banded->size)
+                            : box.EncodedFile(QStringLiteral("photo.") + kExtension);
     if (result.encoded.isEmpty())
         result.problem = box.LastError().description;
     result.metadataLeftOut = box.MetadataLeftOut();
@@ -500,7 +517,7 @@ PreparedPhoto preparePhoto(const PhotoJob& job, const std::vector<TaskRecord>& t
                            const FirstRowFold& fold) {
     PreparedPhoto result;
     modGlobalErrorHandling::ReportCollector collector;
-    const imageops::detail::SideBySideWork sideBySide;
+    const imageops::detail::SideBySideWork sideBySide(job.leads);
     prepareInto(result, job, taskRecords, fold);
     result.reports = std::move(collector.reports);
     return result;
@@ -659,11 +676,14 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
     auto pipelineHolder = std::make_unique<batchpipeline::OrderedPipeline<PreparedPhoto>>(
         batchpipeline::gLimits(), footprintOf);
     batchpipeline::OrderedPipeline<PreparedPhoto>& pipeline = *pipelineHolder;
-    const int window = batchpipeline::fncPhotosInFlight(batchpipeline::gLimits());
+    // Photos start costliest first within a window that a camera card's batch fits in, whose
+    // rows' costs are estimated before the first starts.
+    const int photos = batchpipeline::fncPhotosInFlight(batchpipeline::gLimits());
+    const int window = std::max(32, 4 * photos);
     batchpipeline::StartOrder order(count, window);
     // The window answers while the photos' headers are read for their costs.
     auto estimates = std::make_unique<batchpipeline::CostEstimates>(
-        count, 2 * window, [&paths, &fold, secondPicture](int row) {
+        count, window, [&paths, &fold, secondPicture](int row) {
             return fncEstimatedPhotoCost(paths[std::size_t(row)], fold, secondPicture);
         });
     const auto costOf = [&](int row) {
@@ -681,9 +701,13 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
             job.sourceSize = sourceSizeText(job.settings, job.path);
             job.keepEdited = row == count - 1;
             job.keepPicture = picTiff != nullptr;
-            pipeline.submit(row, costOf(row), [job, &taskRecords, &fold] {
-                return preparePhoto(job, taskRecords, fold);
-            });
+            // A leading photo's threads take the cores of a quarter of the workers, which no
+            // other photo takes meanwhile.
+            job.leads = order.leads(row, costOf);
+            pipeline.submit(
+                row, costOf(row),
+                [job, &taskRecords, &fold] { return preparePhoto(job, taskRecords, fold); },
+                job.leads ? photos / 4 : 0);
             order.started(row);
         }
     };
@@ -795,8 +819,10 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
             estimates.reset();
             pipelineHolder.reset();
             QImage picture = last.edited;
-            if (picture.isNull() && !last.encoded.isEmpty())
-                picture = QImage::fromData(last.encoded, "JPEG"); // the last row was not saved
+            // The last row was not saved, or was saved without ever being whole in memory,
+            // which a read back here would undo.
+            if (picture.isNull() && !last.encoded.isEmpty() && !last.banded)
+                picture = QImage::fromData(last.encoded, "JPEG");
             keepMemory.reset();
             return picture.isNull() ? picture : imageops::toWorkingFormat(picture);
         },

@@ -10,9 +10,16 @@
 #   bench/batch/compare.sh [OPTIONS] --camera   (makes a small batch as a camera card holds it:
 #       23 photos of 8 to 16 megapixels, one of them an 18 megapixel progressive file late in the
 #       set, where a batch that works on one photo per core would finish it alone)
-# OPTIONS: --list everyday|edits, --rounds N (3), --cores LIST (taskset's list; all by default).
+#   bench/batch/compare.sh [OPTIONS] --camera-copies N   (a long batch: that set's photos over and
+#       over under names of their own, N photos in all)
+# OPTIONS: --list everyday|edits, --rounds N (3), --cores LIST (taskset's list; all by default),
+# --only "NAME..." (the tools to run, of ours serial floor gm vips; all by default), --also PATH
+# (another build's batchbench, run as "other build" after ours in every round: a change's effect
+# measured in one run).
 # The tools take turns within each round (ours, ours one photo at a time, the floor, gm, vips),
-# all on the same cores, and each figure is the median of the rounds.
+# all on the same cores, and each figure is the median of the rounds, with the range of the rounds
+# beside it. The instructions each tool's run took (perf stat, when perf may count them) are a
+# figure the load of a shared machine does not move.
 # Before the runs it prints what each task kind of the list costs alone on the first photo.
 # Needs gm, vips, djpeg, cjpeg and taskset (Debian: graphicsmagick, libvips-tools,
 # libjpeg-turbo-progs, util-linux).
@@ -33,6 +40,9 @@ list=everyday
 rounds=3
 cores="0-$(($(nproc) - 1))"
 make=""
+copies=0
+only="ours serial floor gm vips"
+also=""
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --list) list="${2:-}"; shift 2 ;;
@@ -40,6 +50,9 @@ while [[ $# -gt 0 ]]; do
     --cores) cores="${2:-}"; shift 2 ;;
     --make) make="${2:-20}"; shift 2 ;;
     --camera) make=camera; shift ;;
+    --camera-copies) make=camera; copies="${2:-}"; shift 2 ;;
+    --only) only="${2:-}"; shift 2 ;;
+    --also) also="${2:-}"; shift 2 ;;
     *) break ;;
   esac
 done
@@ -54,6 +67,16 @@ batchbench="$build/bin/batchbench"
 photos=()
 if [[ $make == camera ]]; then
   mapfile -t photos < <("$batchbench" --make-photos "$work/photos" 2>/dev/null)
+  if [[ $copies -gt 0 ]]; then
+    set_photos=("${photos[@]}")
+    photos=()
+    for ((i = 0; i < copies; i++)); do
+      from="${set_photos[$((i % ${#set_photos[@]}))]}"
+      photos+=("$work/photos/copy$i-$(basename "$from")")
+      cp "$from" "${photos[-1]}"
+    done
+    rm -f "${set_photos[@]}"
+  fi
 elif [[ -n $make ]]; then
   mkdir -p "$work/photos"
   seq 1 "$make" | xargs -P "$jobs" -I{} \
@@ -99,25 +122,47 @@ echo "task list: $list"
 "$batchbench" --kinds "${photos[0]}" 2>/dev/null
 
 cat "${photos[@]}" >/dev/null # the same warm file cache for every tool
-mkdir -p "$work/ours" "$work/serial" "$work/floor" "$work/gm" "$work/vips"
+mkdir -p "$work/ours" "$work/also" "$work/serial" "$work/floor" "$work/gm" "$work/vips"
 
-# measure NAME ROUND COMMAND...: wall seconds, CPU seconds (user + system, children included)
-# and peak memory of one tool's run on the chosen cores, kept in $work/NAME.ROUND as
-# "wall cpu kib".
+# Instructions are counted where perf may count them (user space, children included).
+counting=0
+if command -v perf >/dev/null &&
+  perf stat -x, -e instructions:u true 2>&1 >/dev/null | grep -q '^[0-9]'; then
+  counting=1
+fi
+
+# measure NAME ROUND COMMAND...: wall seconds, CPU seconds (user + system, children included),
+# peak memory and instructions (0 when not counted) of one tool's run on the chosen cores, kept in
+# $work/NAME.ROUND as "wall cpu kib instructions".
 measure() {
-  local name="$1" round="$2"
+  local name="$1" round="$2" counted=0
   shift 2
-  /usr/bin/time -f '%e %U %S %M' -o "$work/$name.raw" taskset -c "$cores" "$@" \
-    >"$work/$name.log"
-  awk '{ printf "%s %.2f %s\n", $1, $2 + $3, $4 }' "$work/$name.raw" >"$work/$name.$round"
+  if [[ $counting -eq 1 ]]; then
+    /usr/bin/time -f '%e %U %S %M' -o "$work/$name.raw" \
+      perf stat -x, -e instructions:u -o "$work/$name.perf" taskset -c "$cores" "$@" \
+      >"$work/$name.log"
+    counted=$(awk -F, '/instructions/ { print $1 }' "$work/$name.perf")
+  else
+    /usr/bin/time -f '%e %U %S %M' -o "$work/$name.raw" taskset -c "$cores" "$@" \
+      >"$work/$name.log"
+  fi
+  awk -v n="${counted:-0}" '{ printf "%s %.2f %s %s\n", $1, $2 + $3, $4, n }' "$work/$name.raw" \
+    >"$work/$name.$round"
 }
-# median NAME FIELD: the median over the rounds of one field (1 wall, 2 CPU, 3 memory).
+# median NAME FIELD: the median over the rounds of one field (1 wall, 2 CPU, 3 memory,
+# 4 instructions); range NAME FIELD: the least and the most, as "least-most".
 median() {
   cat "$work/$1".[0-9]* | cut -d' ' -f"$2" | sort -g | awk '{ v[NR] = $1 }
     END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
+range() {
+  cat "$work/$1".[0-9]* | cut -d' ' -f"$2" | sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 }
+    END { printf "%s-%s", lo, hi }'
+}
 wall() { median "$1" 1; }
 cpu() { median "$1" 2; }
+instructions() { median "$1" 4; }
+runs() { [[ " $only " == *" $1 "* ]]; }
 
 # other NAME ROUND: runs NAME's command on every photo, eight at a time, into $work/NAME.
 other() {
@@ -128,14 +173,22 @@ other() {
 }
 
 for round in $(seq 1 "$rounds"); do
-  measure ours "$round" "$batchbench" --tasks "$tasks" --out "$work/ours" --quality 85 \
-    --overwrite "${photos[@]}"
-  measure serial "$round" "$batchbench" --tasks "$tasks" --out "$work/serial" --quality 85 \
-    --overwrite --photos 1 "${photos[@]}"
+  if runs ours; then
+    measure ours "$round" "$batchbench" --tasks "$tasks" --out "$work/ours" --quality 85 \
+      --overwrite "${photos[@]}"
+  fi
+  if [[ -n $also ]]; then
+    measure also "$round" "$also" --tasks "$tasks" --out "$work/also" --quality 85 \
+      --overwrite "${photos[@]}"
+  fi
+  if runs serial; then
+    measure serial "$round" "$batchbench" --tasks "$tasks" --out "$work/serial" --quality 85 \
+      --overwrite --photos 1 "${photos[@]}"
+  fi
   # The floor: libjpeg-turbo alone, a half-scale decode and an encode of every photo.
-  other floor "$round"
-  other gm "$round"
-  other vips "$round"
+  for name in floor gm vips; do
+    if runs $name; then other $name "$round"; fi
+  done
 done
 peak=$(awk '{ printf "%.0f", $1 / 1024 }' <<<"$(median ours 3)")
 
@@ -143,19 +196,38 @@ saved=$(find "$work/ours" -name '*.jpg' | wc -l)
 printf '\n%d photos, cores %s of %d, load average %s (the machine is shared: CPU seconds tell\n' \
   "${#photos[@]}" "$cores" "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)"
 printf 'the work done, wall seconds what each got of the cores); medians of %d rounds\n' "$rounds"
-printf '%-34s %9s %9s\n' "" "wall s" "CPU s"
-for name in ours serial floor gm vips; do
+printf '%-34s %9s %13s %9s %13s %16s\n' "" "wall s" "wall range" "CPU s" "CPU range" \
+  "instructions"
+shown="$only"
+[[ -n $also ]] && shown="ours also ${only/ours/}"
+for name in $shown; do
   case $name in
     ours) label="Quillomar" ;;
+    also) label="Quillomar, other build" ;;
     serial) label="Quillomar, one photo at a time" ;;
     floor) label="libjpeg-turbo floor, $jobs at a time" ;;
     gm) label="GraphicsMagick, $jobs at a time" ;;
     vips) label="libvips, $jobs at a time" ;;
   esac
-  printf '%-34s %9.2f %9.2f\n' "$label" "$(wall $name)" "$(cpu $name)"
+  counted=$(instructions $name)
+  [[ $counted == 0 ]] && counted="-"
+  printf '%-34s %9.2f %13s %9.2f %13s %16s\n' "$label" "$(wall $name)" "$(range $name 1)" \
+    "$(cpu $name)" "$(range $name 2)" "$counted"
 done
+runs ours || exit 0
 printf 'Quillomar peak memory %s MiB (budget %s MiB), %d photos saved\n' "$peak" "$budget" "$saved"
-for other in floor gm vips; do
-  printf 'ours / %-6s wall %.2f   CPU %.2f\n' "$other" \
-    "$(echo "$(wall ours) / $(wall $other)" | bc -l)" "$(echo "$(cpu ours) / $(cpu $other)" | bc -l)"
+# ratios NAME FIELD: ours over NAME in each round (the two ran next to each other), as
+# "median (least-most)".
+ratios() {
+  for round in $(seq 1 "$rounds"); do
+    paste -d' ' "$work/ours.$round" "$work/$1.$round" |
+      awk -v f="$2" '{ printf "%.3f\n", $f / $(f + 4) }'
+  done | sort -g | awk '{ v[NR] = $1 } END {
+      m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+      printf "%.2f (%.2f-%.2f)", m, v[1], v[NR] }'
+}
+for other in also floor gm vips; do
+  [[ $other == also && -n $also ]] || runs $other || continue
+  printf 'ours / %-6s wall %s   CPU %s   (round by round)\n' "$other" "$(ratios $other 1)" \
+    "$(ratios $other 2)"
 done

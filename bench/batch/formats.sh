@@ -3,9 +3,10 @@
 # ImageMagick (convert) and libvips (vips) doing the same, on the same cores (taskset), the three
 # tools taking turns, three rounds; prints each tool's median wall seconds and peak memory, and
 # ours against each of the others.
-#   bench/batch/formats.sh [--cores LIST] [--big] [PICTURE...]
+#   bench/batch/formats.sh [--cores LIST] [--big] [--rounds N] [--peers "convert vips"] [PICTURE...]
 # Without pictures it makes a 10000 x 5000 PNG (a gradient), the same as an uncompressed TIFF, as
-# a BMP and as a lossy WebP; --big adds a 20000 x 20000 black PNG. --cores takes taskset's list (default 0-5).
+# an LZW TIFF, as a BMP and as a lossy WebP, and a photo-like 10000 x 5000 PNG and LZW TIFF;
+# --big adds a 20000 x 20000 black PNG. --cores takes taskset's list (default 0-5).
 # Our peak memory is that of the program and its decoder helper together (proportional set size,
 # so the memory they share counts once), sampled every 20 ms in a run of its own after the timed
 # rounds: reading a process's memory map while it faults its pages in slows it down, and the
@@ -25,11 +26,15 @@ done
 cores=0-5
 big=0
 keep=""
+rounds=3
+peers="convert vips"
 while [[ $# -gt 0 ]]; do
   case $1 in
     --cores) cores="$2"; shift 2 ;;
     --big) big=1; shift ;;
     --keep) keep="$2"; shift 2 ;;
+    --rounds) rounds="$2"; shift 2 ;;
+    --peers) peers="$2"; shift 2 ;;
     *) break ;;
   esac
 done
@@ -39,8 +44,12 @@ if [[ ${#pictures[@]} -eq 0 ]]; then
   gm convert -size 10000x5000 gradient:red-blue -depth 8 "$work/gradient.png"
   gm convert "$work/gradient.png" -compress none "$work/gradient.tif"
   gm convert "$work/gradient.png" "BMP3:$work/gradient.bmp"
+  gm convert "$work/gradient.png" -compress LZW "$work/gradient-lzw.tif"
   convert "$work/gradient.png" -quality 90 "$work/gradient.webp"
-  pictures=("$work/gradient.png" "$work/gradient.tif" "$work/gradient.bmp" "$work/gradient.webp")
+  gm convert -size 10000x5000 plasma:fractal -blur 0x1.2 -depth 8 "$work/photo.png"
+  gm convert "$work/photo.png" -compress LZW "$work/photo-lzw.tif"
+  pictures=("$work/gradient.png" "$work/gradient.tif" "$work/gradient-lzw.tif"
+    "$work/gradient.bmp" "$work/gradient.webp" "$work/photo.png" "$work/photo-lzw.tif")
 fi
 if [[ $big -eq 1 ]]; then
   vips black "$work/black.png" 20000 20000 --bands 3
@@ -97,19 +106,29 @@ run() {
   esac
 }
 
-# A peer that failed on a picture (its own limits) is shown as failing, not as a time.
+# A peer that failed on a picture (its own limits) is shown as failing, not as a time; a peer not
+# run, as failing too.
 median() {
   local values
   values=$(cat)
-  if grep -q failed <<<"$values"; then echo failed; else sort -n <<<"$values" | sed -n 2p; fi
+  if [[ -z $values ]] || grep -q failed <<<"$values"; then
+    echo failed
+  else
+    sort -n <<<"$values" | awk '{ v[NR] = $1 } END {
+      print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+  fi
 }
-wall() { cut -d' ' -f1 "$work/$1.$(basename "$2")" | median; }
-peak() { cut -d' ' -f2 "$work/$1.$(basename "$2")" | sort -n | tail -1; }
+wall() { cut -d' ' -f1 "$work/$1.$(basename "$2")" 2>/dev/null | median; }
+peak() {
+  local values
+  values=$(cut -d' ' -f2 "$work/$1.$(basename "$2")" 2>/dev/null | sort -n | tail -1)
+  echo "${values:-failed}"
+}
 
 cat "${pictures[@]}" >/dev/null # the same warm file cache for every tool
-for round in 1 2 3; do
+for round in $(seq 1 "$rounds"); do
   for picture in "${pictures[@]}"; do
-    for tool in ours convert vips; do
+    for tool in ours $peers; do
       mkdir -p "$work/out-$tool/$(basename "$picture")"
       run "$tool" "$picture" "$work/out-$tool/$(basename "$picture")"
     done
@@ -133,6 +152,17 @@ for picture in "${pictures[@]}"; do
       function ratio(a, b) { return b == "failed" ? sprintf("%8s", "-") : sprintf("%8.2f", a / b) }
       { printf "%-16s %s %s %s   %s %s %s   %s %s\n", $1, seconds($2), seconds($3), seconds($4),
           mib($5), mib($6), mib($7), ratio($2, $3), ratio($2, $4) }'
+done
+# Round by round (the tools ran next to each other): ours over each peer, median and range.
+for picture in "${pictures[@]}"; do
+  for peer in $peers; do
+    name="$(basename "$picture")"
+    [[ -f $work/$peer.$name ]] && ! grep -q failed "$work/$peer.$name" || continue
+    paste -d' ' "$work/ours.$name" "$work/$peer.$name" | awk '{ printf "%.3f\n", $1 / $3 }' |
+      sort -g | awk -v p="$name" -v peer="$peer" '{ v[NR] = $1 } END {
+        m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+        printf "%-16s ours / %-7s %.2f (%.2f-%.2f) over %d rounds\n", p, peer, m, v[1], v[NR], NR }'
+  done
 done
 if [[ -s $work/peers.log ]]; then
   echo "what the peers said:"

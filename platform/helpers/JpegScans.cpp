@@ -1,6 +1,7 @@
 #include "JpegScans.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace jpegscans {
 
@@ -21,9 +22,14 @@ int count(const QByteArray& jpeg) {
         return 0;
     int scans = 0;
     qsizetype i = 2;
+    const char* const data = jpeg.constData();
     while (i + 1 < jpeg.size()) {
         if (at(jpeg, i) != 0xFF) {
-            ++i; // entropy-coded data of the scan before
+            // Entropy-coded data of the scan before, up to the next marker byte.
+            const void* next = std::memchr(data + i, 0xFF, std::size_t(jpeg.size() - i));
+            if (!next)
+                break;
+            i = static_cast<const char*>(next) - data;
             continue;
         }
         const std::uint8_t code = at(jpeg, i + 1);

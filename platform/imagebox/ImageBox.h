@@ -202,6 +202,10 @@ class ImageBox : public QObject {
     // kept as LoadFile keeps it. A null or oversized image fails as a failed LoadFile does.
     bool LoadDecoded(const QString& path, const QByteArray& fileBytes, QImage pixels,
                      DecodedPixels stand = DecodedPixels::AsStored);
+    // Takes the metadata of a file, whose whole content is fileBytes, as LoadFile keeps it, and
+    // no picture: for a photo whose pixels go from its decoder to the encoder in bands and are
+    // never whole in the box (see EncodedWithMetadata).
+    void LoadMetadataOnly(const QByteArray& fileBytes);
     // Number of pages of a TIFF file (1 for any other file, 0 when it cannot be read).
     int PageCount(const QString& path);
     // Page that the next LoadFile of a multi-page TIFF takes, from 1; other formats ignore it.
@@ -313,6 +317,12 @@ class ImageBox : public QObject {
     // What the last encode saved the image without of its metadata, named (a part of the maker
     // note the metadata library cannot write back); empty when it kept everything.
     const QString& MetadataLeftOut() const { return m_metadataLeftOut; }
+    // The JPEG `jpeg`, just encoded with the box's options from pixels of pixelSize that never
+    // came into the box, with the box's metadata as EncodedFile writes it; empty, with LastError
+    // set, when the metadata cannot be written or would need those pixels (an EXIF thumbnail).
+    QByteArray EncodedWithMetadata(const QByteArray& jpeg, QSize pixelSize);
+    // True when the metadata EncodedFile writes is made from the pixels too (an EXIF thumbnail).
+    bool MetadataNeedsPixels() const;
     // Asks for a file name through the installed save dialog and saves there, without save
     // transparency (the dialog has no such choice); false when cancelled (LastError Cancelled)
     // or failed.
@@ -615,6 +625,10 @@ class ImageBox : public QObject {
     bool commitEdit(const imageops::ImageResult& result);
     double viewScale() const;
     QByteArray encode(ImageFormatCode format, bool withMetadata);
+    // The freshly encoded file with the metadata written into it; empty, with the error set, on
+    // failure.
+    QByteArray withFreshMetadata(const QByteArray& bytes, QSize pixelSize,
+                                 const QByteArray& thumbnailJpeg);
     bool writeFileAtomically(const QString& path, const QByteArray& bytes);
     // The EXIF thumbnail of the pixels as they are saved (grey when the save is grey).
     QByteArray exifThumbnail() const;

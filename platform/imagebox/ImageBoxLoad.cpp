@@ -145,6 +145,14 @@ bool ImageBox::LoadDecoded(const QString& path, const QByteArray& fileBytes, QIm
     return finishLoad(imageops::toWorkingFormat(std::move(pixels)), bits, fileBytes, 1);
 }
 
+void ImageBox::LoadMetadataOnly(const QByteArray& fileBytes) {
+    beginLoad();
+    imagemetadata::read(fileBytes, *m_meta);
+    m_loadFailed = false;
+    clearError();
+    Q_EMIT changed();
+}
+
 int ImageBox::PageCount(const QString& path) {
     mappedfile::Contents contents;
     QString why;

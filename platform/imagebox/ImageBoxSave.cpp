@@ -141,18 +141,38 @@ QByteArray ImageBox::encode(ImageFormatCode format, bool withMetadata) {
     }
     const bool holdsMetadata = format == ImageFormatCode::Jpg || format == ImageFormatCode::Tif ||
                                format == ImageFormatCode::Png || format == ImageFormatCode::Psd;
-    if (withMetadata && holdsMetadata && !m_meta->empty()) {
-        FreshEncode fresh;
-        fresh.pixelSize = m_image.size();
-        if (imagemetadata::hasThumbnail(*m_meta))
-            fresh.thumbnailJpeg = exifThumbnail();
-        bytes = imagemetadata::embed(bytes, *m_meta, &fresh, &error, &m_metadataLeftOut);
-        if (bytes.isEmpty()) {
-            fail(ImageBoxErrorCode::MetadataFailed, error);
-            return {};
-        }
-    }
+    if (withMetadata && holdsMetadata && !m_meta->empty())
+        return withFreshMetadata(bytes, m_image.size(),
+                                 MetadataNeedsPixels() ? exifThumbnail() : QByteArray());
     return bytes;
+}
+
+QByteArray ImageBox::withFreshMetadata(const QByteArray& bytes, QSize pixelSize,
+                                       const QByteArray& thumbnailJpeg) {
+    FreshEncode fresh;
+    fresh.pixelSize = pixelSize;
+    fresh.thumbnailJpeg = thumbnailJpeg;
+    QString error;
+    QByteArray file = imagemetadata::embed(bytes, *m_meta, &fresh, &error, &m_metadataLeftOut);
+    if (file.isEmpty())
+        fail(ImageBoxErrorCode::MetadataFailed, error);
+    return file;
+}
+
+bool ImageBox::MetadataNeedsPixels() const {
+    return imagemetadata::hasThumbnail(*m_meta);
+}
+
+QByteArray ImageBox::EncodedWithMetadata(const QByteArray& jpeg, QSize pixelSize) {
+    m_metadataLeftOut.clear();
+    if (MetadataNeedsPixels()) {
+        fail(ImageBoxErrorCode::MetadataFailed,
+             tr("The EXIF thumbnail cannot be made without the picture."));
+        return {};
+    }
+    if (m_meta->empty())
+        return jpeg;
+    return withFreshMetadata(jpeg, pixelSize, {});
 }
 
 QByteArray ImageBox::exifThumbnail() const {

@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 namespace imageops {
 
@@ -15,10 +18,54 @@ namespace {
 
 constexpr int kMaxLevel = 10;
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QUILLOMAR_WIDE_UNSHARP 1
+
+// (original - blurred) * strength + 128 as one multiply-add of 16-bit pairs, in 32 bits.
+__attribute__((target("avx2"))) inline __m256i unsharpHalf(__m256i o, __m256i b, __m256i weights) {
+    const __m256i one = _mm256_set1_epi16(1);
+    const __m256i d = _mm256_sub_epi16(o, b);
+    const __m256i lo =
+        _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(d, one), weights), 8);
+    const __m256i hi =
+        _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(d, one), weights), 8);
+    return _mm256_add_epi16(o, _mm256_packs_epi32(lo, hi));
+}
+
+// unsharpBytes's loop 32 bytes at a time where the processor has the wide registers: the same
+// arithmetic on every byte (each step within a 128-bit half). Returns the bytes done.
+__attribute__((target("avx2"))) int unsharpBytesWide(const uchar* original, uchar* blurred,
+                                                     int bytes, int strength) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i weights = _mm256_set1_epi32(int(quint32(quint16(strength)) | (128u << 16)));
+    int i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+        const __m256i o = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(original + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(blurred + i));
+        const __m256i low =
+            unsharpHalf(_mm256_unpacklo_epi8(o, zero), _mm256_unpacklo_epi8(b, zero), weights);
+        const __m256i high =
+            unsharpHalf(_mm256_unpackhi_epi8(o, zero), _mm256_unpackhi_epi8(b, zero), weights);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(blurred + i),
+                            _mm256_packus_epi16(low, high));
+    }
+    return i;
+}
+
+bool wideUnsharpAvailable() {
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+#endif
+
 // Unsharp masking of one row of bytes: each moves away from its blurred value by
 // strength / 256 of the difference, clamped to 0..255; the blurred row receives the result.
 void unsharpBytes(const uchar* original, uchar* blurred, int bytes, int strength) {
     int i = 0;
+#ifdef QUILLOMAR_WIDE_UNSHARP
+    if (wideUnsharpAvailable())
+        i = unsharpBytesWide(original, blurred, bytes, strength);
+#endif
 #if defined(__SSE2__)
     // (original - blurred) * strength + 128 as one multiply-add of 16-bit pairs, in 32 bits.
     const __m128i zero = _mm_setzero_si128();
@@ -75,14 +122,16 @@ ImageResult sharpen(const QImage& image, int level) {
     // value by the amount.
     return gaussian(source, level, 1.0, [&](QRgb* line, int y) {
         unsharpBytes(source.constScanLine(y), reinterpret_cast<uchar*>(line), width * 4, amount);
-        for (int x = 0; x < width; ++x) {
-            if (opaque) {
+        if (opaque) {
+            const int pixels = width; // a local: the stores below may alias a capture
+            for (int x = 0; x < pixels; ++x)
                 line[x] |= 0xFF000000u;
-            } else {
-                const int a = qAlpha(line[x]);
-                line[x] = qRgba(std::min(qRed(line[x]), a), std::min(qGreen(line[x]), a),
-                                std::min(qBlue(line[x]), a), a);
-            }
+            return;
+        }
+        for (int x = 0; x < width; ++x) {
+            const int a = qAlpha(line[x]);
+            line[x] = qRgba(std::min(qRed(line[x]), a), std::min(qGreen(line[x]), a),
+                            std::min(qBlue(line[x]), a), a);
         }
     });
 }

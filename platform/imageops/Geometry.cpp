@@ -195,6 +195,16 @@ ImageResult rotate(const QImage& image, double degrees, QRgb backColor, Resampli
     return made;
 }
 
+namespace {
+
+// Large reductions average whole blocks first and leave the cubic a ratio of 2 to 4.
+std::pair<int, int> blockFactors(QSize source, QSize target) {
+    return {std::max(1, source.width() / target.width() / 2),
+            std::max(1, source.height() / target.height() / 2)};
+}
+
+} // namespace
+
 ImageResult resize(const QImage& image, int width, int height, Resampling resampling) {
     if (image.isNull())
         return noImage();
@@ -204,9 +214,7 @@ ImageResult resize(const QImage& image, int width, int height, Resampling resamp
     if (width == source.width() && height == source.height())
         return ImageResult::success(source.copy());
     if (resampling == Resampling::Smooth) {
-        // Large reductions average whole blocks first and leave the cubic a ratio of 2 to 4.
-        const int factorX = std::max(1, source.width() / width / 2);
-        const int factorY = std::max(1, source.height() / height / 2);
+        const auto [factorX, factorY] = blockFactors(source.size(), QSize(width, height));
         if (factorX == 1 && factorY == 1)
             return detail::applySeparable(source, detail::resampleTaps(source.width(), width),
                                           detail::resampleTaps(source.height(), height));
@@ -238,6 +246,34 @@ ImageResult resize(const QImage& image, int width, int height, Resampling resamp
         }
     });
     return made;
+}
+
+ResizeStream::ResizeStream(QSize source, QSize target, bool opaque, detail::RowSink sink) {
+    if (source == target) {
+        m_sink = std::move(sink);
+        return;
+    }
+    const auto [factorX, factorY] = blockFactors(source, target);
+    QSize filtered = source;
+    if (factorX > 1 || factorY > 1)
+        filtered = QSize((source.width() + factorX - 1) / factorX,
+                         (source.height() + factorY - 1) / factorY);
+    m_filter = std::make_unique<detail::SeparableStream>(
+        detail::resampleTaps(filtered.width(), target.width()),
+        detail::resampleTaps(filtered.height(), target.height()), opaque, std::move(sink));
+    if (filtered != source)
+        m_shrink = std::make_unique<detail::BoxShrinkStream>(
+            source.width(), source.height(), factorX, factorY,
+            [this](const QRgb* line, int) { m_filter->push(line); });
+}
+
+void ResizeStream::push(const QRgb* row) {
+    if (m_sink)
+        m_sink(row, m_nextIn++);
+    else if (m_shrink)
+        m_shrink->push(row);
+    else
+        m_filter->push(row);
 }
 
 ImageResult resizeCovered(const QImage& image, QRectF covered, int width, int height) {

@@ -2,9 +2,11 @@
 // Geometry: flip, rotate, resize, crop and canvas. Each returns a new image or the reason it
 // cannot (see ImageResult.h); sizes are checked against the bounds before anything is allocated.
 #include "ImageResult.h"
+#include "SeparableFilter.h"
 
 #include <QRect>
 #include <QRectF>
+#include <memory>
 
 namespace imageops {
 
@@ -33,6 +35,21 @@ ImageResult rotate(const QImage& image, double degrees, QRgb backColor, Resampli
 // with the shrinking ratio (every source pixel contributes, no aliasing); Nearest repeats or
 // drops pixels.
 ImageResult resize(const QImage& image, int width, int height, Resampling resampling);
+
+// The smooth resize of `resize` made as the source's rows come in, top to bottom, for a picture
+// that is never whole in memory: the same pixels, each row of the result handed to the sink as
+// soon as it is made. opaque: the rows are Format_RGB32, else Format_ARGB32_Premultiplied.
+class ResizeStream {
+  public:
+    ResizeStream(QSize source, QSize target, bool opaque, detail::RowSink sink);
+    void push(const QRgb* row);
+
+  private:
+    detail::RowSink m_sink; // the source's rows as they are, when the size stays
+    std::unique_ptr<detail::SeparableStream> m_filter;
+    std::unique_ptr<detail::BoxShrinkStream> m_shrink;
+    int m_nextIn = 0;
+};
 
 // Resizes smoothly as resize does, the `covered` part of the picture (fractions of a pixel
 // allowed) becoming the whole result: a JPEG decoded at a reduced scale rounds its sides up, so an

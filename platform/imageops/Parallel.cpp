@@ -20,19 +20,30 @@ constexpr qint64 kCostPerSlice = 4'000'000;
 std::atomic<int> gCallers{0};
 // Threads inside a SideBySideWork.
 std::atomic<int> gSideBySide{0};
+
+// Set on the thread of a leading SideBySideWork.
+thread_local bool t_leading = false;
+
+int coresHere() {
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 } // namespace
 
-SideBySideWork::SideBySideWork() {
+SideBySideWork::SideBySideWork(bool leading) : m_leading(leading) {
     ++gSideBySide;
+    if (m_leading)
+        t_leading = true;
 }
 
 SideBySideWork::~SideBySideWork() {
     --gSideBySide;
+    if (m_leading)
+        t_leading = false;
 }
 
 bool coresToSpare() {
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    return cores / std::max({1, gCallers.load(), gSideBySide.load()}) >= 2;
+    return t_leading || coresHere() / std::max({1, gCallers.load(), gSideBySide.load()}) >= 2;
 }
 
 void parallelBands(int count, qint64 costPerItem, const std::function<void(int, int)>& work,
@@ -56,8 +67,9 @@ void parallelBands(int count, qint64 costPerItem, const std::function<void(int, 
     struct Leave {
         ~Leave() { --gCallers; }
     } leave;
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    const int share = std::max(1, cores / std::max(callers, gSideBySide.load()));
+    const int cores = coresHere();
+    const int share =
+        t_leading ? cores : std::max(1, cores / std::max(callers, gSideBySide.load()));
     const int bands = int(std::clamp<qint64>(total / kMinCostPerBand, 1, std::min(share, count)));
     if (bands == 1) {
         runBand(0, count);

@@ -23,18 +23,23 @@ void parallelBands(int count, qint64 costPerItem,
 
 // While one lives, its thread is one of several working side by side, each on an image of its own
 // (the photos of a batch): the cores are shared out among those threads as well as among the
-// calls under way, so that eight photos at once do not each start eight band threads.
+// calls under way, so that eight photos at once do not each start eight band threads. A leading
+// one (the batch's costliest photo, which the others leave cores for) takes every core for its
+// work as if it worked alone.
 class SideBySideWork {
   public:
-    SideBySideWork();
+    explicit SideBySideWork(bool leading = false);
     ~SideBySideWork();
     SideBySideWork(const SideBySideWork&) = delete;
     SideBySideWork& operator=(const SideBySideWork&) = delete;
+
+  private:
+    bool m_leading;
 };
 
-// True when the calling thread's share of the cores is more than one: it works alone, or among
-// fewer photos than there are cores (the last photos of a batch). Work that costs more CPU to end
-// sooner, such as a decode spread over threads, pays only then.
+// True when the calling thread's share of the cores is more than one: it works alone, leads, or
+// works among fewer photos than there are cores (the last photos of a batch). Work that costs more
+// CPU to end sooner, such as a decode spread over threads, pays only then.
 bool coresToSpare();
 
 // Calls rowWork(line, y) for every row of a 32-bit image, bands of rows spread over the cores.

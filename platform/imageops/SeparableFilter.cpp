@@ -10,6 +10,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 namespace imageops::detail {
 
@@ -142,10 +145,154 @@ void horizontalPixels(const quint32* in, quint32* out, const FilterTaps& taps, i
     }
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QUILLOMAR_WIDE_ROWS 1
+
+bool gNarrowRowsOnly = false;
+
+bool wideRowsAvailable() {
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available && !gNarrowRowsOnly;
+}
+
+#define QUILLOMAR_WIDE __attribute__((target("avx2")))
+
+QUILLOMAR_WIDE inline __m256i wideWeightPair(std::int16_t first, std::int16_t second) {
+    return _mm256_set1_epi32(int(quint32(quint16(first)) | (quint32(quint16(second)) << 16)));
+}
+
+// Four 32-bit sums of 32 bytes' worth of products to pixels: shifted down, saturated, and alpha
+// settled as the narrow loop settles it.
+QUILLOMAR_WIDE inline void storeWide(const __m256i* acc, uchar* out, bool opaque) {
+    __m256i v = _mm256_packus_epi16(_mm256_packs_epi32(_mm256_srai_epi32(acc[0], kWeightBits),
+                                                       _mm256_srai_epi32(acc[1], kWeightBits)),
+                                    _mm256_packs_epi32(_mm256_srai_epi32(acc[2], kWeightBits),
+                                                       _mm256_srai_epi32(acc[3], kWeightBits)));
+    if (opaque) {
+        v = _mm256_or_si256(v, _mm256_set1_epi32(int(0xFF000000u)));
+    } else {
+        __m256i alpha = _mm256_srli_epi32(v, 24);
+        alpha = _mm256_or_si256(alpha, _mm256_slli_epi32(alpha, 8));
+        alpha = _mm256_or_si256(alpha, _mm256_slli_epi32(alpha, 16));
+        v = _mm256_min_epu8(v, alpha);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
+}
+
+// Adds the products of two terms (16-bit samples, or sums of two) and their weights.
+QUILLOMAR_WIDE inline void addPair(__m256i* acc, __m256i lowA, __m256i lowB, __m256i highA,
+                                   __m256i highB, __m256i weights) {
+    acc[0] =
+        _mm256_add_epi32(acc[0], _mm256_madd_epi16(_mm256_unpacklo_epi16(lowA, lowB), weights));
+    acc[1] =
+        _mm256_add_epi32(acc[1], _mm256_madd_epi16(_mm256_unpackhi_epi16(lowA, lowB), weights));
+    acc[2] =
+        _mm256_add_epi32(acc[2], _mm256_madd_epi16(_mm256_unpacklo_epi16(highA, highB), weights));
+    acc[3] =
+        _mm256_add_epi32(acc[3], _mm256_madd_epi16(_mm256_unpackhi_epi16(highA, highB), weights));
+}
+
+// Any window: rows two at a time. Returns the bytes done.
+QUILLOMAR_WIDE int verticalRowWideAny(const uchar* const* rows, const std::int16_t* w, int taps,
+                                      int bytes, uchar* out, bool opaque) {
+    const __m256i zero = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+        __m256i acc[4];
+        for (__m256i& a : acc)
+            a = _mm256_set1_epi32(kRounding);
+        for (int k = 0; k < taps; k += 2) {
+            const bool pair = k + 1 < taps;
+            const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + i));
+            const __m256i q =
+                pair ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k + 1] + i)) : zero;
+            addPair(acc, _mm256_unpacklo_epi8(p, zero), _mm256_unpacklo_epi8(q, zero),
+                    _mm256_unpackhi_epi8(p, zero), _mm256_unpackhi_epi8(q, zero),
+                    wideWeightPair(w[k], pair ? w[k + 1] : std::int16_t(0)));
+        }
+        storeWide(acc, out + i, opaque);
+    }
+    return i;
+}
+
+// An odd window whose weights pair up around its middle (a symmetric kernel inside the picture):
+// the samples of each pair are added first and multiplied once, which gives the same products.
+template <int Taps>
+QUILLOMAR_WIDE int verticalRowWideSymmetric(const uchar* const* rows, const std::int16_t* w,
+                                            int bytes, uchar* out, bool opaque) {
+    constexpr int kTerms = Taps / 2 + 1; // the pairs, then the middle row
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i weights[(kTerms + 1) / 2];
+    for (int t = 0; t < kTerms; t += 2)
+        weights[t / 2] = wideWeightPair(w[t], t + 1 < kTerms ? w[t + 1] : std::int16_t(0));
+    int i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+        __m256i low[kTerms + 1], high[kTerms + 1];
+        for (int t = 0; t < kTerms; ++t) {
+            const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[t] + i));
+            low[t] = _mm256_unpacklo_epi8(p, zero);
+            high[t] = _mm256_unpackhi_epi8(p, zero);
+            if (t < Taps / 2) {
+                const __m256i q =
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[Taps - 1 - t] + i));
+                low[t] = _mm256_add_epi16(low[t], _mm256_unpacklo_epi8(q, zero));
+                high[t] = _mm256_add_epi16(high[t], _mm256_unpackhi_epi8(q, zero));
+            }
+        }
+        low[kTerms] = zero;
+        high[kTerms] = zero;
+        __m256i acc[4];
+        for (__m256i& a : acc)
+            a = _mm256_set1_epi32(kRounding);
+        for (int t = 0; t < kTerms; t += 2)
+            addPair(acc, low[t], low[t + 1], high[t], high[t + 1], weights[t / 2]);
+        storeWide(acc, out + i, opaque);
+    }
+    return i;
+}
+
+bool symmetricWeights(const std::int16_t* w, int taps) {
+    for (int k = 0; k < taps / 2; ++k)
+        if (w[k] != w[taps - 1 - k])
+            return false;
+    return true;
+}
+
+// verticalRow's vector loop 32 bytes at a time, on processors that have the wide registers: the
+// same sums of the same products in the same fixed point (every step stays within a 128-bit half
+// as the narrow loop's does), so the bytes do not depend on the processor. Returns the bytes done.
+int verticalRowWide(const uchar* const* rows, const std::int16_t* w, int taps, int bytes,
+                    uchar* out, bool opaque) {
+    if ((taps & 1) && symmetricWeights(w, taps)) {
+        switch (taps) {
+        case 3:
+            return verticalRowWideSymmetric<3>(rows, w, bytes, out, opaque);
+        case 5:
+            return verticalRowWideSymmetric<5>(rows, w, bytes, out, opaque);
+        case 7:
+            return verticalRowWideSymmetric<7>(rows, w, bytes, out, opaque);
+        case 9:
+            return verticalRowWideSymmetric<9>(rows, w, bytes, out, opaque);
+        case 11:
+            return verticalRowWideSymmetric<11>(rows, w, bytes, out, opaque);
+        case 13:
+            return verticalRowWideSymmetric<13>(rows, w, bytes, out, opaque);
+        default:
+            break;
+        }
+    }
+    return verticalRowWideAny(rows, w, taps, bytes, out, opaque);
+}
+#endif
+
 void verticalRow(const uchar* const* rows, const std::int16_t* w, int taps, int bytes, uchar* out,
                  bool opaque) {
     const __m128i zero = _mm_setzero_si128();
     int i = 0;
+#ifdef QUILLOMAR_WIDE_ROWS
+    if (wideRowsAvailable())
+        i = verticalRowWide(rows, w, taps, bytes, out, opaque);
+#endif
     for (; i + 16 <= bytes; i += 16) {
         __m128i acc[4];
         for (__m128i& a : acc)
@@ -248,6 +395,14 @@ void horizontalRow(const quint32* in, quint32* out, const FilterTaps& taps, cons
 
 } // namespace
 
+void useNarrowRowsOnly(bool narrow) {
+#ifdef QUILLOMAR_WIDE_ROWS
+    gNarrowRowsOnly = narrow;
+#else
+    Q_UNUSED(narrow);
+#endif
+}
+
 FilterTaps resampleTaps(int inputs, int outputs) {
     return resampleTaps(inputs, 0.0, double(inputs), outputs);
 }
@@ -328,6 +483,64 @@ ImageResult applySeparable(const QImage& source, const FilterTaps& horizontal,
     return made;
 }
 
+namespace {
+
+// Adds a source row of `bytes` bytes to the column sums (a plain, vectorisable add).
+void addToColumns(const uchar* row, std::uint32_t* columns, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        columns[i] += row[i];
+}
+
+// One row of block averages from the column sums of its `rows` source rows: the column sums of
+// each block added across.
+void blockRow(const std::uint32_t* columns, int sourceWidth, int factorX, int rows, uchar* line) {
+    const int width = (sourceWidth + factorX - 1) / factorX;
+    for (int x = 0; x < width; ++x) {
+        const int columnEnd = std::min(sourceWidth, (x + 1) * factorX);
+        const std::uint32_t count = std::uint32_t(columnEnd - x * factorX) * std::uint32_t(rows);
+        std::uint32_t sum[4] = {count / 2, count / 2, count / 2, count / 2};
+        for (int sx = x * factorX; sx < columnEnd; ++sx)
+            for (int c = 0; c < 4; ++c)
+                sum[c] += columns[std::size_t(sx) * 4 + c];
+        for (int c = 0; c < 4; ++c)
+            line[x * 4 + c] = uchar(sum[c] / count);
+    }
+}
+
+} // namespace
+
+SeparableStream::SeparableStream(FilterTaps horizontal, FilterTaps vertical, bool opaque,
+                                 RowSink sink)
+    : m_horizontal(std::move(horizontal)), m_vertical(std::move(vertical)), m_opaque(opaque),
+      m_sink(std::move(sink)), m_window(m_vertical.width),
+      m_ring(std::size_t(m_window) * std::size_t(m_horizontal.outputs)),
+      m_line(std::size_t(m_horizontal.outputs)), m_shifted(std::size_t(m_horizontal.width)),
+      m_rows(std::size_t(m_window)) {
+    const UniformRun run = uniformRun(m_horizontal);
+    m_runBegin = run.begin;
+    m_runEnd = run.end;
+}
+
+void SeparableStream::push(const QRgb* row) {
+    const int width = m_horizontal.outputs;
+    const int at = m_nextIn++;
+    if (m_nextOut >= m_vertical.outputs || at < m_vertical.first[m_nextOut])
+        return; // in no window still to come: windows only move down
+    // As applySeparable: a ring of one vertical window, whose oldest row no window still to come
+    // reads.
+    const auto slot = [&](int r) { return m_ring.data() + std::size_t(r % m_window) * width; };
+    horizontalRow(row, slot(at), m_horizontal, {m_runBegin, m_runEnd}, m_shifted, m_opaque);
+    while (m_nextOut < m_vertical.outputs && m_vertical.first[m_nextOut] + m_window - 1 <= at) {
+        const int first = m_vertical.first[m_nextOut];
+        for (int k = 0; k < m_window; ++k)
+            m_rows[std::size_t(k)] = reinterpret_cast<const uchar*>(slot(first + k));
+        verticalRow(m_rows.data(), &m_vertical.weights[std::size_t(m_nextOut) * m_vertical.stride],
+                    m_window, width * 4, reinterpret_cast<uchar*>(m_line.data()), m_opaque);
+        m_sink(m_line.data(), m_nextOut);
+        ++m_nextOut;
+    }
+}
+
 ImageResult boxShrink(const QImage& source, int factorX, int factorY) {
     const int width = (source.width() + factorX - 1) / factorX;
     const int height = (source.height() + factorY - 1) / factorY;
@@ -340,35 +553,37 @@ ImageResult boxShrink(const QImage& source, int factorX, int factorY) {
     const qsizetype outStride = made.image.bytesPerLine();
     const int bytes = source.width() * 4;
     parallelBands(height, qint64(source.width()) * factorY, [&](int begin, int end) {
-        // Locals, not captures: the stores below could alias a captured int and stop the
-        // compiler from vectorising.
-        const int n = bytes;
-        // Each output row: the block's source rows summed down the columns first (a plain,
-        // vectorisable add), then the column sums of each block added across.
+        // Each output row: the block's source rows summed down the columns first, then the
+        // column sums of each block added across.
         std::vector<std::uint32_t> columns(static_cast<std::size_t>(bytes));
         for (int y = begin; y < end; ++y) {
             std::fill(columns.begin(), columns.end(), 0u);
             const int rowEnd = std::min(source.height(), (y + 1) * factorY);
-            for (int sy = y * factorY; sy < rowEnd; ++sy) {
-                const uchar* row = in + sy * inStride;
-                for (int i = 0; i < n; ++i)
-                    columns[i] += row[i];
-            }
-            uchar* line = out + y * outStride;
-            for (int x = 0; x < width; ++x) {
-                const int columnEnd = std::min(source.width(), (x + 1) * factorX);
-                const std::uint32_t count =
-                    std::uint32_t(columnEnd - x * factorX) * std::uint32_t(rowEnd - y * factorY);
-                std::uint32_t sum[4] = {count / 2, count / 2, count / 2, count / 2};
-                for (int sx = x * factorX; sx < columnEnd; ++sx)
-                    for (int c = 0; c < 4; ++c)
-                        sum[c] += columns[std::size_t(sx) * 4 + c];
-                for (int c = 0; c < 4; ++c)
-                    line[x * 4 + c] = uchar(sum[c] / count);
-            }
+            for (int sy = y * factorY; sy < rowEnd; ++sy)
+                addToColumns(in + sy * inStride, columns.data(), bytes);
+            blockRow(columns.data(), source.width(), factorX, rowEnd - y * factorY,
+                     out + y * outStride);
         }
     });
     return made;
+}
+
+BoxShrinkStream::BoxShrinkStream(int sourceWidth, int sourceHeight, int factorX, int factorY,
+                                 RowSink sink)
+    : m_sourceWidth(sourceWidth), m_sourceHeight(sourceHeight), m_factorX(factorX),
+      m_factorY(factorY), m_width((sourceWidth + factorX - 1) / factorX), m_sink(std::move(sink)),
+      m_columns(std::size_t(sourceWidth) * 4, 0u), m_line(std::size_t(m_width)) {}
+
+void BoxShrinkStream::push(const QRgb* row) {
+    addToColumns(reinterpret_cast<const uchar*>(row), m_columns.data(), m_sourceWidth * 4);
+    ++m_nextIn;
+    const int rows = (m_nextIn - 1) % m_factorY + 1;
+    if (rows < m_factorY && m_nextIn < m_sourceHeight)
+        return;
+    blockRow(m_columns.data(), m_sourceWidth, m_factorX, rows,
+             reinterpret_cast<uchar*>(m_line.data()));
+    std::fill(m_columns.begin(), m_columns.end(), 0u);
+    m_sink(m_line.data(), (m_nextIn - 1) / m_factorY);
 }
 
 } // namespace imageops::detail

@@ -46,11 +46,64 @@ ImageResult boxShrink(const QImage& source, int factorX, int factorY);
 // the row's pixels and its index.
 using FinishRow = std::function<void(QRgb* line, int y)>;
 
+// Filters with the 16-byte vector loops alone, also on a processor whose 32-byte ones would serve
+// (for tests of both; the result is the same either way). Not for use while a filter runs.
+void useNarrowRowsOnly(bool narrow);
+
 // Applies horizontal then vertical to an image in a working format; the result has the same
 // format and the size (horizontal.outputs, vertical.outputs), which the caller has checked; it
 // fails only when the memory cannot be had. finishRow, when given, is called on every row of the
 // result once it is made (rows of one band in order, bands on several threads).
 ImageResult applySeparable(const QImage& source, const FilterTaps& horizontal,
                            const FilterTaps& vertical, const FinishRow& finishRow = {});
+
+// A result row handed on as soon as it is made: its pixels (valid during the call) and its index.
+using RowSink = std::function<void(const QRgb* line, int y)>;
+
+// The rows of applySeparable's result made as the source's rows come in, top to bottom, for a
+// picture that is never whole in memory: the same pixels, from a ring of one vertical window.
+class SeparableStream {
+  public:
+    // opaque: the rows are Format_RGB32 (else Format_ARGB32_Premultiplied).
+    SeparableStream(FilterTaps horizontal, FilterTaps vertical, bool opaque, RowSink sink);
+    // The next source row (horizontal's inputs pixels); every result row whose window it
+    // completes goes to the sink.
+    void push(const QRgb* row);
+
+  private:
+    const FilterTaps m_horizontal;
+    const FilterTaps m_vertical;
+    const bool m_opaque;
+    const RowSink m_sink;
+    const int m_window;
+    std::vector<quint32> m_ring;
+    std::vector<quint32> m_line;
+    std::vector<const uchar*> m_shifted;
+    std::vector<const uchar*> m_rows;
+    int m_runBegin = 0; // the horizontal taps' run of like windows (see uniformRun)
+    int m_runEnd = 0;
+    int m_nextIn = 0;  // the index of the next source row
+    int m_nextOut = 0; // the next result row to make
+};
+
+// The rows of boxShrink's result made as the source's rows come in, top to bottom.
+class BoxShrinkStream {
+  public:
+    BoxShrinkStream(int sourceWidth, int sourceHeight, int factorX, int factorY, RowSink sink);
+    void push(const QRgb* row);
+    int width() const { return m_width; }
+    int height() const { return (m_sourceHeight + m_factorY - 1) / m_factorY; }
+
+  private:
+    const int m_sourceWidth;
+    const int m_sourceHeight;
+    const int m_factorX;
+    const int m_factorY;
+    const int m_width;
+    const RowSink m_sink;
+    std::vector<std::uint32_t> m_columns;
+    std::vector<quint32> m_line;
+    int m_nextIn = 0;
+};
 
 } // namespace imageops::detail

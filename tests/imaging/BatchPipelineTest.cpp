@@ -301,6 +301,49 @@ TEST(OrderedPipelineTest, ACancelStopsTheRowsUnderWayAndTakesNothingMore) {
     EXPECT_EQ(stopped, 1);
 }
 
+// A leading row keeps workers idle for its own threads while it works, and gives them back when
+// it is done: the rows after it fill only the rest.
+TEST(OrderedPipelineTest, ALeadingRowKeepsItsReservedWorkersIdleUntilItEnds) {
+    batchpipeline::Limits limits;
+    limits.photos = 4;
+    batchpipeline::OrderedPipeline<int> pipeline(limits, [](const int&) { return qint64(1); });
+    std::mutex lock;
+    std::condition_variable changed;
+    int released = 0; // rows before this one may end
+    const auto held = [&](int row) {
+        return [&, row] {
+            std::unique_lock guard(lock);
+            changed.wait_for(guard, std::chrono::seconds(20), [&] { return row < released; });
+            return row;
+        };
+    };
+    const auto release = [&](int rows) {
+        {
+            std::lock_guard guard(lock);
+            released = rows;
+        }
+        changed.notify_all();
+    };
+    // Submits rows from `row` while the pipeline accepts them; returns the row after the last.
+    const auto fill = [&](int row) {
+        while (row < 20 && pipeline.accepts(1)) {
+            pipeline.submit(row, 1, held(row));
+            ++row;
+        }
+        return row;
+    };
+    pipeline.submit(0, 1, held(0), 1);
+    const int afterLead = fill(1);
+    EXPECT_EQ(afterLead, 3) << "the leading row and two others; one worker idle for its threads";
+    release(afterLead);
+    for (int row = 0; row < afterLead; ++row)
+        EXPECT_EQ(pipeline.take(row, nullptr), row);
+    EXPECT_EQ(fill(afterLead), afterLead + 4) << "every worker is free again";
+    release(20);
+    for (int row = afterLead; row < afterLead + 4; ++row)
+        EXPECT_EQ(pipeline.take(row, nullptr), row);
+}
+
 } // namespace
 
 // Large photos start early within a short window, so that one does not start last and finish
@@ -329,6 +372,36 @@ TEST(StartOrderTest, TheCostliestOfTheNextRowsStartsFirst) {
     tight.started(2);
     EXPECT_EQ(tight.next(1, costOf, small), 3); // row 4 costs too much now
     EXPECT_EQ(tight.next(4, costOf, nothing), 4);
+}
+
+// The run's first photo is the costliest of its first window, before the row it waits for; it
+// leads when it costs far more than the others, and only the first photo leads.
+TEST(StartOrderTest, TheCostliestPhotoOfTheRunStartsFirstAndLeads) {
+    const auto always = [](qint64) { return true; };
+    struct Case {
+        std::vector<qint64> costs;
+        std::vector<int> started;
+        bool leads;
+    };
+    const Case cases[] = {
+        {{1, 1, 1, 9, 1}, {3, 0, 1, 2, 4}, true},
+        {{2, 3, 2, 3, 2}, {1, 0, 3, 2, 4}, false}, // no photo stands out
+    };
+    for (const Case& c : cases) {
+        const auto costOf = [&](int row) { return c.costs[std::size_t(row)]; };
+        batchpipeline::StartOrder order(int(c.costs.size()), 5);
+        std::vector<int> started;
+        std::vector<bool> leading;
+        for (int row = order.next(0, costOf, always); row >= 0;
+             row = order.next(0, costOf, always)) {
+            leading.push_back(order.leads(row, costOf));
+            started.push_back(row);
+            order.started(row);
+        }
+        EXPECT_EQ(started, c.started);
+        EXPECT_EQ(leading.front(), c.leads);
+        EXPECT_EQ(std::count(leading.begin(), leading.end(), true), c.leads ? 1 : 0);
+    }
 }
 
 // The costs are estimated on a thread of their own: the caller goes on answering while a slow

@@ -4,6 +4,7 @@
 #include "modVessaro.h"
 
 #include "BasketItem.h"
+#include "BatchPipeline.h"
 #include "ImageBox.h"
 #include "JpegFixtures.h"
 #include "ListRoles.h"
@@ -520,6 +521,48 @@ TEST_F(BatchSaveTest, AFailingImageIsNamedInOneSummaryAndTheOthersAreSaved) {
     EXPECT_TRUE(text.contains(QStringLiteral("Saved into ") + out)) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("p2.jpg")));
     EXPECT_TRUE(text.contains(QStringLiteral("gone.jpg")));
+}
+
+// A photo that costs far more than the others, late in the basket, starts first and leads; the
+// batch still tells and commits its photos in basket order, each under its own row's name with
+// its own pixels, and the summary keeps that order.
+TEST_F(BatchSaveTest, TheCostliestPhotoStartsFirstAndTheBatchKeepsItsOrderAndNames) {
+    const batchpipeline::Limits saved = batchpipeline::gLimits();
+    batchpipeline::gLimits().photos = 4; // a quarter of them stays idle for the leading photo
+    const auto add = [&](const QString& name, QSize size, unsigned seed) {
+        const QString path = sources + QLatin1Char('/') + name + QStringLiteral(".jpg");
+        makeJpeg(path, size.width(), size.height(), seed);
+        addRow(name, path);
+    };
+    add(QStringLiteral("big"), {1600, 1200}, 20);
+    add(QStringLiteral("p5"), {400, 300}, 21);
+    addRow(QStringLiteral("gone"), sources + QStringLiteral("/gone.jpg"));
+    add(QStringLiteral("p7"), {240, 320}, 22);
+    BatchSummary summary;
+    EXPECT_FALSE(run(&summary));
+    batchpipeline::gLimits() = saved;
+
+    const std::vector<QSize> sizes{{320, 240}, {320, 240}, {320, 240}, {1600, 1200},
+                                   {400, 300}, {},         {240, 320}};
+    ASSERT_EQ(summary.items.size(), qsizetype(sizes.size()));
+    ASSERT_EQ(observer.items.size(), sizes.size());
+    EXPECT_EQ(summary.saved, 6);
+    EXPECT_EQ(summary.failed, 1);
+    for (int i = 0; i < int(sizes.size()); ++i) {
+        SCOPED_TRACE(i);
+        const BatchItemResult& item = summary.items[i];
+        EXPECT_EQ(item.row, i + 1);
+        EXPECT_EQ(observer.items[std::size_t(i)].row, i + 1);
+        const QString name = basket.item(i)->text();
+        EXPECT_EQ(item.source, basket.item(i)->data(kTagRole).toString());
+        if (sizes[std::size_t(i)].isEmpty()) {
+            EXPECT_EQ(item.outcome, Outcome::Failed);
+            continue;
+        }
+        EXPECT_EQ(item.outcome, Outcome::Saved);
+        EXPECT_EQ(QFileInfo(item.output).fileName(), name + QStringLiteral(".jpg"));
+        EXPECT_EQ(imageSize(item.output), sizes[std::size_t(i)]);
+    }
 }
 
 TEST_F(BatchSaveTest, AnImageWhoseTasksFailIsNotSaved) {

@@ -1,6 +1,7 @@
 #include "JpegCodec.h"
 
 #include "ImageResult.h"
+#include "JpegBandEncoder.h"
 #include "JpegCompress.h"
 #include "JpegDecompress.h"
 #include "PixelMemory.h"
@@ -116,28 +117,14 @@ DecodedImage decode(const QByteArray& bytes, DamagedTail damagedTail) {
 }
 
 QByteArray encode(const QImage& source, const EncodeOptions& options, QString* error) {
-    // The JPEG format's own bound on a side, as libjpeg keeps it.
-    constexpr int kLargestSide = 65500;
-    if (source.width() > kLargestSide || source.height() > kLargestSide) {
-        *error = tr("The picture is %1 x %2 pixels: a JPEG file holds at most %3 pixels a side.")
-                     .arg(QString::number(source.width()), QString::number(source.height()),
-                          QString::number(kLargestSide));
+    if (const QString refused = sizeRefusal(source.size()); !refused.isEmpty()) {
+        *error = refused;
         return {};
     }
-    QImage image;
-    if (source.hasAlphaChannel()) {
-        image = QImage(source.size(), QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.drawImage(0, 0, source);
-    } else {
-        image = source.convertToFormat(QImage::Format_RGB32);
-    }
+    const QImage image = encoderInput(source, options.grey);
     jpegcompress::Input input;
-    if (options.grey) {
-        image = image.convertToFormat(QImage::Format_Grayscale8);
+    if (options.grey)
         input.layout = jpegcompress::Layout::Grey8;
-    }
     input.pixels = image.constBits();
     input.bytesPerLine = std::size_t(image.bytesPerLine());
     input.width = image.width();

@@ -604,4 +604,92 @@ bool appendPageToFile(const QString& path, const colorreduction::ReducedImage& i
     return true;
 }
 
+namespace {
+
+struct PageFacts {
+    std::uint32_t width = 0, height = 0;
+    std::uint16_t bitsPerSample = 1, samples = 1, extraCount = 0;
+};
+
+// Page `page` of the TIFF in `file`, when decodePage would go on to decode it: the same checks of
+// its size, its strips and its kind, without their reasons (decodePage tells them).
+Tiff openPageForBands(MemoryFile& file, int page, PageFacts& facts) {
+    Tiff tif = open(file, "rm");
+    if (!tif || page < 1 || page > int(TIFFNumberOfDirectories(tif.get())) ||
+        !TIFFSetDirectory(tif.get(), tdir_t(page - 1)))
+        return {};
+    std::uint16_t* extraTypes = nullptr;
+    TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &facts.width);
+    TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &facts.height);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &facts.bitsPerSample);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &facts.samples);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_EXTRASAMPLES, &facts.extraCount, &extraTypes);
+    char why[1024] = {};
+    if (!imageops::checkImageSize(facts.width, facts.height).isEmpty() ||
+        imageclaim::rangesShareBytes(stripRanges(tif.get())) ||
+        !imageclaim::tiffPageShortfall(describedPage(tif.get(), facts.width, facts.height,
+                                                     facts.bitsPerSample, facts.samples),
+                                       file.data.size())
+             .isEmpty() ||
+        !TIFFRGBAImageOK(tif.get(), why))
+        return {};
+    return tif;
+}
+
+// Whether decodePage lays the page's rows down as they are decoded (the library's reading of
+// 8-bit RGB samples side by side, with no extra sample, through putRgb32), from strips.
+bool laysRowsDown(TIFF* tif, const PageFacts& facts) {
+    std::uint16_t planar = 0, photometric = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    return TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) && !TIFFIsTiled(tif) &&
+           planar == PLANARCONFIG_CONTIG && photometric == PHOTOMETRIC_RGB &&
+           facts.bitsPerSample == 8 && facts.samples == 3 && facts.extraCount == 0;
+}
+
+} // namespace
+
+std::optional<rowbands::Picture> bandedPicture(const QByteArray& bytes, int page) {
+    MemoryFile file{bytes, 0};
+    PageFacts facts;
+    Tiff tif = openPageForBands(file, page, facts);
+    if (!tif || !laysRowsDown(tif.get(), facts))
+        return std::nullopt;
+    return rowbands::Picture{QSize(int(facts.width), int(facts.height)), false};
+}
+
+bool decodeBands(const QByteArray& bytes, int page, const rowbands::TakeBand& take, QString* why) {
+    MemoryFile file{bytes, 0};
+    PageFacts facts;
+    Tiff tif = openPageForBands(file, page, facts);
+    if (!tif || !laysRowsDown(tif.get(), facts)) {
+        *why = QStringLiteral("the TIFF page is not of a kind read in bands");
+        return false;
+    }
+    const int width = int(facts.width), height = int(facts.height);
+    const int rows = rowbands::bandRows(width);
+    if (TIFFScanlineSize64(tif.get()) != std::uint64_t(width) * 3) {
+        *why = QStringLiteral("the TIFF page's rows are not of its width");
+        return false;
+    }
+    for (int first = 0; first < height; first += rows) {
+        QImage band(width, std::min(rows, height - first), QImage::Format_RGB888);
+        if (band.isNull()) {
+            *why = tr("There is not enough memory to read the TIFF page.");
+            return false;
+        }
+        // Rows in order: the codec decodes each strip once, from its start.
+        for (int r = 0; r < band.height(); ++r) {
+            if (TIFFReadScanline(tif.get(), band.scanLine(r), std::uint32_t(first + r), 0) < 0) {
+                *why = tr("Page %1 of the TIFF file is damaged: %2").arg(page).arg(t_lastMessage);
+                return false;
+            }
+        }
+        if (!take(std::move(band))) {
+            *why = QStringLiteral("the reading was stopped");
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace tiffcodec

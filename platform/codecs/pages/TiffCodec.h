@@ -2,9 +2,11 @@
 // TIFF pages through libtiff: count, decode and encode one page in memory; append one to a file.
 #include "ColorReduction.h"
 #include "DecodedImage.h"
+#include "RowBands.h"
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace tiffcodec {
 
@@ -21,6 +23,17 @@ bool looksLikeTiff(const QByteArray& bytes);
 int pageCount(const QByteArray& bytes);
 // Decodes page `page` (1 = first) after checking its size against the bounds.
 DecodedImage decodePage(const QByteArray& bytes, int page);
+// The picture of page `page` when decodeBands can hand out its rows: 8-bit RGB, samples side by
+// side, in strips, with no extra sample (decodePage lays its rows down unchanged); nullopt for any
+// other page, and for one that decodePage refuses before decoding.
+std::optional<rowbands::Picture> bandedPicture(const QByteArray& bytes, int page);
+
+// The rows of such a page, in bands as they are decoded (rows as stored, first on top): with
+// rowbands::toWorkingFormat, the same pixels decodePage gives. False, with the reason, when the
+// page is of another kind, a strip cannot be decoded (the rows before it may have been handed out),
+// or `take` stops it.
+bool decodeBands(const QByteArray& bytes, int page, const rowbands::TakeBand& take, QString* why);
+
 // A TIFF file of one page. Group4 needs a black and white image. Empty with *error on failure.
 QByteArray encode(const colorreduction::ReducedImage& image, Compression compression,
                   QString* error);

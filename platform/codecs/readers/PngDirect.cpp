@@ -291,4 +291,43 @@ std::optional<DecodedImage> decode(const QByteArray& bytes) {
     return result;
 }
 
+namespace {
+
+// What decode reads itself and hands out row by row: 8-bit RGB or RGBA without a transparent
+// colour, within the bounds, not interlaced.
+bool readsInBands(const Header& header) {
+    return header.bitDepth == 8 &&
+           (header.colorType == PNG_COLOR_TYPE_RGB ||
+            header.colorType == PNG_COLOR_TYPE_RGB_ALPHA) &&
+           !header.transparentColour && !header.interlaced &&
+           imageops::checkImageSize(header.width, header.height).isEmpty();
+}
+
+// A reader past the header of `bytes`; false when the data is no PNG whose header can be read.
+bool openReader(Reader& reader, Source& source, Header& header) {
+    const QByteArray& bytes = source.bytes;
+    if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.constData()), 0, 8))
+        return false;
+    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, stop, ignore);
+    if (!reader.png)
+        return false;
+    reader.info = png_create_info_struct(reader.png);
+    if (!reader.info)
+        return false;
+    png_set_read_fn(reader.png, &source, readBytes);
+    return readHeader(reader.png, reader.info, &header);
+}
+
+} // namespace
+
+std::optional<rowbands::Picture> bandedPicture(const QByteArray& bytes) {
+    Reader reader;
+    Source source{bytes};
+    Header header;
+    if (!openReader(reader, source, header) || !readsInBands(header))
+        return std::nullopt;
+    return rowbands::Picture{QSize(int(header.width), int(header.height)),
+                             header.colorType == PNG_COLOR_TYPE_RGB_ALPHA};
+}
+
 } // namespace pngdirect

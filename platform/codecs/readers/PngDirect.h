@@ -4,6 +4,7 @@
 // and the picture, and the picture's memory is written once. The pixels are those the general
 // decoder (FreeImage, over the same libpng) gives; every other PNG is left to it.
 #include "DecodedImage.h"
+#include "RowBands.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -27,5 +28,9 @@ std::optional<QSize> imageSize(const QByteArray& bytes);
 // claims a size beyond the bounds, or when libpng stops on it: the whole road then reads it and
 // says why.
 QImage decodeReduced(const QByteArray& bytes, QSize covering);
+
+// The picture of a PNG that decode reads itself and that is not interlaced, whose rows
+// pngstream::decodeBands hands out; nullopt for any other.
+std::optional<rowbands::Picture> bandedPicture(const QByteArray& bytes);
 
 } // namespace pngdirect

@@ -1,0 +1,187 @@
+#include "BandedSave.h"
+
+#include "Geometry.h"
+#include "ImageBox.h"
+#include "ImageClaim.h"
+#include "ImageOrientation.h"
+#include "JpegBandEncoder.h"
+#include "MappedFile.h"
+#include "PngDirect.h"
+#include "PngStream.h"
+#include "RegularFile.h"
+#include "TiffCodec.h"
+
+#include <QFile>
+#include <atomic>
+#include <cstring>
+#include <exception>
+#include <thread>
+#include <utility>
+
+namespace bandedsave {
+
+namespace {
+
+// From about this size a picture costs more to hold whole than to decode.
+std::atomic<qint64> g_leastPixels{qint64(24'000'000)};
+
+constexpr qint64 kMaxFileBytes = qint64(1) << 30;
+
+// Rows of the resized picture gathered into bands for the encoder.
+class BandGatherer {
+  public:
+    BandGatherer(QSize size, QImage::Format format, jpegcodec::BandEncoder& encoder)
+        : m_size(size), m_format(format), m_rows(rowbands::bandRows(size.width())),
+          m_encoder(encoder) {}
+
+    void row(const QRgb* line, int y) {
+        if (y % m_rows == 0)
+            m_band = QImage(m_size.width(), std::min(m_rows, m_size.height() - y), m_format);
+        if (m_band.isNull())
+            return; // the encoder then lacks rows and fails
+        std::memcpy(m_band.scanLine(y % m_rows), line, std::size_t(m_size.width()) * 4);
+        if (y % m_rows == m_band.height() - 1)
+            m_encoder.write(std::exchange(m_band, QImage()));
+    }
+
+  private:
+    const QSize m_size;
+    const QImage::Format m_format;
+    const int m_rows;
+    jpegcodec::BandEncoder& m_encoder;
+    QImage m_band;
+};
+
+// The picture the file's own reader hands out in bands, when it is one for this road.
+struct Source {
+    bool png = false;
+    rowbands::Picture picture;
+};
+
+std::optional<Source> bandedSource(const QByteArray& bytes) {
+    Source source;
+    source.png = bytes.startsWith(QByteArrayLiteral("\x89PNG\r\n\x1a\n"));
+    std::optional<rowbands::Picture> picture;
+    if (source.png)
+        picture = pngdirect::bandedPicture(bytes);
+    else if (tiffcodec::looksLikeTiff(bytes))
+        picture = tiffcodec::bandedPicture(bytes, 1);
+    if (!picture || qint64(picture->size.width()) * picture->size.height() < g_leastPixels.load())
+        return std::nullopt;
+    source.picture = *picture;
+    return source;
+}
+
+// Decodes on a thread of its own into the encoder, through the resize to `target`; true when
+// every row of the file went in.
+bool decodeInto(const QByteArray& bytes, const Source& source, QSize target,
+                jpegcodec::BandEncoder& encoder) {
+    rowbands::Handover<QImage> queue;
+    std::thread decoder([&] {
+        const rowbands::TakeBand put = [&queue](QImage band) { return queue.put(std::move(band)); };
+        QString why;
+        try {
+            queue.close(source.png ? pngstream::decodeBands(bytes, put, &why)
+                                   : tiffcodec::decodeBands(bytes, 1, put, &why));
+        } catch (const std::exception&) {
+            queue.close(false); // no memory or no thread to be had: the whole road reads it
+        }
+    });
+    const QSize size = source.picture.size;
+    const QImage::Format format =
+        source.picture.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    std::optional<BandGatherer> gatherer;
+    std::optional<imageops::ResizeStream> resize;
+    if (target != size) {
+        gatherer.emplace(target, format, encoder);
+        resize.emplace(size, target, !source.picture.alpha,
+                       [&gatherer](const QRgb* line, int y) { gatherer->row(line, y); });
+    }
+    int rows = 0;
+    bool converted = true;
+    for (QImage stored; queue.take(&stored);) {
+        rows += stored.height();
+        const QImage band = rowbands::toWorkingFormat(stored);
+        converted = !band.isNull();
+        if (encoder.failed() || !converted)
+            break;
+        if (resize) {
+            for (int y = 0; y < band.height(); ++y)
+                resize->push(reinterpret_cast<const QRgb*>(band.constScanLine(y)));
+        } else {
+            encoder.write(band);
+        }
+    }
+    queue.stop(); // a decoder still reading stops at its next band
+    decoder.join();
+    return converted && queue.ok() && rows == size.height() && !encoder.failed();
+}
+
+std::optional<Encoded> encodeBanded(const QString& path, const Plan& plan, ImageBox& box) {
+    QFile file;
+    if (!regularfile::open(file, path) || file.size() > kMaxFileBytes)
+        return std::nullopt;
+    const mappedfile::Contents contents = mappedfile::readWhole(file);
+    const QByteArray& bytes = contents.bytes;
+    if (imageclaim::refusal(bytes).refused())
+        return std::nullopt;
+    const std::optional<Source> source = bandedSource(bytes);
+    // A photo its orientation turns is turned whole.
+    if (!source || imageorientation::read(bytes, 1) != 1)
+        return std::nullopt;
+    const QSize size = source->picture.size;
+    QSize target = size;
+    if (plan.resize) {
+        const std::optional<QSize> resized = plan.resize->target(size);
+        if (!resized)
+            return std::nullopt;
+        target = *resized;
+    }
+    box.LoadMetadataOnly(bytes);
+    jpegcodec::BandEncoder encoder(target, plan.options);
+    std::optional<Encoded> encoded;
+    if (!box.MetadataNeedsPixels() && !encoder.failed() &&
+        decodeInto(bytes, *source, target, encoder)) {
+        QString error;
+        const QByteArray jpeg = encoder.finish(&error);
+        // Whatever was made of a file that changed under its reading is not the user's picture.
+        if (!jpeg.isEmpty() && !contents.changedWhileRead())
+            encoded = Encoded{jpeg, target, size};
+    }
+    if (!encoded)
+        box.ClearImage();
+    return encoded;
+}
+
+} // namespace
+
+qint64 leastPixels() {
+    return g_leastPixels.load();
+}
+
+void setLeastPixels(qint64 pixels) {
+    g_leastPixels.store(pixels);
+}
+
+std::optional<Plan> planFor(const std::vector<TaskRecord>& taskRecords, const FirstRowFold& fold,
+                            bool tasksRun, const jpegcodec::EncodeOptions& options) {
+    Plan plan;
+    plan.options = options;
+    if (tasksRun && !taskRecords.empty()) {
+        if (taskRecords.size() > 1 || !fold.resize)
+            return std::nullopt;
+        plan.resize = fold.resize;
+    }
+    return plan;
+}
+
+std::optional<Encoded> encode(const QString& path, const Plan& plan, ImageBox& box) {
+    try {
+        return encodeBanded(path, plan, box);
+    } catch (const std::exception&) {
+        box.ClearImage(); // no memory or no thread to be had: the whole road reads it
+        return std::nullopt;
+    }
+}
+
+} // namespace bandedsave

@@ -1,0 +1,54 @@
+#pragma once
+// The batch's road for a large PNG or TIFF whose task list works row by row: its rows go from the
+// decoder, through the first resize when there is one, into the JPEG encoder in bands as they are
+// decoded, so that the picture is never whole in memory, and the decode of one band overlaps the
+// encode of the one before. The file written is the one the whole road writes, byte for byte.
+//
+// Only what the road can carry takes it: a PNG or a TIFF page that its own reader hands out row
+// by row (8-bit RGB or RGBA, not interlaced; RGB strips), stored upright, large, without an EXIF
+// thumbnail to make from the pixels; every other photo, and any photo the road finds anything
+// wrong with (damaged, ending early, changed while it was read), goes the whole road, which reads
+// it anew and tells what is wrong. Nothing is written here: the caller writes the file whole once
+// the photo is done.
+#include "BatchSource.h"
+#include "JpegCodec.h"
+#include "TaskRecord.h"
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+#include <optional>
+#include <vector>
+
+class ImageBox;
+
+namespace bandedsave {
+
+// What the photo's task list asks of its pixels.
+struct Plan {
+    // The task list's only row, a shrinking resize; none when no task runs.
+    std::optional<FirstResize> resize;
+    jpegcodec::EncodeOptions options;
+};
+
+struct Encoded {
+    QByteArray jpeg;  // the encoded picture, without metadata
+    QSize size;       // of the picture encoded
+    QSize sourceSize; // of the photo
+};
+
+// The plan for a photo whose task list is `taskRecords` (its first row folded as `fold` says),
+// run when tasksRun, saved with `options`; nullopt when the list does more than one shrinking
+// resize.
+std::optional<Plan> planFor(const std::vector<TaskRecord>& taskRecords, const FirstRowFold& fold,
+                            bool tasksRun, const jpegcodec::EncodeOptions& options);
+
+// Encodes the photo at `path` by this road, putting its metadata (and no picture) into `box`;
+// nullopt, with the box cleared, when the photo does not take it (see above).
+std::optional<Encoded> encode(const QString& path, const Plan& plan, ImageBox& box);
+
+// Photos of fewer pixels go the whole road, which costs them no more (tests lower it).
+qint64 leastPixels();
+void setLeastPixels(qint64 pixels);
+
+} // namespace bandedsave
