@@ -83,6 +83,13 @@ bool fncNameUndecodable(const QString& path) {
            !info.isSymLink();
 }
 
+QString fncBrokenLinkReason(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isSymLink() || info.exists())
+        return {};
+    return QStringLiteral("it is a link to %1, which is not there").arg(info.symLinkTarget());
+}
+
 QString fncFolderProblem(const QString& folder) {
     const QFileInfo info(folder);
     if (!info.exists())

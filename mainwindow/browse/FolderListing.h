@@ -29,6 +29,9 @@ QStringList fncListFiles(const QString& folder);
 // True when `path` is such a listed name: it holds a replacement character and no file goes by
 // it.
 bool fncNameUndecodable(const QString& path);
+// For a link whose target is not there, why it cannot be opened ("it is a link to ..., which is
+// not there"); empty for anything else.
+QString fncBrokenLinkReason(const QString& path);
 // Why `folder` cannot be listed, in words for the user (it is gone, or may not be read); empty
 // when it can.
 QString fncFolderProblem(const QString& folder);

@@ -2,6 +2,7 @@
 #include "frmMainBrowse.h"
 
 #include "AnsweringRun.h"
+#include "BasketItem.h"
 #include "EventSlices.h"
 #include "FirstRowPreview.h"
 #include "FolderRows.h"
@@ -21,9 +22,11 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeView>
 
@@ -53,6 +56,19 @@ frmMainBrowse::frmMainBrowse(frmMain& window)
             if (!mCountingHeld)
                 subSetQueuePanel();
         });
+    // A title the user typed over a row's (the "Rename title" editor, open in the basket while
+    // it commits) is a change of the basket; the program's own fills of a row are not.
+    connect(&w.lvPagesModel, &QStandardItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+                const bool title = from.column() <= BasketItem::FileName &&
+                                   to.column() >= BasketItem::FileName &&
+                                   (roles.isEmpty() || roles.contains(Qt::DisplayRole) ||
+                                    roles.contains(Qt::EditRole));
+                const auto* editor = w.lvPages->viewport()->findChild<QLineEdit*>(
+                    QString(), Qt::FindDirectChildrenOnly);
+                if (title && editor && editor->isVisible())
+                    mBasketChanges.subRenamed();
+            });
     timerShowFiles = new QTimer(this);
     timerShowFiles->setSingleShot(true);
     timerShowFiles->setInterval(200);

@@ -184,6 +184,8 @@ class frmMainBrowse : public QObject {
     int fncShownRow(QStandardItemModel** list) const;
     void subStepFile(QTreeView* list, int step);
     QWidget* fncDropPlace();
+    // The basket rows' tags, top to bottom: what tells rows apart when they move.
+    QStringList fncBasketTags() const;
     // The files an opened basket file named that were left out, told once its checks are in.
     void subTellOpenedLeftOut();
     void subForgetOpenedLeftOut();

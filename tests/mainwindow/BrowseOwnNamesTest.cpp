@@ -5,6 +5,7 @@
 #include "BrowseWindowFixture.h"
 #include "modSaveOpenImageList.h"
 
+#include <QLabel>
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <unistd.h>
@@ -166,11 +167,39 @@ TEST_F(BrowseWindowTest, EveryFileIsListedUnderItsOwnNameAlsoOneThatCannotBeOpen
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return panel("filename") == undecodable + " cannot be shown: " + why;
     })) << panel("filename").toStdString();
+    // Where the bar has no room for the whole reason (even at 1024 pixels it has none), the
+    // reason keeps its start, which says what is wrong, and its end gives way.
+    const auto shownName = [&] {
+        for (const QLabel* label : w->sbPanel(QStringLiteral("filename"))->findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                return label->text();
+        return QString();
+    };
+    w->resize(900, w->height());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownName() != panel("filename"); }))
+        << "the bar has no room for all of it";
+    EXPECT_TRUE(shownName().startsWith(undecodable + " cannot be shown: its name"))
+        << shownName().toStdString();
+    w->resize(1024, w->height());
     dialogs.answerMessage(shell::MsgAnswer::OK);
     QTest::keyClick(w->lvFolder, Qt::Key_Return);
     EXPECT_EQ(w->lvPagesModel.rowCount(), 0);
     EXPECT_EQ(dialogs.messageTexts(),
               QStringList{"This photo cannot be read and was not added to the basket:\n" +
                           folder.filePath(undecodable) + ": " + why});
+
+    // A link whose photo is gone is called a link, clicked and added alike.
+    const QString link = "it is a link to " + folder.filePath("gone.png") + ", which is not there";
+    QTest::mouseClick(w->lvFolder->viewport(), Qt::LeftButton, {},
+                      rowCentre(w->lvFolder, folderRow("b link.png")));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return panel("filename") == "b link.png cannot be shown: " + link;
+    })) << panel("filename").toStdString();
+    dialogs.answerMessage(shell::MsgAnswer::OK);
+    QTest::keyClick(w->lvFolder, Qt::Key_Return);
+    EXPECT_EQ(w->lvPagesModel.rowCount(), 0);
+    EXPECT_EQ(dialogs.messageTexts().value(1),
+              "This photo cannot be read and was not added to the basket:\n" +
+                  folder.filePath("b link.png") + ": " + link);
     EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
 }
