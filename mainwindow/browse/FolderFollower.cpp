@@ -19,7 +19,9 @@
 namespace {
 
 constexpr int kQuietMs = 250;
-constexpr int kLongestMs = 1000;
+// With the reads that follow, a file that came in a folder changing steadily shows within about a
+// second.
+constexpr int kLongestMs = 750;
 // A file changed this recently may still be being written: the folder is looked at again.
 constexpr qint64 kRecentMs = 2000;
 constexpr int kLookAgainMs = 1000;

@@ -4,15 +4,15 @@
 // second, without the folder being listed anew, so the rows the user chose stay chosen.
 //
 // The folder is watched (one watch, on the folder shown). A change is taken in once the folder
-// has been quiet for a moment, and at the latest a second after the first change not yet taken
-// in: a folder that fills steadily shows its new files as they come, one changing faster is
-// followed as often as that allows. The folder's names, with each file's size and time of change,
-// are read on the thread pool and compared with the rows: the rows of files that are gone go at
-// once; the facts of new files and of files written since their row was made are read on the
-// thread pool and put in as they come, in name order (or the list's sort when it is sorted). The
-// watch tells nothing of a file's contents changing in place, so a folder holding a file written
-// to just now (one still being copied in) is looked at again a second later, until its files
-// settle.
+// has been quiet for a moment, and at the latest three quarters of a second after the first
+// change not yet taken in: a folder that fills steadily shows its new files as they come, one
+// changing faster is followed as often as that allows. The folder's names, with each file's size
+// and time of change, are read on the thread pool and compared with the rows: the rows of files
+// that are gone go at once; the facts of new files and of files written since their row was made
+// are read on the thread pool and put in as they come, in name order (or the list's sort when it is
+// sorted). The watch tells nothing of a file's contents changing in place, so a folder holding a
+// file written to just now (one still being copied in) is looked at again a second later, until its
+// files settle.
 //
 // While the caller is busy (a listing, an add reading the rows by their place), changes wait.
 #include "FolderListing.h"

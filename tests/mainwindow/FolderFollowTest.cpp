@@ -7,12 +7,15 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -49,10 +52,10 @@ class FolderFollowTest : public BrowseWindowTest {
     }
 };
 
-// 300 photos copied in at 100 a second, named to go both above and below the rows in view: they
-// show while more arrive, the window's longest stretch of work stays under 100 ms, and the chosen
-// row stays chosen with the same row at the top of the scrolled view. Files removed and renamed
-// leave and come back under their new names.
+// 300 photos copied in at 100 a second, named to go both above and below the rows in view: each
+// shows within about a second of its writing while more arrive, the window's longest stretch of
+// work stays under 100 ms, and the chosen row stays chosen with the same row at the top of the
+// scrolled view. Files removed and renamed leave and come back under their new names.
 TEST_F(FolderFollowTest, FilesAddedRemovedAndRenamedShowWhileTheWindowAnswers) {
     for (int i = 0; i < 60; ++i)
         write(QStringLiteral("m%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
@@ -66,24 +69,30 @@ TEST_F(FolderFollowTest, FilesAddedRemovedAndRenamedShowWhileTheWindowAnswers) {
     const QString top = nameAt(w->lvFolder->indexAt(QPoint(1, 1)));
     ASSERT_EQ(selectedNames(), QStringList{"m040.jpg"});
 
+    constexpr int kArriving = 300;
+    const auto arrivingName = [](int i) {
+        return QString(i % 2 ? QLatin1Char('a') : QLatin1Char('z')) +
+               QStringLiteral("%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
+    };
     QElapsedTimer clock;
     clock.start();
-    qint64 firstShown = -1;
-    qint64 allShown = -1;
-    QObject::connect(&w->lvFolderModel, &QStandardItemModel::rowsInserted, [&] {
-        if (firstShown < 0)
-            firstShown = clock.elapsed();
-        if (w->lvFolderModel.rowCount() == 360)
-            allShown = clock.elapsed();
-    });
+    // When each file was written, by the writer, and when its row came, by the window.
+    std::vector<std::atomic<qint64>> written(kArriving);
+    QHash<QString, qint64> shown;
+    qint64 longestToShow = 0;
+    QObject::connect(&w->lvFolderModel, &QStandardItemModel::rowsInserted,
+                     [&](const QModelIndex&, int first, int last) {
+                         const qint64 now = clock.elapsed();
+                         for (int row = first; row <= last; ++row)
+                             shown.insert(w->lvFolderModel.index(row, 0).data().toString(), now);
+                     });
     EventLoopGaps gaps;
     gaps.start();
     std::atomic<bool> done = false;
     std::thread writer([&] {
-        for (int i = 0; i < 300; ++i) {
-            write(QStringLiteral("%1%2.jpg")
-                      .arg(i % 2 ? QLatin1Char('a') : QLatin1Char('z'))
-                      .arg(i, 3, 10, QLatin1Char('0')));
+        for (int i = 0; i < kArriving; ++i) {
+            write(arrivingName(i));
+            written[i] = clock.elapsed();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         done = true;
@@ -91,16 +100,25 @@ TEST_F(FolderFollowTest, FilesAddedRemovedAndRenamedShowWhileTheWindowAnswers) {
     const bool finished = QTest::qWaitFor([&] { return done.load(); }, 60000);
     writer.join();
     ASSERT_TRUE(finished);
-    const qint64 written = clock.elapsed();
+    const qint64 allWritten = clock.elapsed();
     ASSERT_TRUE(settlesAt(360)) << w->lvFolderModel.rowCount();
     gaps.stop();
+    qint64 firstShown = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < kArriving; ++i) {
+        const qint64 at = shown.value(arrivingName(i), -1);
+        ASSERT_GE(at, 0) << arrivingName(i).toStdString();
+        longestToShow = std::max(longestToShow, at - written[i]);
+        firstShown = std::min(firstShown, at);
+    }
     RecordProperty("longestWaitMs", int(gaps.longest()));
+    RecordProperty("longestToShowMs", int(longestToShow));
     RecordProperty("firstShownMs", int(firstShown));
-    RecordProperty("writtenMs", int(written));
-    RecordProperty("allShownMs", int(allShown));
+    RecordProperty("writtenMs", int(allWritten));
     EXPECT_LT(gaps.longest(), 100);
-    EXPECT_GE(firstShown, 0);
-    EXPECT_LT(firstShown, written) << "new files show while more arrive";
+    EXPECT_LT(firstShown, allWritten) << "new files show while more arrive";
+    // The follower takes changes in at least every 750 ms and reads them in a few more; a loaded,
+    // sanitized machine is allowed three times the second it aims at.
+    EXPECT_LT(longestToShow, 3000);
 
     QStringList expected = column(w->lvFolderModel, FolderItem::FileName);
     std::sort(expected.begin(), expected.end());
