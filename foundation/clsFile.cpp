@@ -21,6 +21,7 @@ bool clsFile::OpenForRead(const QString& fileName) {
     mFileName = fileName;
     mLines.clear();
     mLine = 0;
+    mMixedCharsets = false;
     mWriter.reset();
     QFile file(fileName);
     const QFileInfo info(fileName);
@@ -42,19 +43,32 @@ bool clsFile::OpenForRead(const QString& fileName) {
 
     if (bytes.contains('\0'))
         return fail(QStringLiteral("%1 is not a text file").arg(fileName));
-    // A list that is not UTF-8 was written in a single-byte code page by another tool.
-    const QString text = modTextCodec::fncDecodeText(bytes);
-
-    mLines = text.split(QLatin1Char('\n'));
-    // A final line end leaves one empty piece behind it: that is no line.
-    if (!mLines.isEmpty() && mLines.last().isEmpty())
-        mLines.removeLast();
-    for (QString& line : mLines)
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+    // Each line is read in its own character set: a list may have been written by an older tool,
+    // or extended by hand in another one.
+    const modTextCodec::DecodedText decoded = modTextCodec::fncDecodeLines(bytes);
+    mMixedCharsets = decoded.mixed;
+    mLines = fncSplitLines(decoded.text);
     mOpen = true;
     mError = false;
     return true;
+}
+
+QStringList clsFile::fncSplitLines(const QString& text) {
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r'))
+            ++end;
+        lines << text.mid(start, end - start);
+        if (end < n && text[end] == QLatin1Char('\r'))
+            ++end;
+        if (end < n && text[end] == QLatin1Char('\n'))
+            ++end;
+        start = end;
+    }
+    return lines;
 }
 
 bool clsFile::fEof() const {

@@ -4,12 +4,13 @@
 // Line form: every field is a double quote, the value, a double quote; fields are separated by
 // one comma; every line ends with CR LF. Values are written as they are, without escapes, except
 // in task lists and basket descriptions (see fncFormatEscapedLine).
-// Reading is done line by line: a line is one record, LF and CR LF both end a line, the last line
-// may lack its line end, and a UTF-8 byte-order mark is skipped. A quoted field ends at a quote
-// that is followed by the next comma or the line end, so commas and quotes inside values survive;
-// a basket line's description, its last field, runs to the line's last quote. The whole file is
-// read at open, and a file larger than kMaxListFileBytes is refused. Writing goes to a temporary
-// file that replaces the target only when closefile succeeds.
+// Reading is done line by line: a line is one record, CR LF, LF and CR alone each end a line, the
+// last line may lack its line end, and a UTF-8 byte-order mark is skipped. Each line is UTF-8 where
+// it is valid UTF-8 and Windows-1252 where it is not (modTextCodec.h). A quoted field ends at a
+// quote that is followed by the next comma or the line end, so commas and quotes inside values
+// survive; a basket line's description, its last field, runs to the line's last quote. The whole
+// file is read at open, and a file larger than kMaxListFileBytes is refused. Writing goes to a
+// temporary file that replaces the target only when closefile succeeds.
 #include <QByteArray>
 #include <QSaveFile>
 #include <QString>
@@ -63,9 +64,13 @@ class clsFile {
     bool closefile();
 
     bool fIsOpen() const { return mOpen; }
+    // The file read holds lines in UTF-8 and lines in Windows-1252 both.
+    bool fMixedCharsets() const { return mMixedCharsets; }
     bool fError() const { return mError; }
     QString fLastError() const { return mLastError; }
 
+    // The lines of a text, each ended by CR LF, LF or CR alone.
+    static QStringList fncSplitLines(const QString& text);
     // One line split into its fields. With `lastField` >= 0 the field of that index is the last
     // one and runs to the line's last quote.
     static QStringList fncSplitFields(const QString& line, int lastField = -1);
@@ -87,6 +92,7 @@ class clsFile {
 
     bool mOpen = false;
     bool mError = false;
+    bool mMixedCharsets = false;
     QString mFileName;
     QString mLastError;
     QStringList mLines;

@@ -5,7 +5,9 @@
 #include "clsFile.h"
 #include "clsFileInfo.h"
 #include "modGlobalErrorHandling.h"
+#include "modUserMessage.h"
 
+#include <QFileInfo>
 #include <QSet>
 
 namespace modSaveOpenImageList {
@@ -24,13 +26,24 @@ void report(const clsFile& file, int line, const char* name) {
                                            routine(name));
 }
 
-// Writes the lines, or reports and gives False. Basket lines with descriptions are escaped:
-// a description may hold quotes and line breaks.
+// Why a list file could not be written, for the user: a folder that is not there is said as such.
+QString writeFailure(const QString& fileName, const clsFile& file) {
+    const QString folder = QFileInfo(fileName).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return QStringLiteral("the folder %1 does not exist").arg(folder);
+    return file.fLastError();
+}
+
+// Writes the lines, or reports and gives False with the reason in `why`. Basket lines with
+// descriptions are escaped: a description may hold quotes and line breaks.
 bool writeLines(const QString& fileName, const QList<QStringList>& lines, const char* name,
-                bool basketDescriptions = false) {
+                QString* why, bool basketDescriptions = false) {
     clsFile file;
-    if (!file.OpenForWrite(fileName))
+    if (!file.OpenForWrite(fileName)) {
+        if (why)
+            *why = writeFailure(fileName, file);
         return false;
+    }
     for (const QStringList& fields : lines) {
         if (basketDescriptions)
             file.write_ImageBasket(fields[0], fields[1]);
@@ -38,16 +51,27 @@ bool writeLines(const QString& fileName, const QList<QStringList>& lines, const 
             file.writeFields(fields);
     }
     if (!file.closefile()) {
+        if (why)
+            *why = writeFailure(fileName, file);
         report(file, __LINE__, name);
         return false;
     }
     return true;
 }
 
+// Opens a list file for reading; one whose lines mix two character sets is told once.
+bool openForRead(clsFile& file, const QString& fileName) {
+    if (!file.OpenForRead(fileName))
+        return false;
+    if (file.fMixedCharsets())
+        modUserMessage::subTellMixedCharsets(fileName);
+    return true;
+}
+
 // The non-blank lines of a one-field file, unquoted.
 std::optional<QStringList> readOneFieldLines(const QString& fileName) {
     clsFile file;
-    if (!file.OpenForRead(fileName))
+    if (!openForRead(file, fileName))
         return std::nullopt;
     QStringList values;
     for (file.subSkipBlankLines(); !file.fEof(); file.subSkipBlankLines())
@@ -60,6 +84,12 @@ std::optional<QStringList> readOneFieldLines(const QString& fileName) {
 void subApplyExtension(QString& fileName, const QString& extension) {
     if (fileName.right(extension.size()).toLower() != extension)
         fileName += extension;
+}
+
+QString fncNotWrittenText(const QString& fileName, const QString& why) {
+    if (why.isEmpty())
+        return QStringLiteral("Please try again!");
+    return QStringLiteral("%1 could not be written: %2.").arg(fileName, why);
 }
 
 QString fncStripQuotes(const QString& text) {
@@ -93,12 +123,13 @@ QStringList fncPathsAListCannotHold(const QAbstractItemModel& lvPages) {
     distinctPaths(lvPages, paths);
     QStringList broken;
     for (const QString& path : paths)
-        if (path.contains(QLatin1Char('\n')))
+        if (path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r')))
             broken << path;
     return broken;
 }
 
-bool fncSaveImageBasket(int format, QString& fileName, const QAbstractItemModel& lvPages) {
+bool fncSaveImageBasket(int format, QString& fileName, const QAbstractItemModel& lvPages,
+                        QString* why) {
     if (lvPages.rowCount() == 0)
         return false;
     if (format == int(BasketFormat::ImageList) && !fncPathsAListCannotHold(lvPages).isEmpty())
@@ -118,7 +149,7 @@ bool fncSaveImageBasket(int format, QString& fileName, const QAbstractItemModel&
         else
             lines << QStringList{distinct[i], descriptions[i]};
     }
-    return writeLines(fileName, lines, "fncSaveImageBasket",
+    return writeLines(fileName, lines, "fncSaveImageBasket", why,
                       format != int(BasketFormat::ImageList));
 }
 
@@ -137,7 +168,7 @@ std::optional<QList<BasketEntry>> fncReadImageBasket(const QString& fileName) {
         return std::nullopt;
 
     clsFile file;
-    if (!file.OpenForRead(fileName))
+    if (!openForRead(file, fileName))
         return std::nullopt;
     for (file.subSkipBlankLines(); !file.fEof(); file.subSkipBlankLines()) {
         BasketEntry entry;
@@ -172,16 +203,21 @@ bool fncOpenImageBasket(const QString& fileName, ImageBasketTarget& basket) {
     return true;
 }
 
-bool fncSaveTaskBasket(QString& fileName, const QAbstractItemModel& lvEditBatch) {
+bool fncSaveTaskBasket(QString& fileName, const QAbstractItemModel& lvEditBatch, QString* why) {
     if (lvEditBatch.rowCount() == 0)
         return false;
     subApplyExtension(fileName, QStringLiteral(".tbf"));
     clsFile file;
-    if (!file.OpenForWrite(fileName))
+    if (!file.OpenForWrite(fileName)) {
+        if (why)
+            *why = writeFailure(fileName, file);
         return false;
+    }
     for (int row = 0; row < lvEditBatch.rowCount(); ++row)
         file.write_EditingList(fncTaskRecordFields(fncTaskRecordAt(lvEditBatch, row)));
     if (!file.closefile()) {
+        if (why)
+            *why = writeFailure(fileName, file);
         report(file, __LINE__, "fncSaveTaskBasket");
         return false;
     }
@@ -192,7 +228,7 @@ bool fncOpenTaskBasket(const QString& fileName, QStandardItemModel& lvEdit,
                        QStandardItemModel& lvEditPreview, QStandardItemModel& lvEditBatch,
                        bool useGenericIcon) {
     clsFile file;
-    if (!file.OpenForRead(fileName))
+    if (!openForRead(file, fileName))
         return false;
 
     QList<TaskRecord> records;
@@ -236,7 +272,7 @@ bool fncOpenTaskBasket(const QString& fileName, QStandardItemModel& lvEdit,
     return true;
 }
 
-bool fncSaveMetadataBasket(QString& fileName, const QAbstractItemModel& list) {
+bool fncSaveMetadataBasket(QString& fileName, const QAbstractItemModel& list, QString* why) {
     if (list.rowCount() == 0)
         return false;
     // A list whose rows hold no caption at all shows nothing: written, it would replace the
@@ -251,7 +287,7 @@ bool fncSaveMetadataBasket(QString& fileName, const QAbstractItemModel& list) {
     if (!anyCaption)
         return false;
     subApplyExtension(fileName, QStringLiteral(".mbf"));
-    return writeLines(fileName, lines, "fncSaveMetadataBasket");
+    return writeLines(fileName, lines, "fncSaveMetadataBasket", why);
 }
 
 bool fncOpenMetadataBasket(const QString& fileName, QAbstractItemModel& list) {

@@ -5,8 +5,9 @@
 // the messages they show on False. Line form and reading rules: clsFile.h.
 //
 // Every procedure returns True on success and False on failure. A save of an empty list writes
-// no file; a save replaces the file whole or leaves it untouched. An open that fails (unreadable
-// file, not a list file of its kind) leaves the lists as they were.
+// no file; a save replaces the file whole or leaves it untouched. A save that fails to write
+// puts why into `why` when given (its folder is not there, the system's reason). An open that fails
+// (unreadable file, not a list file of its kind) leaves the lists as they were.
 #include "TaskRecord.h"
 
 #include <QAbstractItemModel>
@@ -56,7 +57,8 @@ QStringList fncPathsAListCannotHold(const QAbstractItemModel& lvPages);
 // appearance); .ibd lines carry the "Description" of the first row of that path. Any format
 // number other than 1 writes .ibd lines without adding an extension. A list file is not written
 // (False) while a path is one it cannot hold.
-bool fncSaveImageBasket(int format, QString& fileName, const QAbstractItemModel& lvPages);
+bool fncSaveImageBasket(int format, QString& fileName, const QAbstractItemModel& lvPages,
+                        QString* why = nullptr);
 // Reads a basket file (.ibf or .ibd by its name): nullopt when it cannot be read or is no basket.
 std::optional<QList<BasketEntry>> fncReadImageBasket(const QString& fileName);
 // Replaces the basket with the files a basket file lists (the target's subAddEntries).
@@ -64,7 +66,8 @@ std::optional<QList<BasketEntry>> fncReadImageBasket(const QString& fileName);
 bool fncOpenImageBasket(const QString& fileName, ImageBasketTarget& basket);
 
 // Writes the hidden task list, one record a line.
-bool fncSaveTaskBasket(QString& fileName, const QAbstractItemModel& lvEditBatch);
+bool fncSaveTaskBasket(QString& fileName, const QAbstractItemModel& lvEditBatch,
+                       QString* why = nullptr);
 // Reads a task-list file into the three lists. Each line is checked before it is added anywhere;
 // bad lines are reported once, with their line numbers, and the good ones load. A file that holds
 // lines but no task at all gives False and leaves the lists as they were.
@@ -74,8 +77,13 @@ bool fncOpenTaskBasket(const QString& fileName, QStandardItemModel& lvEdit,
 
 // The metadata entries are column 0 of the list. A list none of whose rows holds a caption gives
 // False and writes no file.
-bool fncSaveMetadataBasket(QString& fileName, const QAbstractItemModel& list);
+bool fncSaveMetadataBasket(QString& fileName, const QAbstractItemModel& list,
+                           QString* why = nullptr);
 bool fncOpenMetadataBasket(const QString& fileName, QAbstractItemModel& list);
+
+// The message line of a save that failed: the file and why, or "Please try again!" when there is
+// no reason to give.
+QString fncNotWrittenText(const QString& fileName, const QString& why);
 
 // A line of a one-field file without its enclosing quotes; a line without them comes back whole.
 QString fncStripQuotes(const QString& text);

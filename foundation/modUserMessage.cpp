@@ -19,6 +19,15 @@ void subShowMessage(const QString& text, MessageIcon icon, const QString& title)
     std::fprintf(stderr, "%s: %s\n", qPrintable(message.title), qPrintable(message.text));
 }
 
+void subTellMixedCharsets(const QString& fileName) {
+    subShowMessage(QStringLiteral("Some lines of %1 are in UTF-8 and others are not: those others "
+                                  "were read in the Windows Western European character set (code "
+                                  "page 1252). Check the accented letters of their names and "
+                                  "texts.")
+                       .arg(fileName),
+                   MessageIcon::Information);
+}
+
 MessageSink subSetMessageSink(MessageSink sink) {
     return std::exchange(gSink, std::move(sink));
 }

@@ -28,6 +28,10 @@ struct UserMessage {
 // Shows one message with an OK button and returns once the user has closed it.
 void subShowMessage(const QString& text, MessageIcon icon, const QString& title = QString());
 
+// Tells, once as a list file or template is opened, that some of its lines are UTF-8 and others
+// not (read in Windows-1252), so the user checks the letters of those.
+void subTellMixedCharsets(const QString& fileName);
+
 // Replaces the sink (nullptr restores standard error); returns the previous one.
 using MessageSink = std::function<void(const UserMessage&)>;
 MessageSink subSetMessageSink(MessageSink sink);

@@ -27,12 +27,22 @@ struct Failure {
     QString description;
 };
 
+QString dateText(const QDateTime& when, bool withTime) {
+    return withTime ? fncLongDateText(when) : fncShortDateText(when.date());
+}
+
 // A photographer naming by the EXIF date means when the photo was taken: the original date
-// first, then when it was digitised, and only then the last change. A date that is blank or
-// broken in the file ("0000:00:00 00:00:00") gives way to the next.
-QString exifDate(ImageBox& box, bool withTime) {
+// first, then when it was digitised, then the last change. A date that is blank or broken in the
+// file ("0000:00:00 00:00:00") gives way to the next. A photo without any EXIF date is named by
+// its file's date (its last change), which a camera's file keeps from when it was taken; today
+// would name it by a day it was not taken.
+QString exifDate(ImageBox& box, bool withTime, const QString& sourcePath) {
+    const auto fileDate = [&]() -> QString {
+        const QDateTime when = sourceDate(QStringLiteral("[Source Date Modified]"), sourcePath);
+        return sourcePath.isEmpty() || !when.isValid() ? QString() : dateText(when, withTime);
+    };
     if (box.ExifCount() == 0)
-        return {};
+        return fileDate();
     static const QStringList preferred{QStringLiteral("DateTimeOriginal"),
                                        QStringLiteral("DateTimeDigitized"),
                                        QStringLiteral("DateTime")};
@@ -44,15 +54,13 @@ QString exifDate(ImageBox& box, bool withTime) {
             const QString value = box.ExifValue(i).trimmed();
             const QDateTime when = box.ExifTextDate(value);
             if (when.isValid())
-                return withTime ? fncLongDateText(when) : fncShortDateText(when.date());
+                return dateText(when, withTime);
             unreadable = value;
         }
     }
     if (!unreadable.isNull())
         throw Failure{QStringLiteral("The EXIF date \"%1\" is no date.").arg(unreadable)};
-    // No date attribute: the photo's date is unknown, as for a photo without EXIF. Today would
-    // name it by a day it was not taken.
-    return {};
+    return fileDate();
 }
 
 QString iptcDate(const QDate& date, const char* field) {
@@ -108,9 +116,9 @@ QString expand(ImageBox& box, const QString& token, const QString& sourcePath,
     if (token == QLatin1String("[EXIF Artist]"))
         return box.ExifValueByName(QStringLiteral("Artist"));
     if (token == QLatin1String("[EXIF Date]"))
-        return exifDate(box, false);
+        return exifDate(box, false, sourcePath);
     if (token == QLatin1String("[EXIF Date-Time]"))
-        return exifDate(box, true);
+        return exifDate(box, true, sourcePath);
     if (token == QLatin1String("[EXIF Make]"))
         return box.ExifValueByName(QStringLiteral("Make"));
     if (token == QLatin1String("[EXIF Model]"))
@@ -234,6 +242,44 @@ QString fncSafeNamePart(const QString& text) {
     while (dots < safe.size() && safe.at(dots) == QLatin1Char('.'))
         ++dots;
     return safe.mid(dots);
+}
+
+QString fncNameChangeReason(const QString& text) {
+    if (fncSafeNamePart(text) == text)
+        return {};
+    bool lineBreaks = false;
+    bool controls = false;
+    bool slashes = false;
+    QString shown; // on one line, a line break as the sign for one
+    QString kept;  // what is left before the leading dots go
+    for (QChar c : text) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            lineBreaks = true;
+            shown += QChar(0x23CE);
+            continue;
+        }
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) {
+            controls = true;
+            shown += QChar::ReplacementCharacter;
+            continue;
+        }
+        shown += c;
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\'))
+            slashes = true;
+        else
+            kept += c;
+    }
+    QStringList kinds;
+    if (lineBreaks)
+        kinds << QStringLiteral("line breaks");
+    if (controls)
+        kinds << QStringLiteral("control characters");
+    if (slashes)
+        kinds << QStringLiteral("slashes");
+    if (kept.startsWith(QLatin1Char('.')))
+        kinds << QStringLiteral("dots at its start");
+    return QStringLiteral("the name \"%1\" holds %2, which a file name cannot hold: left out")
+        .arg(shown, kinds.join(QStringLiteral(" and ")));
 }
 
 QString fncLongDateText(const QDateTime& when) {

@@ -32,6 +32,10 @@ QString fncSeparator(const QString& choice);
 // it can only name something inside the folder it is joined to.
 QString fncSafeNamePart(const QString& text);
 
+// Why fncSafeNamePart changes `text`, for the batch's summary ("the name "line⏎break" holds a
+// line break, which a file name cannot hold: left out"); empty when it keeps it as it is.
+QString fncNameChangeReason(const QString& text);
+
 // The date patterns of the tokens: "m.d.yyyy h.mm.ss AM/PM" and "m.d.yyyy".
 QString fncLongDateText(const QDateTime& when);
 QString fncShortDateText(const QDate& when);

@@ -140,6 +140,7 @@ QString outputFolder(const setup::BatchSaveSettings& s, const QAbstractItemModel
 struct NameResult {
     QString baseName; // without folder and extension
     QString problem;  // a token that could not be expanded (the name goes on without it)
+    QString renamed;  // what of the row's title a file name cannot hold, left out
 };
 
 // The text of a prefix or suffix token.
@@ -161,6 +162,7 @@ NameResult baseName(const setup::BatchSaveSettings& s, const TokenText& tokenTex
             suffix.isEmpty() ? QString() : modSaveBatch::fncSeparator(s.Separator2);
         result.baseName =
             prefix + separator1 + modSaveBatch::fncSafeNamePart(rowText) + separator2 + suffix;
+        result.renamed = modSaveBatch::fncNameChangeReason(rowText);
         break;
     }
     case 2: {
@@ -180,6 +182,7 @@ NameResult baseName(const setup::BatchSaveSettings& s, const TokenText& tokenTex
     }
     default:
         result.baseName = modSaveBatch::fncSafeNamePart(rowText);
+        result.renamed = modSaveBatch::fncNameChangeReason(rowText);
         break;
     }
     return result;
@@ -806,7 +809,7 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
         }
         names.written.insert(identityKey(output));
         last = std::move(photo);
-        QStringList notes{last.base.problem, renamed, last.metadataLeftOut};
+        QStringList notes{last.base.problem, last.base.renamed, renamed, last.metadataLeftOut};
         notes.removeAll(QString());
         finish(Outcome::Saved, notes.join(QStringLiteral("; ")));
     }

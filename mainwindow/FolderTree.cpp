@@ -7,6 +7,7 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMouseEvent>
 #include <QScrollBar>
 
 FolderTree::FolderTree(QWidget* parent)
@@ -93,9 +94,16 @@ void FolderTree::subKeepChosenFolder() {
 }
 
 void FolderTree::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex chosen = currentIndex();
     mUserInput = true;
     QTreeView::mousePressEvent(event);
     mUserInput = false;
+    // A click on the chosen folder itself (not on its expanding arrow) chooses it again.
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && chosen.isValid() && currentIndex() == chosen &&
+        indexAt(at) == chosen && visualRect(chosen).contains(at) && !mPath.isEmpty() &&
+        mModel->filePath(chosen) == mPath)
+        Q_EMIT PathChosenAgain(mPath);
 }
 
 void FolderTree::keyPressEvent(QKeyEvent* event) {

@@ -28,6 +28,8 @@ class FolderTree : public QTreeView {
 
   Q_SIGNALS:
     void PathChanged(const QString& path);
+    // The user clicked the folder already chosen: it is to be listed again.
+    void PathChosenAgain(const QString& path);
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -104,12 +104,18 @@ void StatusPanel::subShowText() {
     const int width = mText->contentsRect().width();
     QString shown;
     if (mKeptFrom > 0) {
+        const QString name = mFullText.left(mKeptFrom);
         const QString tail = mFullText.mid(mKeptFrom);
         const int room = width - metrics.horizontalAdvance(tail);
-        // Without room for the whole reason its end is shown, which names the cause most
-        // closely (a decoder's own words come last).
-        shown = room > 0 ? metrics.elidedText(mFullText.left(mKeptFrom), mElide, room) + tail
-                         : metrics.elidedText(tail, Qt::ElideLeft, width);
+        if (room > 0) {
+            shown = metrics.elidedText(name, mElide, room) + tail;
+        } else {
+            // Without room for the whole reason, its start is shown, which says in the program's
+            // own words what is wrong, beside what a third of the panel holds of the name.
+            const QString shortName = metrics.elidedText(name, mElide, width / 3);
+            shown = shortName + metrics.elidedText(tail, Qt::ElideRight,
+                                                   width - metrics.horizontalAdvance(shortName));
+        }
     } else {
         shown = metrics.elidedText(mFullText, mElide, width);
     }

@@ -33,7 +33,8 @@ class StatusPanel : public QWidget {
     void setText(const QString& text);
     // Shows `text` whose part from `keptFrom` on (a reason) is shown whole where the status bar
     // has room: the panel asks for the room, and the part before it (a name) is shortened in the
-    // middle first. The panel never makes the window wider than it is.
+    // middle first; with no room for the whole reason, its end gives way. The panel never makes
+    // the window wider than it is.
     void setTextKeepingTail(const QString& text, qsizetype keptFrom);
     QSize sizeHint() const override;
     void setPicture(const QPixmap& picture);

@@ -100,6 +100,8 @@ bool fncOpenEXIF(MetadataList& list, ImageBox& box) {
         report(QStringLiteral("The template %1 cannot be read.").arg(fileName), routine);
         return false;
     }
+    if (file.fMixedCharsets())
+        modUserMessage::subTellMixedCharsets(fileName);
     while (!file.fEof()) {
         QString name;
         QString value;

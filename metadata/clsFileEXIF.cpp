@@ -45,8 +45,10 @@ bool clsFileEXIF::OpenForRead(const QString& fileName) {
     QByteArray bytes = file.read(kMaxTemplateBytes + 1);
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
-    // Templates written by other tools may be in a single-byte code page.
-    m_text = modTextCodec::fncDecodeText(bytes);
+    // Templates written by other tools may be in a single-byte code page, line by line.
+    modTextCodec::DecodedText decoded = modTextCodec::fncDecodeLines(bytes);
+    m_text = std::move(decoded.text);
+    m_mixedCharsets = decoded.mixed;
     m_pos = 0;
     m_open = true;
     return true;

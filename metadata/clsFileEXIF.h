@@ -8,7 +8,8 @@
 //
 // Reading takes two comma-separated fields per record: blanks before a field are skipped; a field
 // that begins with a double quote runs to the next double quote (the quotes are dropped); any other
-// field runs to the next comma or line end. Line ends may be CR LF, LF or CR.
+// field runs to the next comma or line end. Line ends may be CR LF, LF or CR. Each line is UTF-8
+// where it is valid UTF-8 and Windows-1252 where it is not.
 //
 // Writing goes to a temporary file that replaces the named one only when closefile succeeds, so a
 // failed write never leaves half a template nor destroys an older one.
@@ -48,6 +49,8 @@ class clsFileEXIF {
     bool closefile();
 
     bool IsOpen() const { return m_open; }
+    // The file read holds lines in UTF-8 and lines in Windows-1252 both (modTextCodec.h).
+    bool fMixedCharsets() const { return m_mixedCharsets; }
     QString FileName() const { return m_fileName; }
 
   private:
@@ -58,6 +61,7 @@ class clsFileEXIF {
 
     QString m_fileName;
     bool m_open = false;
+    bool m_mixedCharsets = false;
     QString m_text; // the whole file while reading
     qsizetype m_pos = 0;
     std::unique_ptr<QSaveFile> m_out;

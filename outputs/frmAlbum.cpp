@@ -341,8 +341,10 @@ void frmAlbum::cmdSave_Click() {
     QString name = modCommonDialog::cdFileName;
     if (name.isEmpty())
         return;
-    if (!modSaveOpenImageList::fncSaveMetadataBasket(name, lstMetadataModel))
-        shell::fncMsgBox(QStringLiteral("Error saving metadata basket!\nPlease try again!"),
+    QString why;
+    if (!modSaveOpenImageList::fncSaveMetadataBasket(name, lstMetadataModel, &why))
+        shell::fncMsgBox(QStringLiteral("Error saving metadata basket!\n") +
+                             modSaveOpenImageList::fncNotWrittenText(name, why),
                          shell::MsgButtons::OK, shell::MsgIcon::Information, {}, this);
 }
 

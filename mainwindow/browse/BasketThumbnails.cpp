@@ -36,7 +36,8 @@ void subCheck(const QString& path, QSize thumbSize, double pixelRatio,
               BasketThumbnails::Result& result, const Wanted& wanted) {
     const QFileInfo info(path);
     if (!info.exists()) {
-        result.gone = true;
+        result.unreadable = FolderListing::fncBrokenLinkReason(path);
+        result.gone = result.unreadable.isEmpty();
         return;
     }
     // Only regular files, checked on the open file: a pipe or a device named like a photo (even

@@ -86,6 +86,13 @@ bool fncNameUndecodable(const QString& path) {
            !info.isSymLink();
 }
 
+QString fncBrokenLinkReason(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isSymLink() || info.exists())
+        return {};
+    return QStringLiteral("it is a link to %1, which is not there").arg(info.symLinkTarget());
+}
+
 QString fncFolderProblem(const QString& folder) {
     const QFileInfo info(folder);
     if (!info.exists())
@@ -135,8 +142,18 @@ QImage fncScaleThumbnail(const QImage& picture, QSize thumbSize, double pixelRat
     return thumbnail;
 }
 
+QString fncStampOf(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    return QString::number(info.size()) + QLatin1Char(' ') +
+           QString::number(info.lastModified().toMSecsSinceEpoch());
+}
+
 FileFacts fncReadFacts(const QString& path, ViewMode mode, QSize thumbSize, double pixelRatio) {
     FileFacts facts;
+    // Taken before the file is read: a write meanwhile leaves a stamp that differs from the next.
+    facts.stamp = fncStampOf(path);
     facts.described = clsFileInfo::fncReadListedFacts(path, facts.file);
     const QString ext = lowerExtension(path);
     if (ext == QLatin1String("tif") || ext == QLatin1String("tiff")) {

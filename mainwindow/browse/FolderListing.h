@@ -29,6 +29,9 @@ QStringList fncListFiles(const QString& folder);
 // True when `path` is such a listed name: it holds a replacement character and no file goes by
 // it.
 bool fncNameUndecodable(const QString& path);
+// For a link whose target is not there, why it cannot be opened ("it is a link to ..., which is
+// not there"); empty for anything else.
+QString fncBrokenLinkReason(const QString& path);
 // Why `folder` cannot be listed, in words for the user (it is gone, or may not be read); empty
 // when it can.
 QString fncFolderProblem(const QString& folder);
@@ -47,7 +50,13 @@ struct FileFacts {
     // (gone, locked, no regular file), and the row then shows none of them.
     bool described = false;
     clsFileInfo::ListedFacts file;
+    // The file's size and time of change as it was read (fncStampOf): a later stamp that differs
+    // tells that the file was written since.
+    QString stamp;
 };
+
+// The size and time of last change of the file at `path`, as one text; empty when there is none.
+QString fncStampOf(const QString& path);
 
 // Reads what the row of one file needs, its size, type and dates included. Safe on any thread, and
 // on several at once: the libraries that keep global state run in decoder helpers, one for each

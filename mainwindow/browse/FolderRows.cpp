@@ -15,6 +15,7 @@ QList<QStandardItem*> fncMakeRow(const QString& path, const FolderListing::FileF
     row.reserve(FolderItem::ColumnCount);
     auto* name = new QStandardItem(clsFileInfo::StripFileFromPath(path));
     name->setData(path, kTagRole);
+    name->setData(facts.stamp, kListedStampRole);
     if (!facts.thumbnail.isNull())
         name->setData(facts.thumbnail, kThumbnailRole);
     if (mode == FolderListing::ViewMode::Details)

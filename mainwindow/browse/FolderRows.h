@@ -26,6 +26,8 @@ enum Column {
 constexpr int kThumbnailRole = Qt::UserRole + 8;
 // Set on a row listed in the details view, whose picture was not read (only its header).
 constexpr int kPictureNotReadRole = Qt::UserRole + 9;
+// The file's stamp when its row was made (FolderListing::fncStampOf).
+constexpr int kListedStampRole = Qt::UserRole + 10;
 
 namespace FolderRows {
 

@@ -184,7 +184,8 @@ int ImageBasket::fncAddFolderRow(QStandardItemModel& folder, int folderRow, Road
         return 0;
     // The row may outlive its file; a basket row of a photo that is gone would only fail later.
     if (!QFileInfo(path).isFile()) {
-        if (FolderListing::fncNameUndecodable(path))
+        if (FolderListing::fncNameUndecodable(path) ||
+            !FolderListing::fncBrokenLinkReason(path).isEmpty())
             mUnreadableFiles << fncUnreadableLine(path, PreviewLoader::fncLeftOutReason(path));
         else
             subNoteGoneFile(path);
@@ -233,6 +234,10 @@ int ImageBasket::fncAddFolderRow(QStandardItemModel& folder, int folderRow, Road
 std::optional<int> ImageBasket::fncAddGoneOrPages(const QString& path, const QString& description,
                                                   const PageProgress& progress) {
     modGlobalErrorHandling::gCurrentActivity = QStringLiteral("Opening image list from file!");
+    if (const QString link = FolderListing::fncBrokenLinkReason(path); !link.isEmpty()) {
+        mUnreadableFiles << fncUnreadableLine(path, link);
+        return 0;
+    }
     if (!QFileInfo::exists(path)) {
         subNoteGoneFile(path);
         return 0;

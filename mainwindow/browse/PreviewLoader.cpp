@@ -126,6 +126,8 @@ QString PreviewLoader::fncUnreadableReason(const QString& path, const Prepared& 
     if (FolderListing::fncNameUndecodable(path))
         return QStringLiteral("its name is not in the system's character set (UTF-8), so it "
                               "cannot be opened until it is renamed");
+    if (const QString link = FolderListing::fncBrokenLinkReason(path); !link.isEmpty())
+        return link;
     if (!QFileInfo::exists(path))
         return QStringLiteral("it is no longer there");
     if (prepared.direct && !prepared.file.why.isEmpty()) {

@@ -2,6 +2,7 @@
 #include "frmMainBrowse.h"
 
 #include "AnsweringRun.h"
+#include "BasketItem.h"
 #include "EventSlices.h"
 #include "FirstRowPreview.h"
 #include "FolderRows.h"
@@ -21,9 +22,11 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeView>
 
@@ -53,6 +56,19 @@ frmMainBrowse::frmMainBrowse(frmMain& window)
             if (!mCountingHeld)
                 subSetQueuePanel();
         });
+    // A title the user typed over a row's (the "Rename title" editor, open in the basket while
+    // it commits) is a change of the basket; the program's own fills of a row are not.
+    connect(&w.lvPagesModel, &QStandardItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+                const bool title = from.column() <= BasketItem::FileName &&
+                                   to.column() >= BasketItem::FileName &&
+                                   (roles.isEmpty() || roles.contains(Qt::DisplayRole) ||
+                                    roles.contains(Qt::EditRole));
+                const auto* editor = w.lvPages->viewport()->findChild<QLineEdit*>(
+                    QString(), Qt::FindDirectChildrenOnly);
+                if (title && editor && editor->isVisible())
+                    mBasketChanges.subRenamed();
+            });
     timerShowFiles = new QTimer(this);
     timerShowFiles->setSingleShot(true);
     timerShowFiles->setInterval(200);
@@ -67,6 +83,7 @@ frmMainBrowse::frmMainBrowse(frmMain& window)
                                  box, w.lvEditPreview->selectionModel(), subRunAnswering);
     };
     subConnect();
+    subFollowFolder();
 }
 
 frmMainBrowse::~frmMainBrowse() = default;
@@ -122,7 +139,14 @@ void frmMainBrowse::subShowFilesInFolder(const QString& folder) {
     if (!modFileSystem::fncPathExists(temp, true))
         modFileSystem::subCreateFolder(temp);
     mCurrentFolder = folder;
+    // Changes from now on are taken in once this listing is done.
+    const bool followed = mFollower->fncFollow(folder);
     subShowCurrentFolder();
+    if (!followed && FolderListing::fncFolderProblem(folder).isEmpty())
+        w.sbPanel(QStringLiteral("folder"))
+            ->setText(QStringLiteral("Current Folder - %1 (its changes are not followed: the "
+                                     "system watches no more folders; F5 lists it again)")
+                          .arg(folder));
     w.lvFolderModel.removeRows(0, w.lvFolderModel.rowCount());
     mListing = true;
     QApplication::processEvents();
@@ -184,6 +208,49 @@ void frmMainBrowse::subShowFilesInFolder(const QString& folder) {
     w.pbQueue->hide();
     modMain::gCancel = false;
     mListing = false;
+}
+
+void frmMainBrowse::subListAgain() {
+    if (!mCurrentFolder.isEmpty())
+        ftvBrowse_FolderSelected(mCurrentFolder);
+}
+
+void frmMainBrowse::subFollowFolder() {
+    mFollower = new FolderFollower(w.lvFolderModel, mFolderSort, this);
+    mFollower->busy = [this] { return mListing || mAdding || w.fncLongJobRunning(); };
+    mFollower->rowForm = [this] {
+        FolderFollower::RowForm form;
+        const auto& view = modINI::gSetup.FolderViewSettings;
+        form.mode = view.ViewMode == 0 ? FolderListing::ViewMode::Thumbnail
+                                       : FolderListing::ViewMode::Details;
+        form.thumbSize = QSize(w.gFolderThumbWidth, w.gFolderThumbHeight);
+        form.pixelRatio = w.lvFolder->devicePixelRatioF();
+        form.sizeStyle = quint8(view.FileSizeStyle);
+        form.genericIcon = FolderRows::fncGenericFileIcon();
+        return form;
+    };
+    // Rows going in above the ones in view would push them down: a scrolled view keeps its top
+    // row where it was. The selection and the current row follow their rows by themselves.
+    connect(mFollower, &FolderFollower::rowsChanging, this, [this] {
+        if (w.lvFolder->verticalScrollBar()->value() > 0)
+            mFollowedTop = w.lvFolder->indexAt(QPoint(1, 1));
+    });
+    connect(mFollower, &FolderFollower::rowsChanged, this, [this] {
+        if (mFollowedTop.isValid())
+            w.lvFolder->scrollTo(mFollowedTop, QAbstractItemView::PositionAtTop);
+        mFollowedTop = QPersistentModelIndex();
+    });
+    connect(mFollower, &FolderFollower::folderProblem, this, [this](const QString& problem) {
+        w.sbPanel(QStringLiteral("folder"))
+            ->setText(QStringLiteral("Current Folder - %1: %2").arg(mCurrentFolder, problem));
+    });
+    auto* listAgain = new QAction(QStringLiteral("List the folder again"), &w);
+    listAgain->setObjectName(QStringLiteral("actListFolderAgain"));
+    listAgain->setShortcut(QKeySequence(Qt::Key_F5));
+    listAgain->setShortcutContext(Qt::WindowShortcut);
+    w.addAction(listAgain);
+    connect(listAgain, &QAction::triggered, this, &frmMainBrowse::subListAgain);
+    connect(w.ftvBrowse, &FolderTree::PathChosenAgain, this, &frmMainBrowse::subListAgain);
 }
 
 void frmMainBrowse::subShowCurrentFolder() {

@@ -7,6 +7,7 @@
 // drives lives in widget-free files beside it (FolderListing, FolderRows, ImageBasket,
 // PreviewLoader, modListViewDrapDrop).
 #include "BasketChanges.h"
+#include "FolderFollower.h"
 #include "FolderListing.h"
 #include "ImageBasket.h"
 #include "MetadataList.h"
@@ -51,6 +52,10 @@ class frmMainBrowse : public QObject {
     // True while a chosen folder waits for its listing.
     bool fncListingDue() const;
     QString fncCurrentFolder() const { return mCurrentFolder; }
+    // Lists the folder shown again from the start (F5, a click on it in the folder tree).
+    void subListAgain();
+    // The shown folder's changes on disk are being taken in, or wait to be.
+    bool fncFollowingChanges() const { return mFollower && mFollower->fncBusy(); }
     // The window is closing: a listing or an add pumping events stops at its next file, and no
     // listing starts. Undone when the user keeps the window open after all.
     void subStopForClose();
@@ -152,6 +157,7 @@ class frmMainBrowse : public QObject {
 
   private:
     void subConnect();
+    void subFollowFolder();
     QList<int> fncSelectedRows(QTreeView* list) const;
     void subPopupBelow(QWidget* button, class QMenu* menu);
     void subShowMetadata(const QString& path);
@@ -184,6 +190,8 @@ class frmMainBrowse : public QObject {
     int fncShownRow(QStandardItemModel** list) const;
     void subStepFile(QTreeView* list, int step);
     QWidget* fncDropPlace();
+    // The basket rows' tags, top to bottom: what tells rows apart when they move.
+    QStringList fncBasketTags() const;
     // The files an opened basket file named that were left out, told once its checks are in.
     void subTellOpenedLeftOut();
     void subForgetOpenedLeftOut();
@@ -218,5 +226,9 @@ class frmMainBrowse : public QObject {
     BasketChanges mBasketChanges;
     modListViewDrapDrop::SortState mFolderSort;
     modListViewDrapDrop::SortState mBasketSort;
+    // Follows the shown folder's changes on disk into the folder view.
+    FolderFollower* mFollower = nullptr;
+    // The row at the top of the scrolled folder view while followed changes go in.
+    QPersistentModelIndex mFollowedTop;
     QPointer<QWidget> mDropPlace; // the landing line of rows dragged inside the basket
 };

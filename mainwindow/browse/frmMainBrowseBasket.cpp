@@ -336,10 +336,12 @@ void frmMainBrowse::lvPages_OLEDragDrop(QObject* source, const QPoint& pos) {
     } else if (fromBasket) {
         const int target = w.lvPages->indexAt(pos).row();
         const int anchor = w.lvPages->currentIndex().row();
+        const QStringList before = fncBasketTags();
         const QList<int> moved = modListViewDrapDrop::subMoveListItems(
             w.lvPagesModel, fncSelectedRows(w.lvPages), anchor, target);
         if (moved.isEmpty())
             return;
+        mBasketChanges.subReordered(before, fncBasketTags());
         w.lvPages->clearSelection();
         for (int row : moved)
             w.lvPages->selectionModel()->select(w.lvPagesModel.index(row, 0),
@@ -351,7 +353,17 @@ void frmMainBrowse::lvPages_OLEDragDrop(QObject* source, const QPoint& pos) {
 }
 
 void frmMainBrowse::lvPages_ColumnClick(int column) {
+    const QStringList before = fncBasketTags();
     modListViewDrapDrop::subSortListColumn(w.lvPagesModel, mBasketSort, column);
+    mBasketChanges.subReordered(before, fncBasketTags());
+}
+
+QStringList frmMainBrowse::fncBasketTags() const {
+    QStringList tags;
+    tags.reserve(w.lvPagesModel.rowCount());
+    for (int row = 0; row < w.lvPagesModel.rowCount(); ++row)
+        tags << w.lvPagesModel.index(row, BasketItem::FileName).data(kTagRole).toString();
+    return tags;
 }
 
 bool frmMainBrowse::fncMayDropBasket(const QString& whatNext) {
@@ -359,8 +371,9 @@ bool frmMainBrowse::fncMayDropBasket(const QString& whatNext) {
         return true;
     shell::MessageRequest ask;
     ask.owner = &w;
-    ask.text = QStringLiteral("The image basket holds photos or descriptions that were not "
-                              "saved.\r\nDo you want to save them before ") +
+    ask.text = QStringLiteral("The image basket has changes that no basket file holds (photos "
+                              "added, removed or moved, descriptions or titles).\r\nDo you want "
+                              "to save them before ") +
                whatNext + QLatin1Char('?');
     ask.buttons = shell::MsgButtons::YesNoCancel;
     ask.icon = shell::MsgIcon::Question;
@@ -465,7 +478,9 @@ bool frmMainBrowse::cmdPagesSave_Click() {
         // Shown on one line each, with the break marked, so the message stays readable.
         QStringList names;
         for (QString path : unlisted)
-            names << path.replace(QLatin1Char('\n'), QChar(0x21B5)).remove(QLatin1Char('\r'));
+            names << path.replace(QLatin1String("\r\n"), QChar(0x21B5))
+                         .replace(QLatin1Char('\n'), QChar(0x21B5))
+                         .replace(QLatin1Char('\r'), QChar(0x21B5));
         QString text;
         appendNamed(text, names,
                     QStringLiteral("The name of this photo holds a line break, which a basket "
@@ -479,8 +494,11 @@ bool frmMainBrowse::cmdPagesSave_Click() {
     }
     // The format is the filter chosen in this dialog.
     QString fileName = answer.fileName;
-    if (!modSaveOpenImageList::fncSaveImageBasket(answer.filterIndex, fileName, w.lvPagesModel)) {
-        tell(w, QStringLiteral("Error saving image basket!\nPlease try again!"));
+    QString why;
+    if (!modSaveOpenImageList::fncSaveImageBasket(answer.filterIndex, fileName, w.lvPagesModel,
+                                                  &why)) {
+        tell(w, QStringLiteral("Error saving image basket!\n") +
+                    modSaveOpenImageList::fncNotWrittenText(fileName, why));
         return false;
     }
     mBasketChanges.subSaved(answer.filterIndex ==
@@ -496,6 +514,9 @@ bool frmMainBrowse::fncBasketHasDescriptions() const {
 }
 
 void frmMainBrowse::cmdPagesDelete_Click() {
-    modListViewDrapDrop::subRemoveSelectedItems(w.lvPagesModel, fncSelectedRows(w.lvPages));
+    const QList<int> selected = fncSelectedRows(w.lvPages);
+    modListViewDrapDrop::subRemoveSelectedItems(w.lvPagesModel, selected);
+    if (!selected.isEmpty())
+        mBasketChanges.subRowsRemoved();
     subSetQueuePanel();
 }

@@ -59,8 +59,8 @@ bool TaskBasket::fncOpen(const QString& path) {
     return true;
 }
 
-bool TaskBasket::fncSave(QString& path) {
-    if (!modSaveOpenImageList::fncSaveTaskBasket(path, mBatch))
+bool TaskBasket::fncSave(QString& path, QString* why) {
+    if (!modSaveOpenImageList::fncSaveTaskBasket(path, mBatch, why))
         return false;
     mChangedSinceSave = false;
     return true;

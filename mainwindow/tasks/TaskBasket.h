@@ -32,8 +32,9 @@ class TaskBasket {
     // Replaces the lists with a task-list file; false (lists unchanged) when it cannot be read.
     // With an image the whole list is replayed and becomes the confirmed image.
     bool fncOpen(const QString& path);
-    // Writes the list; the path gets ".tbf" when it lacks it. False when empty or not written.
-    bool fncSave(QString& path);
+    // Writes the list; the path gets ".tbf" when it lacks it. False when empty or not written
+    // (with the reason in `why`, when given).
+    bool fncSave(QString& path, QString* why = nullptr);
     // Removes row `row` from the three lists; with an image the rest is replayed and confirmed.
     bool fncRemove(int row);
     // True when rows were confirmed or removed since the list was last opened, saved or emptied:

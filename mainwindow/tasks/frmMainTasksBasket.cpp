@@ -5,6 +5,7 @@
 #include "frmMainTasks.h"
 #include "modCommonDialog.h"
 #include "modProcessTasks.h"
+#include "modSaveOpenImageList.h"
 
 #include <QItemSelectionModel>
 #include <QPushButton>
@@ -111,8 +112,10 @@ void frmMainTasks::cmdEditBar_Click(int Index) {
         QString path = modCommonDialog::cdFileName;
         if (path.isEmpty())
             return;
-        if (!mBasket.fncSave(path))
-            message(QStringLiteral("Error saving task basket!\r\nPlease try again!"));
+        QString why;
+        if (!mBasket.fncSave(path, &why))
+            message(QStringLiteral("Error saving task basket!\r\n") +
+                    modSaveOpenImageList::fncNotWrittenText(path, why));
         break;
     }
     case 3: // remove the selected task

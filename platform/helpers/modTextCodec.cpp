@@ -1,15 +1,84 @@
 #include "modTextCodec.h"
 
 #include <QStringDecoder>
+#include <array>
+#include <optional>
 
 namespace modTextCodec {
+namespace {
+
+// 0x80-0x9F of Windows-1252; 81, 8D, 8F, 90 and 9D are unassigned and map to the C1 controls.
+constexpr std::array<char16_t, 32> kHighControls = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+bool isAscii(QByteArrayView bytes) {
+    for (char c : bytes)
+        if (uchar(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// The UTF-8 text of `bytes`, or nothing when they are not valid UTF-8.
+std::optional<QString> utf8(QByteArrayView bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+QString fncDecodeWindows1252(QByteArrayView bytes) {
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (char c : bytes) {
+        const uchar byte = uchar(c);
+        *out++ = byte >= 0x80 && byte < 0xA0 ? QChar(kHighControls[byte - 0x80]) : QChar(byte);
+    }
+    return text;
+}
+
+DecodedText fncDecodeLines(QByteArrayView bytes) {
+    // Most text is UTF-8 throughout.
+    if (std::optional<QString> whole = utf8(bytes))
+        return {std::move(*whole), false};
+    DecodedText decoded;
+    decoded.text.reserve(bytes.size());
+    bool utf8Letters = false;
+    bool windowsLines = false;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = start;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
+        const QByteArrayView line = bytes.sliced(start, end - start);
+        if (std::optional<QString> text = utf8(line)) {
+            utf8Letters = utf8Letters || !isAscii(line);
+            decoded.text += *text;
+        } else {
+            windowsLines = true;
+            decoded.text += fncDecodeWindows1252(line);
+        }
+        // The line end as it is: CR LF, LF or CR.
+        if (end < bytes.size() && bytes[end] == '\r') {
+            decoded.text += QLatin1Char('\r');
+            ++end;
+        }
+        if (end < bytes.size() && bytes[end] == '\n') {
+            decoded.text += QLatin1Char('\n');
+            ++end;
+        }
+        start = end;
+    }
+    decoded.mixed = utf8Letters && windowsLines;
+    return decoded;
+}
 
 QString fncDecodeText(QByteArrayView bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        return QString::fromLatin1(bytes);
-    return text;
+    return fncDecodeLines(bytes).text;
 }
 
 } // namespace modTextCodec

@@ -1,11 +1,11 @@
 #include "QtDialogService.h"
 
 #include "MessageFit.h"
+#include "WholeNameFileDialog.h"
 
 #include <QColorDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFormLayout>
@@ -78,30 +78,14 @@ void prepareFileDialog(QFileDialog& dialog, const FileRequest& request) {
         dialog.selectFile(request.fileName);
 }
 
-// The one file a save dialog names. Qt's own dialog reads quotes in its name box as a list of
-// names ("a" "b") and hands back the first of them, in the folder it shows; a save writes one
-// file, so a name with quotes is taken whole, as typed, and a relative one lies in that folder.
-QString typedSaveName(const QFileDialog& dialog, const QString& chosen) {
-    const auto* nameBox = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    if (!nameBox) // the desktop's own dialog, which hands back the name as typed
-        return chosen;
-    QString typed = nameBox->text();
-    if (!typed.contains(QLatin1Char('"')))
-        return chosen;
-    if (typed.startsWith(QStringLiteral("~/")))
-        typed = QDir::homePath() + typed.mid(1);
-    return QDir::cleanPath(QDir(dialog.directory()).absoluteFilePath(typed));
-}
-
-FileAnswer runFileDialog(QFileDialog& dialog, const FileRequest& request) {
+FileAnswer runFileDialog(WholeNameFileDialog& dialog, const FileRequest& request) {
     FileAnswer answer;
     answer.filterIndex = request.filterIndex;
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    dialog.subWatchNameBox();
+    if (dialog.exec() != QDialog::Accepted || dialog.fncChosen().isEmpty())
         return answer;
     answer.accepted = true;
-    answer.fileName = dialog.selectedFiles().constFirst();
-    if (dialog.acceptMode() == QFileDialog::AcceptSave)
-        answer.fileName = typedSaveName(dialog, answer.fileName);
+    answer.fileName = dialog.fncChosen();
     const qsizetype chosen = request.filters.indexOf(dialog.selectedNameFilter());
     if (chosen >= 0)
         answer.filterIndex = int(chosen) + 1;
@@ -166,7 +150,7 @@ MsgAnswer QtDialogService::messageBox(const MessageRequest& request) {
 }
 
 FileAnswer QtDialogService::openFile(const FileRequest& request) {
-    QFileDialog dialog(request.owner);
+    WholeNameFileDialog dialog(request.owner);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     prepareFileDialog(dialog, request);
@@ -174,7 +158,7 @@ FileAnswer QtDialogService::openFile(const FileRequest& request) {
 }
 
 FileAnswer QtDialogService::saveFile(const FileRequest& request) {
-    QFileDialog dialog(request.owner);
+    WholeNameFileDialog dialog(request.owner);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     // askSaveFile asks about the final name, after the extension is applied.
@@ -203,7 +187,16 @@ FontAnswer QtDialogService::chooseFont(QWidget* owner, const QFont& initial, con
 
 QString QtDialogService::chooseFolder(QWidget* owner, const QString& title,
                                       const QString& startFolder) {
-    return QFileDialog::getExistingDirectory(owner, title, startFolder, QFileDialog::ShowDirsOnly);
+    WholeNameFileDialog dialog(owner);
+    dialog.setWindowTitle(title);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (!startFolder.isEmpty())
+        dialog.setDirectory(startFolder);
+    dialog.subWatchNameBox();
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.fncChosen();
 }
 
 bool QtDialogService::printSetup(QWidget* owner, QPrinter& printer, const QList<QWidget*>& pages) {

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "modGlobalErrorHandling.h"
 #include "modSaveOpenImageList.h"
+#include "modUserMessage.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -37,6 +38,16 @@ struct RecordedReports {
             [this](const modGlobalErrorHandling::ErrorReport& r) { reports.push_back(r); });
     }
     ~RecordedReports() { modGlobalErrorHandling::subSetErrorSink(previous); }
+};
+
+struct RecordedMessages {
+    QStringList texts;
+    modUserMessage::MessageSink previous;
+    RecordedMessages() {
+        previous = modUserMessage::subSetMessageSink(
+            [this](const modUserMessage::UserMessage& m) { texts << m.text; });
+    }
+    ~RecordedMessages() { modUserMessage::subSetMessageSink(previous); }
 };
 
 struct TaskLists {
@@ -346,11 +357,126 @@ TEST(MetadataListFile, EntriesRoundTripAndAFailedOpenKeepsTheList) {
     EXPECT_EQ(columnless.index(0, 0).data().toString(), "Caption, with comma");
 }
 
-TEST(ListFiles, AWriteThatCannotStartGivesFalseAndNoFile) {
+TEST(ListFiles, AWriteThatCannotStartGivesFalseNoFileAndWhy) {
     QTemporaryDir dir;
     QStringListModel list({"new"});
-    // The target's folder cannot take the temporary file: nothing is written, False comes back.
-    QString name = dir.filePath("no/such/folder/captions.mbf");
-    EXPECT_FALSE(fncSaveMetadataBasket(name, list));
-    EXPECT_FALSE(QFileInfo::exists(name));
+    QStandardItemModel basket;
+    addBasketRow(basket, "a", dir.filePath("a.jpg"), "");
+    TaskLists tasks;
+    ASSERT_TRUE(tasks.open(testsupport::dataPath("two-tasks.tbf")));
+    // The target's folder is not there: nothing is written, False comes back with the reason.
+    const QString folder = dir.filePath("no/such/folder");
+    for (const char* kind : {"captions.mbf", "basket.ibd", "tasks.tbf"}) {
+        SCOPED_TRACE(kind);
+        QString name = folder + "/" + kind;
+        QString why;
+        const bool saved = name.endsWith(".mbf") ? fncSaveMetadataBasket(name, list, &why)
+                           : name.endsWith(".ibd")
+                               ? fncSaveImageBasket(2, name, basket, &why)
+                               : fncSaveTaskBasket(name, tasks.lvEditBatch, &why);
+        EXPECT_FALSE(saved);
+        EXPECT_FALSE(QFileInfo::exists(name));
+        EXPECT_EQ(why, "the folder " + folder + " does not exist");
+        EXPECT_EQ(fncNotWrittenText(name, why),
+                  name + " could not be written: the folder " + folder + " does not exist.");
+    }
+}
+
+// Each line of a list is read in its own character set: a stray byte that is not UTF-8 (an "ö"
+// stored as the single byte F6 by another tool) is read as Windows-1252 in its line alone, every
+// other line keeps its UTF-8 text, and the file is said to mix the two once, by name.
+TEST(ListFiles, AStrayByteChangesOnlyItsOwnLine) {
+    QTemporaryDir dir;
+    const QByteArray empty16 = QByteArray(",\"\"").repeated(16);
+    const QByteArray textTask = "\",\"0\",\"-2147483634\",\"True\",\"0\",\"Arial\",\"14\",\"255\","
+                                "\"False\",\"0\",\"0\",\"0\",\"15\",\"\",\"\",\"\",\"\"\r\n";
+    const QString curly = QStringLiteral("\u201Cx\u201D.jpg");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList texts;
+    } cases[] = {
+        {"basket.ibd",
+         "\"/p/ok 1026, \xE2\x80\x9Cx\xE2\x80\x9D.jpg\",\"Zo\xC3\xAB\"\r\n"
+         "\"/p/b.jpg\",\"sch\xF6n\"\r\n"
+         "\"/p/c.jpg\",\"\xC2\xA9 2024\"\r\n",
+         {"/p/ok 1026, " + curly, "Zoë", "/p/b.jpg", "schön", "/p/c.jpg", "© 2024"}},
+        {"tasks.tbf",
+         "\"10\",\"text\",\"\xC2\xA9 Zo\xC3\xAB M\xC3\xBCller 2024" + textTask +
+             "\"10\",\"text\",\"stray \xFF" + textTask + "\"1\",\"flip\",\"1\"" + empty16 + "\r\n",
+         {"© Zoë Müller 2024", "stray ÿ", "1"}},
+        {"captions.mbf",
+         "\"Caf\xC3\xA9\"\r\n\"\x93quoted\x94\"\r\n\"\xE2\x82\xAC 5\"\r\n",
+         {"Café", "“quoted”", "€ 5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(c.name);
+        writeFile(file, c.bytes);
+        RecordedMessages messages;
+        QStringList texts;
+        if (file.endsWith(".ibd")) {
+            const auto entries = fncReadImageBasket(file);
+            ASSERT_TRUE(entries);
+            for (const BasketEntry& entry : *entries)
+                texts << entry.path << entry.description;
+        } else if (file.endsWith(".tbf")) {
+            TaskLists lists;
+            ASSERT_TRUE(lists.open(file));
+            for (int row = 0; row < lists.lvEditBatch.rowCount(); ++row)
+                texts << fncTaskRecordAt(lists.lvEditBatch, row).p[0];
+        } else {
+            QStringListModel list;
+            ASSERT_TRUE(fncOpenMetadataBasket(file, list));
+            texts = list.stringList();
+        }
+        EXPECT_EQ(texts, c.texts);
+        ASSERT_EQ(messages.texts.size(), 1);
+        EXPECT_TRUE(messages.texts[0].contains(file)) << messages.texts[0].toStdString();
+    }
+
+    // A list wholly in the one or the other says nothing.
+    RecordedMessages messages;
+    QStringListModel list;
+    writeFile(dir.filePath("old.mbf"), "\"Caf\xE9\"\r\n\"\x80uro\"\r\n");
+    ASSERT_TRUE(fncOpenMetadataBasket(dir.filePath("old.mbf"), list));
+    EXPECT_EQ(list.stringList(), (QStringList{"Café", "€uro"}));
+    writeFile(dir.filePath("new.mbf"), "\"Caf\xC3\xA9\"\r\n\"plain\"\r\n");
+    ASSERT_TRUE(fncOpenMetadataBasket(dir.filePath("new.mbf"), list));
+    EXPECT_EQ(list.stringList(), (QStringList{"Café", "plain"}));
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("; ").toStdString();
+}
+
+// Names another tool stored in Windows-1252 open the photos they name: its bytes 80-9F are
+// typographic characters (curly quotes, the euro sign), not control codes.
+TEST(BasketFile, Windows1252NamesOpenThePhotosTheyName) {
+    QTemporaryDir dir;
+    const QString photo =
+        dir.filePath(QStringLiteral("it\u2019s \u201Cquoted\u201D \u20ACuro.jpg"));
+    writeFile(photo, "x");
+    writeFile(dir.filePath("old.ibf"),
+              "\"" + QFile::encodeName(dir.path()) + "/it\x92s \x93quoted\x94 \x80uro.jpg\"\r\n");
+    FakeBasket basket;
+    ASSERT_TRUE(fncOpenImageBasket(dir.filePath("old.ibf"), basket));
+    EXPECT_EQ(basket.rows, (std::vector<BasketEntry>{{photo, ""}}));
+}
+
+// A list whose lines end in CR alone, as older systems wrote them, is read line by line.
+TEST(ListFiles, LinesEndingInCarriageReturnsAloneAreLines) {
+    QTemporaryDir dir;
+    writeFile(dir.filePath("cr.mbf"), "\"one\"\r\"two\"\r\r\"three\"");
+    QStringListModel captions;
+    ASSERT_TRUE(fncOpenMetadataBasket(dir.filePath("cr.mbf"), captions));
+    EXPECT_EQ(captions.stringList(), (QStringList{"one", "two", "three"}));
+
+    writeFile(dir.filePath("cr.ibd"), "\"/p/a.jpg\",\"first\"\r\"/p/b.jpg\"\r");
+    EXPECT_EQ(fncReadImageBasket(dir.filePath("cr.ibd")),
+              (QList<BasketEntry>{{"/p/a.jpg", "first"}, {"/p/b.jpg", ""}}));
+
+    const QByteArray empty16 = QByteArray(",\"\"").repeated(16);
+    writeFile(dir.filePath("cr.tbf"),
+              "\"1\",\"flip\",\"1\"" + empty16 + "\r\"11\",\"invert\",\"\"" + empty16 + "\r");
+    TaskLists lists;
+    ASSERT_TRUE(lists.open(dir.filePath("cr.tbf")));
+    EXPECT_EQ(lists.names(), (QStringList{"Flip", "Invert"}));
 }

@@ -106,12 +106,20 @@ TEST_F(NamingTest, ImagesWithoutMetadataFallBackAsTheTokensSay) {
                               "[EXIF X-Y Dimension]", "[IPTC Caption]", "[IPTC Date Created]"})
         EXPECT_EQ(expand(bare, QLatin1String(token)), QString()) << token;
 
-    // EXIF without a date attribute: no date, as without EXIF (never today's); only a make: the
-    // make and the joiner.
-    ASSERT_TRUE(bare.ExifSetTag(QStringLiteral("Make"), QStringLiteral("Nikon")));
-    ASSERT_GT(bare.ExifCount(), 0);
-    for (const char* token : {"[EXIF Date]", "[EXIF Date-Time]"})
-        EXPECT_EQ(expand(bare, QLatin1String(token)), QString()) << token;
+    // Without an EXIF date, with or without EXIF, the photo's file dates it (never today); with
+    // no file, nothing does. Only a make: the make and the joiner.
+    const QDateTime modified = QFileInfo(photo).lastModified();
+    for (bool withExif : {false, true}) {
+        if (withExif) {
+            ASSERT_TRUE(bare.ExifSetTag(QStringLiteral("Make"), QStringLiteral("Nikon")));
+            ASSERT_GT(bare.ExifCount(), 0);
+        }
+        EXPECT_EQ(expand(bare, QStringLiteral("[EXIF Date]"), photo),
+                  modSaveBatch::fncShortDateText(modified.date()));
+        EXPECT_EQ(expand(bare, QStringLiteral("[EXIF Date-Time]"), photo),
+                  modSaveBatch::fncLongDateText(modified));
+        EXPECT_EQ(expand(bare, QStringLiteral("[EXIF Date]"), dir.filePath("gone.jpg")), QString());
+    }
     EXPECT_EQ(expand(bare, QStringLiteral("[EXIF Make & Model]")), QStringLiteral("Nikon-"));
 
     // No image: nothing at all, literal text included.
@@ -165,6 +173,21 @@ TEST(NamingSafetyTest, ExpandedTextCannotNameAnotherFolder) {
     EXPECT_EQ(expand(box, QStringLiteral("..\\up/..")), QStringLiteral("up.."));
     EXPECT_EQ(modSaveBatch::fncSafeNamePart(QStringLiteral("a\nb\tc")), QStringLiteral("abc"));
     EXPECT_EQ(modSaveBatch::fncSafeNamePart(QStringLiteral(".hidden")), QStringLiteral("hidden"));
+}
+
+// What a file name cannot hold is named, so the summary can say why a photo's name changed.
+TEST(NamingSafetyTest, TheReasonNamesWhatWasLeftOut) {
+    const std::pair<QString, QString> table[] = {
+        {QStringLiteral("harbour"), QString()},
+        {QStringLiteral("line\nbreak"),
+         QStringLiteral("the name \"line\u23CEbreak\" holds line breaks, which a file name cannot "
+                        "hold: left out")},
+        {QStringLiteral("..a/b\t"),
+         QStringLiteral("the name \"..a/b\uFFFD\" holds control characters and slashes and dots "
+                        "at its start, which a file name cannot hold: left out")},
+    };
+    for (const auto& [name, reason] : table)
+        EXPECT_EQ(modSaveBatch::fncNameChangeReason(name), reason) << name.toStdString();
 }
 
 TEST(NamingSeparatorTest, ChoicesGiveTheirText) {

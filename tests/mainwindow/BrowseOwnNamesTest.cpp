@@ -1,10 +1,15 @@
 // Every photo stays itself in the window: rows moved inside the basket keep each photo once, a
-// basket list file never drops a name it cannot hold without saying so, and the folder view shows
-// each file under its own name, also one it cannot open.
+// basket list file never drops a name it cannot hold without saying so, nor loses the rows around
+// a line another program wrote in its own character set, and the folder view shows each file
+// under its own name, also one it cannot open.
 #include "BasketItem.h"
 #include "BrowseWindowFixture.h"
 #include "modSaveOpenImageList.h"
+#include "modUserMessage.h"
 
+#include <QFile>
+#include <QLabel>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <unistd.h>
@@ -113,6 +118,61 @@ TEST_F(BrowseWindowTest, APathWithALineBreakIsNeverDroppedFromABasketListFile) {
     EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
 }
 
+// A description file of the program's own with one description's "ö" stored as the single byte F6
+// by another tool, and a row that tool wrote whole in Windows-1252: every photo opens under its
+// name with its description, the file is said once to mix two character sets, and saved again it
+// holds every row in UTF-8.
+TEST_F(BrowseWindowTest, ABasketFileWithAStrayByteKeepsEveryRowAndSavesThemAgain) {
+    QTemporaryDir folder;
+    const QString curly = folder.filePath(QStringLiteral("ok 1026, \u201Cx\u201D.png"));
+    const QString plain = folder.filePath(QStringLiteral("b.png"));
+    const QString windows =
+        folder.filePath(QStringLiteral("it\u2019s \u201Cquoted\u201D \u20ACuro.png"));
+    for (const QString& path : {curly, plain, windows})
+        ASSERT_TRUE(testsupport::makePhoto(32, 24, 1).save(path, "PNG"));
+    const QString list = folder.filePath(QStringLiteral("trip.ibd"));
+    {
+        QFile file(list);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray at = QFile::encodeName(folder.path());
+        file.write("\"" + curly.toUtf8() + "\",\"Zo\xC3\xAB\"\r\n");
+        file.write("\"" + plain.toUtf8() + "\",\"sch\xF6n\"\r\n");
+        file.write("\"" + at +
+                   "/it\x92s \x93quoted\x94 \x80uro.png\",\"\x93"
+                   "Caf\xE9\x94\"\r\n");
+    }
+    // What the library tells the user, as the program shows it in a message box.
+    struct Told {
+        QStringList texts;
+        modUserMessage::MessageSink previous = modUserMessage::subSetMessageSink(
+            [this](const modUserMessage::UserMessage& message) { texts << message.text; });
+        ~Told() { modUserMessage::subSetMessageSink(previous); }
+    } told;
+    startAndList(folder.path());
+    dialogs.answerOpen(list, 1);
+    w->cmdPagesOpen->click();
+    waitForBasketChecks();
+    EXPECT_EQ(column(w->lvPagesModel, BasketItem::Path), (QStringList{curly, plain, windows}));
+    EXPECT_EQ(column(w->lvPagesModel, BasketItem::Description),
+              (QStringList{"Zo\u00EB", "sch\u00F6n", "\u201CCaf\u00E9\u201D"}));
+    ASSERT_EQ(told.texts.size(), 1) << told.texts.join("; ").toStdString();
+    EXPECT_TRUE(told.texts[0].contains(list)) << told.texts[0].toStdString();
+    EXPECT_TRUE(dialogs.messageTexts().isEmpty())
+        << dialogs.messageTexts().join("; ").toStdString();
+
+    dialogs.answerSave(list, 2);
+    dialogs.answerMessage(shell::MsgAnswer::Yes); // written over
+    w->cmdPagesSave->click();
+    QFile saved(list);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(saved.readAll());
+    EXPECT_FALSE(utf8.hasError());
+    for (const QString& part : {curly, plain, windows, QStringLiteral("sch\u00F6n")})
+        EXPECT_TRUE(text.contains(part)) << part.toStdString();
+    EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
+}
+
 TEST_F(BrowseWindowTest, EveryFileIsListedUnderItsOwnNameAlsoOneThatCannotBeOpened) {
     QTemporaryDir folder;
     ASSERT_TRUE(testsupport::makePhoto(32, 24, 1).save(folder.filePath("a.png")));
@@ -166,11 +226,39 @@ TEST_F(BrowseWindowTest, EveryFileIsListedUnderItsOwnNameAlsoOneThatCannotBeOpen
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return panel("filename") == undecodable + " cannot be shown: " + why;
     })) << panel("filename").toStdString();
+    // Where the bar has no room for the whole reason (even at 1024 pixels it has none), the
+    // reason keeps its start, which says what is wrong, and its end gives way.
+    const auto shownName = [&] {
+        for (const QLabel* label : w->sbPanel(QStringLiteral("filename"))->findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                return label->text();
+        return QString();
+    };
+    w->resize(900, w->height());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownName() != panel("filename"); }))
+        << "the bar has no room for all of it";
+    EXPECT_TRUE(shownName().startsWith(undecodable + " cannot be shown: its name"))
+        << shownName().toStdString();
+    w->resize(1024, w->height());
     dialogs.answerMessage(shell::MsgAnswer::OK);
     QTest::keyClick(w->lvFolder, Qt::Key_Return);
     EXPECT_EQ(w->lvPagesModel.rowCount(), 0);
     EXPECT_EQ(dialogs.messageTexts(),
               QStringList{"This photo cannot be read and was not added to the basket:\n" +
                           folder.filePath(undecodable) + ": " + why});
+
+    // A link whose photo is gone is called a link, clicked and added alike.
+    const QString link = "it is a link to " + folder.filePath("gone.png") + ", which is not there";
+    QTest::mouseClick(w->lvFolder->viewport(), Qt::LeftButton, {},
+                      rowCentre(w->lvFolder, folderRow("b link.png")));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return panel("filename") == "b link.png cannot be shown: " + link;
+    })) << panel("filename").toStdString();
+    dialogs.answerMessage(shell::MsgAnswer::OK);
+    QTest::keyClick(w->lvFolder, Qt::Key_Return);
+    EXPECT_EQ(w->lvPagesModel.rowCount(), 0);
+    EXPECT_EQ(dialogs.messageTexts().value(1),
+              "This photo cannot be read and was not added to the basket:\n" +
+                  folder.filePath("b link.png") + ": " + link);
     EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
 }

@@ -43,14 +43,14 @@ void confirmVerticalFlip(frmMain& w) {
     subAppendTaskNameRow(w.lvEditPreviewModel, flip, false);
 }
 
-// The scripted answers, except that save questions show the program's real file dialog.
-class RealSaveDialog : public shell::DialogService {
+// The scripted answers, except that the file questions show the program's real file dialogs.
+class RealFileDialogs : public shell::DialogService {
   public:
-    explicit RealSaveDialog(shell::ScriptedDialogService& script)
+    explicit RealFileDialogs(shell::ScriptedDialogService& script)
         : mScript(script), mPrevious(shell::subSetDialogService(this)) {}
-    ~RealSaveDialog() override { shell::subSetDialogService(mPrevious); }
-    RealSaveDialog(const RealSaveDialog&) = delete;
-    RealSaveDialog& operator=(const RealSaveDialog&) = delete;
+    ~RealFileDialogs() override { shell::subSetDialogService(mPrevious); }
+    RealFileDialogs(const RealFileDialogs&) = delete;
+    RealFileDialogs& operator=(const RealFileDialogs&) = delete;
 
     shell::FileAnswer saveFile(const shell::FileRequest& request) override {
         return mQt.saveFile(request);
@@ -59,7 +59,7 @@ class RealSaveDialog : public shell::DialogService {
         return mScript.messageBox(request);
     }
     shell::FileAnswer openFile(const shell::FileRequest& request) override {
-        return mScript.openFile(request);
+        return mQt.openFile(request);
     }
     shell::ColorAnswer chooseColor(const shell::ColorRequest& request) override {
         return mScript.chooseColor(request);
@@ -246,13 +246,14 @@ TEST_F(BrowseWindowTest, BasketFilesSavedAndReopenedThroughTheDialogs) {
 }
 
 // A name typed into the save dialog with quotes in it is the file written, whichever list is
-// saved: the basket and the task list, a name in the dialog's folder or a whole path.
-TEST_F(BrowseWindowTest, SaveCommandsWriteTheNameTypedWithQuotes) {
+// saved: the basket and the task list, a name in the dialog's folder or a whole path; typed into
+// the open dialog, it is the file opened.
+TEST_F(BrowseWindowTest, SaveAndOpenCommandsTakeTheNameTypedWithQuotes) {
     startAndList(photos.dir.path());
     selectFolderRows({"beach.jpg"});
     w->cmdAddToQueue->click();
     confirmVerticalFlip(*w);
-    RealSaveDialog realSave(dialogs);
+    RealFileDialogs realDialogs(dialogs);
     QTemporaryDir out;
     const struct {
         QPushButton* command;
@@ -274,8 +275,42 @@ TEST_F(BrowseWindowTest, SaveCommandsWriteTheNameTypedWithQuotes) {
         EXPECT_TRUE(QFileInfo::exists(c.written));
     }
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), 2);
+
+    // Both lists emptied (they are saved: nothing is asked) and opened by the names typed.
+    w->cmdPagesNew->click();
+    w->cmdEditBar[0]->click();
+    ASSERT_EQ(w->lvPagesModel.rowCount(), 0);
+    ASSERT_EQ(w->lvEditBatch.rowCount(), 0);
+    for (const auto& c : {std::pair{w->cmdPagesOpen, QStringLiteral("my \"best\" basket.ibf")},
+                          std::pair{w->cmdEditBar[1], out.filePath("\"quoted\" tasks.tbf")}}) {
+        SCOPED_TRACE(c.second.toStdString());
+        shell::subWhenModal<QFileDialog>([&](QFileDialog* dialog) {
+            dialog->setDirectory(out.path());
+            testsupport::typeIntoFileDialog(dialog, c.second);
+        });
+        c.first->click();
+    }
+    waitForBasketChecks();
+    EXPECT_EQ(column(w->lvPagesModel, BasketItem::Path), QStringList{photos.path("beach.jpg")});
+    EXPECT_EQ(w->lvEditBatch.rowCount(), 1);
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messageTexts().join("; ").toStdString();
     EXPECT_TRUE(reports.isEmpty()) << reports.join("; ").toStdString();
+}
+
+// A basket that cannot be saved says why: a folder that is not there is named.
+TEST_F(BrowseWindowTest, ABasketSavedIntoAFolderThatIsNotThereSaysWhy) {
+    startAndList(photos.dir.path());
+    selectFolderRows({"beach.jpg"});
+    w->cmdAddToQueue->click();
+    const QString missing = photos.path("no such folder");
+    dialogs.answerSave(missing + "/trip", 2);
+    dialogs.answerMessage(shell::MsgAnswer::OK);
+    w->cmdPagesSave->click();
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"Error saving image basket!\n" + missing +
+                                                  "/trip.ibd could not be written: the folder " +
+                                                  missing + " does not exist."});
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
 }
 
 TEST_F(BrowseWindowTest, PreviewPanelsTypesAndFailedLoads) {

@@ -1,6 +1,7 @@
-// Photos added to the basket and album descriptions typed in are the user's work: a new basket and
-// closing the program ask before they drop what was never saved (Yes saves it through the basket's
-// own save, No drops it, Cancel keeps it), and nothing is asked about a basket safe in its file.
+// Photos added to the basket, rows moved, removed or renamed and album descriptions typed in are
+// the user's work: a new basket, opening another and closing the program ask before they drop what
+// was never saved (Yes saves it through the basket's own save, No drops it, Cancel keeps it), and
+// nothing is asked about a basket safe in its file.
 #include "../BrowseWindowFixture.h"
 #include "BasketItem.h"
 #include "MainWindowOutputs.h"
@@ -9,8 +10,11 @@
 #include "modSaveOpenImageList.h"
 
 #include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <functional>
 
 namespace {
 
@@ -154,6 +158,95 @@ TEST_F(BasketQuestionsTest, OpeningABasketFileAsksBeforeItDropsATypedDescription
     ASSERT_EQ(w->lvPagesModel.rowCount(), 2);
     EXPECT_EQ(description(1), "");
     EXPECT_EQ(readBack(photos.path("other.ibd")), other);
+    EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
+}
+
+// Rows dragged to another place, sorted by a column, removed or renamed are changes no basket file
+// holds: New and Open ask before they drop them. Rows moved back to the order of the file are no
+// change, nor is a basket as its file holds it.
+TEST_F(BasketQuestionsTest, MovedRemovedOrRenamedRowsAskBeforeNewOrOpenDropsThem) {
+    addPhotos({"beach.jpg", "dunes.png"});
+    dialogs.answerSave(photos.path("trip"), 2);
+    QTest::mouseClick(w->cmdPagesSave, Qt::LeftButton);
+    const QStringList saved = column(w->lvPagesModel, BasketItem::FileName);
+    ASSERT_EQ(saved, (QStringList{"beach", "dunes"}));
+    const auto rowCentre = [&](int row) {
+        return w->lvPages->visualRect(w->lvPagesModel.index(row, 0)).center();
+    };
+    const auto moveRow = [&](int from, int onto) {
+        QTest::mouseClick(w->lvPages->viewport(), Qt::LeftButton, {}, rowCentre(from));
+        b->lvPages_OLEDragDrop(w->lvPages, rowCentre(onto));
+    };
+    // As "Rename title" of the basket's menu does.
+    const auto rename = [&](int row, const QString& title) {
+        QTest::mouseClick(w->lvPages->viewport(), Qt::LeftButton, {}, rowCentre(row));
+        w->lvPages->edit(w->lvPagesModel.index(row, BasketItem::FileName));
+        auto* editor = w->lvPages->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, title);
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return w->lvPagesModel.index(row, BasketItem::FileName).data().toString() == title;
+        }));
+    };
+    const struct {
+        const char* change;
+        std::function<void()> act;
+        bool asks;
+        QPushButton* command;
+    } cases[] = {
+        {"a row moved to the top", [&] { moveRow(1, 0); }, true, w->cmdPagesNew},
+        {"a row moved and moved back",
+         [&] {
+             moveRow(1, 0);
+             moveRow(0, 1);
+         },
+         false, w->cmdPagesNew},
+        {"a row removed",
+         [&] {
+             QTest::mouseClick(w->lvPages->viewport(), Qt::LeftButton, {}, rowCentre(0));
+             QTest::keyClick(w->lvPages, Qt::Key_Delete);
+         },
+         true, w->cmdPagesOpen},
+        {"a title renamed", [&] { rename(1, QStringLiteral("Dunes at dusk")); }, true,
+         w->cmdPagesNew},
+        {"nothing", [] {}, false, w->cmdPagesOpen},
+        // Last: the basket then stays sorted, also as the file opens.
+        {"the rows sorted by their title",
+         [&] {
+             QHeaderView* header = w->lvPages->header();
+             QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                               QPoint(header->sectionViewportPosition(0) + 5, 5));
+         },
+         true, w->cmdPagesOpen},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        dialogs.answerOpen(photos.path("trip.ibd"), 1);
+        QTest::mouseClick(w->cmdPagesOpen, Qt::LeftButton);
+        waitForBasketChecks();
+        ASSERT_EQ(column(w->lvPagesModel, BasketItem::FileName), saved);
+        const qsizetype asked = questions();
+        c.act();
+        const QStringList changed = column(w->lvPagesModel, BasketItem::FileName);
+        if (c.asks) {
+            ASSERT_NE(changed, saved);
+            dialogs.answerMessage(shell::MsgAnswer::Cancel);
+        } else if (c.command == w->cmdPagesOpen) {
+            dialogs.answerOpen(photos.path("trip.ibd"), 1);
+        }
+        QTest::mouseClick(c.command, Qt::LeftButton);
+        waitForBasketChecks();
+        EXPECT_EQ(questions(), asked + (c.asks ? 1 : 0));
+        if (c.asks) {
+            // Cancel kept the change; No drops it.
+            EXPECT_EQ(column(w->lvPagesModel, BasketItem::FileName), changed);
+            dialogs.answerMessage(shell::MsgAnswer::No);
+            QTest::mouseClick(w->cmdPagesNew, Qt::LeftButton);
+            EXPECT_EQ(questions(), asked + 2);
+        }
+    }
     EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
 }
 

@@ -18,6 +18,7 @@
 #include "frmStatus.h"
 #include "modGlobalErrorHandling.h"
 #include "modINI.h"
+#include "modSaveBatch.h"
 #include "modSaveOpenImageList.h"
 
 #include <QApplication>
@@ -382,6 +383,10 @@ TEST_F(SessionTest, TheSummaryTellsWhichPhotosWereSavedUnderAnotherNameAndWhy) {
     options.PrefixToken = QStringLiteral("[EXIF Date]");
     options.SuffixToken = QStringLiteral("[No Prefix]");
 
+    // The first two carry no EXIF date: their files' date names them, one day for both.
+    const QString sea = modSaveBatch::fncShortDateText(QFileInfo(photo(1)).lastModified().date()) +
+                        QStringLiteral("_sea");
+
     dialogs.answerMessage(shell::MsgAnswer::OK);
     runBatch();
     ASSERT_EQ(dialogs.messages.size(), 1);
@@ -389,17 +394,19 @@ TEST_F(SessionTest, TheSummaryTellsWhichPhotosWereSavedUnderAnotherNameAndWhy) {
     EXPECT_TRUE(summary.startsWith(QStringLiteral("Saved 3, skipped 0, failed 0.")))
         << summary.toStdString();
     EXPECT_TRUE(summary.contains(QStringLiteral("\nSaved ") + photo(2) + QStringLiteral(" as ") +
-                                 out +
-                                 QStringLiteral("/sea_2.jpg: the name sea.jpg goes to another "
-                                                "photo of this batch")))
+                                 out + u'/' + sea + QStringLiteral("_2.jpg: the name ") + sea +
+                                 QStringLiteral(".jpg goes to another photo of this batch")))
         << summary.toStdString();
     EXPECT_TRUE(summary.contains(QStringLiteral("\nSaved ") + photo(3) + QStringLiteral(" as ") +
                                  out + QStringLiteral("/p03.jpg: [EXIF Date]: ")))
         << summary.toStdString();
     EXPECT_FALSE(summary.contains(QStringLiteral("Skipped"))) << summary.toStdString();
-    EXPECT_EQ(QDir(out).entryList(QDir::Files),
-              (QStringList{QStringLiteral("p03.jpg"), QStringLiteral("sea.jpg"),
-                           QStringLiteral("sea_2.jpg")}));
+    QStringList written = QDir(out).entryList(QDir::Files);
+    written.sort();
+    QStringList expected{QStringLiteral("p03.jpg"), sea + QStringLiteral(".jpg"),
+                         sea + QStringLiteral("_2.jpg")};
+    expected.sort();
+    EXPECT_EQ(written, expected);
 }
 
 // A write-protected destination folder is told before any photo is worked on, with the system's
@@ -460,14 +467,14 @@ TEST_F(SessionTest, TheOriginalsQuestionComesOnlyWhenARealNameIsAnOriginal) {
     EXPECT_TRUE(QFileInfo::exists(photo(1)));
     EXPECT_TRUE(QFileInfo::exists(photo(2)));
 
-    // These photos carry no EXIF date: the name is the original's.
+    // These photos carry no EXIF artist: the name is the original's.
     const struct {
         int namingMode;
         const char* prefix;
         const char* asked;
         const char* summary;
     } cases[] = {
-        {1, "[EXIF Date]", "would write over 1 of your original photos",
+        {1, "[EXIF Artist]", "would write over 1 of your original photos",
          "Saved 0, skipped 2, failed 0."},
         {0, "", "would write over 2 of your original photos", "Nothing was saved"},
     };
@@ -518,5 +525,25 @@ TEST_F(SessionTest, ANameCutToFitTheFileSystemIsTold) {
                                  out + QLatin1Char('/') + written[0] +
                                  QStringLiteral(": the name asked for is longer than the file "
                                                 "system takes and was shortened")))
+        << summary.toStdString();
+}
+
+// A title with a line break keeps its other characters in the file name, and the summary says
+// what was left out, as it says a name was shortened.
+TEST_F(SessionTest, ANameWithALineBreakIsToldWhatWasLeftOut) {
+    const QString source = photos + QStringLiteral("/line\nbreak.jpg");
+    ASSERT_TRUE(savePhoto(source, 160, 120, 1));
+    roadsupport::listAndAddAll(*window, photos, 1);
+    modINI::gSetup.BatchSaveSettings.NamingMode = 0;
+    dialogs.answerMessage(shell::MsgAnswer::OK);
+    runBatch();
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("linebreak.jpg")});
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString summary = dialogs.messages[0].text;
+    EXPECT_TRUE(
+        summary.contains(QStringLiteral(" as ") + out +
+                         QStringLiteral("/linebreak.jpg: the name \"line\u23CEbreak\" holds "
+                                        "line breaks, which a file name cannot hold: left "
+                                        "out")))
         << summary.toStdString();
 }

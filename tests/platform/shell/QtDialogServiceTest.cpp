@@ -9,6 +9,7 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
@@ -178,6 +179,60 @@ TEST(QtDialogService, SaveDialogNamesTheFileAsTyped) {
         const FileAnswer answer = service.saveFile(request);
         EXPECT_TRUE(answer.accepted) << c.typed.toStdString();
         EXPECT_EQ(answer.fileName, c.expected) << c.typed.toStdString();
+    }
+}
+
+// The open dialogs and the folder chooser take a typed name with quotes as one name too: the file
+// or folder of that whole name, never a piece of it, and one that names nothing is refused as it
+// was typed.
+TEST(QtDialogService, OpenDialogAndFolderChooserTakeTheNameAsTyped) {
+    QTemporaryDir dir;
+    QFile(dir.filePath(QStringLiteral("my \"best\" basket.ibd"))).open(QIODevice::WriteOnly);
+    QFile(dir.filePath(QStringLiteral("best"))).open(QIODevice::WriteOnly); // a piece of the name
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("q\"uoted\"/in \"it\"")));
+    QtDialogService service;
+    FileRequest request;
+    request.title = QStringLiteral("Open Image Basket");
+    request.initialDir = dir.path();
+    const struct {
+        bool folder;
+        QString typed;
+        QString expected; // empty: nothing is taken
+    } cases[] = {
+        {false, QStringLiteral("my \"best\" basket.ibd"),
+         dir.filePath(QStringLiteral("my \"best\" basket.ibd"))},
+        {false, dir.filePath(QStringLiteral("my \"best\" basket.ibd")),
+         dir.filePath(QStringLiteral("my \"best\" basket.ibd"))},
+        {false, QStringLiteral("\"missing\" best"), QString()},
+        {true, QStringLiteral("q\"uoted\""), dir.filePath(QStringLiteral("q\"uoted\""))},
+        {true, dir.filePath(QStringLiteral("q\"uoted\"/in \"it\"")),
+         dir.filePath(QStringLiteral("q\"uoted\"/in \"it\""))},
+        {true, QStringLiteral("\"best\""), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        QString refused;
+        subWhenModal<QFileDialog>([&](QFileDialog* dialog) {
+            if (c.expected.isEmpty())
+                subWhenModal<QMessageBox>([&](QMessageBox* box) {
+                    refused = box->text();
+                    box->accept();
+                });
+            testsupport::typeIntoFileDialog(dialog, c.typed);
+        });
+        QString chosen;
+        if (c.folder) {
+            chosen = service.chooseFolder(nullptr, QStringLiteral("Choose"), dir.path());
+        } else {
+            const FileAnswer answer = service.openFile(request);
+            EXPECT_EQ(answer.accepted, !c.expected.isEmpty());
+            chosen = answer.fileName;
+        }
+        EXPECT_EQ(chosen, c.expected);
+        // A name that names nothing is refused by its whole name, not by a piece of it.
+        if (c.expected.isEmpty())
+            EXPECT_TRUE(refused.startsWith(QFileInfo(c.typed).fileName() + "\n"))
+                << refused.toStdString();
     }
 }
 

@@ -1,0 +1,189 @@
+// The folder view follows the folder it shows while files arrive, go and are renamed there, and
+// lists it again on request.
+#include "BrowseWindowFixture.h"
+#include "EventLoopGaps.h"
+#include "FolderTree.h"
+#include "TestSupport.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <limits>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class FolderFollowTest : public BrowseWindowTest {
+  protected:
+    QTemporaryDir folder;
+    QByteArray jpeg = [] {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        testsupport::makePhoto(64, 48, 1).save(&buffer, "JPG");
+        return bytes;
+    }();
+
+    void write(const QString& name) const {
+        QFile file(folder.filePath(name));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(jpeg);
+    }
+    QString nameAt(const QModelIndex& index) const {
+        return w->lvFolderModel.index(index.row(), 0).data().toString();
+    }
+    QStringList selectedNames() const {
+        QStringList names;
+        for (const QModelIndex& index : w->lvFolder->selectionModel()->selectedRows())
+            names << nameAt(index);
+        return names;
+    }
+    // Waits until the view shows `count` rows and no change of the folder is on its way.
+    bool settlesAt(int count) const {
+        return QTest::qWaitFor(
+            [&] { return w->lvFolderModel.rowCount() == count && !b->fncFollowingChanges(); },
+            20000);
+    }
+};
+
+// 300 photos copied in at 100 a second, named to go both above and below the rows in view: each
+// shows within about a second of its writing while more arrive, the window's longest stretch of
+// work stays under 100 ms, and the chosen row stays chosen with the same row at the top of the
+// scrolled view. Files removed and renamed leave and come back under their new names.
+TEST_F(FolderFollowTest, FilesAddedRemovedAndRenamedShowWhileTheWindowAnswers) {
+    for (int i = 0; i < 60; ++i)
+        write(QStringLiteral("m%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+    startAndList(folder.path());
+    ASSERT_EQ(w->lvFolderModel.rowCount(), 60);
+    w->lvFolder->scrollTo(w->lvFolderModel.index(40, 0));
+    QTest::mouseClick(w->lvFolder->viewport(), Qt::LeftButton, {},
+                      w->lvFolder->visualRect(w->lvFolderModel.index(40, 0)).center());
+    w->lvFolder->scrollTo(w->lvFolderModel.index(30, 0), QAbstractItemView::PositionAtTop);
+    ASSERT_GT(w->lvFolder->verticalScrollBar()->value(), 0);
+    const QString top = nameAt(w->lvFolder->indexAt(QPoint(1, 1)));
+    ASSERT_EQ(selectedNames(), QStringList{"m040.jpg"});
+
+    constexpr int kArriving = 300;
+    const auto arrivingName = [](int i) {
+        return QString(i % 2 ? QLatin1Char('a') : QLatin1Char('z')) +
+               QStringLiteral("%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
+    };
+    QElapsedTimer clock;
+    clock.start();
+    // When each file was written, by the writer, and when its row came, by the window.
+    std::vector<std::atomic<qint64>> written(kArriving);
+    QHash<QString, qint64> shown;
+    qint64 longestToShow = 0;
+    QObject::connect(&w->lvFolderModel, &QStandardItemModel::rowsInserted,
+                     [&](const QModelIndex&, int first, int last) {
+                         const qint64 now = clock.elapsed();
+                         for (int row = first; row <= last; ++row)
+                             shown.insert(w->lvFolderModel.index(row, 0).data().toString(), now);
+                     });
+    EventLoopGaps gaps;
+    gaps.start();
+    std::atomic<bool> done = false;
+    std::thread writer([&] {
+        for (int i = 0; i < kArriving; ++i) {
+            write(arrivingName(i));
+            written[i] = clock.elapsed();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        done = true;
+    });
+    const bool finished = QTest::qWaitFor([&] { return done.load(); }, 60000);
+    writer.join();
+    ASSERT_TRUE(finished);
+    const qint64 allWritten = clock.elapsed();
+    ASSERT_TRUE(settlesAt(360)) << w->lvFolderModel.rowCount();
+    gaps.stop();
+    qint64 firstShown = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < kArriving; ++i) {
+        const qint64 at = shown.value(arrivingName(i), -1);
+        ASSERT_GE(at, 0) << arrivingName(i).toStdString();
+        longestToShow = std::max(longestToShow, at - written[i]);
+        firstShown = std::min(firstShown, at);
+    }
+    RecordProperty("longestWaitMs", int(gaps.longest()));
+    RecordProperty("longestToShowMs", int(longestToShow));
+    RecordProperty("firstShownMs", int(firstShown));
+    RecordProperty("writtenMs", int(allWritten));
+    EXPECT_LT(gaps.longest(), 100);
+    EXPECT_LT(firstShown, allWritten) << "new files show while more arrive";
+    // The follower takes changes in at least every 750 ms and reads them in a few more; a loaded,
+    // sanitized machine is allowed three times the second it aims at.
+    EXPECT_LT(longestToShow, 3000);
+
+    QStringList expected = column(w->lvFolderModel, FolderItem::FileName);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(column(w->lvFolderModel, FolderItem::FileName), expected);
+    EXPECT_EQ(expected.size(), 360);
+    EXPECT_EQ(selectedNames(), QStringList{"m040.jpg"});
+    EXPECT_EQ(nameAt(w->lvFolder->currentIndex()), "m040.jpg");
+    EXPECT_EQ(nameAt(w->lvFolder->indexAt(QPoint(1, 1))), top);
+    const int arrived = folderRow("a001.jpg");
+    ASSERT_GE(arrived, 0);
+    EXPECT_EQ(w->lvFolderModel.item(arrived, FolderItem::Resolution)->text(), "64 x 48");
+
+    ASSERT_TRUE(QFile::remove(folder.filePath("a001.jpg")));
+    ASSERT_TRUE(QFile::rename(folder.filePath("z000.jpg"), folder.filePath("b renamed.jpg")));
+    ASSERT_TRUE(settlesAt(359));
+    EXPECT_EQ(folderRow("a001.jpg"), -1);
+    EXPECT_EQ(folderRow("z000.jpg"), -1);
+    EXPECT_GE(folderRow("b renamed.jpg"), 0);
+    EXPECT_EQ(selectedNames(), QStringList{"m040.jpg"});
+}
+
+// A photo saved anew under its name shows its new picture; a click on the shown folder in the
+// folder tree and F5 list it again.
+TEST_F(FolderFollowTest, AClickOnTheShownFolderAndF5ListItAgain) {
+    write(QStringLiteral("a.jpg"));
+    write(QStringLiteral("b.jpg"));
+    w = &start();
+    b = w->browse();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !b->fncListing() && !b->fncListingDue(); }));
+    ASSERT_TRUE(w->ftvBrowse->setPath(folder.path()));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return b->fncCurrentFolder() == folder.path() && !b->fncListing() &&
+                   !b->fncListingDue();
+        },
+        20000));
+    ASSERT_EQ(w->lvFolderModel.rowCount(), 2);
+
+    {
+        // Saved as programs save: a new file put in the old one's place.
+        QSaveFile file(folder.filePath("b.jpg"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(testsupport::makePhoto(80, 20, 2).save(&file, "JPG"));
+        ASSERT_TRUE(file.commit());
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return w->lvFolderModel.item(1, FolderItem::Resolution)->text() == "80 x 20"; },
+        20000));
+
+    const auto listedAgain = [&](const std::function<void()>& ask) {
+        ask();
+        if (!b->fncListingDue() && !b->fncListing())
+            return false;
+        return QTest::qWaitFor([&] { return !b->fncListingDue() && !b->fncListing(); }, 20000) &&
+               w->lvFolderModel.rowCount() == 2;
+    };
+    EXPECT_TRUE(listedAgain([&] {
+        const QRect shown = w->ftvBrowse->visualRect(w->ftvBrowse->currentIndex());
+        QTest::mouseClick(w->ftvBrowse->viewport(), Qt::LeftButton, {}, shown.center());
+    }));
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    EXPECT_TRUE(listedAgain([&] { QTest::keyClick(w->lvFolder, Qt::Key_F5); }));
+    EXPECT_EQ(b->fncCurrentFolder(), folder.path());
+    EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
+}
+
+} // namespace
