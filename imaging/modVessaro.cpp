@@ -367,6 +367,7 @@ struct PreparedPhoto {
     QByteArray encoded; // the file to write; empty when encoding failed (problem says why)
     std::vector<modGlobalErrorHandling::ErrorReport> reports; // raised while stamping
     QStringList templatesNotFound; // ticked templates whose file was not there, as summary lines
+    QStringList marksOutside;      // texts and watermarks that fall outside the photo
 };
 
 // One row as the GUI thread hands it to a worker: everything read from the models and settings.
@@ -423,7 +424,10 @@ void prepareInto(PreparedPhoto& result, const PhotoJob& job,
     // Tasks.
     if (s.ProcessTasks == 1) {
         QString failure;
-        if (!loaded.runTasks(lvEditBatch, box, &failure)) {
+        const modProcessTasks::PlacementNotes placement;
+        const bool applied = loaded.runTasks(lvEditBatch, box, &failure);
+        result.marksOutside = placement.lines();
+        if (!applied) {
             result.stage = PreparedPhoto::Stage::TasksFailed;
             result.problem = QStringLiteral("the task list failed: ") + failure;
             return;
@@ -769,6 +773,7 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
         names.written.insert(identityKey(output));
         last = std::move(photo);
         QStringList notes{last.base.problem, renamed};
+        notes += last.marksOutside;
         notes.removeAll(QString());
         finish(Outcome::Saved, notes.join(QStringLiteral("; ")));
     }
