@@ -97,6 +97,18 @@ TEST_F(KeyboardWindowTest, TabReachesEveryButtonAndMenuHeaderPaneByPane) {
     }
     for (QPushButton* batch : w.cmdBatch)
         EXPECT_TRUE(round.contains(batch)) << "every batch command is there to reach";
+    // Space presses each one reached: held down it is down, and Escape lets it go unacted.
+    for (QWidget* command : commands) {
+        if (!command->isEnabled())
+            continue;
+        auto* button = static_cast<QPushButton*>(command);
+        SCOPED_TRACE(button->toolTip().toStdString());
+        ASSERT_TRUE(tabTo(button));
+        QTest::keyPress(button, Qt::Key_Space);
+        EXPECT_TRUE(button->isDown());
+        QTest::keyClick(button, Qt::Key_Escape);
+        EXPECT_FALSE(button->isDown());
+    }
     for (QWidget* header : {static_cast<QWidget*>(w.Label4), static_cast<QWidget*>(w.lblMetadata),
                             static_cast<QWidget*>(w.lblQueue)})
         EXPECT_TRUE(round.contains(header)) << header->objectName().toStdString();
@@ -118,17 +130,27 @@ TEST_F(KeyboardWindowTest, TabReachesEveryButtonAndMenuHeaderPaneByPane) {
     EXPECT_TRUE(before(w.lvExif, w.cmdDetailFolder));
     EXPECT_TRUE(before(w.lvFolder, w.lblQueue));
 
-    // A picture button that has the keyboard shows it, and stops showing it when Tab moves on.
-    ASSERT_TRUE(tabTo(w.cmdBatch[0]));
-    const QImage focusedFace = w.cmdBatch[0]->grab().toImage();
-    QTest::keyClick(w.cmdBatch[0], Qt::Key_Tab);
-    EXPECT_NE(w.cmdBatch[0]->grab().toImage(), focusedFace);
+    // A picture button or a header that has the keyboard shows it, and stops showing it when
+    // Tab moves on.
+    for (QWidget* stop :
+         {static_cast<QWidget*>(w.cmdBatch[0]), static_cast<QWidget*>(w.lblQueue)}) {
+        ASSERT_TRUE(tabTo(stop));
+        const QImage focusedLook = stop->grab().toImage();
+        QTest::keyClick(stop, Qt::Key_Tab);
+        const QImage plainLook = stop->grab().toImage();
+        EXPECT_NE(plainLook, focusedLook) << stop->objectName().toStdString();
+        focusedLook.save(testsupport::screensDir() + "/focus-" + stop->objectName() + ".png");
+        plainLook.save(testsupport::screensDir() + "/plain-" + stop->objectName() + ".png");
+    }
 
-    // The task basket's header is a stop while its tab shows.
+    // The task basket's header and its buttons are stops while its tab shows.
     w.tbsBrowse->setFocus(Qt::TabFocusReason);
     QTest::keyClick(w.tbsBrowse, Qt::Key_Right);
     ASSERT_EQ(w.tbsBrowse->currentIndex(), 1);
-    EXPECT_TRUE(tabRound(w.tbsBrowse).contains(w.lblBrowse));
+    const QList<QWidget*> basketRound = tabRound(w.tbsBrowse);
+    EXPECT_TRUE(basketRound.contains(w.lblBrowse));
+    for (QPushButton* button : w.cmdEditBar)
+        EXPECT_TRUE(basketRound.contains(button)) << button->toolTip().toStdString();
 }
 
 TEST_F(KeyboardWindowTest, SpaceOrEnterPressesAButtonAndOpensAHeadersMenu) {
@@ -156,6 +178,20 @@ TEST_F(KeyboardWindowTest, SpaceOrEnterPressesAButtonAndOpensAHeadersMenu) {
         EXPECT_EQ(w.mLastPopupPos, c.target->mapTo(&w, QPoint(0, c.target->height())));
         escapeMenu();
     }
+    // The headers whose menu follows their pane's tab: the task basket's, and the IPTC menu.
+    w.tbsBrowse->setCurrentIndex(1);
+    w.tbsMetadata->setCurrentIndex(1);
+    for (const Case& c : {Case{w.lblBrowse, Qt::Key_Space, w.frameDummy()->mnuTaskBasketParent},
+                          Case{w.lblMetadata, Qt::Key_Return, w.frameDummy()->mnuIPTCParent}}) {
+        SCOPED_TRACE(c.target->objectName().toStdString());
+        ASSERT_TRUE(tabTo(c.target));
+        QTest::keyClick(c.target, c.key);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.menu->isVisible(); }));
+        escapeMenu();
+    }
+    w.tbsBrowse->setCurrentIndex(0);
+    w.tbsMetadata->setCurrentIndex(0);
+    w.lvFolder->setFocus(Qt::TabFocusReason);
     // A button that acts: the photo selected in the folder view goes into the basket.
     ASSERT_TRUE(tabTo(w.cmdAddToQueue));
     QTest::keyClick(w.cmdAddToQueue, Qt::Key_Space);
@@ -236,12 +272,31 @@ TEST_F(KeyboardWindowTest, ATaskIsChosenInTheEditViewAndTheTaskBasketIsReached) 
     EXPECT_TRUE(panels().picNothing->isVisible());
     EXPECT_EQ(w.cmdOK->text(), QStringLiteral("Confirm"));
 
+    // Previewed from the keyboard, which lets the picture be reset.
+    ASSERT_TRUE(tabTo(w.cmdApply));
+    QTest::keyClick(w.cmdApply, Qt::Key_Space);
+    EXPECT_TRUE(w.cmdReset->isEnabled());
+    EXPECT_TRUE(tabTo(w.cmdReset));
+
     // On to Confirm, and past it to the task basket's buttons and list.
     ASSERT_TRUE(tabTo(w.cmdOK));
     QTest::keyClick(w.cmdOK, Qt::Key_Return);
     EXPECT_EQ(w.lvEditBatch.rowCount(), 1) << "the task confirmed into the task basket";
-    EXPECT_TRUE(tabTo(w.cmdEditPreview[0]));
-    EXPECT_TRUE(tabTo(w.cmdEditPreview[3]));
-    EXPECT_TRUE(tabTo(w.lvEditPreview));
+    for (QPushButton* button : {w.cmdEditPreview[0], w.cmdEditPreview[1], w.cmdEditPreview[2],
+                                w.cmdEditPreview[3], w.cmdOriginalImage})
+        EXPECT_TRUE(tabTo(button)) << button->toolTip().toStdString();
+    ASSERT_TRUE(tabTo(w.lvEditPreview));
+    // The confirmed task picked in the list and taken out again with its button.
+    QTest::keyClick(w.lvEditPreview, Qt::Key_Home);
+    QTest::keyClick(w.lvEditPreview, Qt::Key_Space);
+    ASSERT_TRUE(w.lvEditPreview->selectionModel()->isRowSelected(0, {}));
+    ASSERT_TRUE(tabTo(w.cmdEditPreview[3]));
+    QTest::keyClick(w.cmdEditPreview[3], Qt::Key_Space);
+    EXPECT_EQ(w.lvEditBatch.rowCount(), 0) << "the task removed from the task basket";
+    // The preview's header keeps its menu in the edit view.
+    ASSERT_TRUE(tabTo(w.Label4));
+    QTest::keyClick(w.Label4, Qt::Key_Space);
+    EXPECT_TRUE(QTest::qWaitFor([&w] { return w.mnuPreviewParent->isVisible(); }));
+    escapeMenu();
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }
