@@ -151,13 +151,22 @@ inline constexpr TaskParamLayout kWatermarkParams{{
     kWhole("placement: 0 centred, 1 at the picked point, 2 tiled, 3 wrapped", "0", 0, 3),
     {"picture to merge", T::Path, "", 0, 0},
     kColour("transparent colour", kCaptionText),
-    kWhole("picked point y, image pixels", "0", -kMaxPixels, kMaxPixels),
-    kWhole("picked point x, image pixels", "0", -kMaxPixels, kMaxPixels),
+    kWhole("picked point y, pixels of the picture it was picked on", "0", -kMaxPixels, kMaxPixels),
+    kWhole("picked point x, pixels of the picture it was picked on", "0", -kMaxPixels, kMaxPixels),
     kFlag("the preview was fitted (not read)", "False"),
+    // A row written before it was recorded, or a point typed in, has it empty: pixels.
+    {"picked with the mouse: the size of the picture it was picked on, WIDTHxHEIGHT, by which "
+     "the point keeps its share of every photo; empty: the point is in pixels",
+     T::Text, "", 0, 0},
 }};
 inline constexpr TaskParamLayout kTextParams{{
     kFlag("anti-aliased", "True"),
-    kFlag("the preview was fitted (not read)", "False"),
+    // Picked with the mouse (position 9): the size of the picture it was picked on,
+    // WIDTHxHEIGHT, by which the point keeps its share of every photo. A row written before,
+    // or a point typed in, has the truth value here (not read): the point is in pixels.
+    {"position 9 picked with the mouse: the size of the picture it was picked on, WIDTHxHEIGHT; "
+     "else whether the preview was fitted (not read)",
+     T::Text, "False", 0, 0},
     kFlag("transparent background", "True"),
     {"angle in degrees", T::Real, "0", -180, 180},
     kWhole("layout: 0 left, 1 centre, 2 right of the point", "0", 0, 2),
@@ -171,8 +180,10 @@ inline constexpr TaskParamLayout kTextParams{{
     kWhole("orientation: 0 horizontal, 1 vertical", "0", 0, 1),
     kWhole("position: 0 to 8 the 3 x 3 grid, 9 the picked point", "0", 0, 9),
     {"the text", T::Text, "Sample", 0, 0},
-    kWhole("x of the picked point, image pixels", "0", -kMaxPixels, kMaxPixels),
-    kWhole("y of the picked point, image pixels", "0", -kMaxPixels, kMaxPixels),
+    kWhole("x of the picked point, pixels of the picture it was picked on", "0", -kMaxPixels,
+           kMaxPixels),
+    kWhole("y of the text's top at the picked point, pixels of the picture it was picked on", "0",
+           -kMaxPixels, kMaxPixels),
 }};
 inline constexpr TaskParamLayout kCanvasParams{{
     kColour("colour of the added border", kHighlightText),

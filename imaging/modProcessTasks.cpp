@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QThread>
@@ -144,15 +145,56 @@ void applyCrop(ImageBox& box, const Params& p) {
     applyMouseCrop(box, p);
 }
 
-void applyWatermark(ImageBox& box, const Params& p) {
+// A text of the user's as the summary quotes it: whole when short.
+QString quoted(const QString& text) {
+    constexpr int kShown = 40;
+    const QString line = text.simplified();
+    return QLatin1Char('"') +
+           (line.size() > kShown ? line.left(kShown - 1) + QChar(0x2026) : line) + QLatin1Char('"');
+}
+
+// A side of a point of the row in pixels of the photo: as recorded when typed or written before
+// the size of the picture it was picked on was, else at the share of this photo where it was
+// picked.
+qint32 pickedSide(qint32 recorded, int photoSide, std::optional<int> pickedOnSide,
+                  double lead = 0) {
+    if (!pickedOnSide)
+        return recorded;
+    const auto value = fncPickedShare(photoSide, *pickedOnSide, recorded, lead);
+    if (!value)
+        failWith(kOverflow, QStringLiteral("Overflow"));
+    return *value;
+}
+
+// Tells the batch of a mark (`mark` names it) that falls partly or wholly outside the photo.
+void noteIfOutside(const QString& mark, int row, const QRectF& area, QSize photo) {
+    const QString outside = fncMarkOutsideText(area, photo);
+    if (!outside.isEmpty())
+        PlacementNotes::subNote(mark + QStringLiteral(" of task ") + QString::number(row + 1) +
+                                QLatin1Char(' ') + outside);
+}
+
+std::optional<int> widthOf(const std::optional<QSize>& size) {
+    return size ? std::optional(size->width()) : std::nullopt;
+}
+
+std::optional<int> heightOf(const std::optional<QSize>& size) {
+    return size ? std::optional(size->height()) : std::nullopt;
+}
+
+void applyWatermark(ImageBox& box, const Params& p, int row) {
     box.MergeTransparent = pt::flag(p.text(1)).value_or(false);
     gCurrentActivity = QStringLiteral("Reading Watermark value '%1'").arg(p.text(1));
     box.MergeTransparency = double(p.small(2));
     box.MergeStyle = p.small(3);
+    const QSize photo(box.ImageWidth(), box.ImageHeight());
     if (p.small(3) == int(MergeStyleCode::AtPoint)) {
-        // The preview records the picked point in image pixels already.
-        box.MergeLeft = need(pt::small(p.text(7)), p.text(7), 7);
-        box.MergeTop = need(pt::small(p.text(6)), p.text(6), 6);
+        // The preview records the picked point in pixels of the picture it was picked on.
+        const std::optional<QSize> pickedOn = fncPickedOnSize(p.text(9));
+        box.MergeLeft =
+            pickedSide(need(pt::small(p.text(7)), p.text(7), 7), photo.width(), widthOf(pickedOn));
+        box.MergeTop = pickedSide(need(pt::small(p.text(6)), p.text(6), 6), photo.height(),
+                                  heightOf(pickedOn));
     }
     if (box.MergeTransparent)
         box.MergeTransparentColor = p.colour(5);
@@ -160,10 +202,24 @@ void applyWatermark(ImageBox& box, const Params& p) {
     // for would pass for done.
     if (p.text(4).trimmed().isEmpty())
         failWith(kInvalidArgument, QStringLiteral("No watermark picture is chosen."));
-    check(box, box.MergeFile(p.text(4)));
+    ImageBox picture;
+    check(picture, picture.LoadFile(p.text(4)));
+    const QSize mark(picture.ImageWidth(), picture.ImageHeight());
+    check(box, box.MergeBitmap(picture.image()));
+    // Tiles and wraps cover the photo by design; a single or centred picture is meant whole.
+    QRectF area;
+    if (box.MergeStyle == int(MergeStyleCode::AtPoint))
+        area = QRectF(QPointF(box.MergeLeft, box.MergeTop), QSizeF(mark));
+    else if (box.MergeStyle == int(MergeStyleCode::Centred))
+        area = QRectF(
+            QPointF((photo.width() - mark.width()) / 2.0, (photo.height() - mark.height()) / 2.0),
+            QSizeF(mark));
+    if (!area.isEmpty())
+        noteIfOutside(QStringLiteral("the watermark ") + quoted(QFileInfo(p.text(4)).fileName()),
+                      row, area, photo);
 }
 
-void applyText(ImageBox& box, const Params& p) {
+void applyText(ImageBox& box, const Params& p, int row) {
     box.TextAntiAlias = p.flag(1);
     box.TextTransparent = p.flag(3);
     box.TextAngle = float(p.small(4));
@@ -178,17 +234,24 @@ void applyText(ImageBox& box, const Params& p) {
     const quint8 orientation = p.byte(13);
     const qint16 position = p.small(14);
     const QString& text = p.text(15);
+    const QSize photo(box.ImageWidth(), box.ImageHeight());
+    const QSize line(box.TextWidth(text), box.TextHeight(text));
     // A position outside the grid draws at the corner.
     qint32 x = 0;
     qint32 y = 0;
     if (position == 9) {
-        // The preview records where it drew the text in image pixels already.
-        x = p.whole(16);
-        y = p.whole(17);
+        // The preview records where it drew the text in pixels of the picture it was picked on:
+        // the picked point is the line's left end and middle, which keeps its share; the line
+        // keeps its size.
+        const std::optional<QSize> pickedOn = fncPickedOnSize(p.text(2));
+        x = pickedSide(p.whole(16), photo.width(), widthOf(pickedOn));
+        y = pickedSide(p.whole(17), photo.height(), heightOf(pickedOn), line.height() / 2.0);
     } else if (!subTextPosition(orientation, position, box, text, x, y)) {
         failWith(kOverflow, QStringLiteral("Overflow"));
     }
     check(box, box.DrawText(x, y, text));
+    noteIfOutside(QStringLiteral("the text ") + quoted(text), row,
+                  fncTextBoxArea(QPoint(x, y), line, box.TextLayout, box.TextAngle), photo);
 }
 
 void applyMask(ImageBox& box, const Params& p) {
@@ -237,7 +300,7 @@ void applyFrame(ImageBox& box, const Params& p) {
     drawFrame(box, style, p.byte(4), style == 4);
 }
 
-void applyRow(ImageBox& box, qint16 kind, const Params& p) {
+void applyRow(ImageBox& box, qint16 kind, const Params& p, int row) {
     switch (TaskType(kind)) {
     case TaskType::Flip:
         check(box, box.Flip(p.text(1) == QLatin1String("0") ? 0 : 1));
@@ -272,10 +335,10 @@ void applyRow(ImageBox& box, qint16 kind, const Params& p) {
         applyCrop(box, p);
         break;
     case TaskType::Watermark:
-        applyWatermark(box, p);
+        applyWatermark(box, p, row);
         break;
     case TaskType::Text:
-        applyText(box, p);
+        applyText(box, p, row);
         break;
     case TaskType::Invert:
         check(box, box.Invert());
@@ -428,7 +491,7 @@ bool applyRecord(const TaskRecord& record, ImageBox& box, int row, QString* fail
         // defaults of every setting its kind reads.
         if (const TaskKind* entry = fncFindTaskKind(*kind))
             box.ResetEditSettings(entry->boxReads);
-        applyRow(box, *kind, Params{trimmed});
+        applyRow(box, *kind, Params{trimmed}, row);
     } catch (const TaskFailure& error) {
         const QString where =
             QStringLiteral("Task %1 (%2, row %3): %4")

@@ -12,8 +12,10 @@
 #include "TaskRecord.h"
 
 #include <QImage>
+#include <QRectF>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <optional>
 
@@ -101,6 +103,45 @@ bool subTextPosition(int orientation, int position, const ImageBox& box, const Q
 bool fncTextGridPoint(int orientation, int position, int layout, qint64 imageWidth,
                       qint64 imageHeight, qint64 textWidth, qint64 textHeight, qint32& x,
                       qint32& y);
+
+// A text or a watermark picked with the mouse keeps its share of every photo: its row records the
+// size of the picture the point was picked on, as "WIDTHxHEIGHT" (text p2, watermark p9). A row
+// without it (written before, or with the point typed in) keeps the point in pixels.
+QString fncPickedOnSizeText(QSize pickedOn);
+// The recorded size; nullopt for any other text ("True", "False", empty), which means pixels.
+std::optional<QSize> fncPickedOnSize(const QString& text);
+// The side `value` of a picture `pickedOnSide` long at the same share of one `imageSide` long,
+// minus `lead` (the part of the mark before its anchor, which keeps its size): round(imageSide /
+// pickedOnSide x (value + lead) - lead), halves to even. nullopt when it does not fit 32 bits.
+std::optional<qint32> fncPickedShare(qint64 imageSide, qint64 pickedOnSide, double value,
+                                     double lead = 0);
+
+// The area a text's box covers when drawn with its anchor at `at` (the box's top, and its left
+// end, centre or right end by `layout`), turned by `angle` degrees counter-clockwise about it.
+QRectF fncTextBoxArea(QPoint at, QSize textBox, int layout, double angle);
+// What becomes of a mark (a text, a watermark) covering `mark` on a photo of `photo` size, for
+// the user: empty when it lies wholly inside; else "is cut by the photo's right edge", or "falls
+// outside the photo (beyond its bottom edge) and does not show", naming every edge it crosses.
+QString fncMarkOutsideText(const QRectF& mark, QSize photo);
+
+// While one lives on a thread, the rows run there note in it each text and watermark that falls
+// partly or wholly outside its photo (the row is applied all the same): the batch keeps one
+// around each photo's tasks and tells its lines in the summary. Nested ones each get the lines
+// of the rows run while they are the innermost.
+class PlacementNotes {
+  public:
+    PlacementNotes();
+    ~PlacementNotes();
+    PlacementNotes(const PlacementNotes&) = delete;
+    PlacementNotes& operator=(const PlacementNotes&) = delete;
+    const QStringList& lines() const { return mLines; }
+    // Adds a line to the innermost collector of this thread; nothing without one.
+    static void subNote(const QString& line);
+
+  private:
+    QStringList mLines;
+    PlacementNotes* mOuter = nullptr;
+};
 
 // Builds picture frame (style 0..7) or shadow (8..15) around the image from the frame artwork,
 // enlarging the canvas first when `enlarge` is 1; extra pieces are the four edge pieces of frame

@@ -1,8 +1,11 @@
-// Text placement on the 3 x 3 grid and frames built from artwork pieces.
+// Text placement on the 3 x 3 grid, marks kept at the share of each photo where they were picked,
+// and frames built from artwork pieces.
 #include "FrameArtwork.h"
 #include "ImageBox.h"
+#include "TaskRecord.h"
 #include "modProcessTasks.h"
 
+#include <QTransform>
 #include <limits>
 
 namespace modProcessTasks {
@@ -51,6 +54,88 @@ bool subTextPosition(int orientation, int position, const ImageBox& box, const Q
                      qint32& x, qint32& y) {
     return fncTextGridPoint(orientation, position, box.TextLayout, box.ImageWidth(),
                             box.ImageHeight(), box.TextWidth(text), box.TextHeight(text), x, y);
+}
+
+QString fncPickedOnSizeText(QSize pickedOn) {
+    return QString::number(pickedOn.width()) + QLatin1Char('x') +
+           QString::number(pickedOn.height());
+}
+
+std::optional<QSize> fncPickedOnSize(const QString& text) {
+    const QStringList sides = text.trimmed().split(QLatin1Char('x'));
+    if (sides.size() != 2)
+        return std::nullopt;
+    bool wide = false;
+    bool high = false;
+    const int width = sides[0].trimmed().toInt(&wide);
+    const int height = sides[1].trimmed().toInt(&high);
+    if (!wide || !high || width < 1 || height < 1 || width > taskparams::kMaxPixels ||
+        height > taskparams::kMaxPixels)
+        return std::nullopt;
+    return QSize(width, height);
+}
+
+std::optional<qint32> fncPickedShare(qint64 imageSide, qint64 pickedOnSide, double value,
+                                     double lead) {
+    if (pickedOnSide <= 0)
+        return std::nullopt;
+    return modConvert::fncRoundToInt32(double(imageSide) / double(pickedOnSide) * (value + lead) -
+                                       lead);
+}
+
+QRectF fncTextBoxArea(QPoint at, QSize textBox, int layout, double angle) {
+    // As the box draws it: the left end shifted by the layout, then turned about the anchor.
+    const int left = layout == int(TextLayoutCode::Centre)  ? -(textBox.width() / 2)
+                     : layout == int(TextLayoutCode::Right) ? -textBox.width()
+                                                            : 0;
+    QTransform turn;
+    turn.translate(at.x(), at.y());
+    turn.rotate(-angle);
+    return turn.mapRect(QRectF(QPointF(left, 0), QSizeF(textBox)));
+}
+
+QString fncMarkOutsideText(const QRectF& mark, QSize photo) {
+    // A turn by a right angle leaves the corners a hair off whole pixels.
+    constexpr double kSlack = 0.01;
+    QStringList edges;
+    if (mark.left() < -kSlack)
+        edges << QStringLiteral("left");
+    if (mark.top() < -kSlack)
+        edges << QStringLiteral("top");
+    if (mark.right() > photo.width() + kSlack)
+        edges << QStringLiteral("right");
+    if (mark.bottom() > photo.height() + kSlack)
+        edges << QStringLiteral("bottom");
+    if (edges.isEmpty())
+        return {};
+    const QString named = edges.size() == 1
+                              ? edges.first()
+                              : edges.mid(0, edges.size() - 1).join(QStringLiteral(", ")) +
+                                    QStringLiteral(" and ") + edges.last();
+    const QRectF inside = mark.intersected(QRectF(QPointF(0, 0), QSizeF(photo)));
+    if (inside.width() <= kSlack || inside.height() <= kSlack)
+        return QStringLiteral("falls outside the photo (beyond its ") + named +
+               (edges.size() == 1 ? QStringLiteral(" edge") : QStringLiteral(" edges")) +
+               QStringLiteral(") and does not show");
+    return QStringLiteral("is cut by the photo's ") + named +
+           (edges.size() == 1 ? QStringLiteral(" edge") : QStringLiteral(" edges"));
+}
+
+namespace {
+thread_local PlacementNotes* tInnermostNotes = nullptr;
+} // namespace
+
+PlacementNotes::PlacementNotes() : mOuter(tInnermostNotes) {
+    tInnermostNotes = this;
+}
+
+PlacementNotes::~PlacementNotes() {
+    tInnermostNotes = mOuter;
+}
+
+void PlacementNotes::subNote(const QString& line) {
+    if (tInnermostNotes && !tInnermostNotes->mLines.contains(line))
+        tInnermostNotes->mLines << line;
 }
 
 bool subDrawFrame(ImageBox& box, int style, int enlarge, bool extraPieces) {

@@ -373,6 +373,7 @@ struct PreparedPhoto {
     QStringList templatesNotFound; // ticked templates whose file was not there, as summary lines
     QString metadataLeftOut;       // what of its metadata the photo was saved without
     bool banded = false; // its pixels went to the encoder in bands, never whole (BandedSave.h)
+    QStringList marksOutside;      // texts and watermarks that fall outside the photo
 };
 
 // One row as the GUI thread hands it to a worker: everything read from the models and settings.
@@ -441,7 +442,10 @@ void prepareInto(PreparedPhoto& result, const PhotoJob& job,
     // Tasks (a banded photo's are done).
     if (s.ProcessTasks == 1 && !banded) {
         QString failure;
-        if (!loaded.runTasks(lvEditBatch, box, &failure)) {
+        const modProcessTasks::PlacementNotes placement;
+        const bool applied = loaded.runTasks(lvEditBatch, box, &failure);
+        result.marksOutside = placement.lines();
+        if (!applied) {
             result.stage = PreparedPhoto::Stage::TasksFailed;
             result.problem = QStringLiteral("the task list failed: ") + failure;
             return;
@@ -810,6 +814,7 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
         names.written.insert(identityKey(output));
         last = std::move(photo);
         QStringList notes{last.base.problem, last.base.renamed, renamed, last.metadataLeftOut};
+        notes += last.marksOutside;
         notes.removeAll(QString());
         finish(Outcome::Saved, notes.join(QStringLiteral("; ")));
     }

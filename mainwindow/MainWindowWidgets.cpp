@@ -1,7 +1,11 @@
 #include "MainWindowWidgets.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <algorithm>
 
 HeaderLabel::HeaderLabel(const QString& caption, QWidget* parent) : QLabel(caption, parent) {
@@ -21,6 +25,34 @@ void HeaderLabel::mouseReleaseEvent(QMouseEvent* event) {
     QLabel::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         Q_EMIT clicked();
+}
+
+void HeaderLabel::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter ||
+            key == Qt::Key_Down) {
+            event->accept();
+            Q_EMIT clicked();
+            return;
+        }
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void HeaderLabel::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+    // Around the caption, inside the header's own colour.
+    const int width = std::min(this->width() - 4, fontMetrics().horizontalAdvance(text()) + 8);
+    option.rect = QRect(1, 2, std::max(width, 8), height() - 4);
+    option.backgroundColor = palette().color(QPalette::Window);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 
 namespace {

@@ -3,7 +3,9 @@
 #include <QLabel>
 #include <QWidget>
 
-// A pane's caption across its top; a click pops up the pane's command menu.
+// A pane's caption across its top; a click pops up the pane's command menu. A header with a menu
+// is reached with Tab (the window gives it the focus policy), shows a focus frame while it has
+// the focus, and pops its menu up on Space, Enter or Down as on a click.
 class HeaderLabel : public QLabel {
     Q_OBJECT
 
@@ -15,6 +17,8 @@ class HeaderLabel : public QLabel {
 
   protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // One panel of the status bar: an optional picture and a text, at least `width` wide. A panel

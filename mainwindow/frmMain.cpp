@@ -101,6 +101,7 @@ void frmMain::Form_Load() {
         mBrowse = new frmMainBrowse(*this);
         mTasks = new frmMainTasks(*this);
         subWireCommands();
+        subSetupKeyboard();
         line = 7;
         mSkipPreview = true;
     } catch (const std::exception& e) {

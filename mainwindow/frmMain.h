@@ -10,6 +10,7 @@
 //   frmMainLayout.cpp     the layout of the panes, the view states, tabs and preview scrolling
 //   frmMainSettings.cpp   the saved view: loading, applying and gathering the settings
 //   frmMainCommands.cpp   the batch commands, the help and settings buttons, header menus
+//   frmMainKeys.cpp       the keyboard: tab stops and order, Enter on buttons, row menus by key
 // Browsing (folder listing, preview) and the basket arrive as aspects of their own; they use the
 // public controls and procedures below.
 //
@@ -291,6 +292,8 @@ class frmMain : public QMainWindow {
     // Commands
     void subSaveAsSinglePage();
     void subWireCommands();
+    // Keyboard (frmMainKeys.cpp)
+    void subSetupKeyboard();
     // Layout helpers
     void subLayoutPreviewArea(ViewState state);
 

@@ -53,7 +53,8 @@ QPushButton* button(const char* name, QWidget* strip, const QString& tip,
     auto* b = new QPushButton(caption, strip);
     b->setObjectName(QString::fromLatin1(name));
     b->setToolTip(tip);
-    b->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab; a click leaves the focus on the list the preview follows.
+    b->setFocusPolicy(Qt::TabFocus);
     b->setFixedHeight(kToolButtonSize - 1);
     // Fixed widths: the picture buttons pad their captions with blanks, which would otherwise
     // widen them.

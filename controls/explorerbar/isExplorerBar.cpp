@@ -61,6 +61,7 @@ isExplorerBar::isExplorerBar(QWidget* parent)
     m_surface.invalidate = [this](const QRect& rect) { update(rect); };
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    setFocusPolicy(Qt::TabFocus);
 
     m_ScrollBar = new QScrollBar(Qt::Vertical, this);
     m_ScrollBar->hide();
@@ -152,6 +153,7 @@ void isExplorerBar::paintEvent(QPaintEvent* event) {
         painter.fillRect(event->rect(), fncSysColor(COLOR_BTNFACE));
     else
         subDrawBackBuffer(painter, event->rect(), m_surface.image);
+    subDrawKeyFocus(painter);
 }
 
 void isExplorerBar::resizeEvent(QResizeEvent* event) {

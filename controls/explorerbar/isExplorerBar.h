@@ -9,6 +9,10 @@
 // hover and clicks. Every operation that changes what is shown repaints the whole bar; operations
 // that cannot address their group return an ebError and change nothing.
 //
+// The keyboard reaches it with Tab (a click leaves the focus where it was): Up, Down, Home and End
+// move the focus over the headers and items in their order, Space or Enter clicks the one it is
+// on, as the mouse does, and the pane scrolls to keep it in view.
+//
 // The bar draws into a persistent surface (see ExplorerBarPainter). Mouse handling and layout let
 // pending events run, as the host expects to stay responsive; an event that arrives meanwhile is
 // handled after the current one has finished, and a repaint asked for during a paint runs once the
@@ -26,7 +30,9 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <vector>
 
+class QPainter;
 class QScrollBar;
 
 class isExplorerBar : public QWidget {
@@ -98,6 +104,14 @@ class isExplorerBar : public QWidget {
     bool hoverTimerActive() const { return m_timUpdate.isActive(); }
     // Deepest nesting of full paints seen so far (1 when paints never re-entered).
     int deepestPaintNesting() const { return m_deepestPaint; }
+    // The header (item 0) or item the keyboard focus is on: its group number and item index;
+    // nullopt before the bar first had the focus or when the structure no longer has it.
+    struct KeyFocus {
+        std::int16_t group = 0;
+        std::int16_t item = 0;
+        bool operator==(const KeyFocus&) const = default;
+    };
+    std::optional<KeyFocus> keyFocus() const;
 
   Q_SIGNALS:
     void MouseOver();
@@ -119,6 +133,9 @@ class isExplorerBar : public QWidget {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Whether the wheel turned over `watched` moves the pane rather than the control.
     bool fncWheelScrollsPane(QObject* watched) const;
@@ -126,8 +143,8 @@ class isExplorerBar : public QWidget {
   private:
     // One mouse or wheel event as the handlers take it, kept when it arrives mid-handler.
     struct Input {
-        enum class Kind { Press, Move, Release, Wheel, Tick } kind;
-        int button = 0; // 1 left, 2 right, 4 middle; for moves the buttons held
+        enum class Kind { Press, Move, Release, Wheel, Tick, Key } kind;
+        int button = 0; // 1 left, 2 right, 4 middle; for moves the buttons held; for keys the key
         int shift = 0;  // 1 Shift, 2 Ctrl, 4 Alt
         QPoint pos;
         int delta = 0;
@@ -146,6 +163,15 @@ class isExplorerBar : public QWidget {
     void UserControl_MouseMove(int Button, int Shift, int X, int Y);
     void UserControl_MouseUp(int Button, int Shift, int X, int Y);
     void UserControl_MouseWheel(int delta, int buttons, int shift);
+    void UserControl_KeyDown(int key);
+    // A click on a group's header (expands or collapses it) or on an item, by mouse or key.
+    void clickHeader(std::int16_t number);
+    void clickItem(std::int16_t number, std::int16_t item);
+    // The headers and items in the handlers' order, and where one of them stands.
+    std::vector<KeyFocus> fncFocusableElements();
+    std::optional<explorerbar::ebRect> fncElementRect(const KeyFocus& element) const;
+    void subScrollIntoView(const explorerbar::ebRect& rect);
+    void subDrawKeyFocus(QPainter& painter);
     void timUpdate_Timer();
     bool IsMouseOverControl() const;
     void redrawHeader(std::int16_t number);
@@ -173,4 +199,5 @@ class isExplorerBar : public QWidget {
     int m_paintDepth = 0;
     int m_deepestPaint = 0;
     bool m_repaintPending = false;
+    std::optional<KeyFocus> m_keyFocus;
 };

@@ -1,5 +1,6 @@
 // The control's mouse handling: hover looks and events, presses, clicks that expand, collapse or
 // choose an item, the wheel, and the hover timer that notices the pointer entering and leaving.
+#include "ExplorerBarElements.h"
 #include "ExplorerBarLayout.h"
 #include "isExplorerBar.h"
 
@@ -15,30 +16,6 @@ namespace {
 int buttonsOf(Qt::MouseButtons buttons) {
     return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0) |
            (buttons & Qt::MiddleButton ? 4 : 0);
-}
-
-// Visits the headers and the items in the order every handler examines them: the special
-// group's header and items, each ordinary group's header and items, the details group's header.
-// `visit(group number, item index)` gets item index 0 for a header. The structure is read afresh
-// at every step, because the events a visit raises may let the host change it.
-template <typename Visit> void forEachElement(ExplorerBarModel& model, Visit visit) {
-    const auto visitGroup = [&](std::int16_t number) {
-        visit(number, std::int16_t(0));
-        for (std::int16_t i = 1;; ++i) {
-            const GroupInfo* group = model.group(number);
-            // Items of a group whose body is a hosted widget are not shown: they take no part.
-            if (!group || !group->bExpanded || i > group->iItemCount() ||
-                (number != kSpecialGroup && group->pChild))
-                return;
-            visit(number, i);
-        }
-    };
-    if (model.m_bSpecialGroupVisible)
-        visitGroup(kSpecialGroup);
-    for (std::int16_t g = 1; g <= model.groupCount(); ++g)
-        visitGroup(g);
-    if (model.m_bDetailsGroupVisible)
-        visit(std::int16_t(kDetailsGroup), std::int16_t(0));
 }
 
 } // namespace
@@ -116,6 +93,9 @@ void isExplorerBar::handle(const Input& input) {
     case Input::Kind::Tick:
         timUpdate_Timer();
         break;
+    case Input::Kind::Key:
+        UserControl_KeyDown(input.button);
+        break;
     }
 }
 
@@ -185,27 +165,39 @@ void isExplorerBar::UserControl_MouseUp(int Button, int Shift, int X, int Y) {
         forEachElement(m_model, [&](std::int16_t number, std::int16_t item) {
             GroupInfo& group = *m_model.group(number);
             if (item == 0) {
-                if (!group.rcHeader.contains(X, Y))
-                    return;
-                group.bExpanded = !group.bExpanded;
-                group.iState = 2;
-                UserControl_Paint();
-                update();
-                if (GroupInfo* clicked = m_model.group(number))
-                    Q_EMIT GroupClick(number, clicked->bExpanded);
+                if (group.rcHeader.contains(X, Y))
+                    clickHeader(number);
                 return;
             }
-            const ItemInfo& shown = group.item(item);
-            if (!shown.rcItem.contains(X, Y))
+            if (!group.item(item).rcItem.contains(X, Y))
                 return;
-            const QString groupKey = group.sKey;
-            const QString itemKey = shown.sKey;
             drawItem(number, item, 2);
-            Q_EMIT ItemClick(groupKey, itemKey);
+            clickItem(number, item);
         });
     }
     // Hot looks and hover events follow the release, whatever the button.
     UserControl_MouseMove(Button, Shift, X, Y);
+}
+
+void isExplorerBar::clickHeader(std::int16_t number) {
+    GroupInfo* group = m_model.group(number);
+    if (!group)
+        return;
+    group->bExpanded = !group->bExpanded;
+    group->iState = 2;
+    UserControl_Paint();
+    update();
+    if (GroupInfo* clicked = m_model.group(number))
+        Q_EMIT GroupClick(number, clicked->bExpanded);
+}
+
+void isExplorerBar::clickItem(std::int16_t number, std::int16_t item) {
+    const GroupInfo* group = m_model.group(number);
+    if (!group || item < 1 || item > group->iItemCount())
+        return;
+    const QString groupKey = group->sKey;
+    const QString itemKey = group->item(item).sKey;
+    Q_EMIT ItemClick(groupKey, itemKey);
 }
 
 void isExplorerBar::UserControl_MouseWheel(int delta, int buttons, int shift) {

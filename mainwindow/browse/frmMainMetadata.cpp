@@ -12,6 +12,7 @@
 
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTreeView>
@@ -74,6 +75,8 @@ frmMainMetadata::frmMainMetadata(frmMain& window)
             &frmMainMetadata::lvIPTC_ColumnClick);
     connect(w.lvExif, &QAbstractItemView::doubleClicked, this, &frmMainMetadata::lvExif_DblClick);
     connect(w.lvIPTC, &QAbstractItemView::doubleClicked, this, &frmMainMetadata::lvIPTC_DblClick);
+    w.lvExif->installEventFilter(this);
+    w.lvIPTC->installEventFilter(this);
     w.Commands.exifBar = [this](int index) {
         if (index >= 0 && index < int(w.cmdEXIFBar.size()))
             w.cmdEXIFBar[index]->update();
@@ -101,6 +104,23 @@ void frmMainMetadata::lvExif_DblClick() {
 
 void frmMainMetadata::lvIPTC_DblClick() {
     mPanel.subEditAttribute();
+}
+
+bool frmMainMetadata::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || (watched != w.lvExif && watched != w.lvIPTC))
+        return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool plain = key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier;
+    const bool edit =
+        key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_F2;
+    auto* list = static_cast<QTreeView*>(watched);
+    if (!plain || !edit || key->isAutoRepeat() || !list->currentIndex().isValid())
+        return QObject::eventFilter(watched, event);
+    if (watched == w.lvExif)
+        lvExif_DblClick();
+    else
+        lvIPTC_DblClick();
+    return true;
 }
 
 void frmMainMetadata::subShowEditAttribute() {

@@ -1,8 +1,8 @@
 #pragma once
 // The metadata panel plugged into the main window: its EXIF and IPTC bars and popup menus
-// (through MainWindowCommands), the column sort and double-click of the two lists, and the real
-// dialogs the panel opens. The panel's logic is MetadataPanel (metadata/); it works on the browse
-// aspect's lists and the preview's image box.
+// (through MainWindowCommands), the column sort, double-click and edit keys of the two lists, and
+// the real dialogs the panel opens. The panel's logic is MetadataPanel (metadata/); it works on the
+// browse aspect's lists and the preview's image box.
 #include "MetadataPanel.h"
 #include "modListViewDrapDrop.h"
 
@@ -21,6 +21,8 @@ class frmMainMetadata : public QObject, public MetadataPanelDialogs {
     void lvIPTC_ColumnClick(int column);
     void lvExif_DblClick();
     void lvIPTC_DblClick();
+    // Enter or F2 on a row edits it as a double-click does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The dialogs: modal and without an owner, a new window at every opening.
     void subShowEditAttribute() override;

@@ -317,7 +317,9 @@ std::optional<TaskRecord> TextPanel::fncRecord(const PanelContext& c) const {
     qint32 x = 0;
     qint32 y = 0;
     if (picked) {
-        // The point was picked on the preview as shown: image pixels, the text's middle there.
+        // The point was picked on the preview as shown: pixels of the picture shown, the text's
+        // middle there; the row keeps that picture's size, so the point keeps its share of every
+        // photo.
         const double sx = c.view.width() > 0 ? double(c.image.width()) / c.view.width() : 1.0;
         const double sy = c.view.height() > 0 ? double(c.image.height()) / c.view.height() : 1.0;
         x = modConvert::fncRoundClamped(sx * location.picked->x());
@@ -328,17 +330,18 @@ std::optional<TaskRecord> TextPanel::fncRecord(const PanelContext& c) const {
                                           c.image.width(), c.image.height(),
                                           measure.TextWidth(text), textHeight, x, y);
     }
-    return fncMakeRecord({truth(chkAntiAlias->isChecked()), truth(c.previewFitted),
-                          truth(chkTransparent->isChecked()),
-                          picked     ? QString::number(txtTextAngle->fncValue())
-                          : vertical ? QStringLiteral("-90")
-                                     : QStringLiteral("0"),
-                          QString::number(picked || vertical ? 0 : alignment),
-                          ComboFontFamily->currentText(), QString::number(fncFontSize()),
-                          truth(chkTextBold->isChecked()), truth(chkTextItalic->isChecked()),
-                          truth(chkTextUnderline->isChecked()),
-                          QString::number(qint32(cmdTextColor->fncColour())),
-                          QString::number(qint32(cmdTextBackground->fncColour())),
-                          vertical ? QStringLiteral("1") : QStringLiteral("0"),
-                          QString::number(position), text, QString::number(x), QString::number(y)});
+    return fncMakeRecord(
+        {truth(chkAntiAlias->isChecked()),
+         picked ? modProcessTasks::fncPickedOnSizeText(c.image) : truth(c.previewFitted),
+         truth(chkTransparent->isChecked()),
+         picked     ? QString::number(txtTextAngle->fncValue())
+         : vertical ? QStringLiteral("-90")
+                    : QStringLiteral("0"),
+         QString::number(picked || vertical ? 0 : alignment), ComboFontFamily->currentText(),
+         QString::number(fncFontSize()), truth(chkTextBold->isChecked()),
+         truth(chkTextItalic->isChecked()), truth(chkTextUnderline->isChecked()),
+         QString::number(qint32(cmdTextColor->fncColour())),
+         QString::number(qint32(cmdTextBackground->fncColour())),
+         vertical ? QStringLiteral("1") : QStringLiteral("0"), QString::number(position), text,
+         QString::number(x), QString::number(y)});
 }

@@ -7,6 +7,7 @@
 #include "modCommonDialog.h"
 #include "modConvert.h"
 #include "modKindrel.h"
+#include "modProcessTasks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -225,9 +226,14 @@ std::optional<TaskRecord> WatermarkPanel::fncRecord(const PanelContext& c) const
             modConvert::fncRoundClamped(double(c.image.width()) / c.view.width() * at.x()),
             modConvert::fncRoundClamped(double(c.image.height()) / c.view.height() * at.y()));
     auto truth = [](bool v) { return v ? QStringLiteral("True") : QStringLiteral("False"); };
-    return fncMakeRecord(
+    TaskRecord record = fncMakeRecord(
         {truth(chkWatermarkTransparent->isChecked()),
          QString::number(sldWatermarkTransparency->value()), QString::number(code), mMergeImagePath,
          QString::number(qint32(picWatermarkTransparentColor->fncColour())),
          QString::number(at.y()), QString::number(at.x()), truth(c.previewFitted)});
+    // The point keeps its share of every photo: the row keeps the size of the picture it was
+    // picked on.
+    if (single)
+        record.p[8] = modProcessTasks::fncPickedOnSizeText(c.image);
+    return record;
 }

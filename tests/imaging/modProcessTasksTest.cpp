@@ -349,6 +349,104 @@ TEST(TaskEngineTest, TextAtAPickedPointIsDrawnThereOnAFittedBox) {
     EXPECT_EQ(box.image().pixel(75, 37), qRgb(255, 255, 255));
 }
 
+// The smallest rectangle of the picture's pixels of this colour.
+QRect boundsOf(const QImage& image, QRgb colour) {
+    QRect found;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == colour)
+                found |= QRect(x, y, 1, 1);
+    return found;
+}
+
+TEST(TaskEngineTest, MarksPickedWithTheMouseKeepTheirShareOfEveryPhotoAndOldRowsTheirPixels) {
+    QTemporaryDir dir;
+    const QString logo = redDot(dir);
+    // Picked on an 834 x 635 picture: a logo's corner at x 565, y 68, and a line of text (an
+    // opaque black box around "MM") whose left end is at x 162 with its top at y 574.
+    const auto mark = [&](const QString& pickedOn) {
+        return row("9", {"False", "0", "1", logo, "0", "68", "565", "True", pickedOn});
+    };
+    const auto text = [](const QString& pickedOn) {
+        return row("10", {"False", pickedOn, "False", "0", "0", "DejaVu Sans", "10", "False",
+                          "False", "False", "0", "0", "0", "9", "MM", "162", "574"});
+    };
+    ImageBox measure;
+    measure.TextFont.Name = QStringLiteral("DejaVu Sans");
+    measure.TextFont.Size = 10;
+    const double middle = 574 + measure.TextHeight(QStringLiteral("MM")) / 2.0;
+    struct Case {
+        const char* name;
+        TaskRecord record;
+        QSize photo;
+        QPointF at; // the logo's corner; the text's left end and the middle of its line
+    };
+    const Case cases[] = {
+        {"logo on a 4:1 panorama", mark("834x635"), {1712, 428}, {1160, 46}},
+        {"logo on a portrait", mark("834x635"), {456, 608}, {309, 65}},
+        {"logo on the picture it was picked on", mark("834x635"), {834, 635}, {565, 68}},
+        {"logo of a row written before", mark(""), {1712, 1270}, {565, 68}},
+        {"text on a 4:1 panorama", text("834x635"), {1712, 428}, {333, 428 * middle / 635}},
+        {"text on a portrait", text("834x635"), {456, 608}, {89, 608 * middle / 635}},
+        {"text of a row written before", text("True"), {1712, 1270}, {162, middle}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportRecorder recorder;
+        ImageBox box;
+        fill(box, c.photo.width(), c.photo.height(), qRgb(255, 255, 255));
+        auto list = taskList({c.record});
+        ASSERT_TRUE(runBatch(*list, box));
+        EXPECT_TRUE(recorder.reports.empty());
+        const bool logoRow = c.record.functionID == QLatin1String("9");
+        const QRect drawn = boundsOf(box.image(), logoRow ? kRed : qRgb(0, 0, 0));
+        EXPECT_EQ(drawn.left(), c.at.x());
+        EXPECT_NEAR(logoRow ? drawn.top() : (drawn.top() + drawn.bottom() + 1) / 2.0, c.at.y(),
+                    logoRow ? 0.0 : 1.0);
+    }
+}
+
+TEST(TaskEngineTest, ATextOrLogoThatFallsOutsideThePhotoIsNotedWhileRowsAreRun) {
+    QTemporaryDir dir;
+    const QString logo = redDot(dir);
+    struct Case {
+        const char* name;
+        TaskRecord record;
+        QString note; // empty: nothing to tell
+    };
+    const auto text = [](const char* x, const char* y, const char* position = "9") {
+        return row("10", {"False", "False", "False", "0", "0", "DejaVu Sans", "10", "False",
+                          "False", "False", "0", "0", "0", position, "Sample text", x, y});
+    };
+    const Case cases[] = {
+        {"text inside", text("10", "10"), {}},
+        {"text on the grid", text("0", "0", "8"), {}},
+        {"text below the photo", text("20", "300"),
+         "the text \"Sample text\" of task 1 falls outside the photo (beyond its bottom edge) "
+         "and does not show"},
+        {"text past the right and bottom edges", text("150", "190"),
+         "the text \"Sample text\" of task 1 is cut by the photo's right and bottom edges"},
+        {"logo inside", row("9", {"False", "0", "1", logo, "0", "198", "198"}), {}},
+        {"logo cut on the left", row("9", {"False", "0", "1", logo, "0", "20", "-1"}),
+         "the watermark \"logo.png\" of task 1 is cut by the photo's left edge"},
+        {"logo tiled", row("9", {"False", "0", "2", logo, "0"}), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageBox box;
+        fill(box, 200, 200);
+        auto list = taskList({c.record});
+        modProcessTasks::PlacementNotes notes;
+        ASSERT_TRUE(runBatch(*list, box));
+        EXPECT_EQ(notes.lines(), c.note.isEmpty() ? QStringList() : QStringList{c.note});
+    }
+    // Without a collector the rows run as ever and nothing is kept.
+    ImageBox box;
+    fill(box, 200, 200);
+    auto list = taskList({text("20", "300")});
+    EXPECT_TRUE(runBatch(*list, box));
+}
+
 TEST(TextPositionTest, TheGridPlacesTextForBothOrientations) {
     struct Case {
         int orientation, position, layout;

@@ -565,6 +565,28 @@ TEST_F(BatchSaveTest, TheCostliestPhotoStartsFirstAndTheBatchKeepsItsOrderAndNam
     }
 }
 
+TEST_F(BatchSaveTest, ATextThatFallsOutsideAPhotoIsNamedInTheSummaryAndThePhotoIsSaved) {
+    modINI::gSetup.BatchSaveSettings.ProcessTasks = 1;
+    makeJpeg(sources + QStringLiteral("/pano.jpg"), 400, 100, 20);
+    basket.removeRows(1, basket.rowCount() - 1);
+    addRow(QStringLiteral("pano"), sources + QStringLiteral("/pano.jpg"));
+    // A point in pixels that lies inside the 320 x 240 photo and below the 400 x 100 panorama.
+    tasks =
+        taskList({row("10", {"True", "False", "True", "0", "0", "DejaVu Sans", "12", "False",
+                             "False", "False", "0", "0", "0", "9", "Taken by Ann", "20", "200"})});
+    BatchSummary summary;
+    EXPECT_TRUE(run(&summary));
+    EXPECT_EQ(summary.saved, 2);
+    ASSERT_EQ(summary.items.size(), 2u);
+    EXPECT_EQ(summary.items[0].reason, QString());
+    EXPECT_EQ(summary.items[1].reason,
+              QStringLiteral("the text \"Taken by Ann\" of task 1 falls outside the photo (beyond "
+                             "its bottom edge) and does not show"));
+    EXPECT_TRUE(summary.text().contains(QStringLiteral("pano.jpg as ") + out +
+                                        QStringLiteral("/pano.jpg: the text \"Taken by Ann\"")))
+        << summary.text().toStdString();
+}
+
 TEST_F(BatchSaveTest, AnImageWhoseTasksFailIsNotSaved) {
     ReportRecorder recorder;
     modINI::gSetup.BatchSaveSettings.ProcessTasks = 1;

@@ -125,6 +125,35 @@ TEST_F(MetadataPanelTest, CameraJpegEditsKeepMakerNoteAndScanData) {
     EXPECT_TRUE(reports.isEmpty()) << reports.join(", ").toStdString();
 }
 
+TEST_F(MetadataPanelTest, EnterOrF2OnARowEditsItAsADoubleClickDoes) {
+    ImageBox box;
+    ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(32, 24)));
+    const QString file = path("plain.jpg");
+    ASSERT_TRUE(box.SaveFile(file));
+    startWithPhotos();
+    showFile("plain.jpg");
+    addAttribute("Artist", "Ann");
+    click(w->cmdEXIFBar[1]);
+    ASSERT_GE(exifRow("Artist"), 0);
+
+    w->lvExif->setFocus(Qt::TabFocusReason);
+    for (const auto& [key, value] :
+         {std::pair{Qt::Key_Return, "Jane"}, std::pair{Qt::Key_F2, "June"},
+          std::pair{Qt::Key_Enter, "Joan"}}) {
+        w->lvExif->setCurrentIndex(b->lvExifList.index(exifRow("Artist"), 0));
+        editText(value);
+        QTest::keyClick(w->lvExif, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_EQ(exif(file, "Exif.Image.Artist"), value);
+    }
+    // Other keys keep moving in the list; no dialog opens.
+    NoDialogExpected noDialog;
+    QTest::keyClick(w->lvExif, Qt::Key_Home);
+    QTest::keyClick(w->lvExif, Qt::Key_Down);
+    EXPECT_EQ(w->lvExif->currentIndex().row(), std::min(1, b->lvExifList.rowCount() - 1));
+    EXPECT_EQ(noDialog.opened, 0);
+    EXPECT_TRUE(reports.isEmpty()) << reports.join(", ").toStdString();
+}
+
 TEST_F(MetadataPanelTest, TwoPageTiffKeepsItsPagesAndTheTagsThatMakeItReadable) {
     ImageBox box;
     ASSERT_TRUE(metadatatest::makeTwoPageTiff(box, path("scan.tif"), QSize(24, 36)));

@@ -154,6 +154,66 @@ TEST_F(BarFixture, ClicksToggleGroupsAndChooseItems) {
     EXPECT_EQ(log.take().first(), "GroupClick 1 false");
 }
 
+TEST_F(BarFixture, KeysWalkTheHeadersAndItemsAndClickTheOneTheyAreOn) {
+    EventLog log(bar);
+    bar.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&bar));
+    bar.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(bar.hasFocus());
+    const auto at = [this] {
+        const auto focus = bar.keyFocus();
+        return focus ? QStringLiteral("%1/%2").arg(focus->group).arg(focus->item) : QString();
+    };
+    EXPECT_EQ(at(), "-1/0") << "the focus starts on the first header";
+    // Down to the second item of the special group and Enter: chosen as a click chooses it.
+    QTest::keyClick(&bar, Qt::Key_Down);
+    QTest::keyClick(&bar, Qt::Key_Down);
+    EXPECT_EQ(at(), "-1/2");
+    QTest::keyClick(&bar, Qt::Key_Return);
+    EXPECT_EQ(log.take(), QStringList{"ItemClick Special Group/Crop"});
+    // On to group G's header, where Space collapses the group: its items leave the walk.
+    QTest::keyClick(&bar, Qt::Key_Down);
+    EXPECT_EQ(at(), "1/0");
+    QTest::keyClick(&bar, Qt::Key_Space);
+    EXPECT_EQ(log.take(), QStringList{"GroupClick 1 false"});
+    EXPECT_FALSE(group().bExpanded);
+    QTest::keyClick(&bar, Qt::Key_Down);
+    EXPECT_EQ(at(), "-2/0") << "the details header follows the collapsed group's";
+    QTest::keyClick(&bar, Qt::Key_Down);
+    EXPECT_EQ(at(), "-2/0") << "the last stays the last";
+    QTest::keyClick(&bar, Qt::Key_Home);
+    EXPECT_EQ(at(), "-1/0");
+    QTest::keyClick(&bar, Qt::Key_Up);
+    EXPECT_EQ(at(), "-1/0");
+    // Keys the bar does not use go on to its window; Tab leaves it.
+    QTest::keyClick(&bar, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(at(), "-1/0");
+    EXPECT_TRUE(log.take().isEmpty());
+}
+
+TEST_F(BarFixture, TheKeyboardFocusIsDrawnAndScrolledIntoView) {
+    bar.resize(220, 120);
+    ASSERT_TRUE(bar.scrollBar()->isVisible());
+    bar.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&bar));
+    bar.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&bar, Qt::Key_End);
+    const ebRect details = bar.model().m_DetailsGroup.rcHeader;
+    EXPECT_GT(bar.scrollBar()->value(), 0);
+    EXPECT_GE(details.Top, 0);
+    EXPECT_LE(details.Bottom, bar.height());
+    QTest::keyClick(&bar, Qt::Key_Home);
+    EXPECT_EQ(bar.scrollBar()->value(), 0);
+
+    // The frame shows on the header that has the focus, and goes with the focus.
+    const ebRect header = special().rcHeader;
+    const QRect area(QPoint(header.Left, header.Top), QPoint(header.Right - 1, header.Bottom));
+    const QImage focused = bar.grab(area).toImage();
+    bar.clearFocus();
+    const QImage unfocused = bar.grab(area).toImage();
+    EXPECT_NE(focused, unfocused);
+}
+
 TEST_F(BarFixture, GroupClickHandlerMayExpandTheGroupAgain) {
     QObject::connect(&bar, &isExplorerBar::GroupClick,
                      [](std::int32_t, bool& expanded) { expanded = true; });

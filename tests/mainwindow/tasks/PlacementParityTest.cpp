@@ -2,6 +2,7 @@
 // files: the same window, the confirmed list, a real batch, the written JPEG decoded again.
 #include "EditViewFixture.h"
 #include "ImageBoxView.h"
+#include "JpegFixtures.h"
 #include "ListBatch.h"
 #include "MainWindowOutputs.h"
 #include "TaskListRows.h"
@@ -52,7 +53,7 @@ class PlacementParityTest : public EditViewTest {
         subPlugOutputCommands(w);
         w.lvFolder->selectAll();
         QTest::mouseClick(w.cmdAddToQueue, Qt::LeftButton);
-        EXPECT_EQ(w.lvPagesModel.rowCount(), 1);
+        EXPECT_EQ(w.lvPagesModel.rowCount(), w.lvFolderModel.rowCount());
         click(w.CmdPreviewEdit);
         return w;
     }
@@ -106,6 +107,22 @@ class PlacementParityTest : public EditViewTest {
     void clickPreview(QPoint at) {
         QTest::mouseMove(window->ibMain, at);
         QTest::mouseClick(window->ibMain, Qt::LeftButton, {}, at);
+    }
+
+    // Chooses the watermark task with the picture `logo`, opaque, placed once at the point of
+    // the preview clicked.
+    WatermarkPanel& placeWatermark(const QString& logo, QPoint click) {
+        chooseTask(QStringLiteral("Watermark"));
+        WatermarkPanel& p = *panels().picWatermark;
+        dialogs.answerOpen(logo);
+        QTest::mouseClick(p.cmdSelectMerge, Qt::LeftButton);
+        p.cboMergeStyle->setCurrentIndex(0); // Single
+        if (p.chkWatermarkTransparent->isChecked())
+            p.chkWatermarkTransparent->click();
+        p.sldWatermarkTransparency->setValue(0);
+        QTest::mouseClick(p.location.chkSelectLocation, Qt::LeftButton);
+        clickPreview(click);
+        return p;
     }
 };
 
@@ -214,16 +231,7 @@ TEST_F(PlacementParityTest, WatermarkPlacedByAClickLandsAlikeInPreviewAndBatch) 
             modConvert::fncRoundClamped(double(c.photo.width()) / view.width() * c.click.x()),
             modConvert::fncRoundClamped(double(c.photo.height()) / view.height() * c.click.y()));
 
-        chooseTask(QStringLiteral("Watermark"));
-        WatermarkPanel& p = *panels().picWatermark;
-        dialogs.answerOpen(logo);
-        QTest::mouseClick(p.cmdSelectMerge, Qt::LeftButton);
-        p.cboMergeStyle->setCurrentIndex(0); // Single
-        if (p.chkWatermarkTransparent->isChecked())
-            p.chkWatermarkTransparent->click();
-        p.sldWatermarkTransparency->setValue(0);
-        QTest::mouseClick(p.location.chkSelectLocation, Qt::LeftButton);
-        clickPreview(c.click);
+        WatermarkPanel& p = placeWatermark(logo, c.click);
         EXPECT_FALSE(p.location.chkSelectLocation->isChecked()) << "the release ends the picking";
         click(w.cmdApply);
         EXPECT_EQ(boundsOf(w.ibMainBox.Picture(), red), QRect(expected, mark));
@@ -251,6 +259,71 @@ TEST_F(PlacementParityTest, WatermarkPlacedByAClickLandsAlikeInPreviewAndBatch) 
     }
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
     EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
+}
+
+// A list made on one photo, run over a panorama and a portrait stored turned: the text and the
+// logo placed with the mouse stand at the same share of each photo as where they were picked.
+TEST_F(PlacementParityTest, MarksPlacedByAClickKeepTheirShareOfAPanoramaAndAPortrait) {
+    writeWhite(photos + QStringLiteral("/a-design.jpg"), QSize(1668, 1270));
+    writeWhite(photos + QStringLiteral("/b-panorama.jpg"), QSize(1600, 400));
+    QImage upright(300, 400, QImage::Format_RGB32);
+    upright.fill(Qt::white);
+    QFile portrait(photos + QStringLiteral("/c-portrait.jpg"));
+    ASSERT_TRUE(portrait.open(QIODevice::WriteOnly));
+    portrait.write(testsupport::orientedJpeg(upright, 6));
+    portrait.close();
+    const QString logo =
+        writeSolidPicture(QStringLiteral("logo.png"), QSize(120, 40), QColor(230, 20, 30));
+
+    frmMain& w = startWithBasket();
+    ASSERT_EQ(w.lvPagesModel.rowCount(), 3);
+    ASSERT_EQ(previewSize(), QSize(1668, 1270)) << "the list is made on the design photo";
+    const QSize view(w.ibMainBox.ViewWidth(), w.ibMainBox.ViewHeight());
+    ASSERT_NE(view, previewSize()) << "shown fitted";
+    const auto shown = [&](double x, double y) {
+        return QPoint(qRound(x * view.width()), qRound(y * view.height()));
+    };
+
+    chooseTask(QStringLiteral("Text"));
+    TextPanel& text = *panels().picText;
+    setBoxedText(text, QStringLiteral("HQgy"));
+    text.cboPosition->setCurrentIndex(9);
+    QTest::mouseClick(text.location.chkSelectLocation, Qt::LeftButton);
+    clickPreview(shown(0.2, 0.85));
+    click(w.cmdOK);
+    placeWatermark(logo, shown(0.68, 0.1));
+    click(w.cmdOK);
+    ASSERT_EQ(w.lvEditBatch.rowCount(), 2);
+    const TaskRecord textRow = fncTaskRecordAt(w.lvEditBatch, 0);
+    const TaskRecord logoRow = fncTaskRecordAt(w.lvEditBatch, 1);
+    EXPECT_EQ(textRow.p[1], QStringLiteral("1668x1270"));
+    EXPECT_EQ(logoRow.p[8], QStringLiteral("1668x1270"));
+    // The shares where they were picked: the text's left end and the middle of its line, the
+    // logo's corner.
+    const QSize line = lineOf(textRow);
+    const QPointF textShare(textRow.p[15].toDouble() / 1668,
+                            (textRow.p[16].toDouble() + line.height() / 2.0) / 1270);
+    const QPointF logoShare(logoRow.p[6].toDouble() / 1668, logoRow.p[5].toDouble() / 1270);
+
+    click(w.cmdOK); // Finish
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    ASSERT_TRUE(fncRunListBatch(w, dialogs, out));
+    for (const char* name : {"a-design.jpg", "b-panorama.jpg", "c-portrait.jpg"}) {
+        SCOPED_TRACE(name);
+        const QImage output(out + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_FALSE(output.isNull());
+        // The text's dark blue box, told apart from the red logo.
+        const QRect words = boundsOf(output, [](QRgb c) { return dark(c) && qRed(c) < 120; });
+        EXPECT_NEAR(words.left(), textShare.x() * output.width(), 1.5);
+        EXPECT_NEAR((words.top() + words.bottom() + 1) / 2.0, textShare.y() * output.height(), 1.5);
+        EXPECT_NEAR(words.height(), line.height(), 2) << "the line keeps its size";
+        const QRect mark = boundsOf(output, red);
+        EXPECT_NEAR(mark.left(), logoShare.x() * output.width(), 1.5);
+        EXPECT_NEAR(mark.top(), logoShare.y() * output.height(), 1.5);
+    }
+    EXPECT_EQ(QImage(out + QStringLiteral("/c-portrait.jpg")).size(), QSize(300, 400));
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }
 
 TEST_F(PlacementParityTest, WatermarkWithoutAReadableRegularFileIsNeverConfirmed) {
