@@ -1,5 +1,6 @@
 // Pages of plain 8-bit RGB are read straight from the file's bytes: the pixels must be those the
 // library gives, whatever the strips or the fill order, and a strip is never read past the end.
+#include "ImageClaim.h"
 #include "ImagingFixtures.h"
 #include "TestSupport.h"
 #include "TiffCodec.h"
@@ -110,6 +111,85 @@ TEST(TiffPageTest, AlphaPagesGiveTheColoursTheFileStoresWhetherMultipliedOrNot) 
             EXPECT_NEAR(qGreen(got), qGreen(want), 1) << x;
             EXPECT_NEAR(qBlue(got), qBlue(want), 1) << x;
         }
+    }
+}
+
+// A little-endian TIFF of YCbCr samples stored plainly in one strip, subsampled across x down.
+QString ycbcrTiff(const QString& path, int width, int height, int across, int down,
+                  const QByteArray& strip) {
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tif)
+        return {};
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+    TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, across, down);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+    const bool written =
+        TIFFWriteRawStrip(tif, 0, const_cast<char*>(strip.data()), strip.size()) == strip.size();
+    TIFFClose(tif);
+    return written ? path : QString();
+}
+
+// Subsampled YCbCr stored plainly lies in blocks: each holds its luma samples (2 x 2 here)
+// followed by one Cb and one Cr, so a 24 x 16 page takes 576 bytes, not three a pixel. The page
+// was refused as ending early. It reads as libtiff's own tiff2rgba reads it, whole blocks or not.
+TEST(TiffPageTest, SubsampledYCbCrPagesReadAsLibtiffReadsThem) {
+    QTemporaryDir dir;
+    const struct {
+        int width, height, across, down;
+    } cases[] = {{24, 16, 2, 2}, {23, 15, 2, 2}, {24, 16, 4, 2}, {22, 16, 2, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " in blocks of "
+                                        << c.across << " x " << c.down);
+        const int blocksAcross = (c.width + c.across - 1) / c.across;
+        const int blocksDown = (c.height + c.down - 1) / c.down;
+        QByteArray blocks;
+        for (int by = 0; by < blocksDown; ++by)
+            for (int bx = 0; bx < blocksAcross; ++bx) {
+                for (int i = 0; i < c.across * c.down; ++i)
+                    blocks += char(40 + 6 * bx + 3 * by + 5 * i);
+                blocks += char(90 + 7 * bx);  // Cb
+                blocks += char(170 - 5 * by); // Cr
+            }
+        const QString path = ycbcrTiff(dir.filePath(QStringLiteral("ycbcr.tif")), c.width, c.height,
+                                       c.across, c.down, blocks);
+        ASSERT_FALSE(path.isEmpty());
+        const QString rgba = dir.filePath(QStringLiteral("rgba.tif"));
+        const QString expectedPath = dir.filePath(QStringLiteral("expected.ppm"));
+        QFile::remove(expectedPath);
+        testsupport::runProgram(QStringLiteral("tiff2rgba"), {path, rgba});
+        testsupport::runProgram(QStringLiteral("convert"), {rgba, QStringLiteral("-alpha"),
+                                                            QStringLiteral("off"), expectedPath});
+        const QImage expected(expectedPath);
+        ASSERT_EQ(expected.size(), QSize(c.width, c.height)) << "libtiff read nothing";
+
+        // As the image box reads a TIFF for every road: the claim weighed, then the page decoded.
+        const QByteArray bytes = fixtures::readAll(path);
+        const imageclaim::Refusal refusal = imageclaim::refusal(bytes);
+        EXPECT_FALSE(refusal.refused()) << refusal.why.toStdString();
+        const DecodedImage read = tiffcodec::decodePage(bytes, 1);
+        ASSERT_TRUE(read.ok()) << read.error.toStdString();
+        ASSERT_EQ(read.image.size(), expected.size());
+        int largest = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const QRgb got = read.image.pixel(x, y), want = expected.pixel(x, y);
+                largest = std::max({largest, std::abs(qRed(got) - qRed(want)),
+                                    std::abs(qGreen(got) - qGreen(want)),
+                                    std::abs(qBlue(got) - qBlue(want))});
+            }
+        EXPECT_LE(largest, 1) << fixtures::dumpName(read.image, "ycbcr");
+        // A strip a byte short of its blocks still ends early, as the check every road makes
+        // before decoding finds.
+        const QByteArray cut =
+            fixtures::readAll(ycbcrTiff(dir.filePath(QStringLiteral("cut.tif")), c.width, c.height,
+                                        c.across, c.down, blocks.left(blocks.size() - 1)));
+        EXPECT_TRUE(imageclaim::refusal(cut).why.contains(QLatin1String("ends early")));
     }
 }
 

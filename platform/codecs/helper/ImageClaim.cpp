@@ -143,6 +143,7 @@ std::optional<Claim> tiffClaim(QIODevice& file, qint64 fileSize, const QByteArra
         Length = 257,
         BitsPerSample = 258,
         Compression = 259,
+        Photometric = 262,
         StripOffsets = 273,
         SamplesPerPixel = 277,
         RowsPerStrip = 278,
@@ -151,7 +152,8 @@ std::optional<Claim> tiffClaim(QIODevice& file, qint64 fileSize, const QByteArra
         TileWidth = 322,
         TileLength = 323,
         TileOffsets = 324,
-        TileByteCounts = 325
+        TileByteCounts = 325,
+        YCbCrSubsampling = 530
     };
     enum : std::uint32_t { Short = 3, Long = 4 };
     const qint64 directory = u32(head, 4);
@@ -185,6 +187,8 @@ std::optional<Claim> tiffClaim(QIODevice& file, qint64 fileSize, const QByteArra
     };
     Claim claim{0, 0, 0};
     TiffPage page;
+    std::uint64_t photometric = 0;
+    std::optional<std::vector<std::uint64_t>> subsampling;
     std::optional<std::vector<std::uint64_t>> offsets, lengths;
     for (qint64 i = 0; i < count; ++i) {
         const qsizetype entry = qsizetype(i * 12);
@@ -232,7 +236,21 @@ std::optional<Claim> tiffClaim(QIODevice& file, qint64 fileSize, const QByteArra
             if (!lengths)
                 lengths = values(entry);
             break;
+        case Photometric:
+            if (const auto value = values(entry); value && !value->empty())
+                photometric = value->front();
+            break;
+        case YCbCrSubsampling:
+            subsampling = values(entry);
+            break;
         }
+    }
+    // YCbCr is subsampled 2 x 2 unless its directory says otherwise.
+    constexpr std::uint64_t kYCbCr = 6;
+    if (photometric == kYCbCr) {
+        const bool given = subsampling && subsampling->size() == 2;
+        page.blockWidth = given ? std::uint32_t(subsampling->at(0)) : 2;
+        page.blockHeight = given ? std::uint32_t(subsampling->at(1)) : 2;
     }
     if (offsets && lengths && offsets->size() == lengths->size()) {
         std::vector<ByteRange> ranges;
@@ -486,19 +504,34 @@ QString tiffPageShortfall(const TiffPage& page, qint64 fileSize) {
     const auto bytesFor = [bitsPerPixel](std::uint64_t pixels) {
         return ceilDivide(saturatingProduct(pixels, bitsPerPixel), 8);
     };
-    // The pieces of one plane, and the rows and row bytes of each.
-    std::uint64_t perPlane = 0, pieceRows = 0, pieceRowBytes = 0;
+    // Subsampled YCbCr lies in blocks, a row of them for every blockHeight rows of pixels. Other
+    // factors than 1, 2 and 4 the decoder refuses.
+    const auto factor = [](std::uint32_t f) { return f == 1 || f == 2 || f == 4; };
+    const bool inBlocks = !page.separatePlanes && factor(page.blockWidth) &&
+                          factor(page.blockHeight) && page.blockWidth * page.blockHeight > 1;
+    const auto bytesForRows = [&](std::uint64_t width, std::uint64_t rows) {
+        if (!inBlocks)
+            return saturatingProduct(rows, bytesFor(width));
+        const std::uint64_t blockSamples = std::uint64_t(page.blockWidth) * page.blockHeight + 2;
+        const std::uint64_t blockRowBytes = ceilDivide(
+            saturatingProduct(saturatingProduct(ceilDivide(width, page.blockWidth), blockSamples),
+                              page.bitsPerSample),
+            8);
+        return saturatingProduct(ceilDivide(rows, page.blockHeight), blockRowBytes);
+    };
+    // The pieces of one plane, and the rows and width of each.
+    std::uint64_t perPlane = 0, pieceRows = 0, pieceWidth = 0;
     if (page.tiled) {
         if (page.tileWidth == 0 || page.tileLength == 0)
             return {}; // the decoder refuses the page
         perPlane = saturatingProduct(ceilDivide(page.width, page.tileWidth),
                                      ceilDivide(page.height, page.tileLength));
         pieceRows = page.tileLength;
-        pieceRowBytes = bytesFor(page.tileWidth);
+        pieceWidth = page.tileWidth;
     } else {
         pieceRows = page.rowsPerStrip == 0 ? page.height : std::min(page.rowsPerStrip, page.height);
         perPlane = ceilDivide(page.height, pieceRows);
-        pieceRowBytes = bytesFor(page.width);
+        pieceWidth = page.width;
     }
     const std::uint64_t needed = saturatingProduct(perPlane, planes);
     const QString endsEarly = tr("its data ends early.");
@@ -515,7 +548,7 @@ QString tiffPageShortfall(const TiffPage& page, qint64 fileSize) {
             const std::uint64_t rows =
                 page.tiled ? pieceRows
                            : std::min(pieceRows, page.height - (i % perPlane) * pieceRows);
-            if (length < saturatingProduct(rows, pieceRowBytes))
+            if (length < bytesForRows(pieceWidth, rows))
                 return endsEarly;
         }
         stored += length;
@@ -524,7 +557,7 @@ QString tiffPageShortfall(const TiffPage& page, qint64 fileSize) {
     const std::uint64_t ratio = tiffBytesPerByte(page, rowBytes);
     if (ratio == 0)
         return {};
-    const std::uint64_t raw = saturatingProduct(saturatingProduct(rowBytes, page.height), planes);
+    const std::uint64_t raw = saturatingProduct(bytesForRows(page.width, page.height), planes);
     if (stored > UINT64_MAX / ratio || stored * ratio >= raw)
         return {};
     return tr("its %1 bytes of pixel data cannot hold a %2 x %3 image.")

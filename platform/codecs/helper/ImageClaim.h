@@ -54,6 +54,11 @@ struct TiffPage {
     bool tiled = false;
     std::uint64_t tileWidth = 0;
     std::uint64_t tileLength = 0;
+    // Subsampled YCbCr (PhotometricInterpretation 6) stored side by side lies in blocks of this
+    // many luma samples across and down, each followed by one Cb and one Cr sample; 1 x 1 for
+    // every other page.
+    std::uint32_t blockWidth = 1;
+    std::uint32_t blockHeight = 1;
     std::vector<ByteRange> pieces; // its strips or tiles, in order
 };
 
