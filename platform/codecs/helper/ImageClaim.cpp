@@ -301,7 +301,16 @@ std::optional<Claim> wbmpClaim(QIODevice& file, qint64 fileSize, QString* why) {
         *why = damaged(tr("its header is not one of a WBMP picture."));
         return std::nullopt;
     }
-    return Claim{*width, *height, kBitPixelsPerByte};
+    const Claim claim{*width, *height, kBitPixelsPerByte};
+    if (!imageops::checkImageSize(claim.width, claim.height).isEmpty())
+        return claim; // refused as too large by the caller
+    // Sides within the bounds: the product stays far below 2^63. A reader would make up the
+    // rows the file does not hold.
+    if (at + claim.height * ((claim.width + 7) / 8) > fileSize) {
+        *why = damaged(tr("its data ends early."));
+        return std::nullopt;
+    }
+    return claim;
 }
 
 // BMP: the size of the info header tells its kind. The old 12-byte one holds sides of 16 bits
@@ -626,11 +635,11 @@ QSize claimedSize(QIODevice& file, qint64 fileSize, QStringView extension) {
     return QSize(int(claim->width), int(claim->height));
 }
 
-Refusal refusal(const QByteArray& bytes) {
+Refusal refusal(const QByteArray& bytes, QStringView extension) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    return refusal(buffer, bytes.size());
+    return refusal(buffer, bytes.size(), extension);
 }
 
 } // namespace imageclaim

@@ -34,7 +34,7 @@ struct Refusal {
 Refusal refusal(QIODevice& file, qint64 fileSize, QStringView extension = {});
 
 // The same for the whole file in memory.
-Refusal refusal(const QByteArray& bytes);
+Refusal refusal(const QByteArray& bytes, QStringView extension = {});
 
 // Bytes of a file: offset, length.
 using ByteRange = std::pair<std::uint64_t, std::uint64_t>;
