@@ -111,6 +111,36 @@ QString writePng(const QString& path, const QImage& image) {
     return path;
 }
 
+QByteArray pngChunk(const char* type, const QByteArray& data) {
+    const QByteArray typed = QByteArray(type, 4) + data;
+    quint32 crc = 0xFFFFFFFF; // the CRC-32 of ISO 3309, over the type and the data
+    for (const char byte : typed) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    QByteArray chunk(4, '\0');
+    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
+    chunk += typed + QByteArray(4, '\0');
+    qToBigEndian<quint32>(~crc, chunk.data() + chunk.size() - 4);
+    return chunk;
+}
+
+QByteArray pngFile(int width, int height, int depth, int colourType, const QList<QByteArray>& rows,
+                   const QByteArray& chunks) {
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(quint32(width), header.data());
+    qToBigEndian<quint32>(quint32(height), header.data() + 4);
+    header[8] = char(depth);
+    header[9] = char(colourType);
+    QByteArray filtered;
+    for (const QByteArray& row : rows)
+        filtered += QByteArray(1, '\0') + row;
+    // qCompress puts the length before a zlib stream.
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + chunks +
+           pngChunk("IDAT", qCompress(filtered).mid(4)) + pngChunk("IEND", {});
+}
+
 QString writeJpeg(const QString& path, const QImage& image, bool progressive, int densityUnit,
                   int density) {
     {

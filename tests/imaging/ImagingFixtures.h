@@ -4,6 +4,7 @@
 // or swapped channels show up at once.
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <optional>
 #include <string>
@@ -24,6 +25,13 @@ void writeAll(const QString& path, const QByteArray& data);
 
 // Writers; each returns the path it wrote.
 QString writePng(const QString& path, const QImage& image);
+// A PNG written byte by byte, of kinds and damage no writer makes: its header, the chunks given
+// (each from pngChunk) and the rows (each packed at the bit depth, without its filter byte)
+// deflated into one data chunk, then its end.
+QByteArray pngFile(int width, int height, int depth, int colourType, const QList<QByteArray>& rows,
+                   const QByteArray& chunks = {});
+// One PNG chunk: its length, type, data and checksum.
+QByteArray pngChunk(const char* type, const QByteArray& data);
 // A JFIF JPEG whose density unit and X and Y density are set as given.
 QString writeJpeg(const QString& path, const QImage& image, bool progressive, int densityUnit = 1,
                   int density = 72);
