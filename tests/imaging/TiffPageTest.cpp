@@ -114,27 +114,6 @@ TEST(TiffPageTest, AlphaPagesGiveTheColoursTheFileStoresWhetherMultipliedOrNot) 
     }
 }
 
-// A little-endian TIFF of YCbCr samples stored plainly in one strip, subsampled across x down.
-QString ycbcrTiff(const QString& path, int width, int height, int across, int down,
-                  const QByteArray& strip) {
-    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
-    if (!tif)
-        return {};
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
-    TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, across, down);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
-    const bool written =
-        TIFFWriteRawStrip(tif, 0, const_cast<char*>(strip.data()), strip.size()) == strip.size();
-    TIFFClose(tif);
-    return written ? path : QString();
-}
-
 // Subsampled YCbCr stored plainly lies in blocks: each holds its luma samples (2 x 2 here)
 // followed by one Cb and one Cr, so a 24 x 16 page takes 576 bytes, not three a pixel. The page
 // was refused as ending early. It reads as libtiff's own tiff2rgba reads it, whole blocks or not.
@@ -146,26 +125,10 @@ TEST(TiffPageTest, SubsampledYCbCrPagesReadAsLibtiffReadsThem) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " in blocks of "
                                         << c.across << " x " << c.down);
-        const int blocksAcross = (c.width + c.across - 1) / c.across;
-        const int blocksDown = (c.height + c.down - 1) / c.down;
-        QByteArray blocks;
-        for (int by = 0; by < blocksDown; ++by)
-            for (int bx = 0; bx < blocksAcross; ++bx) {
-                for (int i = 0; i < c.across * c.down; ++i)
-                    blocks += char(40 + 6 * bx + 3 * by + 5 * i);
-                blocks += char(90 + 7 * bx);  // Cb
-                blocks += char(170 - 5 * by); // Cr
-            }
-        const QString path = ycbcrTiff(dir.filePath(QStringLiteral("ycbcr.tif")), c.width, c.height,
-                                       c.across, c.down, blocks);
-        ASSERT_FALSE(path.isEmpty());
-        const QString rgba = dir.filePath(QStringLiteral("rgba.tif"));
-        const QString expectedPath = dir.filePath(QStringLiteral("expected.ppm"));
-        QFile::remove(expectedPath);
-        testsupport::runProgram(QStringLiteral("tiff2rgba"), {path, rgba});
-        testsupport::runProgram(QStringLiteral("convert"), {rgba, QStringLiteral("-alpha"),
-                                                            QStringLiteral("off"), expectedPath});
-        const QImage expected(expectedPath);
+        const QByteArray blocks = fixtures::ycbcrBlocks(c.width, c.height, c.across, c.down);
+        const QString path = fixtures::writeYCbCrTiff(dir.filePath(QStringLiteral("ycbcr.tif")),
+                                                      c.width, c.height, c.across, c.down, blocks);
+        const QImage expected = fixtures::readByLibtiff(path);
         ASSERT_EQ(expected.size(), QSize(c.width, c.height)) << "libtiff read nothing";
 
         // As the image box reads a TIFF for every road: the claim weighed, then the page decoded.
@@ -175,20 +138,13 @@ TEST(TiffPageTest, SubsampledYCbCrPagesReadAsLibtiffReadsThem) {
         const DecodedImage read = tiffcodec::decodePage(bytes, 1);
         ASSERT_TRUE(read.ok()) << read.error.toStdString();
         ASSERT_EQ(read.image.size(), expected.size());
-        int largest = 0;
-        for (int y = 0; y < c.height; ++y)
-            for (int x = 0; x < c.width; ++x) {
-                const QRgb got = read.image.pixel(x, y), want = expected.pixel(x, y);
-                largest = std::max({largest, std::abs(qRed(got) - qRed(want)),
-                                    std::abs(qGreen(got) - qGreen(want)),
-                                    std::abs(qBlue(got) - qBlue(want))});
-            }
-        EXPECT_LE(largest, 1) << fixtures::dumpName(read.image, "ycbcr");
+        EXPECT_LE(fixtures::largestChannelDifference(read.image, expected), 1)
+            << fixtures::dumpName(read.image, "ycbcr");
         // A strip a byte short of its blocks still ends early, as the check every road makes
         // before decoding finds.
-        const QByteArray cut =
-            fixtures::readAll(ycbcrTiff(dir.filePath(QStringLiteral("cut.tif")), c.width, c.height,
-                                        c.across, c.down, blocks.left(blocks.size() - 1)));
+        const QByteArray cut = fixtures::readAll(
+            fixtures::writeYCbCrTiff(dir.filePath(QStringLiteral("cut.tif")), c.width, c.height,
+                                     c.across, c.down, blocks.left(blocks.size() - 1)));
         EXPECT_TRUE(imageclaim::refusal(cut).why.contains(QLatin1String("ends early")));
     }
 }

@@ -185,6 +185,23 @@ TEST(EveryRoad, ATransparentGreyInALowBitGreyPngIsItsAlpha) {
     }
 }
 
+// An uncompressed YCbCr TIFF subsampled 2 x 2 (24 x 16 pixels in 576 bytes) was refused on every
+// road as ending early, its strip weighed at three bytes a pixel. Every road reads it as libtiff
+// does.
+TEST(EveryRoad, ASubsampledYCbCrTiffReadsAsLibtiffReadsIt) {
+    QTemporaryDir dir;
+    const QString path = fixtures::writeYCbCrTiff(dir.filePath(QStringLiteral("ycbcr.tif")), 24, 16,
+                                                  2, 2, fixtures::ycbcrBlocks(24, 16, 2, 2));
+    const QImage expected = fixtures::readByLibtiff(path);
+    ASSERT_EQ(expected.size(), QSize(24, 16)) << "libtiff read nothing";
+    for (const Reading& reading : readOnEveryRoad(path)) {
+        SCOPED_TRACE(reading.road);
+        ASSERT_EQ(reading.picture.size(), expected.size()) << reading.why.toStdString();
+        EXPECT_LE(fixtures::largestChannelDifference(reading.picture, expected), 1)
+            << fixtures::dumpName(reading.picture, "ycbcr");
+    }
+}
+
 // A damaged PNG, WebP or JPEG 2000 was told on the batch's and the preview's roads only as
 // "damaged or of a kind that cannot be read", and on the box's in the libraries' own words ("Failed
 // to decode image!", text over two lines). Every road names the cause in the program's words. The
