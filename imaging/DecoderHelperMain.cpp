@@ -71,9 +71,11 @@ Reply handle(Job job, QDataStream& in, const QByteArray& file) {
         qint32 filter = FILTER_BICUBIC;
         in >> percent >> filter;
         int format = FIF_UNKNOWN;
+        QString why;
         Reply reply = imageReply(modFreeImage::fncFILoadPictureInProcess(
-            path, width, height, percent, FREE_IMAGE_FILTER(filter), format));
+            path, width, height, percent, FREE_IMAGE_FILTER(filter), format, nullptr, &why));
         reply.number = format;
+        reply.text = why;
         return reply;
     }
     case Job::FreeImageSized: {
@@ -83,9 +85,11 @@ Reply handle(Job job, QDataStream& in, const QByteArray& file) {
         in >> path >> mode >> boxWidth >> boxHeight >> backColor;
         announce(path);
         int width = 0, height = 0;
+        QString why;
         Reply reply = imageReply(modKindrel::fncLoadWithFreeImageInProcess(
-            path, LoadMode(mode), boxWidth, boxHeight, backColor, width, height));
+            path, LoadMode(mode), boxWidth, boxHeight, backColor, width, height, &why));
         reply.size = QSize(width, height);
+        reply.text = why;
         return reply;
     }
     case Job::DevIL: {
@@ -98,7 +102,10 @@ Reply handle(Job job, QDataStream& in, const QByteArray& file) {
         QString path, extension;
         in >> path >> extension;
         announce(path);
-        return imageReply(modJPEG2000::fncLoadJPEG2000InProcess(path, extension));
+        QString why;
+        Reply reply = imageReply(modJPEG2000::fncLoadJPEG2000InProcess(path, extension, &why));
+        reply.text = why;
+        return reply;
     }
     case Job::Jpeg2000Reduced: {
         QString path, extension;

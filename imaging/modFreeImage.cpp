@@ -6,32 +6,20 @@
 #include "MappedFile.h"
 #include "RegularFile.h"
 #include "SharedMemory.h"
-#include "TiffCodec.h"
 #include "WebpDirect.h"
 #include "modConvert.h"
 
 #include <QFile>
-#include <QLoggingCategory>
 #include <QSaveFile>
-#include <mutex>
-
-Q_LOGGING_CATEGORY(lcFreeImage, "quillomar.imaging.freeimage", QtWarningMsg)
 
 namespace modFreeImage {
 
 namespace {
 
-void logLibraryMessage(FREE_IMAGE_FORMAT format, const char* message) {
-    qCDebug(lcFreeImage) << "format" << format << message;
-}
-
+// One handler of the library's messages serves both this layer and the box's reading, which
+// names the damage it found from them.
 void ensureInitialised() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        FreeImage_Initialise(FALSE);
-        FreeImage_SetOutputMessage(logLibraryMessage);
-        tiffcodec::subInstallMessageHandlers();
-    });
+    freeimagecodec::initialise();
 }
 
 QByteArray nativeName(const QString& path) {
@@ -100,7 +88,7 @@ bool hasSize(const FISize& size) {
 FIBITMAP* to32Bits(FIBITMAP* bitmap) {
     if (FIBITMAP* direct = FreeImage_ConvertTo32Bits(bitmap))
         return direct;
-    FIBITMAP* standard = FreeImage_ConvertToStandardType(bitmap, TRUE);
+    FIBITMAP* standard = freeimagecodec::eightBitsPerSample(bitmap);
     if (!standard)
         standard = FreeImage_ToneMapping(bitmap, FITMO_DRAGO03);
     if (!standard)
@@ -111,16 +99,24 @@ FIBITMAP* to32Bits(FIBITMAP* bitmap) {
 }
 
 // A still WebP file read by our own reader straight into the picture handed back, as the
-// library's loading gives it (alpha straight); null for what that reader leaves to the library:
-// an animation, a damaged file, one that is no WebP after all.
-QImage readWebp(const QString& fileName) {
+// library's loading gives it (alpha straight), or why it cannot be read; nullopt for what that
+// reader leaves to the library: an animation, one that is no WebP after all.
+std::optional<DecodedImage> readWebp(const QString& fileName) {
     QFile file;
     if (!regularfile::open(file, fileName))
-        return {};
+        return std::nullopt;
     const mappedfile::Contents contents = mappedfile::readWhole(file);
-    std::optional<DecodedImage> read =
-        webpdirect::decode(contents.bytes, webpdirect::Alpha::Straight);
-    return read && read->ok() ? std::move(read->image) : QImage();
+    return webpdirect::decode(contents.bytes, webpdirect::Alpha::Straight);
+}
+
+// Why the library could not load the file, as the box's own reading of its content says: in the
+// program's words, naming the damage where the format's reader knows it.
+QString whyUnreadable(const QString& fileName) {
+    constexpr qint64 kMaxBytes = qint64(1) << 30;
+    QFile file;
+    if (!regularfile::open(file, fileName) || file.size() > kMaxBytes)
+        return {};
+    return freeimagecodec::decodeInProcess(mappedfile::readWhole(file).bytes, fileName).error;
 }
 
 } // namespace
@@ -335,7 +331,8 @@ FIBITMAP* fncFIFromPicture(const QImage& picture) {
 }
 
 QImage fncFILoadPictureInProcess(const QString& fileName, FISize width, FISize height, bool percent,
-                                 FREE_IMAGE_FILTER filter, int& formatCode, ImagingError* error) {
+                                 FREE_IMAGE_FILTER filter, int& formatCode, ImagingError* error,
+                                 QString* why) {
     if (fileName.isEmpty())
         return {};
     ensureInitialised();
@@ -359,8 +356,16 @@ QImage fncFILoadPictureInProcess(const QString& fileName, FISize width, FISize h
         return picture;
     }
     if (format == FIF_WEBP && !hasSize(width) && !hasSize(height)) {
-        if (QImage picture = readWebp(fileName); !picture.isNull())
-            return picture;
+        if (std::optional<DecodedImage> read = readWebp(fileName)) {
+            // A damaged file goes no further: the library would take the whole picture's memory
+            // again before it found the damage.
+            if (!read->ok()) {
+                setError(error, ImagingError::InvalidPicture);
+                if (why)
+                    *why = read->error;
+            }
+            return std::move(read->image);
+        }
     }
     // Where the format allows it, the size is read first so that a hostile header cannot make
     // the library allocate an absurd bitmap.
@@ -372,6 +377,8 @@ QImage fncFILoadPictureInProcess(const QString& fileName, FISize width, FISize h
             FreeImage_Unload(header);
         if (!fits) {
             setError(error, ImagingError::InvalidPicture);
+            if (why)
+                *why = whyUnreadable(fileName);
             return {};
         }
     }
@@ -379,6 +386,8 @@ QImage fncFILoadPictureInProcess(const QString& fileName, FISize width, FISize h
         FreeImage_Load(format, name.constData(), freeimagecodec::pixelLoadFlags(format));
     if (!bitmap) {
         setError(error, ImagingError::InvalidPicture);
+        if (why)
+            *why = whyUnreadable(fileName);
         return {};
     }
     if (hasSize(width) || hasSize(height)) {

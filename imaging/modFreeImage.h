@@ -82,10 +82,11 @@ FIBITMAP* fncFIFromPicture(const QImage& picture);
 // The library runs in the decoder helper: a file that crashes or hangs it fails the same way.
 QImage fncFILoadPicture(const QString& fileName, FISize width, FISize height, bool percent,
                         FREE_IMAGE_FILTER filter, int& formatCode, ImagingError* error = nullptr);
-// The same load in this process; only the decoder helper calls it.
+// The same load in this process; only the decoder helper calls it. `why` (when given) receives
+// the reason for the user when the file cannot be read.
 QImage fncFILoadPictureInProcess(const QString& fileName, FISize width, FISize height, bool percent,
                                  FREE_IMAGE_FILTER filter, int& formatCode,
-                                 ImagingError* error = nullptr);
+                                 ImagingError* error = nullptr, QString* why = nullptr);
 // A size argument for the decoder helper, and back.
 QByteArray fncPackSize(const FISize& size);
 FISize fncUnpackSize(QDataStream& in);

@@ -4,6 +4,7 @@
 #include "FittedSize.h"
 #include "ImageClaim.h"
 #include "LoadMode.h"
+#include "MappedFile.h"
 #include "RegularFile.h"
 #include "SharedMemory.h"
 
@@ -160,9 +161,17 @@ OPJ_UINT32 resolutionLevels(opj_codec_t* codec, OPJ_UINT32 components) {
     return std::max<OPJ_UINT32>(levels, 1);
 }
 
+// Why the decoder stopped on the file at `stage`, for the user.
+QString failure(const QString& path, imageclaim::Jpeg2000Stage stage) {
+    QFile file;
+    return imageclaim::jpeg2000Failure(
+        regularfile::open(file, path) ? mappedfile::readWhole(file).bytes : QByteArray(), stage);
+}
+
 // Decodes the file whole, or, with a pane, at the smallest resolution level whose picture still
 // covers the whole picture fitted into the pane; then a null image when only the whole one does.
-Reduced decode(const QString& path, const QString& extension, QSize pane) {
+// Why there is no picture goes to *why when the file is damaged or too large.
+Reduced decode(const QString& path, const QString& extension, QSize pane, QString* why) {
     const OPJ_CODEC_FORMAT format = codecFor(path, extension);
     if (format == OPJ_CODEC_UNKNOWN)
         return {};
@@ -182,16 +191,24 @@ Reduced decode(const QString& path, const QString& extension, QSize pane) {
         return {};
 
     opj_image_t* rawImage = nullptr;
-    if (!opj_read_header(stream.get(), codec.get(), &rawImage))
+    if (!opj_read_header(stream.get(), codec.get(), &rawImage)) {
+        *why = failure(path, imageclaim::Jpeg2000Stage::Header);
         return {};
+    }
     std::unique_ptr<opj_image_t, ImageDeleter> image(rawImage);
     // The header's size is checked before the decoder allocates anything for the pixels; a
     // reduced decode is refused whatever the whole one is, so both tell the same.
     const qint64 width = qint64(image->x1) - image->x0;
     const qint64 height = qint64(image->y1) - image->y0;
-    if (width <= 0 || height <= 0 || width * height > kMaxPicturePixels ||
-        !imageclaim::jpeg2000Refusal(width, height, image->numcomps).isEmpty())
+    if (width <= 0 || height <= 0 || width * height > kMaxPicturePixels) {
+        *why = failure(path, imageclaim::Jpeg2000Stage::Header);
         return {};
+    }
+    if (const QString refused = imageclaim::jpeg2000Refusal(width, height, image->numcomps);
+        !refused.isEmpty()) {
+        *why = refused;
+        return {};
+    }
     if (!pane.isEmpty()) {
         const QSize target = fncFittedSize(QSize(int(width), int(height)), pane);
         OPJ_UINT32 reduce = resolutionLevels(codec.get(), image->numcomps) - 1;
@@ -205,8 +222,10 @@ Reduced decode(const QString& path, const QString& extension, QSize pane) {
             return {};
     }
     if (!opj_decode(codec.get(), stream.get(), image.get()) ||
-        !opj_end_decompress(codec.get(), stream.get()))
+        !opj_end_decompress(codec.get(), stream.get())) {
+        *why = failure(path, imageclaim::Jpeg2000Stage::Data);
         return {};
+    }
     return {toPicture(*image), QSize(int(width), int(height))};
 }
 
@@ -220,8 +239,12 @@ QImage fncLoadJPEG2000(const QString& path, const QString& extension, QString* w
     return std::move(reply.image);
 }
 
-QImage fncLoadJPEG2000InProcess(const QString& path, const QString& extension) {
-    return decode(path, extension, {}).image;
+QImage fncLoadJPEG2000InProcess(const QString& path, const QString& extension, QString* why) {
+    QString reason;
+    QImage image = decode(path, extension, {}, &reason).image;
+    if (why)
+        *why = reason;
+    return image;
 }
 
 Reduced fncLoadJPEG2000Reduced(const QString& path, const QString& extension, QSize pane) {
@@ -235,7 +258,8 @@ Reduced fncLoadJPEG2000Reduced(const QString& path, const QString& extension, QS
 Reduced fncLoadJPEG2000ReducedInProcess(const QString& path, const QString& extension, QSize pane) {
     if (pane.isEmpty())
         return {};
-    return decode(path, extension, pane);
+    QString ignored; // the whole road tells why
+    return decode(path, extension, pane, &ignored);
 }
 
 } // namespace modJPEG2000

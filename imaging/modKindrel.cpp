@@ -280,11 +280,12 @@ QImage fncScalePicture(const QImage& picture, LoadMode mode, int boxWidth, int b
 
 QImage fncLoadWithFreeImageInProcess(const QString& path, LoadMode mode, int boxWidth,
                                      int boxHeight, modConvert::OleColor backColor,
-                                     int& sourceWidth, int& sourceHeight) {
+                                     int& sourceWidth, int& sourceHeight, QString* why) {
     int format = FIF_UNKNOWN;
-    const QImage picture = imageorientation::upright(
-        modFreeImage::fncFILoadPictureInProcess(path, {}, {}, false, FILTER_BICUBIC, format),
-        imageorientation::readFile(path));
+    const QImage picture =
+        imageorientation::upright(modFreeImage::fncFILoadPictureInProcess(
+                                      path, {}, {}, false, FILTER_BICUBIC, format, nullptr, why),
+                                  imageorientation::readFile(path));
     if (picture.isNull())
         return {};
     sourceWidth = picture.width();

@@ -35,9 +35,10 @@ enum class LoadRoute {
 LoadRoute fncChooseRoute(int freeImageType, const QString& extension);
 
 // The FreeImage route's decoding and sizing in this process; only the decoder helper calls it.
+// `why` (when given) receives the reason for the user when the file cannot be read.
 QImage fncLoadWithFreeImageInProcess(const QString& path, LoadMode mode, int boxWidth,
                                      int boxHeight, modConvert::OleColor backColor,
-                                     int& sourceWidth, int& sourceHeight);
+                                     int& sourceWidth, int& sourceHeight, QString* why = nullptr);
 
 // Loads the file through the given route. sourceWidth and sourceHeight receive the image's own
 // size whenever it was decoded, and are left alone otherwise. `why` (when given) receives the

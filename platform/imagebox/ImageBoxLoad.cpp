@@ -10,6 +10,7 @@
 #include "TiffCodec.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -81,7 +82,8 @@ ImageBox::PreparedFile ImageBox::PrepareFile(const QString& path, int page) {
         decoded = DecodedImage::failure(tr("The file %1 cannot be opened: %2").arg(path, why));
     } else if (status == ReadStatus::TooLarge) {
         decoded = DecodedImage::failure(tr("The file %1 is too large to load.").arg(path), true);
-    } else if (const imageclaim::Refusal bomb = imageclaim::refusal(prepared.bytes);
+    } else if (const imageclaim::Refusal bomb =
+                   imageclaim::refusal(prepared.bytes, QFileInfo(path).suffix());
                bomb.refused()) {
         decoded = DecodedImage::failure(bomb.why, bomb.tooLarge);
     } else if (jpegcodec::looksLikeJpeg(prepared.bytes)) {

@@ -293,6 +293,34 @@ TEST_F(HostileBatchTest, ASourceRewrittenThroughASharedMappingWithoutATraceIsNev
     }
 }
 
+// A watermark picture that cannot be read fails every photo that asks for it, with the reason: a
+// WBMP of 18 bytes claiming 20000 x 20000 pixels was decoded into gigabytes for each photo, and the
+// photos were "saved" without their mark.
+TEST_F(HostileBatchTest, AWatermarkThatCannotBeReadFailsItsPhotos) {
+    const QString mark = dir.filePath(QStringLiteral("mark.wbmp"));
+    fixtures::writeAll(mark,
+                       QByteArray("\x00\x00\x81\x9C\x20\x81\x9C\x20", 8) + QByteArray(10, '\0'));
+    tasks = taskfixtures::taskList(
+        {taskfixtures::row(QStringLiteral("9"), {QStringLiteral("False"), QStringLiteral("40"),
+                                                 QStringLiteral("0"), mark})});
+    modINI::gSetup.BatchSaveSettings.ProcessTasks = 1;
+    addRow(QStringLiteral("one-out"), photo(QStringLiteral("one.jpg"), 11));
+    addRow(QStringLiteral("two-out"), photo(QStringLiteral("two.jpg"), 12));
+    fixtures::ReportRecorder reports;
+    QElapsedTimer clock;
+    clock.start();
+    const BatchSummary summary = run();
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(summary.saved, 0);
+    ASSERT_EQ(summary.items.size(), 2u);
+    for (const BatchItemResult& item : summary.items) {
+        EXPECT_EQ(item.outcome, Outcome::Failed);
+        EXPECT_TRUE(item.reason.contains(QLatin1String("its data ends early")))
+            << item.reason.toStdString();
+    }
+    EXPECT_EQ(QDir(photos).entryList(QDir::Files).size(), 2);
+}
+
 // Every failed item says why in the user's words: the check that refused the file's claim, that it
 // is no regular file or is empty, that its data is damaged, that the picture is too large for a
 // JPEG file; never only that the file cannot be read.

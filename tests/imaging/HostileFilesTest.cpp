@@ -280,7 +280,7 @@ TEST(HostileFilesTest, TinyFilesThatClaimHugeImagesAreRefusedBeforeDecoding) {
     EXPECT_LT(clock.elapsed(), 1000);
     QFile file(wbmp);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(imageclaim::refusal(file, file.size(), u"WBMP").why.contains("cannot hold"));
+    EXPECT_TRUE(imageclaim::refusal(file, file.size(), u"WBMP").why.contains("ends early"));
     EXPECT_FALSE(imageclaim::refusal(file, file.size(), u"bin").refused());
     // The check before decoding weighs the first page; the box may decode any page, so its TIFF
     // decoder refuses shared strips by itself as well.

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QtEndian>
+#include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 #include <tiffio.h>
 
@@ -111,6 +113,36 @@ QString writePng(const QString& path, const QImage& image) {
     return path;
 }
 
+QByteArray pngChunk(const char* type, const QByteArray& data) {
+    const QByteArray typed = QByteArray(type, 4) + data;
+    quint32 crc = 0xFFFFFFFF; // the CRC-32 of ISO 3309, over the type and the data
+    for (const char byte : typed) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    QByteArray chunk(4, '\0');
+    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
+    chunk += typed + QByteArray(4, '\0');
+    qToBigEndian<quint32>(~crc, chunk.data() + chunk.size() - 4);
+    return chunk;
+}
+
+QByteArray pngFile(int width, int height, int depth, int colourType, const QList<QByteArray>& rows,
+                   const QByteArray& chunks) {
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(quint32(width), header.data());
+    qToBigEndian<quint32>(quint32(height), header.data() + 4);
+    header[8] = char(depth);
+    header[9] = char(colourType);
+    QByteArray filtered;
+    for (const QByteArray& row : rows)
+        filtered += QByteArray(1, '\0') + row;
+    // qCompress puts the length before a zlib stream.
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + chunks +
+           pngChunk("IDAT", qCompress(filtered).mid(4)) + pngChunk("IEND", {});
+}
+
 QString writeJpeg(const QString& path, const QImage& image, bool progressive, int densityUnit,
                   int density) {
     {
@@ -158,6 +190,59 @@ QString writeTiff(const QString& path, const QImage& image, bool bigEndian,
     }
     TIFFClose(tiff);
     return path;
+}
+
+QString writeYCbCrTiff(const QString& path, int width, int height, int across, int down,
+                       const QByteArray& strip) {
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "wl");
+    require(tif, "TIFF not opened");
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+    TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, across, down);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+    const bool written =
+        TIFFWriteRawStrip(tif, 0, const_cast<char*>(strip.data()), strip.size()) == strip.size();
+    TIFFClose(tif);
+    require(written, "TIFF strip not written");
+    return path;
+}
+
+QByteArray ycbcrBlocks(int width, int height, int across, int down) {
+    QByteArray blocks;
+    for (int by = 0; by < (height + down - 1) / down; ++by)
+        for (int bx = 0; bx < (width + across - 1) / across; ++bx) {
+            for (int i = 0; i < across * down; ++i)
+                blocks += char(40 + 6 * bx + 3 * by + 5 * i);
+            blocks += char(90 + 7 * bx);  // Cb
+            blocks += char(170 - 5 * by); // Cr
+        }
+    return blocks;
+}
+
+QImage readByLibtiff(const QString& path) {
+    const QString rgba = path + QStringLiteral(".rgba.tif");
+    const QString plain = path + QStringLiteral(".ppm");
+    QFile::remove(plain);
+    testsupport::runProgram(QStringLiteral("tiff2rgba"), {path, rgba});
+    testsupport::runProgram(QStringLiteral("convert"),
+                            {rgba, QStringLiteral("-alpha"), QStringLiteral("off"), plain});
+    return QImage(plain);
+}
+
+int largestChannelDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)),
+                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    return largest;
 }
 
 QString writeGif(const QString& path, const QImage& image) {

@@ -4,6 +4,7 @@
 // or swapped channels show up at once.
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <optional>
 #include <string>
@@ -24,6 +25,13 @@ void writeAll(const QString& path, const QByteArray& data);
 
 // Writers; each returns the path it wrote.
 QString writePng(const QString& path, const QImage& image);
+// A PNG written byte by byte, of kinds and damage no writer makes: its header, the chunks given
+// (each from pngChunk) and the rows (each packed at the bit depth, without its filter byte)
+// deflated into one data chunk, then its end.
+QByteArray pngFile(int width, int height, int depth, int colourType, const QList<QByteArray>& rows,
+                   const QByteArray& chunks = {});
+// One PNG chunk: its length, type, data and checksum.
+QByteArray pngChunk(const char* type, const QByteArray& data);
 // A JFIF JPEG whose density unit and X and Y density are set as given.
 QString writeJpeg(const QString& path, const QImage& image, bool progressive, int densityUnit = 1,
                   int density = 72);
@@ -33,6 +41,17 @@ QString writeJpeg(const QString& path, const QImage& image, bool progressive, in
 QString writeTiff(const QString& path, const QImage& image, bool bigEndian,
                   std::optional<double> xResolution = {}, std::optional<int> unit = {},
                   int rowsPerStrip = 0, bool lowBitFirst = false);
+// A little-endian TIFF of YCbCr samples stored plainly in one strip, subsampled `across` x
+// `down`: the strip is written as given.
+QString writeYCbCrTiff(const QString& path, int width, int height, int across, int down,
+                       const QByteArray& strip);
+// Blocks of made-up YCbCr samples for such a strip: a block's luma samples followed by one Cb and
+// one Cr, a row of blocks for every `down` rows, partial blocks at the edges whole.
+QByteArray ycbcrBlocks(int width, int height, int across, int down);
+// The picture as libtiff's own tiff2rgba reads the TIFF, without alpha; null when it read nothing.
+QImage readByLibtiff(const QString& path);
+// The largest difference of any colour channel between two pictures of one size.
+int largestChannelDifference(const QImage& a, const QImage& b);
 QString writeGif(const QString& path, const QImage& image);
 // A 24-bit BMP, rows stored top-down (negative height) or bottom-up, with an info header of
 // 40 bytes or of a later version (52, 56, 108 or 124 bytes, sRGB, no profile).

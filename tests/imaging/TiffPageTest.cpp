@@ -1,5 +1,6 @@
 // Pages of plain 8-bit RGB are read straight from the file's bytes: the pixels must be those the
 // library gives, whatever the strips or the fill order, and a strip is never read past the end.
+#include "ImageClaim.h"
 #include "ImagingFixtures.h"
 #include "TestSupport.h"
 #include "TiffCodec.h"
@@ -110,6 +111,41 @@ TEST(TiffPageTest, AlphaPagesGiveTheColoursTheFileStoresWhetherMultipliedOrNot) 
             EXPECT_NEAR(qGreen(got), qGreen(want), 1) << x;
             EXPECT_NEAR(qBlue(got), qBlue(want), 1) << x;
         }
+    }
+}
+
+// Subsampled YCbCr stored plainly lies in blocks: each holds its luma samples (2 x 2 here)
+// followed by one Cb and one Cr, so a 24 x 16 page takes 576 bytes, not three a pixel. The page
+// was refused as ending early. It reads as libtiff's own tiff2rgba reads it, whole blocks or not.
+TEST(TiffPageTest, SubsampledYCbCrPagesReadAsLibtiffReadsThem) {
+    QTemporaryDir dir;
+    const struct {
+        int width, height, across, down;
+    } cases[] = {{24, 16, 2, 2}, {23, 15, 2, 2}, {24, 16, 4, 2}, {22, 16, 2, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " in blocks of "
+                                        << c.across << " x " << c.down);
+        const QByteArray blocks = fixtures::ycbcrBlocks(c.width, c.height, c.across, c.down);
+        const QString path = fixtures::writeYCbCrTiff(dir.filePath(QStringLiteral("ycbcr.tif")),
+                                                      c.width, c.height, c.across, c.down, blocks);
+        const QImage expected = fixtures::readByLibtiff(path);
+        ASSERT_EQ(expected.size(), QSize(c.width, c.height)) << "libtiff read nothing";
+
+        // As the image box reads a TIFF for every road: the claim weighed, then the page decoded.
+        const QByteArray bytes = fixtures::readAll(path);
+        const imageclaim::Refusal refusal = imageclaim::refusal(bytes);
+        EXPECT_FALSE(refusal.refused()) << refusal.why.toStdString();
+        const DecodedImage read = tiffcodec::decodePage(bytes, 1);
+        ASSERT_TRUE(read.ok()) << read.error.toStdString();
+        ASSERT_EQ(read.image.size(), expected.size());
+        EXPECT_LE(fixtures::largestChannelDifference(read.image, expected), 1)
+            << fixtures::dumpName(read.image, "ycbcr");
+        // A strip a byte short of its blocks still ends early, as the check every road makes
+        // before decoding finds.
+        const QByteArray cut = fixtures::readAll(
+            fixtures::writeYCbCrTiff(dir.filePath(QStringLiteral("cut.tif")), c.width, c.height,
+                                     c.across, c.down, blocks.left(blocks.size() - 1)));
+        EXPECT_TRUE(imageclaim::refusal(cut).why.contains(QLatin1String("ends early")));
     }
 }
 

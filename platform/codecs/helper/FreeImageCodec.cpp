@@ -2,6 +2,7 @@
 
 #include "BmpDirect.h"
 #include "DecoderHelper.h"
+#include "ImageClaim.h"
 #include "ImageResult.h"
 #include "PngDirect.h"
 #include "SharedMemory.h"
@@ -28,16 +29,6 @@ thread_local QString t_lastMessage;
 
 void recordMessage(FREE_IMAGE_FORMAT, const char* message) {
     t_lastMessage = QString::fromUtf8(message ? message : "");
-}
-
-void initialise() {
-    static const bool done = [] {
-        FreeImage_Initialise(FALSE);
-        FreeImage_SetOutputMessage(recordMessage);
-        tiffcodec::subInstallMessageHandlers();
-        return true;
-    }();
-    Q_UNUSED(done);
 }
 
 using Dib = std::unique_ptr<FIBITMAP, decltype(&FreeImage_Unload)>;
@@ -136,6 +127,16 @@ constexpr quint16 kPsdIndexedMode = 2;
 constexpr quint32 kPsdPaletteBytes = 768;
 
 } // namespace
+
+void initialise() {
+    static const bool done = [] {
+        FreeImage_Initialise(FALSE);
+        FreeImage_SetOutputMessage(recordMessage);
+        tiffcodec::subInstallMessageHandlers();
+        return true;
+    }();
+    Q_UNUSED(done);
+}
 
 // The image resources are left out because the box reads them through Exiv2 and the library's
 // reader does not survive damaged ones; the sections and rows are checked because that reader
@@ -301,7 +302,7 @@ QImage toQImage(FIBITMAP* source) {
     // 16 bits per channel colour (PNG, PSD) has no standard type of its own; the library's
     // 32-bit conversion takes it down to 8 bits per channel directly.
     if (type != FIT_BITMAP && type != FIT_RGB16 && type != FIT_RGBA16) {
-        standard = makeDib(FreeImage_ConvertToStandardType(source, TRUE));
+        standard = makeDib(eightBitsPerSample(source));
         dib = standard.get();
         if (!dib)
             return {};
@@ -381,15 +382,38 @@ Dib toDib(const colorreduction::ReducedImage& image) {
 
 } // namespace
 
+FIBITMAP* eightBitsPerSample(FIBITMAP* bitmap) {
+    // The library's 8-bit conversion of 16-bit grey keeps the high byte.
+    return FreeImage_GetImageType(bitmap) == FIT_UINT16
+               ? FreeImage_ConvertTo8Bits(bitmap)
+               : FreeImage_ConvertToStandardType(bitmap, TRUE);
+}
+
 namespace {
 
 enum class DirectReaders { Used, Skipped };
 
-// The library's own words where it said any.
-DecodedImage unreadable() {
-    return DecodedImage::failure(t_lastMessage.isEmpty()
-                                     ? tr("The image cannot be read.")
-                                     : tr("The image cannot be read: %1").arg(t_lastMessage));
+bool looksLikeWebp(const QByteArray& bytes) {
+    return bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP";
+}
+
+// Why the library could not read the file. Where the program knows the format's damage it says
+// so in its own words; otherwise the library's, on one line (its decoders end theirs with line
+// breaks).
+DecodedImage unreadable(FREE_IMAGE_FORMAT fif, const QByteArray& bytes) {
+    if (fif == FIF_JP2 || fif == FIF_J2K) {
+        const bool header = t_lastMessage.contains(QLatin1String("header"), Qt::CaseInsensitive);
+        return DecodedImage::failure(imageclaim::jpeg2000Failure(
+            bytes, header ? imageclaim::Jpeg2000Stage::Header : imageclaim::Jpeg2000Stage::Data));
+    }
+    if (fif == FIF_WEBP)
+        return DecodedImage::failure(
+            looksLikeWebp(bytes) ? tr("The image is damaged: its data is corrupt.")
+                                 : tr("The image is damaged: its header is not one of a WebP "
+                                      "picture."));
+    const QString words = t_lastMessage.simplified();
+    return DecodedImage::failure(words.isEmpty() ? tr("The image cannot be read.")
+                                                 : tr("The image cannot be read: %1").arg(words));
 }
 
 DecodedImage decodeHere(const QByteArray& bytes, const QString& fileName, DirectReaders direct) {
@@ -422,13 +446,17 @@ DecodedImage decodeHere(const QByteArray& bytes, const QString& fileName, Direct
         if (std::optional<DecodedImage> read = webpdirect::decode(bytes))
             return std::move(*read);
     }
+    if (fif == FIF_PNG && direct == DirectReaders::Used) {
+        if (std::optional<DecodedImage> read = pngdirect::decode(bytes))
+            return std::move(*read);
+    }
     Reader pixels{checked.isEmpty() ? bytes : checked};
 
     QSize size;
     if (FreeImage_FIFSupportsNoPixels(fif)) {
         Dib header = makeDib(FreeImage_LoadFromHandle(fif, &io, &pixels, FIF_LOAD_NOPIXELS));
         if (!header)
-            return unreadable();
+            return unreadable(fif, bytes);
         size = QSize(int(FreeImage_GetWidth(header.get())), int(FreeImage_GetHeight(header.get())));
     } else {
         size = sniffSize(bytes, fif);
@@ -439,17 +467,13 @@ DecodedImage decodeHere(const QByteArray& bytes, const QString& fileName, Direct
             return DecodedImage::failure(tooLarge, size.width() > 0 && size.height() > 0);
     }
 
-    if (fif == FIF_PNG && direct == DirectReaders::Used) {
-        if (std::optional<DecodedImage> read = pngdirect::decode(bytes))
-            return std::move(*read);
-    }
     pixels.rewind();
     Dib dib = makeDib(FreeImage_LoadFromHandle(fif, &io, &pixels, pixelLoadFlags(fif)));
     // The BMP reader hands back a bitmap whose rows past the end of the file are left zero.
     if (fif == FIF_BMP && pixels.missing > bmpSpareBytes(pixels.bytes))
         return DecodedImage::failure(tr("The image is damaged: its data ends early."));
     if (!dib || !FreeImage_HasPixels(dib.get()))
-        return unreadable();
+        return unreadable(fif, bytes);
     const QString tooLarge =
         imageops::checkImageSize(FreeImage_GetWidth(dib.get()), FreeImage_GetHeight(dib.get()));
     if (!tooLarge.isEmpty())

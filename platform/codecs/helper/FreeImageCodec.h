@@ -6,7 +6,14 @@
 #include <QByteArray>
 #include <QString>
 
+struct FIBITMAP;
+
 namespace freeimagecodec {
+
+// Initialises the library once for this process, with the one handler of its messages: the
+// reasons below are drawn from what it said last on the calling thread. Every user of the library
+// calls this first.
+void initialise();
 
 // Decodes the data, its format found from its content or else from the file name's extension,
 // after checking the size against the bounds. The decoding runs in the decoder helper: a file
@@ -30,6 +37,12 @@ QByteArray bmpForReader(const QByteArray& bmp);
 // The flags the library reads a file's pixels of the given format (a FREE_IMAGE_FORMAT) with. A
 // PNG's gamma is left alone, as every other road leaves it, so a file gives one picture.
 int pixelLoadFlags(int format);
+
+// The library's bitmap of more than 8 bits a sample brought to 8, for its 32-bit conversion; the
+// caller unloads it. 16-bit grey (a PNG's or a PGM's) keeps each sample's high byte, as stored:
+// the library's standard conversion would stretch the picture's own range over the whole. Other
+// types are stretched so, as they store no range of their own. Null when the library cannot.
+FIBITMAP* eightBitsPerSample(FIBITMAP* bitmap);
 
 enum class Format { Bmp, Gif, Png, Wbmp, Psd };
 // Encodes the reduced image; a palette image with a transparent index keeps it (GIF, PNG).

@@ -20,7 +20,12 @@ constexpr qint64 kPngPixelsPerByte = 10000; // deflate's 1032:1 over 1-bit rows
 constexpr qint64 kGifPixelsPerByte = 4096;  // a 12-bit LZW code per 4096-pixel string
 constexpr qint64 kRunPixelsPerByte = 1024;  // BMP, PCX, PSD: runs of at most 255 pixels
 constexpr qint64 kBitPixelsPerByte = 8;     // WBMP, plain BMP: at least a bit a pixel
-constexpr qint64 kAnyPixelsPerByte = INT64_MAX; // JPEG 2000: weighed by its size alone
+// Lossy WebP: every 16 x 16 block codes its prediction modes with probabilities fixed by the
+// format, which cost more than a bit a block however flat the picture is.
+constexpr qint64 kWebpLossyPixelsPerByte = 16 * 16 * 8;
+// JPEG 2000 and lossless WebP: weighed by their sides alone. A lossless WebP of one colour codes
+// each pixel in no bits at all (a prefix code of one symbol), so no count of bytes bounds it.
+constexpr qint64 kAnyPixelsPerByte = INT64_MAX;
 // The most samples a JPEG 2000 image may have: OpenJPEG keeps each in 32 bits.
 constexpr qint64 kJpeg2000MaxSamples = qint64(1) << 30;
 
@@ -143,6 +148,7 @@ std::optional<Claim> tiffClaim(QIODevice& file, qint64 fileSize, const QByteArra
         Length = 257,
         BitsPerSample = 258,
         Compression = 259,
+        Photometric = 262,
         StripOffsets = 273,
         SamplesPerPixel = 277,
         RowsPerStrip = 278,
@@ -151,7 +157,8 @@ std::optional<Claim> tiffClaim(QIODevice& file, qint64 fileSize, const QByteArra
         TileWidth = 322,
         TileLength = 323,
         TileOffsets = 324,
-        TileByteCounts = 325
+        TileByteCounts = 325,
+        YCbCrSubsampling = 530
     };
     enum : std::uint32_t { Short = 3, Long = 4 };
     const qint64 directory = u32(head, 4);
@@ -185,6 +192,8 @@ std::optional<Claim> tiffClaim(QIODevice& file, qint64 fileSize, const QByteArra
     };
     Claim claim{0, 0, 0};
     TiffPage page;
+    std::uint64_t photometric = 0;
+    std::optional<std::vector<std::uint64_t>> subsampling;
     std::optional<std::vector<std::uint64_t>> offsets, lengths;
     for (qint64 i = 0; i < count; ++i) {
         const qsizetype entry = qsizetype(i * 12);
@@ -232,7 +241,21 @@ std::optional<Claim> tiffClaim(QIODevice& file, qint64 fileSize, const QByteArra
             if (!lengths)
                 lengths = values(entry);
             break;
+        case Photometric:
+            if (const auto value = values(entry); value && !value->empty())
+                photometric = value->front();
+            break;
+        case YCbCrSubsampling:
+            subsampling = values(entry);
+            break;
         }
+    }
+    // YCbCr is subsampled 2 x 2 unless its directory says otherwise.
+    constexpr std::uint64_t kYCbCr = 6;
+    if (photometric == kYCbCr) {
+        const bool given = subsampling && subsampling->size() == 2;
+        page.blockWidth = given ? std::uint32_t(subsampling->at(0)) : 2;
+        page.blockHeight = given ? std::uint32_t(subsampling->at(1)) : 2;
     }
     if (offsets && lengths && offsets->size() == lengths->size()) {
         std::vector<ByteRange> ranges;
@@ -283,7 +306,16 @@ std::optional<Claim> wbmpClaim(QIODevice& file, qint64 fileSize, QString* why) {
         *why = damaged(tr("its header is not one of a WBMP picture."));
         return std::nullopt;
     }
-    return Claim{*width, *height, kBitPixelsPerByte};
+    const Claim claim{*width, *height, kBitPixelsPerByte};
+    if (!imageops::checkImageSize(claim.width, claim.height).isEmpty())
+        return claim; // refused as too large by the caller
+    // Sides within the bounds: the product stays far below 2^63. A reader would make up the
+    // rows the file does not hold.
+    if (at + claim.height * ((claim.width + 7) / 8) > fileSize) {
+        *why = damaged(tr("its data ends early."));
+        return std::nullopt;
+    }
+    return claim;
 }
 
 // BMP: the size of the info header tells its kind. The old 12-byte one holds sides of 16 bits
@@ -336,47 +368,110 @@ std::optional<Claim> bmpClaim(QIODevice& file, qint64 fileSize, const QByteArray
     return claim;
 }
 
+// Where a jp2 file's codestream lies: its box's data, as far as the box says (up to the file's
+// end for a box of length 0). nullopt when no codestream box is found among the boxes.
+std::optional<ByteRange> jp2Codestream(QIODevice& file, qint64 fileSize) {
+    qint64 at = 0;
+    // A box is at least 8 bytes; the codestream box follows a few others.
+    for (int boxes = 0; boxes < 1024 && at <= fileSize - 8; ++boxes) {
+        const auto box = readAt(file, at, 8);
+        if (!box)
+            break;
+        qint64 length = be32(*box, 0);
+        qint64 header = 8;
+        if (length == 1) {
+            const auto large = readAt(file, at + 8, 8);
+            if (!large || be32(*large, 0) > INT32_MAX)
+                break;
+            length = qint64(be32(*large, 0)) << 32 | be32(*large, 4);
+            header = 16;
+        } else if (length == 0) {
+            length = fileSize - at;
+        }
+        if (box->mid(4, 4) == "jp2c")
+            return ByteRange(std::uint64_t(at + header),
+                             std::uint64_t(std::max<qint64>(0, length - header)));
+        if (length < header || length > fileSize - at)
+            break;
+        at += length;
+    }
+    return std::nullopt;
+}
+
+const QByteArray kJp2Signature("\x00\x00\x00\x0CjP  \r\n\x87\n", 12);
+const QByteArray kCodestreamStart("\xFF\x4F\xFF\x51", 4);
+
 // JPEG 2000: the size and components of the codestream's SIZ segment, which is what the decoder
 // goes by, in a jp2 file found in its codestream box. A file whose codestream is not where it
 // belongs is the decoder's to report.
 std::optional<Claim> jpeg2000Claim(QIODevice& file, qint64 fileSize, bool boxed) {
     qint64 codestream = 0;
     if (boxed) {
-        codestream = -1;
-        qint64 at = 0;
-        // A box is at least 8 bytes; the codestream box follows a few others.
-        for (int boxes = 0; boxes < 1024 && at <= fileSize - 8; ++boxes) {
-            const auto box = readAt(file, at, 8);
-            if (!box)
-                break;
-            qint64 length = be32(*box, 0);
-            qint64 header = 8;
-            if (length == 1) {
-                const auto large = readAt(file, at + 8, 8);
-                if (!large || be32(*large, 0) > INT32_MAX)
-                    break;
-                length = qint64(be32(*large, 0)) << 32 | be32(*large, 4);
-                header = 16;
-            } else if (length == 0) {
-                length = fileSize - at;
-            }
-            if (box->mid(4, 4) == "jp2c") {
-                codestream = at + header;
-                break;
-            }
-            if (length < header || length > fileSize - at)
-                break;
-            at += length;
-        }
-        if (codestream < 0)
+        const std::optional<ByteRange> box = jp2Codestream(file, fileSize);
+        if (!box)
             return Claim{};
+        codestream = qint64(box->first);
     }
     const auto siz = readAt(file, codestream, 42);
-    if (!siz || !siz->startsWith(QByteArray("\xFF\x4F\xFF\x51", 4)))
+    if (!siz || !siz->startsWith(kCodestreamStart))
         return Claim{};
     const qint64 width = qint64(be32(*siz, 8)) - be32(*siz, 16);
     const qint64 height = qint64(be32(*siz, 12)) - be32(*siz, 20);
     return Claim{width, height, kAnyPixelsPerByte, be16(*siz, 40)};
+}
+
+// WebP: a RIFF file of chunks, the picture's frame first, lossy ("VP8 ") or lossless ("VP8L"),
+// or first the extended header ("VP8X") with the canvas's sides and the frame after other chunks.
+// A file shorter than its RIFF header says is refused by the decoder before it reads a pixel; it
+// is refused here as well. An animation, or a frame not where it belongs, is weighed by its sides
+// alone.
+std::optional<Claim> webpClaim(QIODevice& file, qint64 fileSize, const QByteArray& head,
+                               QString* why) {
+    constexpr qint64 kChunkHeader = 8;
+    constexpr std::uint32_t kAnimation = 0x02;
+    if (qint64(le32(head, 4)) > fileSize - kChunkHeader) {
+        *why = damaged(tr("its data ends early."));
+        return std::nullopt;
+    }
+    std::optional<Claim> canvas;
+    qint64 at = 12;
+    // A chunk is at least its header: the walk ends within the file.
+    while (at <= fileSize - kChunkHeader) {
+        const auto chunk = readAt(file, at, kChunkHeader);
+        if (!chunk)
+            break;
+        const QByteArray kind = chunk->left(4);
+        const qint64 length = le32(*chunk, 4);
+        const auto data = readAt(file, at + kChunkHeader, 10);
+        if (kind == "VP8X") {
+            if (!data)
+                break;
+            canvas = Claim{qint64(le32(*data, 4) & 0xFFFFFF) + 1,
+                           qint64(le32(*data, 7) & 0xFFFFFF) + 1, kAnyPixelsPerByte};
+            if ((std::uint8_t((*data)[0]) & kAnimation) != 0)
+                return canvas;
+        } else if (kind == "VP8 ") {
+            // A key frame's tag, its start code, then 14-bit sides (each under two scale bits).
+            if (!data || (std::uint8_t((*data)[0]) & 1) != 0 ||
+                data->mid(3, 3) != QByteArray("\x9d\x01\x2a", 3))
+                break;
+            Claim frame{le16(*data, 6) & 0x3FFF, le16(*data, 8) & 0x3FFF, kWebpLossyPixelsPerByte};
+            if (canvas) {
+                frame.width = canvas->width;
+                frame.height = canvas->height;
+            }
+            return frame;
+        } else if (kind == "VP8L") {
+            // A signature byte, then the sides less one in 14 bits each.
+            if (!data || std::uint8_t((*data)[0]) != 0x2F)
+                break;
+            const std::uint32_t bits = le32(*data, 1);
+            return canvas.value_or(Claim{qint64(bits & 0x3FFF) + 1,
+                                         qint64((bits >> 14) & 0x3FFF) + 1, kAnyPixelsPerByte});
+        }
+        at += kChunkHeader + length + (length & 1);
+    }
+    return canvas.value_or(Claim{});
 }
 
 // A file that no signature claims is taken for what its name says, where that is a format
@@ -402,10 +497,12 @@ std::optional<Claim> claimOf(QIODevice& file, qint64 fileSize, QString* why,
         return bmpClaim(file, fileSize, h, why);
     if ((h.startsWith("II") && le16(h, 2) == 42) || (h.startsWith("MM") && be16(h, 2) == 42))
         return tiffClaim(file, fileSize, h, why);
-    if (h.startsWith(QByteArray("\x00\x00\x00\x0CjP  \r\n\x87\n", 12)))
+    if (h.startsWith(kJp2Signature))
         return jpeg2000Claim(file, fileSize, true);
-    if (h.startsWith(QByteArray("\xFF\x4F\xFF\x51", 4)))
+    if (h.startsWith(kCodestreamStart))
         return jpeg2000Claim(file, fileSize, false);
+    if (h.startsWith("RIFF") && h.mid(8, 4) == "WEBP")
+        return webpClaim(file, fileSize, h, why);
     if (h.startsWith("8BPS"))
         return Claim{be32(h, 18), be32(h, 14), kRunPixelsPerByte};
     if (std::uint8_t(h[0]) == 0x0A && std::uint8_t(h[1]) <= 5 && std::uint8_t(h[2]) == 1) {
@@ -486,19 +583,34 @@ QString tiffPageShortfall(const TiffPage& page, qint64 fileSize) {
     const auto bytesFor = [bitsPerPixel](std::uint64_t pixels) {
         return ceilDivide(saturatingProduct(pixels, bitsPerPixel), 8);
     };
-    // The pieces of one plane, and the rows and row bytes of each.
-    std::uint64_t perPlane = 0, pieceRows = 0, pieceRowBytes = 0;
+    // Subsampled YCbCr lies in blocks, a row of them for every blockHeight rows of pixels. Other
+    // factors than 1, 2 and 4 the decoder refuses.
+    const auto factor = [](std::uint32_t f) { return f == 1 || f == 2 || f == 4; };
+    const bool inBlocks = !page.separatePlanes && factor(page.blockWidth) &&
+                          factor(page.blockHeight) && page.blockWidth * page.blockHeight > 1;
+    const auto bytesForRows = [&](std::uint64_t width, std::uint64_t rows) {
+        if (!inBlocks)
+            return saturatingProduct(rows, bytesFor(width));
+        const std::uint64_t blockSamples = std::uint64_t(page.blockWidth) * page.blockHeight + 2;
+        const std::uint64_t blockRowBytes = ceilDivide(
+            saturatingProduct(saturatingProduct(ceilDivide(width, page.blockWidth), blockSamples),
+                              page.bitsPerSample),
+            8);
+        return saturatingProduct(ceilDivide(rows, page.blockHeight), blockRowBytes);
+    };
+    // The pieces of one plane, and the rows and width of each.
+    std::uint64_t perPlane = 0, pieceRows = 0, pieceWidth = 0;
     if (page.tiled) {
         if (page.tileWidth == 0 || page.tileLength == 0)
             return {}; // the decoder refuses the page
         perPlane = saturatingProduct(ceilDivide(page.width, page.tileWidth),
                                      ceilDivide(page.height, page.tileLength));
         pieceRows = page.tileLength;
-        pieceRowBytes = bytesFor(page.tileWidth);
+        pieceWidth = page.tileWidth;
     } else {
         pieceRows = page.rowsPerStrip == 0 ? page.height : std::min(page.rowsPerStrip, page.height);
         perPlane = ceilDivide(page.height, pieceRows);
-        pieceRowBytes = bytesFor(page.width);
+        pieceWidth = page.width;
     }
     const std::uint64_t needed = saturatingProduct(perPlane, planes);
     const QString endsEarly = tr("its data ends early.");
@@ -515,7 +627,7 @@ QString tiffPageShortfall(const TiffPage& page, qint64 fileSize) {
             const std::uint64_t rows =
                 page.tiled ? pieceRows
                            : std::min(pieceRows, page.height - (i % perPlane) * pieceRows);
-            if (length < saturatingProduct(rows, pieceRowBytes))
+            if (length < bytesForRows(pieceWidth, rows))
                 return endsEarly;
         }
         stored += length;
@@ -524,7 +636,7 @@ QString tiffPageShortfall(const TiffPage& page, qint64 fileSize) {
     const std::uint64_t ratio = tiffBytesPerByte(page, rowBytes);
     if (ratio == 0)
         return {};
-    const std::uint64_t raw = saturatingProduct(saturatingProduct(rowBytes, page.height), planes);
+    const std::uint64_t raw = saturatingProduct(bytesForRows(page.width, page.height), planes);
     if (stored > UINT64_MAX / ratio || stored * ratio >= raw)
         return {};
     return tr("its %1 bytes of pixel data cannot hold a %2 x %3 image.")
@@ -542,6 +654,28 @@ QString jpeg2000Refusal(qint64 width, qint64 height, qint64 components) {
                "hold.")
                 .arg(QString::number(width), QString::number(height), QString::number(components)));
     return {};
+}
+
+QString jpeg2000Failure(const QByteArray& bytes, Jpeg2000Stage stage) {
+    if (stage == Jpeg2000Stage::Header)
+        return damaged(tr("its header cannot be read."));
+    // Every codestream closes with its end marker, where its box or the file ends.
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const qint64 size = bytes.size();
+    std::optional<ByteRange> codestream;
+    if (bytes.startsWith(kJp2Signature))
+        codestream = jp2Codestream(buffer, size);
+    else if (bytes.startsWith(kCodestreamStart))
+        codestream = ByteRange(0, std::uint64_t(size));
+    const bool cut = codestream && (codestream->first > std::uint64_t(size) ||
+                                    codestream->second > std::uint64_t(size) - codestream->first ||
+                                    codestream->second < 2 ||
+                                    bytes.mid(qsizetype(codestream->first + codestream->second - 2),
+                                              2) != QByteArray("\xFF\xD9", 2));
+    return damaged(cut ? tr("its data ends early.")
+                       : tr("its coded picture data cannot be decoded."));
 }
 
 bool isUnsignedFormat(QStringView extension) {
@@ -593,11 +727,11 @@ QSize claimedSize(QIODevice& file, qint64 fileSize, QStringView extension) {
     return QSize(int(claim->width), int(claim->height));
 }
 
-Refusal refusal(const QByteArray& bytes) {
+Refusal refusal(const QByteArray& bytes, QStringView extension) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    return refusal(buffer, bytes.size());
+    return refusal(buffer, bytes.size(), extension);
 }
 
 } // namespace imageclaim

@@ -9,9 +9,10 @@
 // segments run past its end, is refused. A TIFF page whose strips or tiles share their bytes is
 // refused too: a few kilobytes of strips that all point at one would decode to gigabytes. Formats
 // the check does not know pass. A JPEG 2000 file is weighed by its size alone: empty code blocks
-// cost next to nothing, so no count of bytes bounds what a file of them can claim. A WBMP begins
-// with no signature: it is known by its file's extension ("wbmp", "wbm", "wap"), which the caller
-// passes where it has one.
+// cost next to nothing, so no count of bytes bounds what a file of them can claim; so is a
+// lossless WebP, which may code a flat picture in no bits a pixel. A WBMP begins with no
+// signature: it is known by its file's extension ("wbmp", "wbm", "wap"), which the caller passes
+// where it has one; its rows of bits must all lie within the file.
 #include <QIODevice>
 #include <QSize>
 #include <QString>
@@ -34,7 +35,7 @@ struct Refusal {
 Refusal refusal(QIODevice& file, qint64 fileSize, QStringView extension = {});
 
 // The same for the whole file in memory.
-Refusal refusal(const QByteArray& bytes);
+Refusal refusal(const QByteArray& bytes, QStringView extension = {});
 
 // Bytes of a file: offset, length.
 using ByteRange = std::pair<std::uint64_t, std::uint64_t>;
@@ -54,6 +55,11 @@ struct TiffPage {
     bool tiled = false;
     std::uint64_t tileWidth = 0;
     std::uint64_t tileLength = 0;
+    // Subsampled YCbCr (PhotometricInterpretation 6) stored side by side lies in blocks of this
+    // many luma samples across and down, each followed by one Cb and one Cr sample; 1 x 1 for
+    // every other page.
+    std::uint32_t blockWidth = 1;
+    std::uint32_t blockHeight = 1;
     std::vector<ByteRange> pieces; // its strips or tiles, in order
 };
 
@@ -69,6 +75,12 @@ QString tiffPageShortfall(const TiffPage& page, qint64 fileSize);
 // The reason for the user when not. The check above weighs a JPEG 2000 header by it on every road,
 // and our own reader weighs by it what OpenJPEG read of the header.
 QString jpeg2000Refusal(qint64 width, qint64 height, qint64 components);
+
+// Where a JPEG 2000 decoder stopped on a file: reading its header, or decoding its picture.
+enum class Jpeg2000Stage { Header, Data };
+// Why a JPEG 2000 file's decoder stopped, for the user: a header it could not read, data that
+// ends before its codestream's end marker, or else coded data it could not decode.
+QString jpeg2000Failure(const QByteArray& bytes, Jpeg2000Stage stage);
 
 // The size the file's header claims, for the formats the check knows; an empty size otherwise
 // or when the header is damaged. Leaves the device's position where it found it.

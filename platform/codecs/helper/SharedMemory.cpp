@@ -103,7 +103,7 @@ qint64 bytesPerLineOf(int width, QImage::Format format) {
 }
 
 // A picture in a fresh memory file, or null.
-QImage inMemoryFile(int width, int height, QImage::Format format) {
+QImage inMemoryFile(int width, int height, QImage::Format format, Commit commit) {
     const qint64 bytesPerLine = bytesPerLineOf(width, format);
     const auto length = std::size_t(bytesPerLine * height);
     const int fd = ::memfd_create("picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
@@ -111,15 +111,17 @@ QImage inMemoryFile(int width, int height, QImage::Format format) {
         return {};
     // The pages are taken in one go (the decoder writes every one of them next) rather than
     // a fault at a time.
+    const int populate = commit == Commit::AtOnce ? MAP_POPULATE : 0;
     void* start = MAP_FAILED;
     if (::ftruncate(fd, off_t(length)) == 0)
-        start = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
+        start = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED | populate, fd, 0);
     if (start == MAP_FAILED) {
         ::close(fd);
         return {};
     }
     // Taken in so far, a shared page still faults on its first write.
-    firstTouch(start, length, Access::Write);
+    if (commit == Commit::AtOnce)
+        firstTouch(start, length, Access::Write);
     auto* memory = new Memory{fd, start, length};
     QImage image(static_cast<uchar*>(start), width, height, qsizetype(bytesPerLine), format,
                  releaseMemory, memory);
@@ -139,11 +141,13 @@ void shareDecodedPictures() {
     g_sharing = true;
 }
 
-QImage allocatePicture(int width, int height, QImage::Format format) {
+QImage allocatePicture(int width, int height, QImage::Format format, Commit commit) {
     if (!imageops::checkImageSize(width, height).isEmpty())
         return {};
     if (g_sharing && bytesPerLineOf(width, format) * height >= kSharedFromBytes)
-        return inMemoryFile(width, height, format);
+        return inMemoryFile(width, height, format, commit);
+    if (commit == Commit::AsWritten)
+        return QImage(width, height, format); // the system maps a large one as it is written
     return imageops::allocateImage(width, height, format);
 }
 

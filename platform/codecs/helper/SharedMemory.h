@@ -15,11 +15,17 @@ namespace sharedmemory {
 // as bytes.
 inline constexpr qsizetype kSharedFromBytes = qsizetype(1) << 20;
 
+// When a new picture's memory is taken: all of it at once, which costs the least for a decoder
+// that writes every row; or page by page as the decoder writes it, for a file whose bytes do not
+// bound the picture it claims (a decoder that stops early on it then took only what it wrote).
+enum class Commit { AtOnce, AsWritten };
+
 // A new picture for a decoder to write once, uninitialised. While the decoder helper serves (see
 // shareDecodedPictures) a picture of kSharedFromBytes and more lives in a memory file that can be
-// handed over; any other is an ordinary large image (imageops::allocateImage). Null when the
-// size is out of bounds or the memory cannot be had.
-QImage allocatePicture(int width, int height, QImage::Format format);
+// handed over; any other is an ordinary large image (imageops::allocateImage, or with
+// Commit::AsWritten Qt's own). Null when the size is out of bounds or the memory cannot be had.
+QImage allocatePicture(int width, int height, QImage::Format format,
+                       Commit commit = Commit::AtOnce);
 
 // Called once by the decoder helper before it serves: from then on allocatePicture makes memory
 // files.

@@ -431,6 +431,12 @@ imageclaim::TiffPage describedPage(TIFF* tif, std::uint32_t width, std::uint32_t
     page.compression = compression;
     page.separatePlanes = planar == PLANARCONFIG_SEPARATE;
     page.tiled = TIFFIsTiled(tif);
+    std::uint16_t photometric = 0, across = 1, down = 1;
+    if (TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) && photometric == PHOTOMETRIC_YCBCR &&
+        TIFFGetFieldDefaulted(tif, TIFFTAG_YCBCRSUBSAMPLING, &across, &down)) {
+        page.blockWidth = across;
+        page.blockHeight = down;
+    }
     if (page.tiled) {
         TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
         TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);

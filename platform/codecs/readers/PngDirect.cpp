@@ -6,6 +6,7 @@
 #include "RowCourier.h"
 #include "SharedMemory.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +16,12 @@
 namespace pngdirect {
 
 namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("ImageBox", text);
+}
+
+constexpr char kEndsEarly[] = "the file ends early";
 
 struct Source {
     const QByteArray& bytes;
@@ -28,13 +35,43 @@ void readBytes(png_structp png, png_bytep out, png_size_t length) {
     if (cancellation::requested(source->token))
         png_error(png, "cancelled");
     if (length > std::size_t(source->bytes.size() - source->at))
-        png_error(png, "the file ends early");
+        png_error(png, kEndsEarly);
     std::memcpy(out, source->bytes.constData() + source->at, length);
     source->at += qsizetype(length);
 }
 
-[[noreturn]] void stop(png_structp png, png_const_charp) {
+// libpng's words for why it stopped, kept where its error handler can write them without
+// allocating (it jumps out right after).
+struct Stop {
+    char message[160] = {};
+};
+
+[[noreturn]] void stop(png_structp png, png_const_charp message) {
+    if (auto* kept = static_cast<Stop*>(png_get_error_ptr(png)); kept && message)
+        std::strncpy(kept->message, message, sizeof kept->message - 1);
     png_longjmp(png, 1);
+}
+
+// The cause of a stop in the program's words. libpng names a chunk whose checksum fails or whose
+// compressed data is corrupt before a colon ("IDAT: CRC error").
+QString cause(const Stop& stop) {
+    const QByteArray message(stop.message);
+    QString why;
+    if (message.endsWith("CRC error"))
+        why = message.startsWith("IHDR:")   ? tr("its header fails its checksum.")
+              : message.startsWith("IDAT:") ? tr("its pixel data fails its checksum.")
+                                            : tr("a part of it fails its checksum.");
+    else if (message == kEndsEarly)
+        why = tr("its data ends early.");
+    else if (message.contains("Not enough image data"))
+        why = tr("its pixel data ends before its last row.");
+    else if (message.startsWith("IDAT:"))
+        why = tr("its compressed pixel data is corrupt.");
+    else if (message.contains("IHDR"))
+        why = tr("its header is not one of a PNG picture.");
+    else
+        why = tr("its data is corrupt.");
+    return tr("The image is damaged: %1").arg(why);
 }
 
 void ignore(png_structp, png_const_charp) {}
@@ -44,6 +81,7 @@ struct Header {
     png_uint_32 height = 0;
     int bitDepth = 0;
     int colorType = 0;
+    int channels = 0; // stored: a palette index counts as one
     bool transparentColour = false;
     bool interlaced = false;
 };
@@ -57,22 +95,39 @@ bool readHeader(png_structp png, png_infop info, Header* header) {
     png_get_IHDR(png, info, &header->width, &header->height, &header->bitDepth, &header->colorType,
                  &interlace, nullptr, nullptr);
     header->interlaced = interlace != PNG_INTERLACE_NONE;
+    header->channels = png_get_channels(png, info);
     header->transparentColour = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     return true;
 }
 
-// Reads the rows BGRA (BGRX without alpha, the filler 0xFF): QImage's 32-bit layout on a
-// little-endian machine. The general decoder reads them the same way (as BGR or BGRA, with
-// minor errors let through) before its conversion adds the filler. The rows go into `rows`, or
-// through the courier when there is one.
-bool readRows(png_structp png, png_infop info, png_bytepp rows, RowCourier* courier, bool alpha,
+bool hasAlpha(const Header& header) {
+    return (header.colorType & PNG_COLOR_MASK_ALPHA) != 0 || header.transparentColour;
+}
+
+// Asks for every row as BGRA of 8 bits a channel (BGRX without alpha, the filler 0xFF), QImage's
+// 32-bit layout on a little-endian machine, whatever the file stores: a palette or grey expanded
+// to colours, a transparent colour to alpha, and 16-bit samples by their high byte, as stored.
+// False when libpng would lay the rows any other way.
+bool askForBgra(png_structp png, png_infop info, const Header& header) {
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    if (!hasAlpha(header))
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    return png_get_rowbytes(png, info) == std::size_t(header.width) * 4;
+}
+
+// Reads the rows as askForBgra lays them, minor errors let through. The general decoder reads an
+// 8-bit RGB or RGBA file the same way (as BGR or BGRA) before its conversion adds the filler. The
+// rows go into `rows`, or through the courier when there is one.
+bool readRows(png_structp png, png_infop info, png_bytepp rows, RowCourier* courier,
               const Header& header) {
     if (setjmp(png_jmpbuf(png)))
         return false;
-    png_set_bgr(png);
-    if (!alpha)
-        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-    png_read_update_info(png, info);
+    if (!askForBgra(png, info, header))
+        png_error(png, "the rows are not laid as asked");
     png_set_benign_errors(png, 1);
     if (courier) {
         for (png_uint_32 y = 0; y < header.height; ++y) {
@@ -147,26 +202,18 @@ class BlockAverage {
     int m_rows = 0;
 };
 
-// Reads every row as BGRA (BGRX without alpha) of 8 bits a channel, whatever the file stores,
-// and shrinks each band of `factor` rows into a row of `out`.
-bool readShrunk(png_structp png, png_infop info, const Header& header, int factor, QImage& out) {
+// Reads every row as askForBgra lays them into `row` (the width's BGRA bytes) and shrinks each
+// band of `factor` rows through `blocks` into a row of `out`. Everything it fills is the caller's:
+// libpng's jump out of a damaged file must pass no destructor.
+bool readShrunk(png_structp png, png_infop info, const Header& header, int factor, png_bytep row,
+                BlockAverage& blocks, QImage& out) {
     if (setjmp(png_jmpbuf(png)))
         return false;
-    const bool alpha = (header.colorType & PNG_COLOR_MASK_ALPHA) != 0 || header.transparentColour;
-    png_set_expand(png);
-    png_set_scale_16(png);
-    png_set_gray_to_rgb(png);
-    png_set_bgr(png);
-    if (!alpha)
-        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-    png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != std::size_t(header.width) * 4)
+    if (!askForBgra(png, info, header))
         return false;
-    std::vector<png_byte> row(std::size_t(header.width) * 4);
-    BlockAverage blocks(int(header.width), factor, alpha);
     for (png_uint_32 y = 0; y < header.height; ++y) {
-        png_read_row(png, row.data(), nullptr);
-        blocks.add(row.data());
+        png_read_row(png, row, nullptr);
+        blocks.add(row);
         if ((y + 1) % png_uint_32(factor) == 0 || y + 1 == header.height)
             blocks.flush(reinterpret_cast<QRgb*>(out.scanLine(int(y) / factor)));
     }
@@ -222,13 +269,15 @@ QImage decodeReduced(const QByteArray& bytes, QSize covering) {
                                     header.height / png_uint_32(covering.height())));
     if (factor < 2)
         return {};
-    const bool alpha = (header.colorType & PNG_COLOR_MASK_ALPHA) != 0 || header.transparentColour;
+    const bool alpha = hasAlpha(header);
     QImage out(int((header.width + png_uint_32(factor) - 1) / png_uint_32(factor)),
                int((header.height + png_uint_32(factor) - 1) / png_uint_32(factor)),
                alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (out.isNull())
         return {};
-    if (!readShrunk(reader.png, reader.info, header, factor, out)) {
+    std::vector<png_byte> row(std::size_t(header.width) * 4);
+    BlockAverage blocks(int(header.width), factor, alpha);
+    if (!readShrunk(reader.png, reader.info, header, factor, row.data(), blocks, out)) {
         cancellation::throwIfRequested();
         return {};
     }
@@ -239,8 +288,9 @@ std::optional<DecodedImage> decode(const QByteArray& bytes) {
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "rows are read in QImage's little-endian order");
     if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.constData()), 0, 8))
         return std::nullopt;
+    Stop stopped;
     Reader reader;
-    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, stop, ignore);
+    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &stopped, stop, ignore);
     if (!reader.png)
         return std::nullopt;
     reader.info = png_create_info_struct(reader.png);
@@ -251,20 +301,18 @@ std::optional<DecodedImage> decode(const QByteArray& bytes) {
     Header header;
     if (!readHeader(reader.png, reader.info, &header)) {
         cancellation::throwIfRequested(); // its reads were refused: nothing is wrong with it
-        return std::nullopt;
+        return DecodedImage::failure(cause(stopped));
     }
-    const bool alpha = header.colorType == PNG_COLOR_TYPE_RGB_ALPHA;
-    // A transparent colour is left to the general decoder. A gamma is left alone, on this road
-    // as on every other.
-    if (header.bitDepth != 8 || (!alpha && header.colorType != PNG_COLOR_TYPE_RGB) ||
-        header.transparentColour ||
-        !imageops::checkImageSize(header.width, header.height).isEmpty())
-        return std::nullopt;
+    // A gamma is left alone, on this road as on every other.
+    const QString tooLarge = imageops::checkImageSize(header.width, header.height);
+    if (!tooLarge.isEmpty())
+        return DecodedImage::failure(tooLarge, true);
+    const bool alpha = hasAlpha(header);
     QImage image =
         sharedmemory::allocatePicture(int(header.width), int(header.height),
                                       alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull())
-        return std::nullopt;
+        return DecodedImage::failure(tr("There is not enough memory to read the image."));
     // Row by row, a large picture's rows go through a courier; an interlaced one is read whole, as
     // its passes fill every row several times.
     std::optional<RowCourier> courier;
@@ -276,15 +324,14 @@ std::optional<DecodedImage> decode(const QByteArray& bytes) {
         for (png_uint_32 y = 0; y < header.height; ++y)
             rows[y] = image.scanLine(int(y));
     }
-    if (!readRows(reader.png, reader.info, rows.data(), courier ? &*courier : nullptr, alpha,
-                  header)) {
+    if (!readRows(reader.png, reader.info, rows.data(), courier ? &*courier : nullptr, header)) {
         cancellation::throwIfRequested();
-        return std::nullopt;
+        return DecodedImage::failure(cause(stopped));
     }
     if (courier)
         courier->finish();
     DecodedImage result;
-    result.bitsPerPixel = alpha ? 32 : 24;
+    result.bitsPerPixel = header.bitDepth * header.channels; // as the file stores them
     if (alpha)
         alphainplace::premultiply(image);
     result.image = std::move(image);

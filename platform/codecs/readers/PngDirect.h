@@ -1,8 +1,10 @@
 #pragma once
-// PNG files of 8-bit RGB or RGBA, the usual kind of a large picture, read by libpng straight into
-// a picture in the working format: no bitmap of the general decoder's own lies between the file
-// and the picture, and the picture's memory is written once. The pixels are those the general
-// decoder (FreeImage, over the same libpng) gives; every other PNG is left to it.
+// PNG files read by libpng straight into a picture in the working format: no bitmap of the
+// general decoder's own lies between the file and the picture, and the picture's memory is
+// written once. Every kind is read as stored: a palette or grey expanded to colours, a
+// transparent colour (a palette's or a single grey or RGB value, at any bit depth) as alpha, and
+// 16-bit samples by their high byte. For 8-bit RGB and RGBA, the usual kind of a large picture,
+// the pixels are those the general decoder (FreeImage, over the same libpng) gives.
 #include "DecodedImage.h"
 #include "RowBands.h"
 
@@ -13,9 +15,10 @@
 
 namespace pngdirect {
 
-// The decoded picture (Format_RGB32, or Format_ARGB32_Premultiplied for RGBA), in memory from
-// sharedmemory::allocatePicture. nullopt when the file is not of that kind, claims a size beyond
-// the bounds, or libpng stops on it: the general decoder then reads it and says why.
+// The decoded picture (Format_RGB32, or Format_ARGB32_Premultiplied with alpha), in memory from
+// sharedmemory::allocatePicture, with the bits a pixel the file stores; or why not: a size beyond
+// the bounds, or the damage libpng stopped on, named in the program's words (a checksum that
+// fails, corrupt compressed data, rows or data that end early). nullopt when the data is no PNG.
 std::optional<DecodedImage> decode(const QByteArray& bytes);
 
 // The size its header gives; nullopt when the data is no PNG.

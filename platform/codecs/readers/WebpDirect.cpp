@@ -1,6 +1,7 @@
 #include "WebpDirect.h"
 
 #include "AlphaInPlace.h"
+#include "ImageClaim.h"
 #include "ImageResult.h"
 #include "SharedMemory.h"
 
@@ -72,11 +73,25 @@ std::optional<DecodedImage> decode(const QByteArray& bytes, Alpha form) {
     constexpr std::size_t kChunkHeader = 8;
     if (qFromLittleEndian<quint32>(data + 4) > size - kChunkHeader)
         return DecodedImage::failure(damaged(VP8_STATUS_NOT_ENOUGH_DATA));
+    // A lossy picture claiming more than its bytes can code is refused before its memory is
+    // taken. A lossless one may code a flat picture of any size in a few bytes: when it claims
+    // more pixels than a picture with any detail packs into its bytes, its memory is taken as the
+    // decoder writes it, so that a claim its data cannot fill costs only the rows written before
+    // the decoder stopped. Any other picture's memory is taken at once, which costs less.
+    if (const imageclaim::Refusal refused = imageclaim::refusal(bytes); refused.refused())
+        return DecodedImage::failure(refused.why, refused.tooLarge);
+    constexpr int kLossy = 1;
+    constexpr qint64 kDetailedPixelsPerByte = 64;
+    const bool nearlyFlat = features.format != kLossy && qint64(features.width) * features.height >
+                                                             qint64(size) * kDetailedPixelsPerByte;
+    const sharedmemory::Commit commit =
+        nearlyFlat ? sharedmemory::Commit::AsWritten : sharedmemory::Commit::AtOnce;
     const bool alpha = features.has_alpha != 0;
     // Blue, green, red, alpha (255 without alpha): QImage's 32-bit order on a little-endian
     // machine, as the general decoder reads them before it premultiplies.
-    QImage image = sharedmemory::allocatePicture(
-        features.width, features.height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage image =
+        sharedmemory::allocatePicture(features.width, features.height,
+                                      alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32, commit);
     if (image.isNull())
         return DecodedImage::failure(tr("There is not enough memory to read the image."));
     WebPDecBuffer& output = decoder.config.output;

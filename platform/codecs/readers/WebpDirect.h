@@ -16,9 +16,9 @@ enum class Alpha { Premultiplied, Straight };
 
 // The decoded picture (Format_RGB32, or with alpha Format_ARGB32_Premultiplied or Format_ARGB32
 // as `alpha` asks), in memory from sharedmemory::allocatePicture, or why the file cannot be read:
-// a header beyond the bounds, data that ends early or is corrupt. nullopt when the file is no
-// still WebP picture. A file that declares alpha but covers no pixel is Format_RGB32, as the
-// library reads it.
+// a header beyond the bounds, a lossy picture larger than its bytes can hold, data that ends early
+// or is corrupt. nullopt when the file is no still WebP picture. A file that declares alpha but
+// covers no pixel is Format_RGB32, as the library reads it.
 std::optional<DecodedImage> decode(const QByteArray& bytes, Alpha alpha = Alpha::Premultiplied);
 
 } // namespace webpdirect

@@ -1,0 +1,375 @@
+// A file read on every road a photo takes: the preview (its first picture and the whole one), the
+// batch, and the image box's own reading, which also serves the watermark, the merge, the
+// metadata edits and the interactive save. Each road gives the picture as the file stores it, or
+// refuses the file at once with its cause in the program's words.
+#include "BatchSource.h"
+#include "ImageBox.h"
+#include "ImagingFixtures.h"
+#include "PreviewLoader.h"
+#include "QStringPrint.h"
+#include "TestSupport.h"
+#include "WebpDirect.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+// What one road made of a file: its picture, or why there is none.
+struct Reading {
+    const char* road;
+    QImage picture;
+    QString why;
+};
+
+std::vector<Reading> readOnEveryRoad(const QString& path) {
+    std::vector<Reading> readings;
+    for (const QSize pane : {QSize(400, 300), QSize()}) {
+        const PreviewLoader::Prepared prepared = PreviewLoader::fncPrepare(path, pane);
+        readings.push_back({pane.isEmpty() ? "preview, whole picture" : "preview, first picture",
+                            prepared.direct ? prepared.file.image : prepared.picture,
+                            PreviewLoader::fncUnreadableReason(path, prepared)});
+    }
+    ImageBox batch;
+    LoadedSource loaded = BatchSourcePipeline::read(path, FirstRowFold());
+    QString problem;
+    fncLoadBatchImage(loaded, path, batch, true, &problem, nullptr);
+    readings.push_back({"batch", batch.image(), problem});
+    ImageBox box;
+    box.LoadFile(path);
+    readings.push_back({"image box", box.image(), box.LastError().description});
+    return readings;
+}
+
+// The largest difference of any channel of the picture from the grey one.
+int largestDifference(const QImage& picture, const QImage& grey) {
+    int largest = 0;
+    for (int y = 0; y < grey.height(); ++y)
+        for (int x = 0; x < grey.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            const int g = qGray(grey.pixel(x, y));
+            largest = std::max(
+                {largest, std::abs(qRed(p) - g), std::abs(qGreen(p) - g), std::abs(qBlue(p) - g)});
+        }
+    return largest;
+}
+
+// What another program reads of the file, written as an 8-bit grey picture.
+QImage readByOtherProgram(const QString& program, const QStringList& arguments,
+                          const QString& output) {
+    QFile::remove(output);
+    testsupport::runProgram(program, arguments);
+    return QImage(output).convertToFormat(QImage::Format_Grayscale8);
+}
+
+// Rows of `width` samples of `depth` bits, packed most significant first.
+QByteArray packedRow(const std::vector<int>& samples, int depth) {
+    QByteArray row((int(samples.size()) * depth + 7) / 8, '\0');
+    for (std::size_t x = 0; x < samples.size(); ++x) {
+        const std::size_t bit = x * std::size_t(depth);
+        row[qsizetype(bit / 8)] =
+            char(quint8(row[qsizetype(bit / 8)]) | samples[x] << (8 - depth - int(bit % 8)));
+    }
+    return row;
+}
+
+long peakResidentKilobytes() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// What a decoder may take of a picture of `bytes` that it reserved and never wrote: nothing of its
+// own, but the address sanitizer marks every freed byte in a shadow of its own, a byte for eight,
+// for both the picture and the lossless decoder's own copy of it.
+long untouchedCostKilobytes(qint64 bytes) {
+#if defined(__SANITIZE_ADDRESS__)
+    return long(2 * bytes / 8 / 1024);
+#else
+    Q_UNUSED(bytes);
+    return 0;
+#endif
+}
+
+} // namespace
+
+// A 16-bit grey picture whose brightest sample lies well below the format's brightest was stretched
+// to the whole range by the general decoder's conversion: a sample of 23389 (91 of 255) came out
+// 123 in the batch and the box. Every road keeps what the file stores, as ImageMagick reads it.
+TEST(EveryRoad, SixteenBitGreyIsReadAsStored) {
+    QTemporaryDir dir;
+    QImage deep(96, 64, QImage::Format_Grayscale16);
+    QByteArray pgm = "P5\n96 64\n65535\n";
+    for (int y = 0; y < deep.height(); ++y) {
+        auto* row = reinterpret_cast<quint16*>(deep.scanLine(y));
+        for (int x = 0; x < deep.width(); ++x) {
+            row[x] = quint16(23389 + 150 * x + 100 * y);
+            pgm += char(row[x] >> 8);
+            pgm += char(row[x] & 0xFF);
+        }
+    }
+    const QString png = dir.filePath(QStringLiteral("deep.png"));
+    ASSERT_TRUE(deep.save(png, "PNG"));
+    const QString netpbm = dir.filePath(QStringLiteral("deep.pgm"));
+    fixtures::writeAll(netpbm, pgm);
+    for (const QString& path : {png, netpbm}) {
+        SCOPED_TRACE(path.toStdString());
+        const QString expectedPath = dir.filePath(QStringLiteral("expected.pgm"));
+        const QImage expected = readByOtherProgram(
+            QStringLiteral("convert"),
+            {path, QStringLiteral("-depth"), QStringLiteral("8"), expectedPath}, expectedPath);
+        ASSERT_EQ(expected.size(), deep.size()) << "ImageMagick read nothing";
+        for (const Reading& reading : readOnEveryRoad(path)) {
+            SCOPED_TRACE(reading.road);
+            ASSERT_EQ(reading.picture.size(), deep.size()) << reading.why.toStdString();
+            EXPECT_LE(largestDifference(reading.picture, expected), 1)
+                << fixtures::dumpName(reading.picture, "sixteen-bit-grey");
+        }
+    }
+}
+
+// A grey PNG of 1, 2 or 4 bits may name one grey transparent: the general decoder marked the
+// value in its 8-bit expansion's table at the stored value, so any grey but black stayed opaque.
+// A road that keeps alpha keeps libvips' alpha; the preview's, which lays the picture on its back
+// colour (white), shows what libvips lays on white.
+TEST(EveryRoad, ATransparentGreyInALowBitGreyPngIsItsAlpha) {
+    QTemporaryDir dir;
+    const struct {
+        int depth;
+        int transparent;
+    } cases[] = {{1, 1}, {2, 3}, {2, 1}, {4, 15}, {4, 6}};
+    constexpr int width = 20, height = 12;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.depth << " bits, grey " << c.transparent);
+        QList<QByteArray> rows;
+        for (int y = 0; y < height; ++y) {
+            std::vector<int> samples(width);
+            for (int x = 0; x < width; ++x)
+                samples[std::size_t(x)] = (x + y) % (1 << c.depth);
+            rows += packedRow(samples, c.depth);
+        }
+        QByteArray transparent(2, '\0');
+        qToBigEndian<quint16>(quint16(c.transparent), transparent.data());
+        const QString path = dir.filePath(QStringLiteral("grey.png"));
+        fixtures::writeAll(path, fixtures::pngFile(width, height, c.depth, 0, rows,
+                                                   fixtures::pngChunk("tRNS", transparent)));
+        const QString alphaPath = dir.filePath(QStringLiteral("alpha.png"));
+        const QImage alpha = readByOtherProgram(
+            QStringLiteral("vips"),
+            {QStringLiteral("extract_band"), path, alphaPath, QStringLiteral("1")}, alphaPath);
+        ASSERT_EQ(alpha.size(), QSize(width, height)) << "libvips gave no alpha";
+        const QString onWhitePath = dir.filePath(QStringLiteral("white.png"));
+        const QImage onWhite =
+            readByOtherProgram(QStringLiteral("vips"),
+                               {QStringLiteral("flatten"), path, onWhitePath,
+                                QStringLiteral("--background"), QStringLiteral("255")},
+                               onWhitePath);
+        ASSERT_EQ(onWhite.size(), QSize(width, height)) << "libvips laid nothing on white";
+        for (const Reading& reading : readOnEveryRoad(path)) {
+            SCOPED_TRACE(reading.road);
+            ASSERT_EQ(reading.picture.size(), alpha.size()) << reading.why.toStdString();
+            const bool keepsAlpha = reading.picture.hasAlphaChannel();
+            const QImage straight = reading.picture.convertToFormat(QImage::Format_ARGB32);
+            int wrong = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    wrong += keepsAlpha ? qAlpha(straight.pixel(x, y)) != qGray(alpha.pixel(x, y))
+                                        : qGray(straight.pixel(x, y)) != qGray(onWhite.pixel(x, y));
+            EXPECT_EQ(wrong, 0) << fixtures::dumpName(reading.picture, "grey-transparent");
+        }
+    }
+}
+
+// An uncompressed YCbCr TIFF subsampled 2 x 2 (24 x 16 pixels in 576 bytes) was refused on every
+// road as ending early, its strip weighed at three bytes a pixel. Every road reads it as libtiff
+// does.
+TEST(EveryRoad, ASubsampledYCbCrTiffReadsAsLibtiffReadsIt) {
+    QTemporaryDir dir;
+    const QString path = fixtures::writeYCbCrTiff(dir.filePath(QStringLiteral("ycbcr.tif")), 24, 16,
+                                                  2, 2, fixtures::ycbcrBlocks(24, 16, 2, 2));
+    const QImage expected = fixtures::readByLibtiff(path);
+    ASSERT_EQ(expected.size(), QSize(24, 16)) << "libtiff read nothing";
+    for (const Reading& reading : readOnEveryRoad(path)) {
+        SCOPED_TRACE(reading.road);
+        ASSERT_EQ(reading.picture.size(), expected.size()) << reading.why.toStdString();
+        EXPECT_LE(fixtures::largestChannelDifference(reading.picture, expected), 1)
+            << fixtures::dumpName(reading.picture, "ycbcr");
+    }
+}
+
+// A damaged PNG, WebP or JPEG 2000 was told on the batch's and the preview's roads only as
+// "damaged or of a kind that cannot be read", and on the box's in the libraries' own words ("Failed
+// to decode image!", text over two lines). Every road names the cause in the program's words. The
+// PNG is larger than the preview's pane, so that its first picture, shrunk as it is read, meets
+// the damage too (and must leave nothing behind when the decoder jumps out of it).
+TEST(EveryRoad, ADamagedFileIsToldByItsCause) {
+    QTemporaryDir dir;
+    const QImage photo = testsupport::makePhoto(900, 700, 5);
+    QList<QByteArray> rows;
+    for (int y = 0; y < photo.height(); ++y) {
+        QByteArray row;
+        for (int x = 0; x < photo.width(); ++x) {
+            const QRgb p = photo.pixel(x, y);
+            row += char(qRed(p));
+            row += char(qGreen(p));
+            row += char(qBlue(p));
+        }
+        rows += row;
+    }
+    const QByteArray png = fixtures::pngFile(photo.width(), photo.height(), 8, 2, rows);
+    const qsizetype idat = png.indexOf("IDAT") - 4;
+    const qsizetype length = qFromBigEndian<quint32>(png.constData() + idat);
+    QByteArray headerChecksum = png;
+    headerChecksum[29] = char(headerChecksum[29] ^ 1);
+    QByteArray dataChecksum = png;
+    dataChecksum[idat + 8 + length] = char(dataChecksum[idat + 8 + length] ^ 1);
+    QByteArray deflated = png.mid(idat + 8, length);
+    deflated[1] = char(deflated[1] ^ 1); // the zlib header's check fails
+    const QByteArray corrupt =
+        png.left(idat) + fixtures::pngChunk("IDAT", deflated) + png.mid(idat + 12 + length);
+
+    const QString source = fixtures::writePng(dir.filePath(QStringLiteral("source.png")),
+                                              testsupport::makePhoto(64, 48, 6));
+    const auto webp = [&](const QStringList& options) {
+        const QString out = dir.filePath(QStringLiteral("made.webp"));
+        testsupport::runProgram(QStringLiteral("convert"),
+                                QStringList{source} + options + QStringList{out});
+        return fixtures::readAll(out);
+    };
+    const QByteArray lossy = webp({QStringLiteral("-quality"), QStringLiteral("80")});
+    QByteArray lossless = webp({QStringLiteral("-define"), QStringLiteral("webp:lossless=true")});
+    for (qsizetype i = 40; i < lossless.size(); i += 5)
+        lossless[i] = char(lossless[i] ^ 0x5A);
+    const QByteArray jp2 = fixtures::readAll(fixtures::writeJpeg2000(
+        dir.filePath(QStringLiteral("made.jp2")), testsupport::makePhoto(64, 48, 7), false));
+    const QByteArray j2k = fixtures::readAll(fixtures::writeJpeg2000(
+        dir.filePath(QStringLiteral("made.j2k")), testsupport::makePhoto(64, 48, 7), true));
+    QByteArray badStyle = j2k; // a coding style that does not exist
+    badStyle[j2k.indexOf(QByteArray("\xFF\x52", 2)) + 4] = '\x7F';
+    QByteArray badData = j2k; // coded data all markers, up to the end marker
+    for (qsizetype i = j2k.indexOf(QByteArray("\xFF\x93", 2)) + 2; i < j2k.size() - 2; i += 2)
+        badData[i] = '\xFF';
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString cause;
+    } cases[] = {
+        {"header-checksum.png", headerChecksum, QStringLiteral("its header fails its checksum")},
+        {"data-checksum.png", dataChecksum, QStringLiteral("its pixel data fails its checksum")},
+        {"corrupt.png", corrupt, QStringLiteral("its compressed pixel data is corrupt")},
+        {"few-rows.png", fixtures::pngFile(photo.width(), photo.height(), 8, 2, rows.mid(0, 350)),
+         QStringLiteral("its pixel data ends before its last row")},
+        {"cut.webp", lossy.left(lossy.size() / 2), QStringLiteral("its data ends early")},
+        {"changed.webp", lossless, QStringLiteral("its data is corrupt")},
+        {"cut.jp2", jp2.left(jp2.size() / 2), QStringLiteral("its data ends early")},
+        {"style.j2k", badStyle, QStringLiteral("its header cannot be read")},
+        {"data.j2k", badData, QStringLiteral("its coded picture data cannot be decoded")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QLatin1String(c.name));
+        fixtures::writeAll(path, c.bytes);
+        for (const Reading& reading : readOnEveryRoad(path)) {
+            SCOPED_TRACE(reading.road);
+            EXPECT_TRUE(reading.picture.isNull());
+            EXPECT_TRUE(reading.why.contains(c.cause)) << reading.why.toStdString();
+            EXPECT_FALSE(reading.why.contains(QLatin1Char('\n')));
+        }
+    }
+}
+
+// A small file whose header claims a huge picture made the image box's own reading (the
+// watermark's among others) decode a WBMP of 20000 x 20000 for seconds into gigabytes, and every
+// road take a WebP's gigabyte before finding the damage. Each road refuses them at once with the
+// reason; a lossy picture is weighed by its bytes, a lossless one (which may code a flat picture of
+// any size in a few bytes) costs only what its decoder wrote before it stopped.
+TEST(EveryRoad, TinyFilesClaimingHugePicturesAreRefusedAtOnce) {
+    QTemporaryDir dir;
+    const auto webp = [&dir](const QStringList& options) {
+        const QString out = dir.filePath(QStringLiteral("made.webp"));
+        QFile::remove(out);
+        testsupport::runProgram(QStringLiteral("convert"),
+                                options + QStringList{QStringLiteral("-size"),
+                                                      QStringLiteral("64x48"),
+                                                      QStringLiteral("plasma:fractal"), out});
+        return fixtures::readAll(out);
+    };
+    QByteArray lossy = webp({QStringLiteral("-seed"), QStringLiteral("3"),
+                             QStringLiteral("-quality"), QStringLiteral("90")});
+    const qsizetype frame = lossy.indexOf(QByteArray("\x9d\x01\x2a", 3));
+    ASSERT_GT(frame, 0);
+    qToLittleEndian<quint16>(0x3FFF, lossy.data() + frame + 3);
+    qToLittleEndian<quint16>(0x3FFF, lossy.data() + frame + 5);
+    QByteArray lossless = webp({QStringLiteral("-seed"), QStringLiteral("3"),
+                                QStringLiteral("-define"), QStringLiteral("webp:lossless=true")});
+    const qsizetype bits = lossless.indexOf("VP8L") + 9;
+    ASSERT_GT(bits, 9);
+    const quint32 sides = 16382 | 16382 << 14; // each side less one, in 14 bits
+    qToLittleEndian<quint32>(
+        (qFromLittleEndian<quint32>(lossless.constData() + bits) & ~((quint32(1) << 28) - 1)) |
+            sides,
+        lossless.data() + bits);
+    // A WBMP: type 0, a fixed header byte, then the sides in 7-bit groups, then rows of bits.
+    const QByteArray wbmpHeader("\x00\x00\x81\x9C\x20\x81\x9C\x20", 8);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString reason;
+    } cases[] = {
+        {"tiny.wbmp", wbmpHeader + QByteArray(10, '\0'), QStringLiteral("its data ends early")},
+        {"cut.wbmp", QByteArray("\x00\x00\x40\x30", 4) + QByteArray(196, '\x55'),
+         QStringLiteral("its data ends early")},
+        {"lossy.webp", lossy, QStringLiteral("cannot hold a 16383 x 16383 image")},
+        {"lossless.webp", lossless, QStringLiteral("damaged")},
+    };
+    // The decoder helper, started once: its start is no part of a refusal.
+    const QString good =
+        fixtures::writePng(dir.filePath(QStringLiteral("good.png")), fixtures::quadrants(64, 48));
+    ASSERT_FALSE(readOnEveryRoad(good).back().picture.isNull());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QLatin1String(c.name));
+        fixtures::writeAll(path, c.bytes);
+        QElapsedTimer clock;
+        clock.start();
+        const std::vector<Reading> readings = readOnEveryRoad(path);
+        EXPECT_LT(clock.elapsed(), qint64(readings.size()) * 500);
+        for (const Reading& reading : readings) {
+            SCOPED_TRACE(reading.road);
+            EXPECT_TRUE(reading.picture.isNull());
+            EXPECT_TRUE(reading.why.contains(c.reason)) << reading.why.toStdString();
+        }
+        // What the decoder helper runs, here where its memory can be seen.
+        if (path.endsWith(QLatin1String(".webp"))) {
+            const long before = peakResidentKilobytes();
+            const std::optional<DecodedImage> read = webpdirect::decode(c.bytes);
+            ASSERT_TRUE(read.has_value());
+            EXPECT_FALSE(read->ok());
+            EXPECT_LT(peakResidentKilobytes() - before,
+                      100 * 1024 + untouchedCostKilobytes(qint64(16383) * 16383 * 4));
+        }
+    }
+    // Flat pictures, which code in the fewest bytes of all, still read: of 2048 x 2048 pixels, a
+    // lossless one in a few hundred bytes, a lossy one in a few kilobytes.
+    for (const char* lossless : {"true", "false"}) {
+        SCOPED_TRACE(lossless);
+        const QString flat = dir.filePath(QStringLiteral("flat.webp"));
+        testsupport::runProgram(QStringLiteral("convert"),
+                                {QStringLiteral("-size"), QStringLiteral("2048x2048"),
+                                 QStringLiteral("xc:#5080a0"), QStringLiteral("-define"),
+                                 QStringLiteral("webp:lossless=") + QLatin1String(lossless),
+                                 QStringLiteral("-quality"), QStringLiteral("10"), flat});
+        ImageBox box;
+        ASSERT_TRUE(box.LoadFile(flat)) << box.LastError().description.toStdString();
+        EXPECT_EQ(box.image().size(), QSize(2048, 2048));
+        const QRgb centre = box.image().pixel(1024, 1024);
+        EXPECT_NEAR(qRed(centre), 0x50, 3);
+        EXPECT_NEAR(qBlue(centre), 0xa0, 3);
+    }
+}
