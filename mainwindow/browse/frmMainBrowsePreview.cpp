@@ -352,11 +352,14 @@ void frmMainBrowse::subShowMetadata(const QString& path) {
     // the file.
     if (!PreviewLoader::fncIsDirectExtension(ext))
         w.ibMainBox.ReadMetadata(mShownFile);
-    // A PNG carries EXIF too (a converter's copy of a camera's), and shows what it holds.
-    static const QStringList both{QStringLiteral("jpg"),  QStringLiteral("jpeg"),
-                                  QStringLiteral("jpe"),  QStringLiteral("tif"),
-                                  QStringLiteral("tiff"), QStringLiteral("png")};
-    if (both.contains(ext)) {
+    static const QStringList both{QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                  QStringLiteral("jpe"), QStringLiteral("tif"),
+                                  QStringLiteral("tiff")};
+    // A PNG that carries metadata (a converter's copy of a camera's EXIF) shows what it holds;
+    // one without keeps the preview's whole width.
+    const bool pngWithMetadata =
+        ext == QLatin1String("png") && (w.ibMainBox.ExifCount() > 0 || w.ibMainBox.HasIptc());
+    if (both.contains(ext) || pngWithMetadata) {
         w.subShowMetadataPane(true, true);
         modMetadata::ReadFileEXIFInfo(w.ibMainBox, lvExifList, mShownFile);
         modMetadata::ReadFileIPTCInfo(w.ibMainBox, lvIPTCList, mShownFile);

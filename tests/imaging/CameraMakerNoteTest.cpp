@@ -1,15 +1,13 @@
 // Camera photos nobody here made, through the batch with no task: each is saved with every value
 // of its maker note as exiftool reads it and no validation warning its source did not have. The
 // corpus lies beside the checkout (../shared/corpus); without it the test skips.
+#include "ConvertedPng.h"
 #include "ImageBox.h"
-#include "JpegSegments.h"
-#include "PngExifChunk.h"
 #include "TaskEngineFixtures.h"
 #include "TestSupport.h"
 #include "modINI.h"
 #include "modVessaro.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,7 +16,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <map>
@@ -244,23 +241,14 @@ TEST_F(CameraMakerNoteTest, EveryCameraPhotoIsSavedWithItsMakerNoteAsWritten) {
 // A PNG whose eXIf chunk carries a camera's EXIF as a converter writes it: the main directory's
 // chain leads back to itself. The photo is saved with the note as the PNG holds it.
 TEST_F(CameraMakerNoteTest, APngWithACamerasExifIsSavedWithIt) {
-    QFile camera(testsupport::dataPath(QStringLiteral("camera-canon-a80.jpg")));
-    ASSERT_TRUE(camera.open(QIODevice::ReadOnly));
-    QByteArray block = jpegsegments::exifBlock(camera.readAll());
-    ASSERT_FALSE(block.isEmpty());
-    ASSERT_TRUE(block.startsWith("II*"));
-    const quint32 first = qFromLittleEndian<quint32>(block.constData() + 4);
-    const quint16 entries = qFromLittleEndian<quint16>(block.constData() + first);
-    qToLittleEndian<quint32>(first, block.data() + first + 2 + 12 * entries);
-
-    QByteArray png;
-    QBuffer buffer(&png);
-    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(testsupport::makePhoto(160, 120).save(&buffer, "PNG"));
+    const QByteArray png =
+        fixtures::convertedCameraPng(testsupport::dataPath(QStringLiteral("camera-canon-a80.jpg")),
+                                     testsupport::makePhoto(160, 120));
+    ASSERT_FALSE(png.isEmpty());
     const QString source = dir.filePath(QStringLiteral("converted.png"));
     QFile file(source);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(pngexifchunk::withExifBlock(png, block));
+    file.write(png);
     file.close();
 
     ImageBox box;

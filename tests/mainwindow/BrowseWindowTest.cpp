@@ -1,6 +1,7 @@
 // The folder view, the preview and the basket in the running main window.
 #include "BasketItem.h"
 #include "BrowseWindowFixture.h"
+#include "ConvertedPng.h"
 #include "FolderRows.h"
 #include "ImageBoxView.h"
 #include "ImagingFixtures.h"
@@ -478,6 +479,11 @@ TEST_F(BrowseWindowTest, MetadataPanelFollowsTheShownFile) {
     tagged.setIptcText(IptcField::Caption, QStringLiteral("Low tide"));
     ASSERT_TRUE(tagged.SaveFile(photos.path("tagged.jpg")));
     ASSERT_TRUE(tagged.SaveFile(photos.path("tagged.png")));
+    // A camera's photo as a converter leaves it, its EXIF's chain running back on itself.
+    fixtures::writeAll(
+        photos.path("converted.png"),
+        fixtures::convertedCameraPng(testsupport::dataPath(QStringLiteral("camera-canon-a80.jpg")),
+                                     testsupport::makePhoto(160, 120)));
     startAndList(photos.dir.path());
 
     b->subShowFileInfo(w->lvFolderModel, folderRow("tagged.jpg"));
@@ -498,6 +504,13 @@ TEST_F(BrowseWindowTest, MetadataPanelFollowsTheShownFile) {
     EXPECT_EQ(panel("metadata"), "Metadata - EXIF IPTC");
     EXPECT_GT(b->lvExifList.rowCount(), 0);
     EXPECT_EQ(b->lvExifList.Tag, photos.path("tagged.png"));
+    b->subShowFileInfo(w->lvFolderModel, folderRow("converted.png"));
+    EXPECT_EQ(panel("metadata"), "Metadata - EXIF");
+    EXPECT_GT(b->lvExifList.rowCount(), 20);
+    EXPECT_FALSE(b->lvExifList
+                     .match(b->lvExifList.index(0, MetadataList::Value), Qt::DisplayRole,
+                            QStringLiteral("Canon PowerShot A80"), 1, Qt::MatchExactly)
+                     .isEmpty());
 }
 
 // Photos dragged from the folder view into the basket: the folder panel names the folder again
