@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The batch on one big picture in a format other than JPEG (decode, save JPEG at quality 85) beside
-# ImageMagick (convert) and libvips (vips) doing the same, on the same cores (taskset), the three
-# tools taking turns, three rounds; prints each tool's median wall seconds and peak memory, and
-# ours against each of the others.
+# ImageMagick (convert) and libvips (vips) doing the same, on the same cores (taskset), the tools
+# taking turns, three rounds (--rounds); prints each tool's median wall seconds and peak memory,
+# and ours against each of the others (--peers: those run; a peer left out shows as not run).
 #   bench/batch/formats.sh [--cores LIST] [--big] [--rounds N] [--peers "convert vips"] [PICTURE...]
 # Without pictures it makes a 10000 x 5000 PNG (a gradient), the same as an uncompressed TIFF, as
 # an LZW TIFF, as a BMP and as a lossy WebP, and a photo-like 10000 x 5000 PNG and LZW TIFF;
@@ -107,11 +107,13 @@ run() {
 }
 
 # A peer that failed on a picture (its own limits) is shown as failing, not as a time; a peer not
-# run, as failing too.
+# run, as not run.
 median() {
   local values
   values=$(cat)
-  if [[ -z $values ]] || grep -q failed <<<"$values"; then
+  if [[ -z $values ]]; then
+    echo none
+  elif grep -q failed <<<"$values"; then
     echo failed
   else
     sort -n <<<"$values" | awk '{ v[NR] = $1 } END {
@@ -122,7 +124,7 @@ wall() { cut -d' ' -f1 "$work/$1.$(basename "$2")" 2>/dev/null | median; }
 peak() {
   local values
   values=$(cut -d' ' -f2 "$work/$1.$(basename "$2")" 2>/dev/null | sort -n | tail -1)
-  echo "${values:-failed}"
+  echo "${values:-none}"
 }
 
 cat "${pictures[@]}" >/dev/null # the same warm file cache for every tool
@@ -147,9 +149,12 @@ for picture in "${pictures[@]}"; do
     "$(wall vips "$picture") $(peak ours-memory "$picture") $(peak convert "$picture")" \
     "$(peak vips "$picture")" |
     awk '
-      function seconds(v) { return v == "failed" ? sprintf("%10s", "fails") : sprintf("%10.2f", v) }
-      function mib(v) { return v == "failed" ? sprintf("%11s", "-") : sprintf("%11.0f", v / 1024) }
-      function ratio(a, b) { return b == "failed" ? sprintf("%8s", "-") : sprintf("%8.2f", a / b) }
+      function seconds(v) {
+        return v == "failed" ? sprintf("%10s", "fails") : v == "none" ? sprintf("%10s", "not run") \
+          : sprintf("%10.2f", v)
+      }
+      function mib(v) { return v ~ /failed|none/ ? sprintf("%11s", "-") : sprintf("%11.0f", v / 1024) }
+      function ratio(a, b) { return b ~ /failed|none/ ? sprintf("%8s", "-") : sprintf("%8.2f", a / b) }
       { printf "%-16s %s %s %s   %s %s %s   %s %s\n", $1, seconds($2), seconds($3), seconds($4),
           mib($5), mib($6), mib($7), ratio($2, $3), ratio($2, $4) }'
 done
