@@ -20,8 +20,8 @@
 namespace {
 
 // The longest the window's thread may work at a stretch, in its own CPU time, while files arrive.
-// The sanitizers make the same work cost two to three times as much (30 to 50 ms here where the
-// optimized build needs far less).
+// The sanitizers make the same work cost several times as much: 30 to 50 ms here at the longest,
+// where the optimized build needs 5 to 10.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr qint64 kLongestWorkMs = 150;
 #else
