@@ -13,6 +13,16 @@
 
 namespace {
 
+// The longest the window's thread may work at a stretch, in its own CPU time. The folder view
+// takes the new files in beside the folder tree's own work: the optimized build's longest stretch
+// is near 15 ms here, the sanitized build's, whose allocator pays for every row and repaint, up to
+// 260 ms on a crowded machine, as in the big-folder test.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kLongestWorkMs = 400;
+#else
+constexpr qint64 kLongestWorkMs = 100;
+#endif
+
 TEST_F(MainWindowTest, AFolderFillingFastLeavesTheWindowAnswering) {
     QTemporaryDir dir;
     const QString busy = dir.filePath(QStringLiteral("import"));
@@ -53,7 +63,8 @@ TEST_F(MainWindowTest, AFolderFillingFastLeavesTheWindowAnswering) {
     // The changes that came last are taken in too.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return w.ftvBrowse->model()->rowCount(w.ftvBrowse->currentIndex()) == 4; }, 5000));
-    EXPECT_LT(gaps.longest(), 100);
+    RecordProperty("longest_work_ms", int(gaps.longest()));
+    EXPECT_LT(gaps.longest(), kLongestWorkMs);
     EXPECT_EQ(w.ftvBrowse->Path(), busy);
 }
 

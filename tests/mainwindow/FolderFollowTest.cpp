@@ -19,6 +19,15 @@
 
 namespace {
 
+// The longest the window's thread may work at a stretch, in its own CPU time, while files arrive.
+// The sanitizers make the same work cost several times as much: 30 to 50 ms here at the longest,
+// where the optimized build needs 5 to 10.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kLongestWorkMs = 150;
+#else
+constexpr qint64 kLongestWorkMs = 100;
+#endif
+
 class FolderFollowTest : public BrowseWindowTest {
   protected:
     QTemporaryDir folder;
@@ -114,7 +123,7 @@ TEST_F(FolderFollowTest, FilesAddedRemovedAndRenamedShowWhileTheWindowAnswers) {
     RecordProperty("longestToShowMs", int(longestToShow));
     RecordProperty("firstShownMs", int(firstShown));
     RecordProperty("writtenMs", int(allWritten));
-    EXPECT_LT(gaps.longest(), 100);
+    EXPECT_LT(gaps.longest(), kLongestWorkMs);
     EXPECT_LT(firstShown, allWritten) << "new files show while more arrive";
     // The follower takes changes in at least every 750 ms and reads them in a few more; a loaded,
     // sanitized machine is allowed three times the second it aims at.
