@@ -216,10 +216,9 @@ void PreviewLoader::subApplyPreviewType(ImageBox& box, bool optimized,
                                         const TaskReplay& replay) const {
     if (!box.HasImage())
         return;
-    if (optimized) {
-        if (replay)
-            replay(box);
-    } else if (!gOriginalImage.isNull()) {
+    // The list applies to the image as loaded, never on top of a picture it was applied to.
+    if (!gOriginalImage.isNull())
         box.LoadImageData(7, gOriginalImage);
-    }
+    if (optimized && replay)
+        replay(box);
 }

@@ -26,6 +26,7 @@ class frmMain;
 class QStandardItemModel;
 class QTimer;
 class QTreeView;
+class QPersistentModelIndex;
 
 class frmMainBrowse : public QObject {
     Q_OBJECT
@@ -175,6 +176,10 @@ class frmMainBrowse : public QObject {
     // for a row after `ticket` is skipped.
     void subDecodeOnWorker(const QString& path, QSize pane, quint64 ticket,
                            std::function<void(PreviewLoader::Prepared)> done);
+    // subShowClickedRow's decode, asked again for the whole picture when a reduced one comes
+    // after the zoom or the preview type changed to one that needs it.
+    void subDecodeClickedRow(QStandardItemModel& list, const QPersistentModelIndex& index,
+                             const QString& path, quint64 ticket);
     // True when `path` is the file the preview shows, as it is on disk now.
     bool fncShowsCurrent(const QString& path) const;
     // The rows of a file that changed on disk since they were made (another picture saved under

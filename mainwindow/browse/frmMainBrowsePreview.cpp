@@ -78,11 +78,23 @@ void frmMainBrowse::subShowClickedRow(QStandardItemModel& list, int row) {
     subClearShown();
     mShownFile.clear();
     mLatestTicket->store(ticket);
-    const QPersistentModelIndex index(list.index(row, 0));
+    subDecodeClickedRow(list, QPersistentModelIndex(list.index(row, 0)), path, ticket);
+}
+
+void frmMainBrowse::subDecodeClickedRow(QStandardItemModel& list,
+                                        const QPersistentModelIndex& index, const QString& path,
+                                        quint64 ticket) {
     subDecodeOnWorker(path, fncReducedDecodePane(), ticket,
                       [this, ticket, index, &list, path](PreviewLoader::Prepared prepared) {
                           if (ticket != mLoadTicket)
                               return; // the user has moved on
+                          // The zoom or the preview type was changed meanwhile to one that shows
+                          // the whole picture: a reduced one would stand in for it, or take the
+                          // task list in its place.
+                          if (prepared.reduced() && fncReducedDecodePane().isEmpty()) {
+                              subDecodeClickedRow(list, index, path, ticket);
+                              return;
+                          }
                           mLoadingFile.clear();
                           if (index.isValid())
                               subShowDecodedRow(list, index.row(), path, std::move(prepared));
@@ -506,10 +518,15 @@ void frmMainBrowse::mnuPreviewType_Click(int index) {
     mTypeIndex = index;
     w.mnuPreviewType[index]->setChecked(true);
     w.mPreviewOptimized = index == 1;
-    // The task list is replayed on the whole picture, as the batch runs it.
-    if (w.mPreviewOptimized && w.lvEditBatch.rowCount() > 0)
+    // The picture the box was last given: a capture puts its own in, with no file behind it.
+    mPreview.gOriginalImage = ImageSnapshot{modProcessTasks::gOriginalImage};
+    mPreview.gOriginalFile = modProcessTasks::gOriginalFile;
+    // The task list is replayed on the whole picture, as the batch runs it: a reduced picture
+    // shown gives way to the whole one, which comes with the list applied.
+    if (w.mPreviewOptimized && w.lvEditBatch.rowCount() > 0 && fncShowsReduced())
         fncBringFullPicture();
-    mPreview.subApplyPreviewType(w.ibMainBox, w.mPreviewOptimized, replay);
+    else
+        mPreview.subApplyPreviewType(w.ibMainBox, w.mPreviewOptimized, replay);
     w.subSetButtonCaption(w.cmdPreviewType,
                           QStringLiteral("     ") + w.mnuPreviewType[index]->text());
     w.subResize();
