@@ -1,6 +1,7 @@
 // The folder listing: which files it lists and the rows it makes in both views.
 #include "FolderListing.h"
 
+#include "BackgroundPool.h"
 #include "BrowseFixture.h"
 #include "FolderRows.h"
 #include "ListRoles.h"
@@ -8,7 +9,13 @@
 #include "modKindrel.h"
 
 #include <QStandardItemModel>
+#include <QThread>
+#include <QThreadPool>
+#include <algorithm>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace FolderListing;
 
@@ -116,4 +123,21 @@ TEST(FolderListing, AScaledDisplaysThumbnailIsDecodedForItsScreenPixels) {
         sharpSteps += ((a < 64 && b > 191) || (a > 191 && b < 64)) ? 1 : 0;
     }
     EXPECT_GE(sharpSteps, 75);
+}
+
+// The reads of a listing and the basket's checks run on this pool: below the window's priority,
+// and never on Qt's own pool, which Qt borrows for the window's scaling and conversion of large
+// pictures.
+TEST(BackgroundPool, TasksRunBelowTheWindowOnThreadsOfTheirOwn) {
+    const int window = getpriority(PRIO_PROCESS, id_t(gettid()));
+    std::atomic<int> nice = -100;
+    std::atomic<bool> onQtsPool = true;
+    backgroundpool::subStart([&] {
+        nice = getpriority(PRIO_PROCESS, id_t(gettid()));
+        onQtsPool = QThreadPool::globalInstance()->contains(QThread::currentThread());
+    });
+    ASSERT_TRUE(backgroundpool::fncPool().waitForDone(10000));
+    EXPECT_EQ(nice, std::min(window + backgroundpool::kBelowWindow, 19));
+    EXPECT_FALSE(onQtsPool);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, id_t(gettid())), window) << "the caller's own stays";
 }
