@@ -56,7 +56,8 @@ void frmMainBrowse::subShowFileInfo(QStandardItemModel& list, int row) {
     mShownFile.clear();
     const QPersistentModelIndex index(list.index(row, 0));
     PreviewLoader::Prepared prepared;
-    subRunAnswering([&] { prepared = PreviewLoader::fncPrepare(path); });
+    const std::vector<TaskRecord> records = fncOptimizedRecords();
+    subRunAnswering([&] { prepared = PreviewLoader::fncPrepare(path, {}, records); });
     if (ticket != mLoadTicket)
         return;
     mLoadingFile.clear();
@@ -84,7 +85,7 @@ void frmMainBrowse::subShowClickedRow(QStandardItemModel& list, int row) {
 void frmMainBrowse::subDecodeClickedRow(QStandardItemModel& list,
                                         const QPersistentModelIndex& index, const QString& path,
                                         quint64 ticket) {
-    subDecodeOnWorker(path, fncReducedDecodePane(), ticket,
+    subDecodeOnWorker(path, fncReducedDecodePane(), fncOptimizedRecords(), ticket,
                       [this, ticket, index, &list, path](PreviewLoader::Prepared prepared) {
                           if (ticket != mLoadTicket)
                               return; // the user has moved on
@@ -106,7 +107,15 @@ void frmMainBrowse::subDecodeClickedRow(QStandardItemModel& list,
                       });
 }
 
-void frmMainBrowse::subDecodeOnWorker(const QString& path, QSize pane, quint64 ticket,
+std::vector<TaskRecord> frmMainBrowse::fncOptimizedRecords() const {
+    if (!w.mPreviewOptimized)
+        return {};
+    return modProcessTasks::fncPreviewRunRecords(w.lvEdit->selectionModel(), w.lvEditBatch,
+                                                 w.lvEditPreview->selectionModel());
+}
+
+void frmMainBrowse::subDecodeOnWorker(const QString& path, QSize pane,
+                                      std::vector<TaskRecord> records, quint64 ticket,
                                       std::function<void(PreviewLoader::Prepared)> done) {
     // The promise lives with the worker; the watcher, a child of this object, goes with the
     // window, so a decode that ends after it is dropped unseen.
@@ -119,14 +128,17 @@ void frmMainBrowse::subDecodeOnWorker(const QString& path, QSize pane, quint64 t
     });
     watcher->setFuture(promise->future());
     // Decodes have a pool of their own, so a folder's thumbnails never hold up the row clicked;
-    // one still queued when the user has moved on is skipped.
+    // one still queued when the user has moved on is skipped, and a task list worked for it stops
+    // at its next row.
     static QThreadPool decoders;
     decoders.setMaxThreadCount(2);
-    decoders.start([promise, path, pane, ticket, latest = mLatestTicket] {
-        promise->addResult(latest->load() == ticket ? PreviewLoader::fncPrepare(path, pane)
-                                                    : PreviewLoader::Prepared{});
-        promise->finish();
-    });
+    decoders.start(
+        [promise, path, pane, records = std::move(records), ticket, latest = mLatestTicket] {
+            const auto wanted = [&] { return latest->load() == ticket; };
+            promise->addResult(wanted() ? PreviewLoader::fncPrepare(path, pane, records, wanted)
+                                        : PreviewLoader::Prepared{});
+            promise->finish();
+        });
 }
 
 QSize frmMainBrowse::fncReducedDecodePane() const {
@@ -145,7 +157,8 @@ bool frmMainBrowse::fncBringFullPicture() {
     const quint64 handovers = w.ibMainBox.PictureHandovers();
     mRefitting = false; // a refit still decoding is dropped: the whole picture comes instead
     PreviewLoader::Prepared whole;
-    subRunAnswering([&] { whole = PreviewLoader::fncPrepare(path); });
+    const std::vector<TaskRecord> records = fncOptimizedRecords();
+    subRunAnswering([&] { whole = PreviewLoader::fncPrepare(path, {}, records); });
     if (ticket != mLoadTicket || path != mShownFile || handovers != w.ibMainBox.PictureHandovers())
         return false;
     if (whole.stamp == mShownStamp && PreviewLoader::fncUnreadableReason(path, whole).isEmpty())
@@ -191,16 +204,17 @@ void frmMainBrowse::subPaneResized() {
     mRefitting = true;
     const QString path = mShownFile;
     const quint64 ticket = mLoadTicket;
-    subDecodeOnWorker(path, pane, ticket, [this, ticket, path](PreviewLoader::Prepared prepared) {
-        if (!mRefitting)
-            return;
-        mRefitting = false;
-        if (ticket != mLoadTicket || path != mShownFile || !fncShowsReduced() ||
-            prepared.stamp != mShownStamp ||
-            !PreviewLoader::fncUnreadableReason(path, prepared).isEmpty())
-            return;
-        fncShowPrepared(path, std::move(prepared));
-    });
+    subDecodeOnWorker(path, pane, {}, ticket,
+                      [this, ticket, path](PreviewLoader::Prepared prepared) {
+                          if (!mRefitting)
+                              return;
+                          mRefitting = false;
+                          if (ticket != mLoadTicket || path != mShownFile || !fncShowsReduced() ||
+                              prepared.stamp != mShownStamp ||
+                              !PreviewLoader::fncUnreadableReason(path, prepared).isEmpty())
+                              return;
+                          fncShowPrepared(path, std::move(prepared));
+                      });
 }
 
 bool frmMainBrowse::fncShowsCurrent(const QString& path) const {
@@ -412,6 +426,9 @@ bool frmMainBrowse::fncShowPrepared(const QString& path, PreviewLoader::Prepared
     const PreviewLoader::FileStamp stamp = prepared.stamp;
     const QSize reducedFrom = prepared.reducedFrom;
     const quint64 ticket = mLoadTicket;
+    // The list worked beside the decode is shown only while it is still the list in force.
+    if (prepared.records != fncOptimizedRecords())
+        prepared.optimized = {};
     const bool shown =
         mPreview.fncShowPrepared(std::move(prepared), box, w.mPreviewOptimized, replay);
     if (ticket != mLoadTicket)
@@ -523,7 +540,7 @@ void frmMainBrowse::mnuPreviewType_Click(int index) {
     mPreview.gOriginalFile = modProcessTasks::gOriginalFile;
     // The task list is replayed on the whole picture, as the batch runs it: a reduced picture
     // shown gives way to the whole one, which comes with the list applied.
-    if (w.mPreviewOptimized && w.lvEditBatch.rowCount() > 0 && fncShowsReduced())
+    if (w.mPreviewOptimized && !fncOptimizedRecords().empty() && fncShowsReduced())
         fncBringFullPicture();
     else
         mPreview.subApplyPreviewType(w.ibMainBox, w.mPreviewOptimized, replay);

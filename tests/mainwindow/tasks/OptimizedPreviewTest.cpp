@@ -1,6 +1,7 @@
 // The "Optimized" preview shows the photo with the task list applied once, whatever the order of
 // the user's clicks and the decodes behind them, and "Save Preview As" writes what it shows;
 // "Original" shows the photo as loaded whatever happens to the list.
+#include "../EventLoopGaps.h"
 #include "EditViewFixture.h"
 #include "MainWindowOutputs.h"
 #include "MainWindowWidgets.h"
@@ -34,8 +35,10 @@ class OptimizedPreviewTest : public EditViewTest {
     }
     void clickFolderRow(int row) {
         QTreeView* folder = window->lvFolder;
+        const QModelIndex index = window->lvFolderModel.index(row, 0);
+        folder->scrollTo(index);
         QTest::mouseClick(folder->viewport(), Qt::LeftButton, {},
-                          folder->visualRect(window->lvFolderModel.index(row, 0)).center());
+                          folder->visualRect(index).center());
     }
     // The photo as the whole-picture road decodes it, inverted or not.
     static QImage photo(const QString& path, bool inverted) {
@@ -108,6 +111,45 @@ TEST_F(OptimizedPreviewTest, OriginalShowsThePhotoAsLoadedWhileTheListChanges) {
     click(w.cmdEditBar[3]);
     ASSERT_EQ(w.lvEditBatch.rowCount(), 0);
     EXPECT_TRUE(w.ibMainBox.Picture() == photo(first, false)) << "a row removed under Original";
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+}
+
+// A list that makes a photo several times larger, turns it and works every pixel again: the
+// "Optimized" preview works it beside the window, which keeps answering, and shows what the
+// batch writes.
+TEST_F(OptimizedPreviewTest, AHeavyListIsWorkedBesideTheWindow) {
+    writePhoto(QStringLiteral("c.jpg"), 1920, 1080, 5);
+    writePhoto(QStringLiteral("d.jpg"), 1920, 1080, 6);
+    frmMain& w = start();
+    w.mnuPreviewType[0]->trigger();
+    using testsupport::fncTask;
+    for (const TaskRecord& record :
+         {fncTask(TaskType::Resize, {"True", "4000", "2250", "True"}),
+          fncTask(TaskType::Rotate, {"False", "13", "0"}), fncTask(TaskType::Sharpen, {"3"}),
+          fncTask(TaskType::Frame, {"0", "0", "2", "1"})}) {
+        subAppendTaskRecord(w.lvEditBatch, record);
+        subAppendTaskNameRow(w.lvEditModel, record, false);
+        subAppendTaskNameRow(w.lvEditPreviewModel, record, false);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.lvFolderModel.rowCount() == 4; }));
+    settle();
+    for (int step = 0; step < 2; ++step) {
+        QTest::keyClick(w.lvFolder, Qt::Key_Down);
+        settle();
+    }
+    ASSERT_EQ(w.browse()->fncShownFile().toStdString(),
+              (photos + QStringLiteral("/c.jpg")).toStdString());
+
+    EventLoopGaps gaps;
+    gaps.start();
+    w.mnuPreviewType[1]->trigger();
+    QTest::keyClick(w.lvFolder, Qt::Key_Down);
+    settle();
+    gaps.stop();
+    ASSERT_EQ(w.browse()->fncShownFile().toStdString(),
+              (photos + QStringLiteral("/d.jpg")).toStdString());
+    EXPECT_TRUE(w.ibMainBox.Picture() == engineReplay(w)) << "what the batch writes";
+    EXPECT_LT(gaps.longest(), kWindowWorkLimitMs) << "the window's thread worked this long (ms)";
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }
 
