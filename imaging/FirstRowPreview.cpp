@@ -85,27 +85,62 @@ std::optional<QImage> fncBatchFirstRowPicture(const QString& path, const TaskRec
     return kept().picture;
 }
 
+PreviewRun fncPreviewRun(const QString& path, const QImage& picture,
+                         const std::vector<TaskRecord>& records,
+                         const std::function<bool()>& wanted) {
+    PreviewRun run;
+    modGlobalErrorHandling::ReportCollector collector;
+    ImageBox box;
+    if (!box.LoadImageData(7, ImageSnapshot{picture})) {
+        run.picture = picture;
+        return run;
+    }
+    int firstRow = 0;
+    if (!records.empty()) {
+        const std::optional<QImage> folded =
+            fncBatchFirstRowPicture(path, records.front(), picture.size());
+        if (folded && box.LoadImageData(7, ImageSnapshot{*folded}))
+            firstRow = 1;
+    }
+    // Row by row, each with its own number in what it reports.
+    QStandardItemModel list;
+    run.ok = true;
+    for (int row = 0; row < int(records.size()) && run.ok; ++row) {
+        subAppendTaskRecord(list, records[std::size_t(row)]);
+        if (row < firstRow)
+            continue;
+        if (wanted && !wanted())
+            return {};
+        run.ok = modProcessTasks::subProcessRows(list, box, row, nullptr);
+    }
+    run.picture = box.Picture();
+    run.reports = std::move(collector.reports);
+    return run;
+}
+
 bool fncReplayTaskList(QString path, const QItemSelectionModel* lvEdit,
                        const QAbstractItemModel& lvEditBatch, ImageBox& box,
                        const QItemSelectionModel* lvEditPreview,
                        const AnsweringRunner& runAnswering) {
-    const QSize shown(box.ImageWidth(), box.ImageHeight());
-    const TaskRecord first =
-        lvEditBatch.rowCount() > 0 ? fncTaskRecordAt(lvEditBatch, 0) : TaskRecord();
-    QStandardItemModel plan;
-    if (foldOf(path, first, shown, plan)) {
-        std::optional<QImage> folded;
-        const auto decode = [&] { folded = fncBatchFirstRowPicture(path, first, shown); };
-        const quint64 handovers = box.PictureHandovers();
-        if (runAnswering)
-            runAnswering(decode);
-        else
-            decode();
-        // The user stepped to another photo meanwhile: this run's photo is one they moved past.
-        if (box.PictureHandovers() != handovers)
-            return false;
-        if (folded && box.LoadImageData(7, ImageSnapshot{*folded}))
-            return modProcessTasks::subProcessPagesFrom(lvEdit, lvEditBatch, box, lvEditPreview, 1);
-    }
-    return modProcessTasks::subProcessPages(lvEdit, lvEditBatch, box, lvEditPreview, false);
+    const std::vector<TaskRecord> records =
+        modProcessTasks::fncPreviewRunRecords(lvEdit, lvEditBatch, lvEditPreview);
+    if (records.empty())
+        return true;
+    if (!box.HasImage()) // the engine tells what a row finds without a picture
+        return modProcessTasks::subProcessPages(lvEdit, lvEditBatch, box, lvEditPreview, false);
+    const QImage shown = box.Picture();
+    PreviewRun run;
+    const auto work = [&] { run = fncPreviewRun(path, shown, records); };
+    const quint64 handovers = box.PictureHandovers();
+    if (runAnswering)
+        runAnswering(work);
+    else
+        work();
+    // The user stepped to another photo meanwhile: this run's photo is one they moved past.
+    if (box.PictureHandovers() != handovers)
+        return false;
+    modGlobalErrorHandling::subReplayReports(run.reports);
+    if (!run.picture.isNull())
+        box.LoadImageData(7, ImageSnapshot{run.picture});
+    return run.ok;
 }

@@ -7,12 +7,14 @@
 // road. Every other first row, and pictures the batch reads by the ordinary road (captured or
 // scanned, TIFF, PNG and the like), keep the road they have: the row applied to the picture shown.
 #include "TaskRecord.h"
+#include "modGlobalErrorHandling.h"
 
 #include <QImage>
 #include <QSize>
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class ImageBox;
 class QAbstractItemModel;
@@ -26,15 +28,32 @@ class QItemSelectionModel;
 std::optional<QImage> fncBatchFirstRowPicture(const QString& path, const TaskRecord& first,
                                               QSize shownSize);
 
+// What a preview run of `records` made of a picture.
+struct PreviewRun {
+    QImage picture; // with the rows applied, or those before a row that failed
+    bool ok = false;
+    // What the failing row reported, gathered for the window's thread to pass on.
+    std::vector<modGlobalErrorHandling::ErrorReport> reports;
+};
+
+// A preview run of `records` (modProcessTasks::fncPreviewRunRecords) on `picture`, which the
+// preview read from `path` (empty when from no file): the first row by the batch's road where
+// fncBatchFirstRowPicture gives it, every other row as the batch works it, in a box of its own.
+// Safe on any thread; it touches no window and no model of the window's. Before each row it asks
+// `wanted`, when given: a run nobody waits for any more ends there with nothing.
+PreviewRun fncPreviewRun(const QString& path, const QImage& picture,
+                         const std::vector<TaskRecord>& records,
+                         const std::function<bool()>& wanted = {});
+
 // Runs work on a worker while the window keeps answering, and returns when it is done.
 using AnsweringRunner = std::function<void(const std::function<void()>&)>;
 
 // A preview run of the task list on the picture in `box`, which the preview read from `path`
-// (empty when from no file), as modProcessTasks::subProcessPages runs it, but with the first row
-// by the batch's road where fncBatchFirstRowPicture gives it. That decode runs through
-// `runAnswering` when one is given (the window's thread passes its own), else right here; when
-// another picture is put into the box meanwhile, the run ends with false and reports nothing.
-// `path` is a copy: the window may show another file, and name it, while the decode runs.
+// (empty when from no file), as modProcessTasks::subProcessPages runs it, but worked by
+// fncPreviewRun: through `runAnswering` when one is given (the window's thread passes its own, so
+// that the window keeps painting while the rows are worked), else right here. When another picture
+// is put into the box meanwhile, the run ends with false and reports nothing. `path` is a copy:
+// the window may show another file, and name it, while the run works.
 bool fncReplayTaskList(QString path, const QItemSelectionModel* lvEdit,
                        const QAbstractItemModel& lvEditBatch, ImageBox& box,
                        const QItemSelectionModel* lvEditPreview,

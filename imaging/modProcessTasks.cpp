@@ -548,10 +548,17 @@ bool subProcessPages(const QItemSelectionModel* lvEdit, const QAbstractItemModel
     return runRows(controllingList(lvEdit, lvEditPreview), lvEditBatch, box, batchMode, 0, failure);
 }
 
-bool subProcessPagesFrom(const QItemSelectionModel* lvEdit, const QAbstractItemModel& lvEditBatch,
-                         ImageBox& box, const QItemSelectionModel* lvEditPreview, int firstRow) {
-    return runRows(controllingList(lvEdit, lvEditPreview), lvEditBatch, box, false, firstRow,
-                   nullptr);
+std::vector<TaskRecord> fncPreviewRunRecords(const QItemSelectionModel* lvEdit,
+                                             const QAbstractItemModel& lvEditBatch,
+                                             const QItemSelectionModel* lvEditPreview) {
+    const QItemSelectionModel* controlling = controllingList(lvEdit, lvEditPreview);
+    std::vector<TaskRecord> records;
+    for (int row = 0; row < lvEditBatch.rowCount(); ++row) {
+        records.push_back(fncTaskRecordAt(lvEditBatch, row));
+        if (stopsAfter(controlling, row))
+            break;
+    }
+    return records;
 }
 
 bool subProcessRows(const QAbstractItemModel& lvEditBatch, ImageBox& box, int firstRow,

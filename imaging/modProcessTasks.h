@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <array>
 #include <optional>
+#include <vector>
 
 class ImageBox;
 class QAbstractItemModel;
@@ -47,10 +48,11 @@ bool subProcessPages(const QItemSelectionModel* lvEdit, const QAbstractItemModel
                      ImageBox& box, const QItemSelectionModel* lvEditPreview, bool batchMode,
                      QString* failure = nullptr);
 
-// A preview run (subProcessPages, not in batch mode) of the rows from `firstRow` (0-based) on, when
-// the rows before it were applied already; it does nothing more when the run stops before it.
-bool subProcessPagesFrom(const QItemSelectionModel* lvEdit, const QAbstractItemModel& lvEditBatch,
-                         ImageBox& box, const QItemSelectionModel* lvEditPreview, int firstRow);
+// The records a preview run (subProcessPages, not in batch mode) applies, in order: every row of
+// lvEditBatch, or the rows up to the one it stops after.
+std::vector<TaskRecord> fncPreviewRunRecords(const QItemSelectionModel* lvEdit,
+                                             const QAbstractItemModel& lvEditBatch,
+                                             const QItemSelectionModel* lvEditPreview);
 
 // A batch run of the rows from `firstRow` (0-based) on: what the batch uses when it has already
 // applied the first row itself. Failures go into `failure` as with subProcessPages.

@@ -83,6 +83,12 @@ void makeTransparencyControls(QWidget* frame, const char* format, QCheckBox*& tr
     pickToggle->setGeometry(170, 30, 50, 24);
 }
 
+// The message of a save that failed.
+QString fncNotSavedText(const QString& path, const QString& failure) {
+    return QStringLiteral("The image could not be saved as '%1':\n%2")
+        .arg(QDir::toNativeSeparators(path), failure);
+}
+
 } // namespace
 
 frmSaveAdvanced::frmSaveAdvanced(const QImage& picture, QWidget* owner)
@@ -431,14 +437,12 @@ void frmSaveAdvanced::subOptimizePreview(const QString& formatText) {
     const quint64 generation = ++mGeneration;
     mEncoding = true;
     mEncoded.clear();
-    cmdSave->setEnabled(false);
+    subOfferSave();
     lblSize->setText(QStringLiteral("Encoding..."));
     lblSize->setToolTip({});
     lblSize->adjustSize();
     subSetStatus(QStringLiteral("format"), formatText.toUpper());
     subSetStatus(QStringLiteral("size"), QStringLiteral("Encoding..."));
-    pbEncoding->show();
-    picContainerOptimized->setCursor(Qt::BusyCursor);
     subArrangeViews();
 
     // One encoding at a time; one asked for earlier and not started yet is no longer wanted.
@@ -465,9 +469,7 @@ void frmSaveAdvanced::subShowEncoding(quint64 generation,
     if (generation != mGeneration)
         return; // the user has changed the options since
     mEncoding = false;
-    pbEncoding->hide();
-    picContainerOptimized->unsetCursor();
-    cmdSave->setEnabled(true);
+    subOfferSave();
     mEncoded = result.bytes;
     const QString& failure = result.failure;
     ImageBox& box = ibOptimizedBox;
@@ -490,9 +492,19 @@ void frmSaveAdvanced::subShowEncoding(quint64 generation,
     subArrangeViews();
 }
 
+void frmSaveAdvanced::subOfferSave() {
+    const bool busy = mEncoding || mSaving;
+    cmdSave->setEnabled(!busy);
+    pbEncoding->setVisible(busy);
+    if (busy)
+        picContainerOptimized->setCursor(Qt::BusyCursor);
+    else
+        picContainerOptimized->unsetCursor();
+}
+
 void frmSaveAdvanced::cmdSave_Click() {
-    if (mEncoding)
-        return; // offered again once the bytes to write are in
+    if (mEncoding || mSaving)
+        return; // offered again once the bytes to write are in, and the last save is written
     subStoreSaveSettings();
     const QString format = fncFormat();
     shell::FileRequest request;
@@ -505,16 +517,40 @@ void frmSaveAdvanced::cmdSave_Click() {
     if (!answer.accepted || answer.fileName.isEmpty())
         return;
     const QString path = modSaveAdvanced::fncNameWithExtension(answer.fileName, format);
-    QString failure;
     if (mEncoded.isEmpty()) {
-        failure = QStringLiteral("the picture could not be encoded in this format.");
-    } else {
-        wholewrite::replace(path, mEncoded, &failure);
+        subSaved(path, QStringLiteral("the picture could not be encoded in this format."));
+        return;
     }
+    // A large picture takes a while to write: the window answers meanwhile, and a closed window
+    // still has its failure told.
+    mSaving = true;
+    subOfferSave();
+    static QThreadPool writers;
+    writers.setMaxThreadCount(1);
+    const QPointer<frmSaveAdvanced> window(this);
+    writers.start([window, path, bytes = mEncoded] {
+        QString failure;
+        wholewrite::replace(path, bytes, &failure);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [window, path, failure] {
+                if (window) {
+                    window->subSaved(path, failure);
+                } else if (!failure.isEmpty()) {
+                    shell::fncMsgBox(fncNotSavedText(path, failure), shell::MsgButtons::OK,
+                                     shell::MsgIcon::Exclamation, {}, nullptr);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void frmSaveAdvanced::subSaved(const QString& path, const QString& failure) {
+    mSaving = false;
+    subOfferSave();
     if (!failure.isEmpty())
-        shell::fncMsgBox(QStringLiteral("The image could not be saved as '%1':\n%2")
-                             .arg(QDir::toNativeSeparators(path), failure),
-                         shell::MsgButtons::OK, shell::MsgIcon::Exclamation, {}, this);
+        shell::fncMsgBox(fncNotSavedText(path, failure), shell::MsgButtons::OK,
+                         shell::MsgIcon::Exclamation, {}, this);
 }
 
 void frmSaveAdvanced::cmdCancel_Click() {

@@ -105,6 +105,8 @@ class frmSaveAdvanced : public QWidget {
     const QByteArray& EncodedBytes() const { return mEncoded; }
     // True while the encoding of the current options is under way.
     bool fncEncoding() const { return mEncoding; }
+    // True while "Save Optimized" writes its file, beside the window.
+    bool fncSaving() const { return mSaving; }
 
     void subOptimizePreview(const QString& formatText);
     void subArrangeViews();
@@ -120,6 +122,10 @@ class frmSaveAdvanced : public QWidget {
     frmSaveAdvanced(const QImage& picture, std::shared_ptr<const MetadataStore> metadata,
                     QWidget* owner);
     void subShowEncoding(quint64 generation, const modSaveAdvanced::EncodeResult& result);
+    // The file of "Save Optimized" written, or why not.
+    void subSaved(const QString& path, const QString& failure);
+    // Save is offered while the bytes of the current options are in and no save is under way.
+    void subOfferSave();
     void subBuildViews();
     void subBuildOptions();
     void subBuildStatusBar();
@@ -142,6 +148,7 @@ class frmSaveAdvanced : public QWidget {
     std::shared_ptr<const MetadataStore> mMetadata;
     quint64 mGeneration = 0; // of the encoding the window waits for; older results are dropped
     bool mEncoding = false;
+    bool mSaving = false;
     QString mEncodedFormat; // the format the bytes are in
     bool mLoading = false;
     QCursor cPicker;

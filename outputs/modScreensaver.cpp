@@ -22,13 +22,16 @@
 #include "modVessaro.h"
 
 #include <QAbstractItemModel>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardItemModel>
 #include <QTemporaryFile>
+#include <chrono>
 #include <exception>
+#include <future>
 #include <mutex>
 
 namespace modScreensaver {
@@ -51,6 +54,20 @@ struct PackageRow {
     QString path;
     QString label;
 };
+
+// Runs `work` on a thread of its own and gives its result, `pump` letting the window answer
+// meanwhile: the template programs are tens of megabytes to read, put together and write.
+template <typename Pump, typename Work> auto besideWindow(Pump pump, Work work) {
+    auto result = std::async(std::launch::async, std::move(work));
+    while (result.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        pump();
+    return result.get();
+}
+
+// The pump of a build: the status window answers, its Cancel too.
+auto pumpOf(PackageObserver& watch) {
+    return [&watch] { watch.pumpEvents(); };
+}
 
 shell::MsgAnswer ask(const PackageJob& job, const QString& text, shell::MsgButtons buttons,
                      shell::MsgIcon icon) {
@@ -110,7 +127,7 @@ struct BuildRequest {
     int processTasks = 0;
     std::optional<package::SlideShowOptions> options; // a slideshow
     std::optional<QSize> maximumSize;
-    QString loadingText; // the status line while the template is read
+    QString loadingText; // the status line while the template is read; empty when shown already
     QString routine;
 };
 
@@ -191,7 +208,8 @@ BuildOutcome build(const PackageJob& job, const BuildRequest& request) {
     outcome.output = request.output;
     PackageObserver quiet;
     PackageObserver& watch = job.observer ? *job.observer : quiet;
-    watch.setStatus(request.loadingText);
+    if (!request.loadingText.isEmpty())
+        watch.setStatus(request.loadingText);
     watch.setProgressBarVisible(false);
 
     QSaveFile file(request.output);
@@ -205,7 +223,7 @@ BuildOutcome build(const PackageJob& job, const BuildRequest& request) {
     if (!wholewrite::open(file))
         return fail(QStringLiteral("Cannot create %1: %2").arg(request.output, file.errorString()));
     package::PackageWriter writer(file);
-    writer.writeTemplate(request.program);
+    besideWindow(pumpOf(watch), [&] { return writer.writeTemplate(request.program); });
 
     const int count = int(request.rows.size());
     watch.setMaximum(count);
@@ -321,7 +339,10 @@ std::optional<BuildRequest> requestFromTemplate(const PackageJob& job, const QSt
                     QStringLiteral("Would You Like To Replace It?")))
         return std::nullopt;
     QString error;
-    const std::optional<QByteArray> program = readWhole(templatePath, &error);
+    PackageObserver quiet;
+    const std::optional<QByteArray> program =
+        besideWindow(pumpOf(job.observer ? *job.observer : quiet),
+                     [&] { return readWhole(templatePath, &error); });
     if (!program) {
         subReportError(error, 0, 0, routine);
         stopped->status = BuildStatus::Failed;
@@ -382,15 +403,19 @@ QString fncGreetingLimitMessage() {
 QString fncGetExtractPluginPath(const QString& name) {
     gCurrentActivity = QStringLiteral("Extracting plugin '%1' from resource file").arg(name);
     QString path;
+    // The windows paint meanwhile; clicks wait, as the dialog that asked waits for the file.
+    const auto paint = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     try {
-        const std::optional<QByteArray> assembled = package::fncTemplateProgram(name);
+        const std::optional<QByteArray> assembled =
+            besideWindow(paint, [&] { return package::fncTemplateProgram(name); });
         if (!assembled)
             throw std::runtime_error("The template program is not part of this program.");
         const QByteArray& program = *assembled;
         path = newTempFile(QStringLiteral("plugin-XXXXXX.tmp"));
         QFile file(path);
-        if (path.isEmpty() || !file.open(QIODevice::WriteOnly) ||
-            file.write(program) != program.size() || !file.flush())
+        if (path.isEmpty() || !file.open(QIODevice::WriteOnly) || !besideWindow(paint, [&] {
+                return file.write(program) == program.size() && file.flush();
+            }))
             throw std::runtime_error("The template program cannot be written to the Temp folder.");
         return path;
     } catch (const std::exception& e) {
@@ -459,8 +484,13 @@ BuildOutcome MkSlideShow(const PackageJob& job, int quality, int processTasks) {
         request.output = askSlideShowFile(job);
         if (request.output.isEmpty())
             return {};
-        const std::optional<QByteArray> program =
-            package::fncTemplateProgram(fncTemplateName(PluginTemplate::SlideShow));
+        PackageObserver quiet;
+        PackageObserver& watch = job.observer ? *job.observer : quiet;
+        // Said while the template is read, before the build below, which says nothing more.
+        watch.setStatus(QStringLiteral("Loading plugin..."));
+        const std::optional<QByteArray> program = besideWindow(pumpOf(watch), [] {
+            return package::fncTemplateProgram(fncTemplateName(PluginTemplate::SlideShow));
+        });
         if (!program)
             return failedOutcome(request.output, kSlideRoutine,
                                  "The slideshow template is not part of this program.");
@@ -469,7 +499,6 @@ BuildOutcome MkSlideShow(const PackageJob& job, int quality, int processTasks) {
         request.quality = quality;
         request.processTasks = processTasks;
         request.options = SlideShowOptions;
-        request.loadingText = QStringLiteral("Loading plugin...");
         request.routine = kSlideRoutine;
         return build(job, request);
     } catch (const std::exception& e) {

@@ -13,6 +13,7 @@
 #include "FolderListing.h"
 #include "MainWindowWidgets.h"
 #include "ScriptedDialogService.h"
+#include "WindowPauses.h"
 #include "frmMain.h"
 #include "frmMainBrowse.h"
 #include "modAppPaths.h"
@@ -29,7 +30,6 @@
 #include <QTreeView>
 #include <algorithm>
 #include <cstdio>
-#include <time.h>
 
 namespace {
 
@@ -51,45 +51,6 @@ void makePhotos(const QString& folder, int count) {
             file.write(bytes[i % kDistinct]);
     }
 }
-
-// The longest stretch between two ticks of a short timer: how long the window went without
-// answering.
-class Pauses {
-  public:
-    Pauses() {
-        mTimer.setInterval(5);
-        QObject::connect(&mTimer, &QTimer::timeout, [this] { tick(); });
-    }
-    void start() {
-        mWall.start();
-        mCpuAtTick = threadCpuMs();
-        mTimer.start();
-    }
-    void stop() {
-        tick();
-        mTimer.stop();
-    }
-    qint64 longestWall() const { return mLongestWall; }
-    qint64 longestCpu() const { return mLongestCpu; }
-
-  private:
-    void tick() {
-        mLongestWall = std::max(mLongestWall, mWall.restart());
-        const qint64 cpu = threadCpuMs();
-        mLongestCpu = std::max(mLongestCpu, cpu - mCpuAtTick);
-        mCpuAtTick = cpu;
-    }
-    static qint64 threadCpuMs() {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-    }
-    QTimer mTimer;
-    QElapsedTimer mWall;
-    qint64 mCpuAtTick = 0;
-    qint64 mLongestWall = 0;
-    qint64 mLongestCpu = 0;
-};
 
 bool waitFor(const std::function<bool()>& done) {
     return QTest::qWaitFor(done, 30 * 60 * 1000);
@@ -136,7 +97,7 @@ int main(int argc, char** argv) {
     if (!waitFor([&] { return !b->fncListing() && !b->fncListingDue(); }))
         return 1;
 
-    Pauses pauses;
+    WindowPauses pauses;
     pauses.start();
     QElapsedTimer clock;
     clock.start();
@@ -151,7 +112,7 @@ int main(int argc, char** argv) {
     const qint64 listingWall = pauses.longestWall();
     const qint64 listingCpu = pauses.longestCpu();
 
-    Pauses addPauses;
+    WindowPauses addPauses;
     addPauses.start();
     w.lvFolder->selectAll();
     clock.restart();

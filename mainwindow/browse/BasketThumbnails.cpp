@@ -1,5 +1,6 @@
 #include "BasketThumbnails.h"
 
+#include "BackgroundPool.h"
 #include "FolderListing.h"
 #include "ImageBox.h"
 #include "PreviewLoader.h"
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QMutex>
-#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 #include <utility>
@@ -94,7 +94,7 @@ quint64 BasketThumbnails::fncRequest(const QString& path, QSize thumbSize, doubl
     std::shared_ptr<Mailbox> mail = mMail;
     // Behind the folder view's reads, which the user waits for row by row.
     constexpr int kBehindListing = -1;
-    QThreadPool::globalInstance()->start(
+    backgroundpool::subStart(
         [mail, generation, ticket, path, thumbSize, pixelRatio] {
             Result result;
             result.ticket = ticket;

@@ -1,5 +1,6 @@
 #include "FolderListing.h"
 
+#include "BackgroundPool.h"
 #include "EmbeddedProfile.h"
 #include "FolderFilePatterns.h"
 #include "ImageBox.h"
@@ -18,7 +19,6 @@
 #include <QMutex>
 #include <QStringDecoder>
 #include <QThread>
-#include <QThreadPool>
 #include <QWaitCondition>
 #include <algorithm>
 #include <atomic>
@@ -230,7 +230,7 @@ void FolderListingRun::subFillAhead() {
         const QSize size = mThumbSize;
         const double ratio = mPixelRatio;
         const size_t index = size_t(mNextToStart);
-        QThreadPool::globalInstance()->start([shared = mShared, index, file, mode, size, ratio] {
+        backgroundpool::subStart([shared = mShared, index, file, mode, size, ratio] {
             if (shared->abandoned)
                 return;
             FolderListing::FileFacts facts = FolderListing::fncReadFacts(file, mode, size, ratio);

@@ -157,7 +157,24 @@ QSize PreviewLoader::fncFittedSize(QSize upright, QSize pane) {
     return ::fncFittedSize(upright, pane);
 }
 
-PreviewLoader::Prepared PreviewLoader::fncPrepare(const QString& path, QSize pane) {
+PreviewLoader::Prepared PreviewLoader::fncPrepare(const QString& path, QSize pane,
+                                                  const std::vector<TaskRecord>& records,
+                                                  const std::function<bool()>& wanted) {
+    Prepared prepared = fncDecode(path, pane);
+    if (records.empty() || prepared.reduced())
+        return prepared;
+    // The picture as the preview's box takes it, in a box of this thread's own.
+    ImageBox scratch;
+    const bool loaded = prepared.direct ? scratch.LoadPrepared(prepared.file)
+                                        : scratch.setBitmapHandle(prepared.picture);
+    if (loaded) {
+        prepared.records = records;
+        prepared.optimized = fncPreviewRun(path, scratch.Picture(), records, wanted);
+    }
+    return prepared;
+}
+
+PreviewLoader::Prepared PreviewLoader::fncDecode(const QString& path, QSize pane) {
     Prepared prepared;
     prepared.path = path;
     prepared.stamp = fncStampOf(path);
@@ -216,8 +233,14 @@ bool PreviewLoader::fncShowPrepared(Prepared prepared, ImageBox& box, bool optim
     }
     gOriginalImage = box.ImageData(7);
     gOriginalFile = prepared.path;
-    if (optimized && replay)
+    if (!optimized)
+        return true;
+    if (!prepared.optimized.picture.isNull()) {
+        modGlobalErrorHandling::subReplayReports(prepared.optimized.reports);
+        box.LoadImageData(7, ImageSnapshot{prepared.optimized.picture});
+    } else if (replay) {
         replay(box);
+    }
     return true;
 }
 
@@ -225,10 +248,9 @@ void PreviewLoader::subApplyPreviewType(ImageBox& box, bool optimized,
                                         const TaskReplay& replay) const {
     if (!box.HasImage())
         return;
-    if (optimized) {
-        if (replay)
-            replay(box);
-    } else if (!gOriginalImage.isNull()) {
+    // The list applies to the image as loaded, never on top of a picture it was applied to.
+    if (!gOriginalImage.isNull())
         box.LoadImageData(7, gOriginalImage);
-    }
+    if (optimized && replay)
+        replay(box);
 }

@@ -6,11 +6,14 @@
 // task runs, so "Original" restores it and "Optimized" always applies the tasks to the file as
 // loaded, never twice. The task replay is handed in: the main window passes the task engine's run
 // over its task lists.
+#include "FirstRowPreview.h"
 #include "ImageBox.h"
+#include "TaskRecord.h"
 
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <vector>
 
 class PreviewLoader {
   public:
@@ -44,13 +47,21 @@ class PreviewLoader {
         // upright size this is; empty when the picture is the whole one.
         QSize reducedFrom;
         bool reduced() const { return !reducedFrom.isEmpty(); }
+        // For the "Optimized" preview: the task list's records as they stood when the decode
+        // began, and what they made of the picture, worked beside the decode; the run is empty
+        // when no records were given.
+        std::vector<TaskRecord> records;
+        PreviewRun optimized;
     };
     // Reads and decodes the file at its own size. With a pane (in screen pixels), a photo whose
     // decoder reads it at a reduced scale (a JPEG by any name, a JPEG 2000 file, a PNG that is
     // not interlaced) comes as the smallest such picture that still fills the pane as the whole
     // one would, upright like it; every other file comes whole (libtiff offers no reduced decode
-    // of a TIFF).
-    static Prepared fncPrepare(const QString& path, QSize pane = {});
+    // of a TIFF). With `records`, a whole picture is also worked by them on the same thread
+    // (fncPreviewRun, which asks `wanted` before each row).
+    static Prepared fncPrepare(const QString& path, QSize pane = {},
+                               const std::vector<TaskRecord>& records = {},
+                               const std::function<bool()>& wanted = {});
     // The size a picture of `upright` takes fitted into `pane`, never enlarged.
     static QSize fncFittedSize(QSize upright, QSize pane);
     // Why a prepared file cannot be shown, in words for the user: it is gone, or what the
@@ -65,14 +76,20 @@ class PreviewLoader {
     // Clears the box and loads `path`; with `optimized` the task list is applied afterwards.
     // False, with the box empty and the kept copy unchanged, when nothing reads the file.
     bool fncReadFile(const QString& path, ImageBox& box, bool optimized, const TaskReplay& replay);
-    // fncReadFile's second half: shows what fncPrepare made.
+    // fncReadFile's second half: shows what fncPrepare made. With `optimized` the picture its
+    // records made is shown when it has one, else the task list is replayed.
     bool fncShowPrepared(Prepared prepared, ImageBox& box, bool optimized,
                          const TaskReplay& replay);
 
-    // The preview type chosen: "Optimized" applies the tasks to the shown image, "Original"
-    // restores the image as loaded. Nothing happens to an empty box.
+    // The preview type chosen: "Optimized" shows the image as loaded with the tasks applied,
+    // once, whatever the box showed before; "Original" restores the image as loaded. Nothing
+    // happens to an empty box.
     void subApplyPreviewType(ImageBox& box, bool optimized, const TaskReplay& replay) const;
 
     ImageSnapshot gOriginalImage;
     QString gOriginalFile; // the file gOriginalImage was read from
+
+  private:
+    // fncPrepare's read and decode.
+    static Prepared fncDecode(const QString& path, QSize pane);
 };

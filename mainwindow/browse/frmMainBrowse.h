@@ -27,6 +27,7 @@ class frmMain;
 class QStandardItemModel;
 class QTimer;
 class QTreeView;
+class QPersistentModelIndex;
 
 class frmMainBrowse : public QObject {
     Q_OBJECT
@@ -176,11 +177,17 @@ class frmMainBrowse : public QObject {
     // to be shown; empty when its whole picture is needed at once (actual size, the edit view,
     // an "Optimized" preview of a task list).
     QSize fncReducedDecodePane() const;
-    // Decodes `path` on the preview's worker pool (reduced to fill `pane` when not empty) and
-    // hands the result to `done` on this thread; a decode still queued when the user has asked
-    // for a row after `ticket` is skipped.
-    void subDecodeOnWorker(const QString& path, QSize pane, quint64 ticket,
-                           std::function<void(PreviewLoader::Prepared)> done);
+    // Decodes `path` on the preview's worker pool (reduced to fill `pane` when not empty; worked
+    // by `records` when there are any) and hands the result to `done` on this thread; a decode
+    // still queued when the user has asked for a row after `ticket` is skipped.
+    void subDecodeOnWorker(const QString& path, QSize pane, std::vector<TaskRecord> records,
+                           quint64 ticket, std::function<void(PreviewLoader::Prepared)> done);
+    // subShowClickedRow's decode, asked again for the whole picture when a reduced one comes
+    // after the zoom or the preview type changed to one that needs it.
+    void subDecodeClickedRow(QStandardItemModel& list, const QPersistentModelIndex& index,
+                             const QString& path, quint64 ticket);
+    // The records the "Optimized" preview applies now; none while "Original" is chosen.
+    std::vector<TaskRecord> fncOptimizedRecords() const;
     // True when `path` is the file the preview shows, as it is on disk now.
     bool fncShowsCurrent(const QString& path) const;
     // The rows of a file that changed on disk since they were made (another picture saved under

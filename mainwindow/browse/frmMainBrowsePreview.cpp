@@ -56,7 +56,8 @@ void frmMainBrowse::subShowFileInfo(QStandardItemModel& list, int row) {
     mShownFile.clear();
     const QPersistentModelIndex index(list.index(row, 0));
     PreviewLoader::Prepared prepared;
-    subRunAnswering([&] { prepared = PreviewLoader::fncPrepare(path); });
+    const std::vector<TaskRecord> records = fncOptimizedRecords();
+    subRunAnswering([&] { prepared = PreviewLoader::fncPrepare(path, {}, records); });
     if (ticket != mLoadTicket)
         return;
     mLoadingFile.clear();
@@ -78,11 +79,23 @@ void frmMainBrowse::subShowClickedRow(QStandardItemModel& list, int row) {
     subClearShown();
     mShownFile.clear();
     mLatestTicket->store(ticket);
-    const QPersistentModelIndex index(list.index(row, 0));
-    subDecodeOnWorker(path, fncReducedDecodePane(), ticket,
+    subDecodeClickedRow(list, QPersistentModelIndex(list.index(row, 0)), path, ticket);
+}
+
+void frmMainBrowse::subDecodeClickedRow(QStandardItemModel& list,
+                                        const QPersistentModelIndex& index, const QString& path,
+                                        quint64 ticket) {
+    subDecodeOnWorker(path, fncReducedDecodePane(), fncOptimizedRecords(), ticket,
                       [this, ticket, index, &list, path](PreviewLoader::Prepared prepared) {
                           if (ticket != mLoadTicket)
                               return; // the user has moved on
+                          // The zoom or the preview type was changed meanwhile to one that shows
+                          // the whole picture: a reduced one would stand in for it, or take the
+                          // task list in its place.
+                          if (prepared.reduced() && fncReducedDecodePane().isEmpty()) {
+                              subDecodeClickedRow(list, index, path, ticket);
+                              return;
+                          }
                           mLoadingFile.clear();
                           if (index.isValid())
                               subShowDecodedRow(list, index.row(), path, std::move(prepared));
@@ -94,7 +107,15 @@ void frmMainBrowse::subShowClickedRow(QStandardItemModel& list, int row) {
                       });
 }
 
-void frmMainBrowse::subDecodeOnWorker(const QString& path, QSize pane, quint64 ticket,
+std::vector<TaskRecord> frmMainBrowse::fncOptimizedRecords() const {
+    if (!w.mPreviewOptimized)
+        return {};
+    return modProcessTasks::fncPreviewRunRecords(w.lvEdit->selectionModel(), w.lvEditBatch,
+                                                 w.lvEditPreview->selectionModel());
+}
+
+void frmMainBrowse::subDecodeOnWorker(const QString& path, QSize pane,
+                                      std::vector<TaskRecord> records, quint64 ticket,
                                       std::function<void(PreviewLoader::Prepared)> done) {
     // The promise lives with the worker; the watcher, a child of this object, goes with the
     // window, so a decode that ends after it is dropped unseen.
@@ -107,14 +128,17 @@ void frmMainBrowse::subDecodeOnWorker(const QString& path, QSize pane, quint64 t
     });
     watcher->setFuture(promise->future());
     // Decodes have a pool of their own, so a folder's thumbnails never hold up the row clicked;
-    // one still queued when the user has moved on is skipped.
+    // one still queued when the user has moved on is skipped, and a task list worked for it stops
+    // at its next row.
     static QThreadPool decoders;
     decoders.setMaxThreadCount(2);
-    decoders.start([promise, path, pane, ticket, latest = mLatestTicket] {
-        promise->addResult(latest->load() == ticket ? PreviewLoader::fncPrepare(path, pane)
-                                                    : PreviewLoader::Prepared{});
-        promise->finish();
-    });
+    decoders.start(
+        [promise, path, pane, records = std::move(records), ticket, latest = mLatestTicket] {
+            const auto wanted = [&] { return latest->load() == ticket; };
+            promise->addResult(wanted() ? PreviewLoader::fncPrepare(path, pane, records, wanted)
+                                        : PreviewLoader::Prepared{});
+            promise->finish();
+        });
 }
 
 QSize frmMainBrowse::fncReducedDecodePane() const {
@@ -133,7 +157,8 @@ bool frmMainBrowse::fncBringFullPicture() {
     const quint64 handovers = w.ibMainBox.PictureHandovers();
     mRefitting = false; // a refit still decoding is dropped: the whole picture comes instead
     PreviewLoader::Prepared whole;
-    subRunAnswering([&] { whole = PreviewLoader::fncPrepare(path); });
+    const std::vector<TaskRecord> records = fncOptimizedRecords();
+    subRunAnswering([&] { whole = PreviewLoader::fncPrepare(path, {}, records); });
     if (ticket != mLoadTicket || path != mShownFile || handovers != w.ibMainBox.PictureHandovers())
         return false;
     if (whole.stamp == mShownStamp && PreviewLoader::fncUnreadableReason(path, whole).isEmpty())
@@ -179,16 +204,17 @@ void frmMainBrowse::subPaneResized() {
     mRefitting = true;
     const QString path = mShownFile;
     const quint64 ticket = mLoadTicket;
-    subDecodeOnWorker(path, pane, ticket, [this, ticket, path](PreviewLoader::Prepared prepared) {
-        if (!mRefitting)
-            return;
-        mRefitting = false;
-        if (ticket != mLoadTicket || path != mShownFile || !fncShowsReduced() ||
-            prepared.stamp != mShownStamp ||
-            !PreviewLoader::fncUnreadableReason(path, prepared).isEmpty())
-            return;
-        fncShowPrepared(path, std::move(prepared));
-    });
+    subDecodeOnWorker(path, pane, {}, ticket,
+                      [this, ticket, path](PreviewLoader::Prepared prepared) {
+                          if (!mRefitting)
+                              return;
+                          mRefitting = false;
+                          if (ticket != mLoadTicket || path != mShownFile || !fncShowsReduced() ||
+                              prepared.stamp != mShownStamp ||
+                              !PreviewLoader::fncUnreadableReason(path, prepared).isEmpty())
+                              return;
+                          fncShowPrepared(path, std::move(prepared));
+                      });
 }
 
 bool frmMainBrowse::fncShowsCurrent(const QString& path) const {
@@ -404,6 +430,9 @@ bool frmMainBrowse::fncShowPrepared(const QString& path, PreviewLoader::Prepared
     const PreviewLoader::FileStamp stamp = prepared.stamp;
     const QSize reducedFrom = prepared.reducedFrom;
     const quint64 ticket = mLoadTicket;
+    // The list worked beside the decode is shown only while it is still the list in force.
+    if (prepared.records != fncOptimizedRecords())
+        prepared.optimized = {};
     const bool shown =
         mPreview.fncShowPrepared(std::move(prepared), box, w.mPreviewOptimized, replay);
     if (ticket != mLoadTicket)
@@ -510,10 +539,15 @@ void frmMainBrowse::mnuPreviewType_Click(int index) {
     mTypeIndex = index;
     w.mnuPreviewType[index]->setChecked(true);
     w.mPreviewOptimized = index == 1;
-    // The task list is replayed on the whole picture, as the batch runs it.
-    if (w.mPreviewOptimized && w.lvEditBatch.rowCount() > 0)
+    // The picture the box was last given: a capture puts its own in, with no file behind it.
+    mPreview.gOriginalImage = ImageSnapshot{modProcessTasks::gOriginalImage};
+    mPreview.gOriginalFile = modProcessTasks::gOriginalFile;
+    // The task list is replayed on the whole picture, as the batch runs it: a reduced picture
+    // shown gives way to the whole one, which comes with the list applied.
+    if (w.mPreviewOptimized && !fncOptimizedRecords().empty() && fncShowsReduced())
         fncBringFullPicture();
-    mPreview.subApplyPreviewType(w.ibMainBox, w.mPreviewOptimized, replay);
+    else
+        mPreview.subApplyPreviewType(w.ibMainBox, w.mPreviewOptimized, replay);
     w.subSetButtonCaption(w.cmdPreviewType,
                           QStringLiteral("     ") + w.mnuPreviewType[index]->text());
     w.subResize();

@@ -104,9 +104,11 @@ QItemSelection fncRowRuns(const QStandardItemModel& model, const QList<int>& row
 }
 
 void subRemoveSelectedItems(QStandardItemModel& model, const QList<int>& selected) {
-    const QList<int> rows = sortedValidRows(model, selected);
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
-        model.removeRow(*it);
+    // A run of rows goes at once: row by row, every view of the model would redo its layout
+    // and selection for each, which a basket of thousands feels.
+    const QItemSelection runs = fncRowRuns(model, selected);
+    for (auto run = runs.crbegin(); run != runs.crend(); ++run)
+        model.removeRows(run->top(), run->height());
 }
 
 } // namespace modListViewDrapDrop

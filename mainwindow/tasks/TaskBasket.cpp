@@ -50,12 +50,11 @@ void TaskBasket::subNew() {
     gConfirmedImage = gOriginalImage;
 }
 
-bool TaskBasket::fncOpen(const QString& path) {
+bool TaskBasket::fncOpen(const QString& path, bool replay) {
     if (!modSaveOpenImageList::fncOpenTaskBasket(path, mEdit, mEditPreview, mBatch, false))
         return false;
     mChangedSinceSave = false;
-    if (mPreview.HasImage())
-        subReplayAllAndConfirm();
+    subShowChangedList(replay);
     return true;
 }
 
@@ -70,16 +69,24 @@ bool TaskBasket::fncHasUnsavedRows() const {
     return mChangedSinceSave && mBatch.rowCount() > 0;
 }
 
-bool TaskBasket::fncRemove(int row) {
+bool TaskBasket::fncRemove(int row, bool replay) {
     if (row < 0 || row >= mEdit.rowCount())
         return false;
     mBatch.removeRow(row);
     mEditPreview.removeRow(row);
     mEdit.removeRow(row);
     mChangedSinceSave = true;
-    if (mPreview.HasImage())
-        subReplayAllAndConfirm();
+    subShowChangedList(replay);
     return true;
+}
+
+void TaskBasket::subShowChangedList(bool replay) {
+    if (!mPreview.HasImage())
+        return;
+    if (replay)
+        subReplayAllAndConfirm();
+    else
+        subShowOriginal();
 }
 
 void TaskBasket::subReplayAllAndConfirm() {

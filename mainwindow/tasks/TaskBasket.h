@@ -30,13 +30,15 @@ class TaskBasket {
     // becomes the confirmed image.
     void subNew();
     // Replaces the lists with a task-list file; false (lists unchanged) when it cannot be read.
-    // With an image the whole list is replayed and becomes the confirmed image.
-    bool fncOpen(const QString& path);
+    // With an image and `replay` the whole list is replayed and becomes the confirmed image;
+    // without `replay` (a preview showing the photo as loaded) the original is shown.
+    bool fncOpen(const QString& path, bool replay = true);
     // Writes the list; the path gets ".tbf" when it lacks it. False when empty or not written
     // (with the reason in `why`, when given).
     bool fncSave(QString& path, QString* why = nullptr);
-    // Removes row `row` from the three lists; with an image the rest is replayed and confirmed.
-    bool fncRemove(int row);
+    // Removes row `row` from the three lists; with an image and `replay` the rest is replayed
+    // and confirmed, without `replay` the original is shown.
+    bool fncRemove(int row, bool replay = true);
     // True when rows were confirmed or removed since the list was last opened, saved or emptied:
     // work the user would lose.
     bool fncHasUnsavedRows() const;
@@ -55,6 +57,8 @@ class TaskBasket {
 
   private:
     void subClearSelections();
+    // After the rows changed: the list replayed and confirmed, or the original.
+    void subShowChangedList(bool replay);
 
     QStandardItemModel& mEdit;
     QStandardItemModel& mEditPreview;

@@ -135,6 +135,9 @@ class frmMainTasks : public QObject {
     // Brings the whole picture into the preview where a reduced one stands in for it; false
     // when the preview shows none afterwards.
     bool fncWholePictureShown();
+    // Whether the preview shows the photo with the task list applied: the edit view and the
+    // "Optimized" preview do; a changed list is replayed there only.
+    bool fncPreviewShowsTasks() const;
 
     frmMain& w;
     TaskPanelSet* mPanels;

@@ -93,7 +93,7 @@ void frmMainTasks::cmdEditBar_Click(int Index) {
         const QString path = modCommonDialog::cdFileName;
         if (path.isEmpty())
             return;
-        if (!mBasket.fncOpen(path)) {
+        if (!mBasket.fncOpen(path, fncPreviewShowsTasks())) {
             message(QStringLiteral("Error opening task basket!\r\nPlease select a valid task "
                                    "basket file."));
             return;
@@ -134,7 +134,7 @@ bool frmMainTasks::fncRemoveSelectedTask(const QTreeView* list) {
     const QModelIndexList selected = list->selectionModel()->selectedRows();
     if (selected.isEmpty())
         return false;
-    mBasket.fncRemove(selected.first().row());
+    mBasket.fncRemove(selected.first().row(), fncPreviewShowsTasks());
     if (w.ibMainBox.HasImage()) {
         subPreviewDropped();
         subShowChangedPicture();
@@ -163,6 +163,11 @@ void frmMainTasks::subNewBasket() {
         subShowChangedPicture();
         subPreviewDropped();
     }
+}
+
+bool frmMainTasks::fncPreviewShowsTasks() const {
+    // The explorer view's "Original" shows the photo as loaded whatever the list holds.
+    return w.fncViewState() == frmMain::ViewState::Edit || w.mPreviewOptimized;
 }
 
 bool frmMainTasks::fncMayClose() {

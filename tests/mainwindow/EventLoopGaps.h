@@ -7,6 +7,15 @@
 #include <algorithm>
 #include <time.h>
 
+// The longest the window's thread may work at a stretch, in its own CPU time: a repaint or a
+// click waits no longer. The sanitizers' allocator and shadow memory make the same work cost two to
+// three times as much.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr qint64 kWindowWorkLimitMs = 150;
+#else
+inline constexpr qint64 kWindowWorkLimitMs = 100;
+#endif
+
 class EventLoopGaps {
   public:
     EventLoopGaps() {

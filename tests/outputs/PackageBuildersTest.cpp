@@ -1,6 +1,7 @@
 // The package builders with the real templates of the program's resources: packages of a basket
 // whose second photo has vanished, read back with the runtimes' own reader; Cancel, write failures,
 // nothing to include; the task list and the greeting's size limit; the dialogs' settings rules.
+#include "../mainwindow/EventLoopGaps.h"
 #include "BatchPipeline.h"
 #include "ImageBox.h"
 #include "ListRoles.h"
@@ -385,6 +386,20 @@ TEST_F(PackageBuilders, APhotoNamedOptionsKeepsTheSlideshowWhole) {
                   {{120, 90}, {120, 90}});
     EXPECT_TRUE(dialogs.messageTexts().isEmpty())
         << dialogs.messageTexts().join("\n").toStdString();
+}
+
+// The template a package starts with is tens of megabytes read, put together and written: the
+// window answers meanwhile.
+TEST_F(PackageBuilders, TheTemplateIsPutTogetherAndWrittenBesideTheWindow) {
+    addPhoto(QStringLiteral("a.jpg"), QSize(320, 240), 1);
+    dialogs.answerSave(scratch.filePath(QStringLiteral("Show.exe")));
+    EventLoopGaps gaps;
+    gaps.start();
+    const BuildOutcome outcome = MkSlideShow(job(), 80, 0);
+    gaps.stop();
+    ASSERT_EQ(outcome.status, BuildStatus::Written);
+    EXPECT_LT(gaps.longest(), kWindowWorkLimitMs) << "the window's thread worked this long (ms)";
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }
 
 TEST(PackageSettings, StoredValuesAreShownWithinTheirRanges) {

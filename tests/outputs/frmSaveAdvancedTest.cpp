@@ -75,11 +75,12 @@ class SaveAdvancedFixture : public ::testing::Test {
         emit dialog.cboColorFormat->activated(position);
         settle(dialog);
     }
-    // "Save Optimized" with the name the user types.
+    // "Save Optimized" with the name the user types; the file is written beside the window.
     QString save(frmSaveAdvanced& dialog, const QString& typed) {
         settle(dialog);
         dialogs.answerSave(typed);
         QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.fncSaving(); }, 60000));
         return typed;
     }
 
@@ -380,6 +381,37 @@ TEST_F(SaveAdvancedFixture, AResultTheUserMovedPastIsDropped) {
     EXPECT_FALSE(dialog.pbEncoding->isVisible());
     EXPECT_TRUE(dialog.EncodedBytes().startsWith("BM"));
     EXPECT_EQ(dialog.sbPanels["format"]->text(), "BMP");
+}
+
+// A large file is written beside the window, which answers meanwhile: Save is offered again
+// once the file is there, and a failure is told even when the window was closed meanwhile.
+TEST_F(SaveAdvancedFixture, SaveWritesBesideTheWindowAndTellsAFailureAfterItClosed) {
+    frmSaveAdvanced dialog(samplePicture(1600, 1200));
+    dialog.show();
+    chooseFormat(dialog, "bmp");
+    const QString path = folder.filePath("large.bmp");
+    dialogs.answerSave(path);
+    QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
+    EXPECT_TRUE(dialog.fncSaving()) << "the click returns before the file is written";
+    EXPECT_FALSE(dialog.cmdSave->isEnabled());
+    QTest::mouseClick(dialog.cmdSave, Qt::LeftButton); // not taken while the save is under way
+    EXPECT_EQ(dialogs.saves.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.fncSaving(); }, 60000));
+    EXPECT_TRUE(dialog.cmdSave->isEnabled());
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), dialog.EncodedBytes());
+
+    auto* closing = new frmSaveAdvanced(samplePicture(1600, 1200));
+    closing->show();
+    chooseFormat(*closing, "bmp");
+    dialogs.answerSave(folder.filePath("missing/large"));
+    dialogs.answerMessage(shell::MsgAnswer::OK);
+    QTest::mouseClick(closing->cmdSave, Qt::LeftButton);
+    closing->close(); // deletes itself
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messages.isEmpty(); }, 60000));
+    EXPECT_TRUE(dialogs.messages[0].text.contains("could not be saved"))
+        << dialogs.messages[0].text.toStdString();
 }
 
 TEST_F(SaveAdvancedFixture, ATransparentColourLeftAtItsSystemDefaultIsResolved) {

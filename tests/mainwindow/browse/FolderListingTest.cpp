@@ -1,6 +1,7 @@
 // The folder listing: which files it lists and the rows it makes in both views.
 #include "FolderListing.h"
 
+#include "BackgroundPool.h"
 #include "BrowseFixture.h"
 #include "FolderRows.h"
 #include "ListRoles.h"
@@ -11,7 +12,13 @@
 #include <QColorSpace>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+#include <algorithm>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace FolderListing;
 
@@ -185,4 +192,21 @@ TEST(FolderListing, ThumbnailsOfWideGamutPhotosAreInTheScreensColours) {
     const QImage thumbnail = fncLoadThumbnail(path("plain.jpg"), QSize(64, 64), 1.0, width, height);
     EXPECT_TRUE(testsupport::nearColour(testsupport::colourAt(thumbnail, 0.25, 0.25),
                                         testsupport::colourAt(plain, 0.25, 0.25), 3));
+}
+
+// The reads of a listing and the basket's checks run on this pool: below the window's priority,
+// and never on Qt's own pool, which Qt borrows for the window's scaling and conversion of large
+// pictures.
+TEST(BackgroundPool, TasksRunBelowTheWindowOnThreadsOfTheirOwn) {
+    const int window = getpriority(PRIO_PROCESS, id_t(gettid()));
+    std::atomic<int> nice = -100;
+    std::atomic<bool> onQtsPool = true;
+    backgroundpool::subStart([&] {
+        nice = getpriority(PRIO_PROCESS, id_t(gettid()));
+        onQtsPool = QThreadPool::globalInstance()->contains(QThread::currentThread());
+    });
+    ASSERT_TRUE(backgroundpool::fncPool().waitForDone(10000));
+    EXPECT_EQ(nice, std::min(window + backgroundpool::kBelowWindow, 19));
+    EXPECT_FALSE(onQtsPool);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, id_t(gettid())), window) << "the caller's own stays";
 }

@@ -89,6 +89,9 @@ TEST(ListRows, RemoveSelected) {
     fill(model, QStringLiteral("ABCDE"));
     subRemoveSelectedItems(model, {3, 1});
     EXPECT_EQ(order(model), "ACE");
+    fill(model, QStringLiteral("ABCDEFG"));
+    subRemoveSelectedItems(model, {5, 1, 2, 6, 9, 2});
+    EXPECT_EQ(order(model), "ADE");
     QStandardItemModel empty;
     subRemoveSelectedItems(empty, {0});
     EXPECT_EQ(empty.rowCount(), 0);

@@ -34,6 +34,8 @@ TEST(PreviewLoader, OptimizedAppliesTheTasksToTheFileAsLoadedAndOriginalRestores
     EXPECT_EQ(box.image(), original);
     loader.subApplyPreviewType(box, true, flip);
     EXPECT_EQ(box.image(), original.mirrored(false, true)); // never flipped twice
+    loader.subApplyPreviewType(box, true, flip); // chosen again over its own result
+    EXPECT_EQ(box.image(), original.mirrored(false, true));
 
     // A file shown while "Optimized" is chosen comes flipped; the kept copy is unflipped.
     ASSERT_TRUE(loader.fncReadFile(folder.path(QStringLiteral("dunes.png")), box, true, flip));

@@ -1,0 +1,156 @@
+// The "Optimized" preview shows the photo with the task list applied once, whatever the order of
+// the user's clicks and the decodes behind them, and "Save Preview As" writes what it shows;
+// "Original" shows the photo as loaded whatever happens to the list.
+#include "../EventLoopGaps.h"
+#include "EditViewFixture.h"
+#include "MainWindowOutputs.h"
+#include "MainWindowWidgets.h"
+#include "TaskListRows.h"
+#include "modSaveOpenImageList.h"
+
+#include <QAction>
+
+namespace {
+
+class OptimizedPreviewTest : public EditViewTest {
+  protected:
+    // Two photos larger than the preview pane, so a click shows a reduced decode first, and a
+    // task list file holding one row.
+    void SetUp() override {
+        EditViewTest::SetUp();
+        first = writePhoto(QStringLiteral("a.jpg"), 2400, 1800, 3);
+        second = writePhoto(QStringLiteral("b.jpg"), 2400, 1800, 4);
+        QStandardItemModel rows;
+        subAppendTaskRecord(rows, testsupport::fncTask(TaskType::Invert, {}));
+        invertList = dir.filePath(QStringLiteral("invert.tbf"));
+        ASSERT_TRUE(modSaveOpenImageList::fncSaveTaskBasket(invertList, rows));
+    }
+
+    void openTaskList(const QString& list) {
+        dialogs.answerOpen(list);
+        click(window->cmdEditBar[1]);
+    }
+    void settle() {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->browse()->fncPreviewSettled(); }));
+    }
+    void clickFolderRow(int row) {
+        QTreeView* folder = window->lvFolder;
+        const QModelIndex index = window->lvFolderModel.index(row, 0);
+        folder->scrollTo(index);
+        QTest::mouseClick(folder->viewport(), Qt::LeftButton, {},
+                          folder->visualRect(index).center());
+    }
+    // The photo as the whole-picture road decodes it, inverted or not.
+    static QImage photo(const QString& path, bool inverted) {
+        ImageBox box;
+        EXPECT_TRUE(box.LoadFile(path));
+        if (inverted) {
+            EXPECT_TRUE(box.Invert());
+        }
+        return box.Picture();
+    }
+
+    QString first, second, invertList;
+};
+
+TEST_F(OptimizedPreviewTest, OptimizedAfterOriginalAndAStepShowsAndSavesTheListOnce) {
+    // Optimized is chosen once the step's reduced decode is shown, and while it is still decoded.
+    for (const bool waitForTheStep : {true, false}) {
+        SCOPED_TRACE(waitForTheStep ? "after the step's decode" : "during the step's decode");
+        frmMain& w = start();
+        subPlugOutputCommands(w);
+        openTaskList(invertList);
+        ASSERT_EQ(w.lvEditBatch.rowCount(), 1);
+        w.mnuPreviewType[0]->trigger();
+        clickFolderRow(0);
+        settle();
+        QTest::keyClick(w.lvFolder, Qt::Key_Down);
+        if (waitForTheStep) {
+            settle();
+            ASSERT_TRUE(w.browse()->fncShowsReduced());
+        }
+        w.mnuPreviewType[1]->trigger();
+        settle();
+        ASSERT_EQ(w.browse()->fncShownFile(), second);
+        const QImage expected = photo(second, true);
+        EXPECT_TRUE(w.ibMainBox.Picture() == expected)
+            << "the list applied once to the whole photo";
+
+        const QString saved = dir.filePath(QStringLiteral("preview.png"));
+        QFile::remove(saved);
+        dialogs.answerSave(saved, 2); // PNG
+        w.findChild<QAction*>(QStringLiteral("mnuSavePreviewAs0"))->trigger();
+        EXPECT_TRUE(QImage(saved).convertToFormat(expected.format()) == expected)
+            << "Save Preview As writes the list applied once";
+        window->close();
+        window.reset();
+    }
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+    EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
+}
+
+TEST_F(OptimizedPreviewTest, OriginalShowsThePhotoAsLoadedWhileTheListChanges) {
+    frmMain& w = start();
+    w.mnuPreviewType[0]->trigger();
+    ASSERT_EQ(w.browse()->fncShownFile(), first);
+
+    openTaskList(invertList);
+    ASSERT_EQ(w.lvEditBatch.rowCount(), 1);
+    EXPECT_TRUE(w.ibMainBox.Picture() == photo(first, false)) << "a list opened under Original";
+    EXPECT_TRUE(w.mnuPreviewType[0]->isChecked());
+
+    w.mnuPreviewType[1]->trigger();
+    EXPECT_TRUE(w.ibMainBox.Picture() == photo(first, true));
+
+    // The list's row removed under Original leaves the photo as loaded too.
+    w.mnuPreviewType[0]->trigger();
+    // The row chosen in both views of the list: the command reads the one of the view shown.
+    for (QTreeView* list : {w.lvEdit, w.lvEditPreview})
+        list->selectionModel()->select(list->model()->index(0, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    click(w.cmdEditBar[3]);
+    ASSERT_EQ(w.lvEditBatch.rowCount(), 0);
+    EXPECT_TRUE(w.ibMainBox.Picture() == photo(first, false)) << "a row removed under Original";
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+}
+
+// A list that makes a photo several times larger, turns it and works every pixel again: the
+// "Optimized" preview works it beside the window, which keeps answering, and shows what the
+// batch writes.
+TEST_F(OptimizedPreviewTest, AHeavyListIsWorkedBesideTheWindow) {
+    writePhoto(QStringLiteral("c.jpg"), 1920, 1080, 5);
+    writePhoto(QStringLiteral("d.jpg"), 1920, 1080, 6);
+    frmMain& w = start();
+    w.mnuPreviewType[0]->trigger();
+    using testsupport::fncTask;
+    for (const TaskRecord& record :
+         {fncTask(TaskType::Resize, {"True", "4000", "2250", "True"}),
+          fncTask(TaskType::Rotate, {"False", "13", "0"}), fncTask(TaskType::Sharpen, {"3"}),
+          fncTask(TaskType::Frame, {"0", "0", "2", "1"})}) {
+        subAppendTaskRecord(w.lvEditBatch, record);
+        subAppendTaskNameRow(w.lvEditModel, record, false);
+        subAppendTaskNameRow(w.lvEditPreviewModel, record, false);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.lvFolderModel.rowCount() == 4; }));
+    settle();
+    for (int step = 0; step < 2; ++step) {
+        QTest::keyClick(w.lvFolder, Qt::Key_Down);
+        settle();
+    }
+    ASSERT_EQ(w.browse()->fncShownFile().toStdString(),
+              (photos + QStringLiteral("/c.jpg")).toStdString());
+
+    EventLoopGaps gaps;
+    gaps.start();
+    w.mnuPreviewType[1]->trigger();
+    QTest::keyClick(w.lvFolder, Qt::Key_Down);
+    settle();
+    gaps.stop();
+    ASSERT_EQ(w.browse()->fncShownFile().toStdString(),
+              (photos + QStringLiteral("/d.jpg")).toStdString());
+    EXPECT_TRUE(w.ibMainBox.Picture() == engineReplay(w)) << "what the batch writes";
+    EXPECT_LT(gaps.longest(), kWindowWorkLimitMs) << "the window's thread worked this long (ms)";
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+}
+
+} // namespace
