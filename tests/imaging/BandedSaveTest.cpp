@@ -171,7 +171,7 @@ TEST_F(BandedSaveTest, ADamagedCutOrChangingFileFailsItsPhotoWithTheReason) {
     const Case cases[] = {
         {"cut PNG", QStringLiteral("rgb.png"), Case::Cut, "damaged"},
         {"cut TIFF", QStringLiteral("lzw.tif"), Case::Cut, "no readable TIFF"},
-        {"damaged PNG data", QStringLiteral("rgb.png"), Case::Flipped, "bad adaptive filter"},
+        {"damaged PNG data", QStringLiteral("rgb.png"), Case::Flipped, "its data is corrupt"},
         {"damaged TIFF data", QStringLiteral("lzw.tif"), Case::Flipped, "is damaged"},
         {"PNG rewritten while read", QStringLiteral("rgb.png"), Case::Rewritten,
          "changed while it was read"},

@@ -1,5 +1,7 @@
 #include "JpegBandEncoder.h"
 
+#include "JpegCompress.h"
+
 #include <QCoreApplication>
 #include <QPainter>
 #include <algorithm>
@@ -31,17 +33,6 @@ struct ErrorManager {
 }
 
 void ignoreMessage(j_common_ptr, int) {}
-
-// Variables by which the library's simple interface, which encode goes through, changes what it
-// writes: a file made here without them would differ.
-bool encoderTunedByEnvironment() {
-    for (const char* name : {"TJ_OPTIMIZE", "TJ_ARITHMETIC", "TJ_RESTART", "TJ_PROGRESSIVE"}) {
-        const char* value = std::getenv(name);
-        if (value && *value)
-            return true;
-    }
-    return false;
-}
 
 } // namespace
 
@@ -86,31 +77,6 @@ QImage encoderInput(const QImage& source, bool grey) {
 
 namespace {
 
-// The settings encode's call into the library's simple interface makes, in its order, for a
-// picture in QImage's 32-bit layout (or grey), 4:2:0 chroma (none for grey).
-void setUp(jpeg_compress_struct& cinfo, QSize size, const EncodeOptions& options) {
-    const int quality = std::clamp(options.quality, 1, 100);
-    cinfo.image_width = JDIMENSION(size.width());
-    cinfo.image_height = JDIMENSION(size.height());
-    cinfo.in_color_space = options.grey                      ? JCS_GRAYSCALE
-                           : Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX
-                                                             : JCS_EXT_XRGB;
-    cinfo.input_components = options.grey ? 1 : 4;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    cinfo.dct_method = quality >= 96 ? JDCT_ISLOW : JDCT_FASTEST;
-    jpeg_set_colorspace(&cinfo, options.grey ? JCS_GRAYSCALE : JCS_YCbCr);
-    if (options.progressive)
-        jpeg_simple_progression(&cinfo);
-    const int lumaSampling = options.grey ? 1 : 2;
-    cinfo.comp_info[0].h_samp_factor = lumaSampling;
-    cinfo.comp_info[0].v_samp_factor = lumaSampling;
-    for (int c = 1; c < 3; ++c) {
-        cinfo.comp_info[c].h_samp_factor = 1;
-        cinfo.comp_info[c].v_samp_factor = 1;
-    }
-}
-
 bool start(jpeg_compress_struct& cinfo, ErrorManager& errors, bool* created, unsigned char** out,
            unsigned long* outSize, QSize size, const EncodeOptions& options) {
     if (setjmp(errors.jump) != 0)
@@ -118,7 +84,10 @@ bool start(jpeg_compress_struct& cinfo, ErrorManager& errors, bool* created, uns
     jpeg_create_compress(&cinfo);
     *created = true;
     jpeg_mem_dest(&cinfo, out, outSize);
-    setUp(cinfo, size, options);
+    jpegcompress::configure(&cinfo, size.width(), size.height(),
+                            options.grey ? jpegcompress::Layout::Grey8
+                                         : jpegcompress::Layout::Rgb32,
+                            {options.quality, options.progressive});
     jpeg_start_compress(&cinfo, TRUE);
     return true;
 }
@@ -144,8 +113,6 @@ BandEncoder::BandEncoder(QSize size, const EncodeOptions& options) : m(std::make
     m->grey = options.grey;
     m->size = size;
     m->why = sizeRefusal(size);
-    if (m->why.isEmpty() && encoderTunedByEnvironment())
-        m->why = tr("The JPEG encoder is tuned by its environment variables.");
     if (!m->why.isEmpty() || size.isEmpty()) {
         m->failed = true;
         return;

@@ -99,30 +99,7 @@ void run(Compress& c, const Input& input, const Settings& settings) {
     c.created = true;
     cinfo.progress = &c.progress;
     cinfo.dest = &c.destination;
-    cinfo.image_width = JDIMENSION(input.width);
-    cinfo.image_height = JDIMENSION(input.height);
-    const bool grey = input.layout == Layout::Grey8;
-    if (grey) {
-        cinfo.input_components = 1;
-        cinfo.in_color_space = JCS_GRAYSCALE;
-    } else {
-        cinfo.input_components = 4;
-        cinfo.in_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
-    }
-    jpeg_set_defaults(&cinfo);
-    const int quality = std::clamp(settings.quality, 1, 100);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    cinfo.dct_method = quality >= kAccurateFromQuality ? JDCT_ISLOW : JDCT_IFAST;
-    jpeg_set_colorspace(&cinfo, grey ? JCS_GRAYSCALE : JCS_YCbCr);
-    if (settings.progressive)
-        jpeg_simple_progression(&cinfo);
-    // Colour: the brightness at full size, the two colour differences at half of each side.
-    cinfo.comp_info[0].h_samp_factor = grey ? 1 : 2;
-    cinfo.comp_info[0].v_samp_factor = grey ? 1 : 2;
-    for (int k = 1; k < cinfo.num_components; ++k) {
-        cinfo.comp_info[k].h_samp_factor = 1;
-        cinfo.comp_info[k].v_samp_factor = 1;
-    }
+    configure(&cinfo, input.width, input.height, input.layout, settings);
     jpeg_start_compress(&cinfo, TRUE);
     JSAMPROW rows[kStripRows];
     while (cinfo.next_scanline < cinfo.image_height) {
@@ -137,6 +114,34 @@ void run(Compress& c, const Input& input, const Settings& settings) {
 }
 
 } // namespace
+
+void configure(jpeg_compress_struct* cinfo, int width, int height, Layout layout,
+               const Settings& settings) {
+    cinfo->image_width = JDIMENSION(width);
+    cinfo->image_height = JDIMENSION(height);
+    const bool grey = layout == Layout::Grey8;
+    if (grey) {
+        cinfo->input_components = 1;
+        cinfo->in_color_space = JCS_GRAYSCALE;
+    } else {
+        cinfo->input_components = 4;
+        cinfo->in_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    }
+    jpeg_set_defaults(cinfo);
+    const int quality = std::clamp(settings.quality, 1, 100);
+    jpeg_set_quality(cinfo, quality, TRUE);
+    cinfo->dct_method = quality >= kAccurateFromQuality ? JDCT_ISLOW : JDCT_IFAST;
+    jpeg_set_colorspace(cinfo, grey ? JCS_GRAYSCALE : JCS_YCbCr);
+    if (settings.progressive)
+        jpeg_simple_progression(cinfo);
+    // Colour: the brightness at full size, the two colour differences at half of each side.
+    cinfo->comp_info[0].h_samp_factor = grey ? 1 : 2;
+    cinfo->comp_info[0].v_samp_factor = grey ? 1 : 2;
+    for (int k = 1; k < cinfo->num_components; ++k) {
+        cinfo->comp_info[k].h_samp_factor = 1;
+        cinfo->comp_info[k].v_samp_factor = 1;
+    }
+}
 
 QByteArray compress(const Input& input, const Settings& settings, QString* error) {
     if (!input.pixels || input.width <= 0 || input.height <= 0) {

@@ -9,6 +9,8 @@
 #include <QString>
 #include <cstddef>
 
+struct jpeg_compress_struct;
+
 namespace jpegcompress {
 
 enum class Layout {
@@ -31,5 +33,10 @@ struct Settings {
 
 // The file; empty with the encoder's words in *error when it fails.
 QByteArray compress(const Input& input, const Settings& settings, QString* error);
+
+// Sets a created encoder up for a picture of width x height in `layout` as compress does, so
+// that any other writer of the same pixels (one fed in bands) makes the same file byte for byte.
+void configure(jpeg_compress_struct* cinfo, int width, int height, Layout layout,
+               const Settings& settings);
 
 } // namespace jpegcompress

@@ -20,6 +20,7 @@
 #include "frmSettings.h"
 #include "frmSlideShow.h"
 #include "frmTwain.h"
+#include "isExplorerBar.h"
 #include "modINI.h"
 
 #include <QAbstractButton>
@@ -32,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -249,6 +251,15 @@ TEST_F(ManualPictures, EveryNameAPageQuotesIsSpelledAsTheWindowSpellsIt) {
     for (const QMenu* menu : {w.dummy()->mnuBatchParent, w.frameDummy()->mnuEXIFParent,
                               w.frameDummy()->mnuIPTCParent, w.frameDummy()->mnuTaskBasketParent})
         addMenuTexts(texts, *menu);
+    // The task chooser draws its group captions itself.
+    const explorerbar::ExplorerBarModel& chooser = w.eb->model();
+    addText(texts, chooser.m_SpecialGroup.sCaption);
+    for (const explorerbar::GroupInfo& group : chooser.m_Groups)
+        addText(texts, group.sCaption);
+    // A message too long for the screen keeps the rest behind Qt's details button.
+    QMessageBox withDetails;
+    withDetails.setDetailedText(QStringLiteral("the rest"));
+    texts += shownTexts(withDetails);
     // The folder list's menu is made when it is first asked for.
     QTest::mouseClick(w.lvFolder->viewport(), Qt::RightButton, {},
                       w.lvFolder->visualRect(w.lvFolderModel.index(0, 0)).center());
