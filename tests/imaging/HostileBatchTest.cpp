@@ -57,6 +57,32 @@ class HostileBatchTest : public ::testing::Test {
         return summary;
     }
 
+    struct Rewrites {
+        int all = 0;
+        int withoutATrace = 0; // those that left the file's times as they were
+    };
+    // A basket of `changing`, which `writer` rewrites at `offset` while the batch reads it, and a
+    // photo nobody touches: the first fails as changed while it was read, the second is saved.
+    Rewrites runChangingThenStill(const QString& changing, qint64 offset,
+                                  testsupport::RewrittenWhileRead::Writer writer) {
+        basket.removeRows(0, basket.rowCount());
+        addRow(QStringLiteral("changing-out"), changing);
+        addRow(QStringLiteral("still-out"), photo(QStringLiteral("still.jpg"), 10));
+        const testsupport::RewrittenWhileRead rewritten(changing, offset, writer);
+        fixtures::ReportRecorder reports;
+        const BatchSummary summary = run();
+        EXPECT_EQ(summary.saved, 1);
+        EXPECT_EQ(summary.items.size(), 2u);
+        if (summary.items.size() == 2u) {
+            EXPECT_EQ(summary.items[0].outcome, Outcome::Failed);
+            EXPECT_TRUE(
+                summary.items[0].reason.contains(QLatin1String("changed while it was read")))
+                << summary.items[0].reason.toStdString();
+            EXPECT_EQ(summary.items[1].outcome, Outcome::Saved);
+        }
+        return {rewritten.rewrites(), rewritten.rewritesWithoutATrace()};
+    }
+
     // The user who answers Yes to replacing the originals.
     struct ReplaceOriginals : BatchObserver {
         bool confirmReplaceOriginals(int) override { return true; }
@@ -247,19 +273,10 @@ TEST_F(HostileBatchTest, ASourceRewrittenInPlaceWhileItIsReadFailsWithItsReason)
     };
     for (const Case& c : {Case{small, 6}, Case{large, QFileInfo(large).size() - 1}}) {
         SCOPED_TRACE(c.file.toStdString());
-        basket.removeRows(0, basket.rowCount());
-        addRow(QStringLiteral("changing-out"), c.file);
-        addRow(QStringLiteral("still-out"), photo(QStringLiteral("still.jpg"), 10));
-        const testsupport::RewrittenWhileRead rewritten(c.file, c.offset);
-        fixtures::ReportRecorder reports;
-        const BatchSummary summary = run();
-        EXPECT_EQ(summary.saved, 1);
-        ASSERT_EQ(summary.items.size(), 2u);
-        EXPECT_EQ(summary.items[0].outcome, Outcome::Failed);
-        EXPECT_TRUE(summary.items[0].reason.contains(QLatin1String("changed while it was read")))
-            << summary.items[0].reason.toStdString();
-        EXPECT_EQ(summary.items[1].outcome, Outcome::Saved);
-        EXPECT_GE(rewritten.rewrites(), 1);
+        EXPECT_GE(
+            runChangingThenStill(c.file, c.offset, testsupport::RewrittenWhileRead::Writer::Write)
+                .all,
+            1);
     }
 }
 
@@ -275,21 +292,11 @@ TEST_F(HostileBatchTest, ASourceRewrittenThroughASharedMappingWithoutATraceIsNev
         const QString source = folder->filePath(QStringLiteral("source-%1.bmp").arg(side));
         ASSERT_TRUE(testsupport::makePhoto(side, side, 11).save(source));
         ASSERT_EQ(QFileInfo(source).size() >= mappedfile::kMapFromBytes, side == 1800);
-        basket.removeRows(0, basket.rowCount());
-        addRow(QStringLiteral("changing-out"), source);
-        addRow(QStringLiteral("still-out"), photo(QStringLiteral("still.jpg"), 10));
-        const testsupport::RewrittenWhileRead rewritten(
-            source, QFileInfo(source).size() - 1,
-            testsupport::RewrittenWhileRead::Writer::SharedMapping);
-        fixtures::ReportRecorder reports;
-        const BatchSummary summary = run();
-        ASSERT_EQ(summary.items.size(), 2u);
-        EXPECT_EQ(summary.items[0].outcome, Outcome::Failed);
-        EXPECT_TRUE(summary.items[0].reason.contains(QLatin1String("changed while it was read")))
-            << summary.items[0].reason.toStdString();
-        EXPECT_EQ(summary.items[1].outcome, Outcome::Saved);
-        EXPECT_GE(rewritten.rewritesWithoutATrace(), 1);
-        EXPECT_EQ(rewritten.rewritesWithoutATrace(), rewritten.rewrites());
+        const Rewrites rewrites =
+            runChangingThenStill(source, QFileInfo(source).size() - 1,
+                                 testsupport::RewrittenWhileRead::Writer::SharedMapping);
+        EXPECT_GE(rewrites.withoutATrace, 1);
+        EXPECT_EQ(rewrites.withoutATrace, rewrites.all);
     }
 }
 
