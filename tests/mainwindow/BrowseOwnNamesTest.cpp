@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <fcntl.h>

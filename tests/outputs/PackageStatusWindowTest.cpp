@@ -12,6 +12,7 @@
 #include "modINI.h"
 #include "modScreensaver.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStandardItemModel>
