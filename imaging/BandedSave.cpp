@@ -1,5 +1,6 @@
 #include "BandedSave.h"
 
+#include "Cancellation.h"
 #include "Geometry.h"
 #include "ImageBox.h"
 #include "ImageClaim.h"
@@ -72,21 +73,45 @@ std::optional<Source> bandedSource(const QByteArray& bytes) {
     return source;
 }
 
+// The decoder's thread, working for the same work as the thread that starts it (a Cancel stops
+// both), stopped and joined on every way out of the band loop.
+class DecoderThread {
+  public:
+    DecoderThread(const QByteArray& bytes, const Source& source, rowbands::Handover<QImage>& queue)
+        : m_queue(queue) {
+        const cancellation::Token* token = cancellation::current();
+        m_thread = std::thread([&bytes, &source, &queue, token] {
+            const cancellation::Scope scope(token);
+            const rowbands::TakeBand put = [&queue](QImage band) {
+                return queue.put(std::move(band));
+            };
+            QString why;
+            try {
+                queue.close(source.png ? pngstream::decodeBands(bytes, put, &why)
+                                       : tiffcodec::decodeBands(bytes, 1, put, &why));
+            } catch (...) {
+                queue.close(false); // no memory or no thread to be had: the whole road reads it
+            }
+        });
+    }
+    ~DecoderThread() {
+        m_queue.stop(); // a decoder still reading stops at its next band
+        m_thread.join();
+    }
+    DecoderThread(const DecoderThread&) = delete;
+    DecoderThread& operator=(const DecoderThread&) = delete;
+
+  private:
+    rowbands::Handover<QImage>& m_queue;
+    std::thread m_thread;
+};
+
 // Decodes on a thread of its own into the encoder, through the resize to `target`; true when
-// every row of the file went in.
+// every row of the file went in. Throws Cancelled, the decoder stopped, once the work is to stop.
 bool decodeInto(const QByteArray& bytes, const Source& source, QSize target,
                 jpegcodec::BandEncoder& encoder) {
     rowbands::Handover<QImage> queue;
-    std::thread decoder([&] {
-        const rowbands::TakeBand put = [&queue](QImage band) { return queue.put(std::move(band)); };
-        QString why;
-        try {
-            queue.close(source.png ? pngstream::decodeBands(bytes, put, &why)
-                                   : tiffcodec::decodeBands(bytes, 1, put, &why));
-        } catch (const std::exception&) {
-            queue.close(false); // no memory or no thread to be had: the whole road reads it
-        }
-    });
+    std::optional<DecoderThread> decoder(std::in_place, bytes, source, queue);
     const QSize size = source.picture.size;
     const QImage::Format format =
         source.picture.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
@@ -100,6 +125,8 @@ bool decodeInto(const QByteArray& bytes, const Source& source, QSize target,
     int rows = 0;
     bool converted = true;
     for (QImage stored; queue.take(&stored);) {
+        if (cancellation::requested())
+            break;
         rows += stored.height();
         const QImage band = rowbands::toWorkingFormat(stored);
         converted = !band.isNull();
@@ -112,8 +139,8 @@ bool decodeInto(const QByteArray& bytes, const Source& source, QSize target,
             encoder.write(band);
         }
     }
-    queue.stop(); // a decoder still reading stops at its next band
-    decoder.join();
+    decoder.reset();
+    cancellation::throwIfRequested();
     return converted && queue.ok() && rows == size.height() && !encoder.failed();
 }
 
@@ -144,6 +171,7 @@ std::optional<Encoded> encodeBanded(const QString& path, const Plan& plan, Image
         decodeInto(bytes, *source, target, encoder)) {
         QString error;
         const QByteArray jpeg = encoder.finish(&error);
+        cancellation::throwIfRequested();
         // Whatever was made of a file that changed under its reading is not the user's picture.
         if (!jpeg.isEmpty() && !contents.changedWhileRead())
             encoded = Encoded{jpeg, target, size};
@@ -181,6 +209,9 @@ std::optional<Encoded> encode(const QString& path, const Plan& plan, ImageBox& b
     } catch (const std::exception&) {
         box.ClearImage(); // no memory or no thread to be had: the whole road reads it
         return std::nullopt;
+    } catch (const cancellation::Cancelled&) {
+        box.ClearImage();
+        throw;
     }
 }
 

@@ -44,7 +44,9 @@ std::optional<Plan> planFor(const std::vector<TaskRecord>& taskRecords, const Fi
                             bool tasksRun, const jpegcodec::EncodeOptions& options);
 
 // Encodes the photo at `path` by this road, putting its metadata (and no picture) into `box`;
-// nullopt, with the box cleared, when the photo does not take it (see above).
+// nullopt, with the box cleared, when the photo does not take it (see above). Its decode and its
+// encode stop once the calling thread's work is to stop (Cancellation.h): the box cleared, it
+// throws Cancelled.
 std::optional<Encoded> encode(const QString& path, const Plan& plan, ImageBox& box);
 
 // Photos of fewer pixels go the whole road, which costs them no more (tests lower it).

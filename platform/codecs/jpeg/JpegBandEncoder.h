@@ -3,6 +3,10 @@
 // whole in memory: the same file, byte for byte, as jpegcodec::encode makes of the whole picture
 // with the same options (the same settings of the same library; alpha laid over white and grey
 // made per band as encode makes them of the whole).
+//
+// The encode belongs to the work of the thread that makes the encoder (Cancellation.h): once
+// that work is to stop, the band under way or the last passes end where they are and the encode
+// fails. A failed encode holds nothing of the library's or of the file's any more.
 #include "JpegCodec.h"
 
 #include <QByteArray>
