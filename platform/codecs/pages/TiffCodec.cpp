@@ -1,5 +1,6 @@
 #include "TiffCodec.h"
 
+#include "ByteChecksum.h"
 #include "Cancellation.h"
 #include "ImageClaim.h"
 #include "ImageResult.h"
@@ -41,6 +42,7 @@ struct MemoryFile {
     QByteArray data;
     toff_t position = 0;
     const cancellation::Token* token = cancellation::current(); // of the work reading it
+    bytechecksum::Running* taken = nullptr; // when set, sums the bytes the library takes in
 };
 
 // The library reads a strip or a tile at a time: a cancelled read fails at the next.
@@ -52,6 +54,8 @@ tmsize_t memRead(thandle_t h, void* buffer, tmsize_t size) {
         return 0;
     const tmsize_t n = std::min<tmsize_t>(size, tmsize_t(file->data.size() - file->position));
     std::memcpy(buffer, file->data.constData() + file->position, std::size_t(n));
+    if (file->taken)
+        file->taken->add(static_cast<const char*>(buffer), std::size_t(n)); // what it decodes
     file->position += toff_t(n);
     return n;
 }
@@ -677,6 +681,17 @@ bool decodeBands(const QByteArray& bytes, int page, const rowbands::TakeBand& ta
         *why = QStringLiteral("the TIFF page's rows are not of its width");
         return false;
     }
+    // The strips' bytes are summed before their decode and again as the library takes them in,
+    // strip after strip: another program's change to the file meanwhile shows as two sums, even
+    // one it undoes before the read is over.
+    bytechecksum::Running before;
+    for (const auto& [offset, length] : stripRanges(tif.get())) {
+        const qint64 end = qint64(std::min<std::uint64_t>(offset + length, bytes.size()));
+        if (qint64(offset) < end)
+            before.add(bytes.constData() + offset, std::size_t(end - qint64(offset)));
+    }
+    bytechecksum::Running taken;
+    file.taken = &taken;
     for (int first = 0; first < height; first += rows) {
         QImage band(width, std::min(rows, height - first), QImage::Format_RGB888);
         if (band.isNull()) {
@@ -694,6 +709,10 @@ bool decodeBands(const QByteArray& bytes, int page, const rowbands::TakeBand& ta
             *why = QStringLiteral("the reading was stopped");
             return false;
         }
+    }
+    if (!(taken.result() == before.result())) {
+        *why = QStringLiteral("the TIFF page changed while it was read");
+        return false;
     }
     return true;
 }

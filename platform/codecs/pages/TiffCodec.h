@@ -31,7 +31,8 @@ std::optional<rowbands::Picture> bandedPicture(const QByteArray& bytes, int page
 // The rows of such a page, in bands as they are decoded (rows as stored, first on top): with
 // rowbands::toWorkingFormat, the same pixels decodePage gives. False, with the reason, when the
 // page is of another kind, a strip cannot be decoded (the rows before it may have been handed out),
-// or `take` stops it.
+// the strips' bytes the decode took are not the ones they held when it started (another program
+// changed them meanwhile, even if it changed them back), or `take` stops it.
 bool decodeBands(const QByteArray& bytes, int page, const rowbands::TakeBand& take, QString* why);
 
 // A TIFF file of one page. Group4 needs a black and white image. Empty with *error on failure.
