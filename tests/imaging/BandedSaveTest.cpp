@@ -1,6 +1,7 @@
 // A PNG or TIFF whose rows go into the encoder in bands, through a first resize or none, must be
 // written byte for byte as the whole-picture road writes it, metadata included; a file found
-// damaged, cut or changing on the way still fails its photo with the reason and leaves no output.
+// damaged, cut or changing on the way still fails its photo with the reason and leaves no output,
+// and the batch goes on; a Cancel stops the road where it is.
 #include "BandedSave.h"
 
 #include "ColorReduction.h"
@@ -8,14 +9,22 @@
 #include "TaskEngineFixtures.h"
 #include "TestSupport.h"
 #include "TiffCodec.h"
+#include "modGlobalErrorHandling.h"
 #include "modINI.h"
 #include "modVessaro.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <optional>
+#include <tiffio.h>
+#include <vector>
+#include <zlib.h>
 
 namespace {
 
@@ -43,6 +52,121 @@ QImage picture(QSize size, bool alpha) {
                             alpha ? (x * 5 + y) % 256 : 255);
     }
     return image;
+}
+
+void appendBe32(QByteArray& out, quint32 value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.append(char(value >> shift));
+}
+
+void appendChunk(QByteArray& png, const char* type, const QByteArray& data) {
+    appendBe32(png, quint32(data.size()));
+    const QByteArray typed = QByteArray(type, 4) + data;
+    png.append(typed);
+    appendBe32(png, quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()),
+                                  uInt(typed.size()))));
+}
+
+// The samples of a row of grey stripes eight pixels wide: cheap to store, costly to encode.
+std::vector<char> stripedRow(int width) {
+    std::vector<char> row(std::size_t(width) * 3);
+    for (std::size_t i = 0; i < row.size(); ++i)
+        row[i] = char((i / 3 % 8) * 32);
+    return row;
+}
+
+// A PNG of `width` x `height` whose rows are all one `row` (each after the first stored as
+// "the row above"), deflated as it goes, so that a large one costs little to make; the row
+// `badRow`, when there is one, carries filter type 7, which no PNG has, every CRC right.
+QByteArray samePng(int width, int height, const std::vector<char>& row, int badRow = -1) {
+    QByteArray header;
+    appendBe32(header, quint32(width));
+    appendBe32(header, quint32(height));
+    header.append("\x08\x02\x00\x00\x00", 5); // 8-bit RGB, not interlaced
+    std::vector<Bytef> first(row.size() + 1, 0), above(row.size() + 1, 0);
+    std::memcpy(first.data() + 1, row.data(), row.size());
+    QByteArray data;
+    z_stream z{};
+    deflateInit(&z, 1);
+    std::vector<Bytef> out(std::size_t(1) << 20);
+    for (int y = 0; y <= height; ++y) {
+        std::vector<Bytef>& filtered = y == 0 ? first : above;
+        filtered[0] = y == badRow ? 7 : y == 0 ? 0 : 2;
+        z.next_in = filtered.data();
+        z.avail_in = y < height ? uInt(filtered.size()) : 0;
+        int status = Z_OK;
+        do {
+            z.next_out = out.data();
+            z.avail_out = uInt(out.size());
+            status = deflate(&z, y < height ? Z_NO_FLUSH : Z_FINISH);
+            data.append(reinterpret_cast<const char*>(out.data()),
+                        qsizetype(out.size() - z.avail_out));
+        } while (z.avail_out == 0 || (y == height && status != Z_STREAM_END));
+    }
+    deflateEnd(&z);
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    appendChunk(png, "IHDR", header);
+    appendChunk(png, "IDAT", data);
+    appendChunk(png, "IEND", {});
+    return png;
+}
+
+// An LZW TIFF of RGB strips of 16 rows, all one `row`, made of one strip encoded once; the middle
+// strip garbled (codes the table does not hold yet) or cut to a third.
+enum class StripDamage { Garbled, Short };
+bool writeSameTiff(const QString& path, int width, int height, const std::vector<char>& row,
+                   StripDamage damage) {
+    constexpr int kRows = 16;
+    const auto open = [width](const QString& name, int rows) {
+        TIFF* tif = TIFFOpen(QFile::encodeName(name).constData(), "w");
+        if (tif) {
+            TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, std::uint32_t(width));
+            TIFFSetField(tif, TIFFTAG_IMAGELENGTH, std::uint32_t(rows));
+            TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+            TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+            TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+            TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+            TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, std::uint32_t(kRows));
+        }
+        return tif;
+    };
+    // One strip, encoded by the library, read back as stored.
+    const QString one = path + QStringLiteral(".strip");
+    std::vector<char> pixels;
+    for (int k = 0; k < kRows; ++k)
+        pixels.insert(pixels.end(), row.begin(), row.end());
+    TIFF* tif = open(one, kRows);
+    if (!tif || TIFFWriteEncodedStrip(tif, 0, pixels.data(), tmsize_t(pixels.size())) < 0)
+        return false;
+    TIFFClose(tif);
+    tif = TIFFOpen(QFile::encodeName(one).constData(), "r");
+    if (!tif)
+        return false;
+    std::vector<char> strip(std::size_t(TIFFGetStrileByteCount(tif, 0)));
+    const bool read = TIFFReadRawStrip(tif, 0, strip.data(), tmsize_t(strip.size())) ==
+                      tmsize_t(strip.size());
+    TIFFClose(tif);
+    QFile::remove(one);
+    if (!read)
+        return false;
+    std::vector<char> damaged = strip;
+    if (damage == StripDamage::Garbled)
+        std::fill(damaged.begin(), damaged.end(), char(0xFF));
+    else if (damage == StripDamage::Short)
+        damaged.resize(damaged.size() / 3);
+    tif = open(path, height);
+    if (!tif)
+        return false;
+    const std::uint32_t strips = std::uint32_t((height + kRows - 1) / kRows);
+    bool written = true;
+    for (std::uint32_t k = 0; k < strips && written; ++k) {
+        const std::vector<char>& bytes = k == strips / 2 ? damaged : strip;
+        written = TIFFWriteRawStrip(tif, k, const_cast<char*>(bytes.data()),
+                                    tmsize_t(bytes.size())) == tmsize_t(bytes.size());
+    }
+    TIFFClose(tif);
+    return written;
 }
 
 class BandedSaveTest : public ::testing::Test {
@@ -206,6 +330,83 @@ TEST_F(BandedSaveTest, ADamagedCutOrChangingFileFailsItsPhotoWithTheReason) {
             EXPECT_GE(rewritten->rewrites(), 2) << "the road and the whole road each read it";
         }
     }
+}
+
+// A large photo found damaged after many bands are encoded fails alone, with its reason, and
+// leaves nothing of its encode behind; the photos after it are saved.
+TEST_F(BandedSaveTest, ALargePhotoDamagedPartWayFailsAloneAndTheBatchGoesOn) {
+    // Wide, so that its bands are short: dozens of them are encoded before the damage.
+    constexpr int kWidth = 8000, kHeight = 1600;
+    const std::vector<char> stripes = stripedRow(kWidth);
+    struct Case {
+        const char* name;
+        QString file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"PNG, a bad filter in the middle", QStringLiteral("filter-middle.png"),
+         "its data is corrupt"},
+        {"PNG, the last row of a bad filter", QStringLiteral("filter-last.png"),
+         "its data is corrupt"},
+        {"TIFF, a garbled strip", QStringLiteral("garbled.tif"), "is damaged"},
+        {"TIFF, a short strip", QStringLiteral("short.tif"), "is damaged"},
+    };
+    ASSERT_TRUE(writeAll(path(cases[0].file), samePng(kWidth, kHeight, stripes, kHeight / 2)));
+    ASSERT_TRUE(writeAll(path(cases[1].file), samePng(kWidth, kHeight, stripes, kHeight - 1)));
+    ASSERT_TRUE(
+        writeSameTiff(path(cases[2].file), kWidth, kHeight, stripes, StripDamage::Garbled));
+    ASSERT_TRUE(writeSameTiff(path(cases[3].file), kWidth, kHeight, stripes, StripDamage::Short));
+
+    QStringList sources;
+    for (const Case& c : cases) {
+        const QString after = QStringLiteral("after-") + c.file + QStringLiteral(".png");
+        ASSERT_TRUE(QFile::copy(path(QStringLiteral("rgb.png")), path(after)));
+        sources << c.file << after;
+    }
+    const auto tasks = taskList({});
+    BatchSummary summary;
+    run(sources, *tasks, true, &summary);
+    ASSERT_EQ(summary.items.size(), std::size_t(sources.size()));
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].name);
+        const BatchItemResult& damaged = summary.items[2 * k];
+        EXPECT_EQ(damaged.outcome, Outcome::Failed);
+        EXPECT_TRUE(damaged.reason.contains(QLatin1String(cases[k].reason)))
+            << damaged.reason.toStdString();
+        EXPECT_EQ(summary.items[2 * k + 1].outcome, Outcome::Saved);
+    }
+    // The road itself refuses them, its encoder's work let go of (the sanitizer tells otherwise).
+    bandedsave::setLeastPixels(1);
+    for (const Case& c : cases) {
+        ImageBox box;
+        EXPECT_FALSE(bandedsave::encode(path(c.file), bandedsave::Plan{}, box)) << c.name;
+    }
+}
+
+// A Cancel while a very large photo is encoded stops its decode and its encode where they are:
+// the batch ends soon after, with nothing written for the photo.
+TEST_F(BandedSaveTest, ACancelStopsALargePhotoPartWay) {
+    ASSERT_TRUE(writeAll(path(QStringLiteral("large.png")), samePng(12000, 10000, std::vector<char>(36000, 0)))); // 120 MP, black
+    const auto tasks = taskList({});
+    BatchSummary summary;
+    QElapsedTimer clock;
+    qint64 cancelledAt = -1;
+    QTimer::singleShot(700, [&] {
+        cancelledAt = clock.elapsed();
+        modMain::gCancel = true;
+    });
+    bandedsave::setLeastPixels(kDefaultLeast);
+    clock.start();
+    const auto files = run({QStringLiteral("large.png")}, *tasks, true, &summary);
+    const qint64 ended = clock.elapsed();
+    modMain::gCancel = false;
+    ASSERT_GE(cancelledAt, 0) << "the photo was done in " << ended << " ms, before the Cancel";
+    EXPECT_TRUE(summary.cancelled);
+    EXPECT_TRUE(files.empty());
+    // About a second, with room for a busy machine; an encode left to finish takes several.
+    EXPECT_LT(ended - cancelledAt, 2500) << "cancelled at " << cancelledAt << " ms";
+    std::cout << "cancelled at " << cancelledAt << " ms, stopped " << ended - cancelledAt
+              << " ms later\n";
 }
 
 } // namespace

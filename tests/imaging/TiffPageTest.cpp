@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
@@ -150,3 +151,41 @@ TEST(TiffPageTest, SubsampledYCbCrPagesReadAsLibtiffReadsThem) {
 }
 
 } // namespace
+
+// Read in bands, a page changed by another program during the read and changed back before it is
+// over is refused: the decoded rows would mix the two pages, and the file looks untouched after.
+TEST(TiffPageTest, BandsOfAPageChangedAndChangedBackDuringTheReadAreRefused) {
+    QTemporaryDir dir;
+    // Three bands of strips of 8 rows; one pixel of the last band tells where its strip lies.
+    QImage photo(8192, 96, QImage::Format_RGB32);
+    photo.fill(qRgb(64, 64, 64));
+    photo.setPixel(5, 80, qRgb(1, 2, 3));
+    QByteArray file = fixtures::readAll(
+        fixtures::writeTiff(dir.filePath(QStringLiteral("p.tif")), photo, false, {}, {}, 8));
+    const qsizetype marked = file.indexOf(QByteArrayLiteral("\x01\x02\x03"));
+    ASSERT_GT(marked, 0);
+    char* const stored = file.data(); // written as another program's mapping would be
+    const auto read = [&file](const std::function<void(int)>& afterBand) {
+        int bands = 0;
+        QString why;
+        const bool ok = tiffcodec::decodeBands(
+            file, 1,
+            [&](QImage band) {
+                EXPECT_EQ(band.height(), 32);
+                afterBand(++bands);
+                return true;
+            },
+            &why);
+        return std::make_pair(ok, why);
+    };
+    EXPECT_TRUE(read([](int) {}).first);
+    const auto [ok, why] = read([&](int band) {
+        if (band == 1)
+            stored[marked] = 9; // before its strip is read
+        else if (band == 3)
+            stored[marked] = 1; // once it is
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(why.contains(QLatin1String("changed while it was read"))) << why.toStdString();
+    EXPECT_EQ(file[marked], 1);
+}

@@ -46,8 +46,8 @@ struct Destination {
     QByteArray out; // its size is the buffer's
 };
 
-// The first room: a photo's file takes a few bits a pixel; grown as it needs more.
-constexpr qsizetype kFirstRoom = qsizetype(1) << 20;
+// The first room; grown, doubling, as the file needs more.
+constexpr qsizetype kFirstRoom = qsizetype(64) << 10;
 
 void startOutput(j_compress_ptr cinfo) {
     auto* d = reinterpret_cast<Destination*>(cinfo->dest);
