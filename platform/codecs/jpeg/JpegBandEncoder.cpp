@@ -9,8 +9,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <utility>
 #include <new>
+#include <utility>
 #include <vector>
 // clang-format off
 #include <jpeglib.h>
@@ -42,7 +42,7 @@ void ignoreMessage(j_common_ptr, int) {}
 // The file as it grows, in memory of ours: whatever way the encode ends, nothing the library
 // allocated or moved is left to be freed.
 struct Destination {
-    jpeg_destination_mgr base;
+    jpeg_destination_mgr base{};
     QByteArray out; // its size is the buffer's
 };
 
@@ -91,7 +91,7 @@ void finishOutput(j_compress_ptr cinfo) {
 struct BandEncoder::State {
     jpeg_compress_struct cinfo;
     ErrorManager errors;
-    jpeg_progress_mgr progress;
+    jpeg_progress_mgr progress{};
     Destination destination;
     const cancellation::Token* token = nullptr; // of the work the encode is part of
     bool created = false;
