@@ -87,7 +87,7 @@ std::optional<QImage> fncBatchFirstRowPicture(const QString& path, const TaskRec
 
 PreviewRun fncPreviewRun(const QString& path, const QImage& picture,
                          const std::vector<TaskRecord>& records,
-                         const std::function<bool()>& wanted) {
+                         const std::function<bool()>& wanted, const QByteArray& profile) {
     PreviewRun run;
     modGlobalErrorHandling::ReportCollector collector;
     ImageBox box;
@@ -95,6 +95,7 @@ PreviewRun fncPreviewRun(const QString& path, const QImage& picture,
         run.picture = picture;
         return run;
     }
+    box.setShownColourProfile(profile);
     int firstRow = 0;
     if (!records.empty()) {
         const std::optional<QImage> folded =
@@ -130,7 +131,8 @@ bool fncReplayTaskList(QString path, const QItemSelectionModel* lvEdit,
         return modProcessTasks::subProcessPages(lvEdit, lvEditBatch, box, lvEditPreview, false);
     const QImage shown = box.Picture();
     PreviewRun run;
-    const auto work = [&] { run = fncPreviewRun(path, shown, records); };
+    const QByteArray profile = box.colourProfile();
+    const auto work = [&] { run = fncPreviewRun(path, shown, records, {}, profile); };
     const quint64 handovers = box.PictureHandovers();
     if (runAnswering)
         runAnswering(work);

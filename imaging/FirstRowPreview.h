@@ -40,10 +40,11 @@ struct PreviewRun {
 // preview read from `path` (empty when from no file): the first row by the batch's road where
 // fncBatchFirstRowPicture gives it, every other row as the batch works it, in a box of its own.
 // Safe on any thread; it touches no window and no model of the window's. Before each row it asks
-// `wanted`, when given: a run nobody waits for any more ends there with nothing.
+// `wanted`, when given: a run nobody waits for any more ends there with nothing. `profile` is the
+// colour profile the picture's numbers are meant in (ImageBox::colourProfile).
 PreviewRun fncPreviewRun(const QString& path, const QImage& picture,
                          const std::vector<TaskRecord>& records,
-                         const std::function<bool()>& wanted = {});
+                         const std::function<bool()>& wanted = {}, const QByteArray& profile = {});
 
 // Runs work on a worker while the window keeps answering, and returns when it is done.
 using AnsweringRunner = std::function<void(const std::function<void()>&)>;

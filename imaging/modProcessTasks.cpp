@@ -1,6 +1,7 @@
 // The task engine's run: one row at a time, each kind a short sequence of image-box calls.
 #include "modProcessTasks.h"
 
+#include "ArtworkColours.h"
 #include "FrameArtwork.h"
 #include "ImageBox.h"
 #include "TaskListRows.h"
@@ -182,6 +183,43 @@ std::optional<int> heightOf(const std::optional<QSize>& size) {
     return size ? std::optional(size->height()) : std::nullopt;
 }
 
+// A colour of a row (chosen in sRGB) as the numbers of the photo's own colours.
+modConvert::OleColor inPhotoColours(const ImageBox& box, modConvert::OleColor colour) {
+    const QByteArray profile = box.colourProfile();
+    if (profile.isEmpty())
+        return colour;
+    const QRgb chosen = modConvert::fncResolveOleColor(colour).rgb();
+    const QRgb converted = artworkcolours::toPhoto(chosen, profile);
+    return converted == chosen ? colour : modConvert::fncToOleColor(QColor(converted));
+}
+
+// Merges the watermark picture in the photo's own colours. Its clear colour is one of the
+// picture's own numbers: it is taken out before the colours are converted, so that no other
+// colour of the mark becomes it on the way.
+bool mergeMark(ImageBox& box, const ImageBox& picture) {
+    const QByteArray profile = box.colourProfile();
+    if (profile.isEmpty())
+        return box.MergeBitmap(picture.image());
+    QImage mark = picture.image();
+    const bool keyed = box.MergeTransparent;
+    if (keyed) {
+        mark = mark.convertToFormat(QImage::Format_ARGB32);
+        const QRgb key =
+            modConvert::fncResolveOleColor(box.MergeTransparentColor).rgb() & 0xFFFFFFu;
+        for (int y = 0; y < mark.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(mark.scanLine(y));
+            for (int x = 0; x < mark.width(); ++x)
+                if ((line[x] & 0xFFFFFFu) == key)
+                    line[x] = 0;
+        }
+    }
+    box.MergeTransparent = false;
+    const bool ok =
+        box.MergeBitmap(artworkcolours::toPhoto(mark, profile, picture.colourProfile()));
+    box.MergeTransparent = keyed;
+    return ok;
+}
+
 void applyWatermark(ImageBox& box, const Params& p, int row) {
     box.MergeTransparent = pt::flag(p.text(1)).value_or(false);
     gCurrentActivity = QStringLiteral("Reading Watermark value '%1'").arg(p.text(1));
@@ -205,7 +243,7 @@ void applyWatermark(ImageBox& box, const Params& p, int row) {
     ImageBox picture;
     check(picture, picture.LoadFile(p.text(4)));
     const QSize mark(picture.ImageWidth(), picture.ImageHeight());
-    check(box, box.MergeBitmap(picture.image()));
+    check(box, mergeMark(box, picture));
     // Tiles and wraps cover the photo by design; a single or centred picture is meant whole.
     QRectF area;
     if (box.MergeStyle == int(MergeStyleCode::AtPoint))
@@ -229,8 +267,8 @@ void applyText(ImageBox& box, const Params& p, int row) {
     box.TextFont.Bold = p.flag(8);
     box.TextFont.Italic = p.flag(9);
     box.TextFont.Underline = p.flag(10);
-    box.TextColor = p.colour(11);
-    box.TextBackColor = p.colour(12);
+    box.TextColor = inPhotoColours(box, p.colour(11));
+    box.TextBackColor = inPhotoColours(box, p.colour(12));
     const quint8 orientation = p.byte(13);
     const qint16 position = p.small(14);
     const QString& text = p.text(15);
@@ -287,7 +325,7 @@ void drawFrame(ImageBox& box, int style, int enlarge, bool extraPieces) {
 void applyFrame(ImageBox& box, const Params& p) {
     box.MergeTransparent = false;
     box.MergeTransparency = 0.0;
-    box.BackColor = p.colour(1);
+    box.BackColor = inPhotoColours(box, p.colour(1));
     if (p.byte(2) != 0) {
         const qint32 s = p.bounded(TaskType::Frame, 3);
         check(box, box.SetCanvasRect(-s, -s, checkedSum(box.ImageWidth(), s),
@@ -570,8 +608,8 @@ bool subApplyTask(const TaskRecord& record, ImageBox& box, QString* failure) {
     return applyRecord(record, box, 0, failure);
 }
 
-bool fncApplyTaskTo(const TaskRecord& record, const QImage& input, QImage& result,
-                    QString* failure) {
+bool fncApplyTaskTo(const TaskRecord& record, const QImage& input, QImage& result, QString* failure,
+                    const QByteArray& profile) {
     ImageBox box;
     if (!box.LoadImageData(7, ImageSnapshot{input})) {
         result = input;
@@ -583,6 +621,7 @@ bool fncApplyTaskTo(const TaskRecord& record, const QImage& input, QImage& resul
                                                    QStringLiteral("subProcessPages"));
         return false;
     }
+    box.setShownColourProfile(profile);
     const bool ok = applyRecord(record, box, 0, failure);
     result = ok ? box.Picture() : input;
     return ok;

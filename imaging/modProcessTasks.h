@@ -67,8 +67,10 @@ bool subApplyTask(const TaskRecord& record, ImageBox& box, QString* failure = nu
 // own as a row of the batch works it, so the preview shows what the batch will write and depends
 // on nothing but the record and the picture; with `failure` given it may run on any thread, as
 // the batch's rows do. On a failure (reported as with subApplyTask) `result` is `input` unchanged.
+// `profile` is the colour profile the picture's numbers are meant in (ImageBox::colourProfile),
+// which the artwork a row draws is converted into.
 bool fncApplyTaskTo(const TaskRecord& record, const QImage& input, QImage& result,
-                    QString* failure = nullptr);
+                    QString* failure = nullptr, const QByteArray& profile = {});
 
 // Whether applying the record makes its new picture while the picture it works on is still held,
 // as most kinds do; tone changes, invert and text change the picture where it lies, and a canvas
@@ -147,8 +149,9 @@ class PlacementNotes {
 
 // Builds picture frame (style 0..7) or shadow (8..15) around the image from the frame artwork,
 // enlarging the canvas first when `enlarge` is 1; extra pieces are the four edge pieces of frame
-// style 4. The caller sets BackColor, MergeTransparent and MergeTransparency. False (with the
-// box's error) when a merge or the canvas fails or the style has no artwork.
+// style 4, all drawn in the numbers of the box's colour profile. The caller sets BackColor,
+// MergeTransparent and MergeTransparency. False (with the box's error) when a merge or the canvas
+// fails or the style has no artwork.
 bool subDrawFrame(ImageBox& box, int style, int enlarge, bool extraPieces);
 
 } // namespace modProcessTasks

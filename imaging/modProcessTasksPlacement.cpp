@@ -1,5 +1,6 @@
 // Text placement on the 3 x 3 grid, marks kept at the share of each photo where they were picked,
 // and frames built from artwork pieces.
+#include "ArtworkColours.h"
 #include "FrameArtwork.h"
 #include "ImageBox.h"
 #include "TaskRecord.h"
@@ -142,18 +143,26 @@ bool subDrawFrame(ImageBox& box, int style, int enlarge, bool extraPieces) {
     using frameartwork::ExtraPiece;
     using frameartwork::Piece;
     const frameartwork::Holder& art = frameartwork::frmFrameDummy();
-    const QImage topLeft = art.piece(style, Piece::TopLeft);
-    const QImage topRight = art.piece(style, Piece::TopRight);
-    const QImage bottomLeft = art.piece(style, Piece::BottomLeft);
-    const QImage bottomRight = art.piece(style, Piece::BottomRight);
-    const QImage topMiddle = art.piece(style, Piece::TopMiddle);
-    const QImage bottomMiddle = art.piece(style, Piece::BottomMiddle);
-    const QImage left = art.piece(style, Piece::Left);
-    const QImage right = art.piece(style, Piece::Right);
-    const QImage leftTop = art.extra(ExtraPiece::LeftTop);
-    const QImage rightTop = art.extra(ExtraPiece::RightTop);
-    const QImage leftBottom = art.extra(ExtraPiece::LeftBottom);
-    const QImage rightBottom = art.extra(ExtraPiece::RightBottom);
+    // The artwork in the photo's own colours, converted once for all the times it is laid.
+    const QByteArray profile = box.colourProfile();
+    const auto laid = [&](Piece which) {
+        return artworkcolours::toPhoto(art.piece(style, which), profile);
+    };
+    const auto laidExtra = [&](ExtraPiece which) {
+        return extraPieces ? artworkcolours::toPhoto(art.extra(which), profile) : QImage();
+    };
+    const QImage topLeft = laid(Piece::TopLeft);
+    const QImage topRight = laid(Piece::TopRight);
+    const QImage bottomLeft = laid(Piece::BottomLeft);
+    const QImage bottomRight = laid(Piece::BottomRight);
+    const QImage topMiddle = laid(Piece::TopMiddle);
+    const QImage bottomMiddle = laid(Piece::BottomMiddle);
+    const QImage left = laid(Piece::Left);
+    const QImage right = laid(Piece::Right);
+    const QImage leftTop = laidExtra(ExtraPiece::LeftTop);
+    const QImage rightTop = laidExtra(ExtraPiece::RightTop);
+    const QImage leftBottom = laidExtra(ExtraPiece::LeftBottom);
+    const QImage rightBottom = laidExtra(ExtraPiece::RightBottom);
     for (const QImage* piece : {&topLeft, &topRight, &bottomLeft, &bottomRight, &topMiddle,
                                 &bottomMiddle, &left, &right}) {
         // A zero-sized tile would never advance the loops below.

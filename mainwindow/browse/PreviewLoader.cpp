@@ -168,8 +168,11 @@ PreviewLoader::Prepared PreviewLoader::fncPrepare(const QString& path, QSize pan
     const bool loaded = prepared.direct ? scratch.LoadPrepared(prepared.file)
                                         : scratch.setBitmapHandle(prepared.picture);
     if (loaded) {
+        if (!prepared.direct)
+            scratch.setShownColourProfile(prepared.profile);
         prepared.records = records;
-        prepared.optimized = fncPreviewRun(path, scratch.Picture(), records, wanted);
+        prepared.optimized =
+            fncPreviewRun(path, scratch.Picture(), records, wanted, scratch.colourProfile());
     }
     return prepared;
 }

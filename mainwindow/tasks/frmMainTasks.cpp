@@ -415,6 +415,7 @@ void frmMainTasks::cmdApply_Click() {
         // the picture comes back: nothing of this preview stays behind for the next one.
         QImage result;
         const QImage input = box.Picture();
+        const QByteArray profile = box.colourProfile();
         // A first row the batch folds into its decode of the photo's file is previewed by that
         // road, so the preview shows what the batch will write.
         const QString file = mBasket.fncCount() == 0 ? modProcessTasks::gOriginalFile : QString();
@@ -425,7 +426,7 @@ void frmMainTasks::cmdApply_Click() {
             if (folded)
                 result = *folded;
             else
-                made = modProcessTasks::fncApplyTaskTo(*record, input, result);
+                made = modProcessTasks::fncApplyTaskTo(*record, input, result, nullptr, profile);
         });
         mApplying = false;
         // Another photo came in meanwhile (a click's decode ended): this preview is of the old.

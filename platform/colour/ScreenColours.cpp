@@ -1,35 +1,26 @@
 #include "ScreenColours.h"
 
-#include "Parallel.h"
+#include "ColourTransforms.h"
 
-#include <QCryptographicHash>
-#include <lcms2.h>
-#include <list>
-#include <memory>
-#include <mutex>
+#include <array>
+#include <cmath>
 
 namespace screencolours {
 
 namespace {
 
-// One transform a profile, made once: making one parses the profile and builds the tables the
-// conversion runs on, some milliseconds; a folder of photos from one camera shares one.
-struct Transform {
-    QByteArray key;             // the profile's hash
-    cmsHTRANSFORM to = nullptr; // null when the profile changes no colours
-    ~Transform() {
-        if (to)
-            cmsDeleteTransform(to);
-    }
+using colourtransforms::Transform;
+
+// What a coarse grid of colours becomes through a transform.
+enum class GridFate {
+    Kept,      // every colour comes back within a level of itself: the profile is sRGB's, or as
+               // good as
+    Collapsed, // every colour becomes the same one: the profile's curves, matrix or tables are
+               // empty or flat, and the picture would show as one blank colour
+    Changed,
 };
 
-constexpr std::size_t kKept = 8;
-std::mutex g_lock;
-std::list<std::shared_ptr<const Transform>> g_transforms; // the last used first
-
-// Whether every colour of a coarse grid comes back within a level of itself: the profile is
-// sRGB's, or as good as.
-bool keepsColours(cmsHTRANSFORM transform) {
+GridFate gridFate(cmsHTRANSFORM transform) {
     constexpr int kSteps = 9;
     std::uint8_t in[kSteps * kSteps * kSteps * 4];
     std::uint8_t out[sizeof in];
@@ -43,53 +34,70 @@ bool keepsColours(cmsHTRANSFORM transform) {
                 in[n + 3] = 255;
             }
     cmsDoTransform(transform, in, out, kSteps * kSteps * kSteps);
-    for (std::size_t i = 0; i < n; ++i)
-        if (i % 4 != 3 && std::abs(int(in[i]) - int(out[i])) > 1)
-            return false;
-    return true;
+    bool kept = true;
+    bool collapsed = true;
+    // Black and white may be pinned to the screen's own by the transform's tables, whatever the
+    // profile makes of them: the rest of the grid tells whether it collapses.
+    const std::uint8_t* one = out + 4; // the first colour neither black nor white
+    for (std::size_t at = 0; at < n; at += 4) {
+        const bool pinned = (in[at] == 0 || in[at] == 255) && in[at + 1] == in[at] &&
+                            in[at + 2] == in[at];
+        for (std::size_t c = 0; c < 3; ++c) {
+            kept = kept && std::abs(int(in[at + c]) - int(out[at + c])) <= 1;
+            collapsed = collapsed && (pinned || std::abs(int(one[c]) - int(out[at + c])) <= 1);
+        }
+    }
+    return kept ? GridFate::Kept : collapsed ? GridFate::Collapsed : GridFate::Changed;
 }
 
-std::shared_ptr<const Transform> make(const QByteArray& profile, const QByteArray& key) {
-    auto made = std::make_shared<Transform>();
-    made->key = key;
+// Whether a matrix profile's primaries span no colour space: no colour of the screen could be
+// told back from what the matrix makes of it.
+bool singularMatrix(cmsHPROFILE profile) {
+    if (!cmsIsMatrixShaper(profile))
+        return false;
+    std::array<const cmsCIEXYZ*, 3> columns{
+        static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, cmsSigRedColorantTag)),
+        static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, cmsSigGreenColorantTag)),
+        static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, cmsSigBlueColorantTag))};
+    for (const cmsCIEXYZ* column : columns)
+        if (!column)
+            return true;
+    const cmsCIEXYZ& r = *columns[0];
+    const cmsCIEXYZ& g = *columns[1];
+    const cmsCIEXYZ& b = *columns[2];
+    const double determinant = r.X * (g.Y * b.Z - g.Z * b.Y) - g.X * (r.Y * b.Z - r.Z * b.Y) +
+                               b.X * (r.Y * g.Z - r.Z * g.Y);
+    const auto length = [](const cmsCIEXYZ& v) { return std::hypot(v.X, v.Y, v.Z); };
+    // Relative to the columns' lengths: primaries in a plane, however long, give next to none.
+    const double scale = length(r) * length(g) * length(b);
+    return !std::isfinite(determinant) || !(std::abs(determinant) > 1e-6 * scale);
+}
+
+cmsHTRANSFORM make(const QByteArray& profile) {
     cmsHPROFILE from = cmsOpenProfileFromMem(profile.constData(), cmsUInt32Number(profile.size()));
     if (!from)
-        return made;
-    if (cmsGetColorSpace(from) == cmsSigRgbData && cmsGetDeviceClass(from) != cmsSigLinkClass) {
+        return nullptr;
+    cmsHTRANSFORM to = nullptr;
+    if (cmsGetColorSpace(from) == cmsSigRgbData && cmsGetDeviceClass(from) != cmsSigLinkClass &&
+        !singularMatrix(from)) {
         cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-        // Without the one-pixel cache a transform may run on several threads at once.
-        made->to = cmsCreateTransform(from, TYPE_BGRA_8, srgb, TYPE_BGRA_8, INTENT_PERCEPTUAL,
-                                      cmsFLAGS_NOCACHE | cmsFLAGS_COPY_ALPHA);
+        to = colourtransforms::between(from, srgb);
         cmsCloseProfile(srgb);
-        if (made->to && keepsColours(made->to)) {
-            cmsDeleteTransform(made->to);
-            made->to = nullptr;
+        // A profile that changes nothing needs no work; a damaged one is shown by its numbers.
+        if (to && gridFate(to) != GridFate::Changed) {
+            cmsDeleteTransform(to);
+            to = nullptr;
         }
     }
     cmsCloseProfile(from);
-    return made;
+    return to;
 }
 
 std::shared_ptr<const Transform> transformFor(const QByteArray& profile) {
     if (profile.isEmpty())
         return nullptr;
-    const QByteArray key = QCryptographicHash::hash(profile, QCryptographicHash::Sha1);
-    {
-        const std::lock_guard guard(g_lock);
-        for (auto it = g_transforms.begin(); it != g_transforms.end(); ++it) {
-            if ((*it)->key == key) {
-                g_transforms.splice(g_transforms.begin(), g_transforms, it);
-                return g_transforms.front();
-            }
-        }
-    }
-    // Made outside the lock: two threads may make the same one, and one of them is kept.
-    std::shared_ptr<const Transform> made = make(profile, key);
-    const std::lock_guard guard(g_lock);
-    g_transforms.push_front(made);
-    if (g_transforms.size() > kKept)
-        g_transforms.pop_back();
-    return made;
+    return colourtransforms::kept(colourtransforms::keyOf(profile),
+                                  [&profile] { return make(profile); });
 }
 
 } // namespace
@@ -100,21 +108,7 @@ bool changesColours(const QByteArray& profile) {
 }
 
 QImage toScreen(const QImage& picture, const QByteArray& profile) {
-    const std::shared_ptr<const Transform> transform = transformFor(profile);
-    if (picture.isNull() || !transform || !transform->to)
-        return picture;
-    // Straight alpha in memory order B, G, R, A, as the transform reads it.
-    QImage shown = picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32
-                                                                     : QImage::Format_RGB32);
-    shown.detach();
-    const cmsHTRANSFORM to = transform->to;
-    imageops::detail::forEachRow(shown, 40, [&shown, to](QRgb* line, int) {
-        cmsDoTransform(to, line, line, cmsUInt32Number(shown.width()));
-    });
-    if (picture.format() != shown.format())
-        shown = shown.convertToFormat(picture.format());
-    shown.setDevicePixelRatio(picture.devicePixelRatio());
-    return shown;
+    return colourtransforms::converted(picture, transformFor(profile).get());
 }
 
 } // namespace screencolours

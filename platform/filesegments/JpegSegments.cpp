@@ -14,6 +14,7 @@ namespace {
 constexpr uchar kComment = 0xFE;
 constexpr uchar kApp0 = 0xE0;
 constexpr uchar kApp1 = 0xE1;
+constexpr uchar kApp2 = 0xE2;
 constexpr uchar kApp13 = 0xED;
 constexpr char kResourcesSignature[] = "Photoshop 3.0"; // with its closing zero
 constexpr char kJfifSignature[] = "JFIF";               // with its closing zero
@@ -181,6 +182,22 @@ QByteArray head(const QByteArray& jpeg) {
     const QList<Segment> segments = headSegments(jpeg);
     const qsizetype end = segments.isEmpty() ? 2 : segments.back().end;
     return jpeg.left(end) + QByteArray("\xFF\xD9", 2);
+}
+
+QByteArray withoutColourProfile(const QByteArray& jpeg) {
+    static const QByteArray signature("ICC_PROFILE\0", 12);
+    QByteArray out;
+    qsizetype copied = 0;
+    for (const Segment& s : headSegments(jpeg)) {
+        if (s.marker != kApp2 || jpeg.mid(s.start + 4, signature.size()) != signature)
+            continue;
+        out.append(jpeg.constData() + copied, s.start - copied);
+        copied = s.end;
+    }
+    if (copied == 0)
+        return jpeg;
+    out.append(jpeg.constData() + copied, jpeg.size() - copied);
+    return out;
 }
 
 QByteArray exifBlock(const QByteArray& jpeg) {

@@ -35,6 +35,10 @@ bool isJpeg(const QByteArray& jpeg);
 // a metadata reader reads. Empty for data that is no JPEG.
 QByteArray head(const QByteArray& jpeg);
 
+// The JPEG without the segments that carry its colour profile (APP2 "ICC_PROFILE"); data that
+// is no JPEG comes back unchanged.
+QByteArray withoutColourProfile(const QByteArray& jpeg);
+
 // The EXIF block (the TIFF structure after the signature) of the first EXIF segment, the one
 // readers take; empty when there is none.
 QByteArray exifBlock(const QByteArray& jpeg);

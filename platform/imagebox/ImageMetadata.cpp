@@ -1,5 +1,6 @@
 #include "ImageMetadata.h"
 
+#include "EmbeddedProfile.h"
 #include "ExifEntries.h"
 #include "IptcStoredTimes.h"
 #include "JpegDecompress.h"
@@ -9,8 +10,10 @@
 #include "PsdResources.h"
 #include "XmpSplit.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QStringList>
+#include <QtEndian>
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -506,10 +509,38 @@ void initialise() {
     });
 }
 
+namespace {
+
+// The colour profile of a JPEG, PNG or TIFF as the thumbnails read it, so that a photo is shown
+// alike in both; empty for another kind of file and for one the thumbnails find none in, whose
+// profile the metadata library reads.
+QByteArray profileOfFile(const QByteArray& file) {
+    static const QList<QByteArray> kinds{QByteArray("\xFF\xD8", 2),
+                                         QByteArray("\x89PNG\r\n\x1A\n", 8), QByteArray("II*\0", 4),
+                                         QByteArray("MM\0*", 4)};
+    if (std::none_of(kinds.begin(), kinds.end(),
+                     [&file](const QByteArray& kind) { return file.startsWith(kind); }))
+        return {};
+    QBuffer buffer;
+    buffer.setData(file);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    return embeddedprofile::of(buffer);
+}
+
+// Whether the profile's own size field (its first four bytes) gives its length.
+bool sizeFieldMatches(const QByteArray& profile) {
+    return profile.size() >= 4 &&
+           qFromBigEndian<quint32>(profile.constData()) == quint32(profile.size());
+}
+
+} // namespace
+
 void read(const QByteArray& file, MetadataStore& into) {
     initialise();
     into.clear();
     try {
+        const QByteArray profile = profileOfFile(file);
         QByteArray block = exifentries::storedBlock(file);
         if (!exifentries::holdsMakerNote(block))
             block.clear();
@@ -521,7 +552,15 @@ void read(const QByteArray& file, MetadataStore& into) {
             noteAsOneValue ? jpegsegments::withExifBlock(jpegsegments::head(file),
                                                          exifentries::withMakeHidden(block))
                            : QByteArray();
-        auto image = openMemory(noteAsOneValue ? head : file);
+        // The metadata library refuses a JPEG whose profile's size field is not its length, and
+        // every other field with it: it reads such a head without the profile.
+        const bool profileRefused =
+            !profile.isEmpty() && jpegsegments::isJpeg(file) && !sizeFieldMatches(profile);
+        const QByteArray withoutProfile =
+            profileRefused ? jpegsegments::withoutColourProfile(
+                                 noteAsOneValue ? head : jpegsegments::head(file))
+                           : QByteArray();
+        auto image = openMemory(profileRefused ? withoutProfile : noteAsOneValue ? head : file);
         if (!image)
             return;
         image->readMetadata();
@@ -535,7 +574,9 @@ void read(const QByteArray& file, MetadataStore& into) {
         into.xmp = image->xmpData();
         if (into.xmp.empty())
             into.unparsedXmp = image->xmpPacket();
-        if (image->iccProfileDefined()) {
+        if (!profile.isEmpty()) {
+            into.iccProfile = profile;
+        } else if (image->iccProfileDefined()) {
             const Exiv2::DataBuf* icc = image->iccProfile();
             into.iccProfile = QByteArray(reinterpret_cast<const char*>(icc->pData_), icc->size_);
         }

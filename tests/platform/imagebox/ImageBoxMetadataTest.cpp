@@ -1,13 +1,16 @@
 // EXIF and IPTC through the image box, written and read back with the exiv2 command.
+#include "EmbeddedProfile.h"
 #include "ImageBox.h"
 #include "ImageBoxTestSupport.h"
 #include "JpegFixtures.h"
+#include "ScreenColours.h"
 #include "TestSupport.h"
 
 #include <QColorSpace>
 #include <QFile>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 using imageboxtest::exiv2Value;
@@ -564,4 +567,40 @@ TEST_F(MetadataTest, ExifNearTheSegmentLimitLosesNoAttribute) {
     EXPECT_EQ(exiv2Value(source, QStringLiteral("Exif.Image.Artist")),
               QString(100, QLatin1Char('C')));
     EXPECT_EQ(makerNoteEntries(source), makerNote);
+}
+
+// A profile whose size field (its first four bytes) is not its length: the metadata library
+// refuses it, and every other field of the file with it. The box reads the profile as the
+// thumbnails do, so both show the photo alike, and the photo keeps its EXIF.
+TEST_F(MetadataTest, AProfileWithAWrongSizeFieldIsReadAsTheThumbnailsReadIt) {
+    const QByteArray good = testsupport::proPhotoProfile(2);
+    const auto withSizeField = [&good](quint32 size) {
+        QByteArray profile = good;
+        qToBigEndian(size, profile.data());
+        return profile;
+    };
+    // A size field past the end is read up to the end; one short of it cuts the tags off.
+    const struct {
+        const char* what;
+        QByteArray profile;
+        bool shownConverted;
+    } cases[] = {{"absurd", withSizeField(0x7FFFFFFF), true},
+                 {"too small", withSizeField(200), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::JpegExtras extras;
+        extras.iccProfile = c.profile;
+        const QString file = dir.filePath(QStringLiteral("profile.jpg"));
+        ASSERT_TRUE(
+            imageboxtest::writeAll(file, testsupport::withJpegExtras(readAll(camera()), extras)));
+        QFile thumbnails(file);
+        ASSERT_TRUE(thumbnails.open(QIODevice::ReadOnly));
+        EXPECT_EQ(embeddedprofile::of(thumbnails), c.profile);
+
+        ImageBox loaded;
+        ASSERT_TRUE(loaded.LoadFile(file)) << loaded.LastError().description.toStdString();
+        EXPECT_EQ(loaded.colourProfile(), c.profile);
+        EXPECT_EQ(screencolours::changesColours(loaded.colourProfile()), c.shownConverted);
+        EXPECT_EQ(loaded.ExifValueByName(QStringLiteral("Make")), QStringLiteral("Canon"));
+    }
 }
