@@ -1,9 +1,10 @@
 #include "EmbeddedProfile.h"
 
+#include "CappedInflate.h"
+
 #include <QIODevice>
 #include <QList>
 #include <QtEndian>
-#include <zlib.h>
 
 namespace embeddedprofile {
 
@@ -70,28 +71,6 @@ QByteArray ofJpeg(QIODevice& file) {
     return profile;
 }
 
-QByteArray inflated(const QByteArray& compressed) {
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK)
-        return {};
-    QByteArray out;
-    char buffer[64 << 10];
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.constData()));
-    stream.avail_in = uInt(compressed.size());
-    int status = Z_OK;
-    while (status == Z_OK) {
-        stream.next_out = reinterpret_cast<Bytef*>(buffer);
-        stream.avail_out = sizeof buffer;
-        status = inflate(&stream, Z_NO_FLUSH);
-        out.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
-        if (out.size() > kMaxProfile ||
-            (status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0))
-            status = Z_DATA_ERROR;
-    }
-    inflateEnd(&stream);
-    return status == Z_STREAM_END ? out : QByteArray();
-}
-
 // A PNG's profile is its iCCP chunk, compressed, before the image data.
 QByteArray ofPng(QIODevice& file) {
     for (qint64 at = 8;;) {
@@ -108,7 +87,7 @@ QByteArray ofPng(QIODevice& file) {
             // A name of 1 to 79 bytes, then method 0: zlib.
             if (end < 1 || end > 79 || data.size() < end + 2 || data[end + 1] != 0)
                 return {};
-            return inflated(data.mid(end + 2));
+            return cappedinflate::inflated(data.mid(end + 2), kMaxProfile);
         }
         at += 12 + qint64(length);
     }

@@ -1,7 +1,10 @@
 #include "PngExifChunk.h"
 
+#include "CappedInflate.h"
+
 #include <QList>
 #include <QtEndian>
+#include <algorithm>
 #include <array>
 
 namespace pngexifchunk {
@@ -59,26 +62,60 @@ QByteArray chunkData(const QByteArray& png, const Chunk& chunk) {
     return png.mid(chunk.start + 8, chunk.end - chunk.start - 12);
 }
 
-// The name and the bytes of a raw profile chunk of the keyword "Raw profile type <type>":
-// zlib-compressed text of the form "\n<name>\n<length>\n<hexadecimal digits over many lines>\n".
+bool isTextChunk(const QByteArray& type) {
+    return type == "tEXt" || type == "zTXt" || type == "iTXt";
+}
+
+// The data of a text chunk; nothing of others, which may be the image's megabytes.
+QByteArray textData(const QByteArray& png, const Chunk& chunk) {
+    return isTextChunk(chunk.type) ? chunkData(png, chunk) : QByteArray();
+}
+
+// The text of a text chunk (tEXt, zTXt or iTXt) of the given keyword, inflated where it is
+// compressed; empty when the chunk is another, or its text cannot be read or inflates past the
+// bound.
+QByteArray textOf(const QByteArray& type, const QByteArray& data, const QByteArray& keyword) {
+    if (!isTextChunk(type) || !data.startsWith(keyword + '\0'))
+        return {};
+    qsizetype at = keyword.size() + 1;
+    bool compressed = type == "zTXt";
+    // Compressed text names its method, zlib (0), before the text: a byte of its own in zTXt,
+    // after the compression flag in iTXt, which then gives a language tag and a translated
+    // keyword.
+    int method = 0;
+    if (type == "iTXt") {
+        if (data.size() < at + 2)
+            return {};
+        compressed = data[at] != '\0';
+        method = data[at + 1];
+        at += 2;
+        for (int field = 0; field < 2; ++field) {
+            const qsizetype end = data.indexOf('\0', at);
+            if (end < 0)
+                return {};
+            at = end + 1;
+        }
+    } else if (compressed) {
+        if (data.size() < at + 1)
+            return {};
+        method = data[at];
+        ++at;
+    }
+    if (compressed)
+        return method == 0 ? cappedinflate::inflated(data.mid(at), kMaxInflated) : QByteArray();
+    return data.size() - at > kMaxInflated ? QByteArray() : data.mid(at);
+}
+
+// The name and the bytes of a raw profile chunk of the keyword "Raw profile type <type>": text of
+// the form "\n<name>\n<length>\n<hexadecimal digits over many lines>\n", compressed or not.
 // Empty bytes when the chunk is another or cannot be read.
 struct RawProfile {
     QByteArray name;
     QByteArray bytes;
 };
-RawProfile rawProfileOf(const QByteArray& zTxtData, const QByteArray& type) {
-    const qsizetype keywordEnd = zTxtData.indexOf('\0');
-    if (keywordEnd < 0 || zTxtData.left(keywordEnd) != kRawProfileKeyword + type ||
-        zTxtData.size() < keywordEnd + 2 || zTxtData[keywordEnd + 1] != '\0')
-        return {};
-    const QByteArray compressed = zTxtData.mid(keywordEnd + 2);
-    // Qt's inflater takes the expected size in front of the stream and grows past it as needed.
-    QByteArray sized(4, Qt::Uninitialized);
-    qToBigEndian<quint32>(quint32(std::min<qsizetype>(compressed.size() * 4, kMaxInflated)),
-                          sized.data());
-    const QByteArray text = qUncompress(sized + compressed);
-    if (text.isEmpty() || text.size() > kMaxInflated)
-        return {};
+RawProfile rawProfileOf(const QByteArray& chunkType, const QByteArray& data,
+                        const QByteArray& type) {
+    const QByteArray text = textOf(chunkType, data, kRawProfileKeyword + type);
     const QList<QByteArray> lines = text.split('\n');
     if (lines.size() < 4)
         return {};
@@ -92,8 +129,8 @@ RawProfile rawProfileOf(const QByteArray& zTxtData, const QByteArray& type) {
 }
 
 // The EXIF (a TIFF structure) of a raw EXIF profile chunk.
-QByteArray rawProfileExif(const QByteArray& zTxtData) {
-    const RawProfile profile = rawProfileOf(zTxtData, kExifType);
+QByteArray rawProfileExif(const QByteArray& chunkType, const QByteArray& data) {
+    const RawProfile profile = rawProfileOf(chunkType, data, kExifType);
     if (profile.name != kExifType)
         return {};
     QByteArray exif = profile.bytes;
@@ -117,19 +154,31 @@ QByteArray chunk(const QByteArray& type, const QByteArray& data) {
 namespace {
 
 bool isExifChunk(const QByteArray& png, const Chunk& c) {
-    return c.type == "eXIf" || (c.type == "zTXt" && chunkData(png, c).startsWith(
-                                                        kRawProfileKeyword + kExifType + '\0'));
+    return c.type == "eXIf" || (isTextChunk(c.type) && chunkData(png, c).startsWith(
+                                                           kRawProfileKeyword + kExifType + '\0'));
 }
 
 } // namespace
+
+QByteArray exifOfTextChunk(const QByteArray& type, const QByteArray& data) {
+    return rawProfileExif(type, data);
+}
+
+int exifChunkCount(const QByteArray& png) {
+    if (!png.startsWith(kSignature))
+        return 0;
+    const QList<Chunk> chunks = chunksOf(png);
+    return int(std::count_if(chunks.cbegin(), chunks.cend(),
+                             [&png](const Chunk& c) { return isExifChunk(png, c); }));
+}
 
 QByteArray withStandardExif(const QByteArray& png) {
     if (!png.startsWith(kSignature))
         return png;
     QByteArray exif;
     for (const Chunk& c : chunksOf(png))
-        if (c.type == "zTXt" && exif.isEmpty())
-            exif = rawProfileExif(chunkData(png, c));
+        if (exif.isEmpty())
+            exif = rawProfileExif(c.type, textData(png, c));
     return exif.isEmpty() ? png : withExifBlock(png, exif);
 }
 
@@ -145,12 +194,10 @@ QByteArray exifBlock(const QByteArray& png) {
             return exif;
         }
     for (const Chunk& c : chunks)
-        if (c.type == "zTXt")
-            if (QByteArray exif = rawProfileExif(chunkData(png, c)); !exif.isEmpty())
-                return exif;
+        if (QByteArray exif = rawProfileExif(c.type, textData(png, c)); !exif.isEmpty())
+            return exif;
     return {};
 }
-
 QByteArray withExifBlock(const QByteArray& png, const QByteArray& block) {
     const QList<Chunk> chunks = png.startsWith(kSignature) ? chunksOf(png) : QList<Chunk>();
     if (chunks.isEmpty())
@@ -169,14 +216,31 @@ QByteArray withExifBlock(const QByteArray& png, const QByteArray& block) {
     return out;
 }
 
+QByteArray withoutRawExif(const QByteArray& png) {
+    const QList<Chunk> chunks = png.startsWith(kSignature) ? chunksOf(png) : QList<Chunk>();
+    if (chunks.isEmpty())
+        return png;
+    QByteArray out = kSignature;
+    for (const Chunk& c : chunks) {
+        const QByteArray text = textData(png, c);
+        if (text.startsWith(kRawProfileKeyword)) {
+            const QByteArray type =
+                text.mid(kRawProfileKeyword.size(), text.indexOf('\0') - kRawProfileKeyword.size());
+            if (type == kExifType || rawProfileOf(c.type, text, type).name.isEmpty())
+                continue;
+        }
+        out += png.mid(c.start, c.end - c.start);
+    }
+    return out;
+}
+
 QByteArray rawProfile(const QByteArray& png, const QByteArray& type) {
     if (!png.startsWith(kSignature))
         return {};
     for (const Chunk& c : chunksOf(png))
-        if (c.type == "zTXt")
-            if (const QByteArray bytes = rawProfileOf(chunkData(png, c), type).bytes;
-                !bytes.isEmpty())
-                return bytes;
+        if (const QByteArray bytes = rawProfileOf(c.type, textData(png, c), type).bytes;
+            !bytes.isEmpty())
+            return bytes;
     return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include "EmbeddedProfile.h"
 #include "ExifEntries.h"
+#include "ImageOrientation.h"
 #include "IptcStoredTimes.h"
 #include "JpegDecompress.h"
 #include "JpegSegments.h"
@@ -62,8 +63,17 @@ bool isImageStructureTag(const Exiv2::Exifdatum& datum) {
     return datum.groupName() == "Image" && structure.count(datum.tagName()) > 0;
 }
 
-// Says the pixels stand upright, where the metadata says anything about it.
-void markUpright(Exiv2::ExifData& exif, Exiv2::XmpData& xmp) {
+// The orientation tag's value; 0 when there is none.
+int orientationOf(const Exiv2::ExifData& exif) {
+    const auto tag = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+    return tag == exif.end() || tag->count() < 1 ? 0 : int(tag->toLong());
+}
+
+// Says the pixels stand upright, where the metadata says anything about it; a tag the loader did
+// not turn the pixels by still describes them, and stays.
+void markUpright(Exiv2::ExifData& exif, Exiv2::XmpData& xmp, int unturnedOrientation) {
+    if (unturnedOrientation != 0 && orientationOf(exif) == unturnedOrientation)
+        return;
     if (exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation")) != exif.end())
         exif["Exif.Image.Orientation"] = std::uint16_t(1);
     if (xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation")) != xmp.end())
@@ -491,6 +501,16 @@ QByteArray storedIptcRecords(const QByteArray& file, const Exiv2::Image& image) 
     }
 }
 
+// The EXIF of the PNG's first EXIF chunk alone; left as it is when that cannot be read.
+void firstChunkExif(const QByteArray& png, Exiv2::ExifData& exif) {
+    const QByteArray block = pngexifchunk::exifBlock(png);
+    Exiv2::ExifData first;
+    if (!block.isEmpty() &&
+        Exiv2::ExifParser::decode(first, reinterpret_cast<const Exiv2::byte*>(block.constData()),
+                                  std::uint32_t(block.size())) != Exiv2::invalidByteOrder)
+        exif = std::move(first);
+}
+
 } // namespace
 
 void initialise() {
@@ -563,10 +583,29 @@ void read(const QByteArray& file, MetadataStore& into) {
         auto image = openMemory(profileRefused ? withoutProfile : noteAsOneValue ? head : file);
         if (!image)
             return;
-        image->readMetadata();
+        // The library refuses a whole PNG for one raw profile text it will not inflate (its
+        // bound is smaller than ours, and a bomb passes both): it then reads the PNG without
+        // them, and the EXIF comes from our own reading below.
+        QByteArray withoutRawExif;
+        try {
+            image->readMetadata();
+        } catch (const Exiv2::AnyError&) {
+            if (image->imageType() != Exiv2::ImageType::png)
+                throw;
+            withoutRawExif = pngexifchunk::withoutRawExif(file);
+            image = openMemory(withoutRawExif);
+            if (!image)
+                return;
+            image->readMetadata();
+        }
         // A TIFF's IPTC may lie in its EXIF, which then moves out of the image.
         const QByteArray storedIptc = storedIptcRecords(file, *image);
         into.exif = std::move(image->exifData());
+        // The library reads every EXIF chunk of a PNG into one list, each row as often as the
+        // chunks hold it; readers take the first chunk alone.
+        if (image->imageType() == Exiv2::ImageType::png &&
+            (pngexifchunk::exifChunkCount(file) > 1 || !withoutRawExif.isEmpty()))
+            firstChunkExif(file, into.exif);
         if (noteAsOneValue)
             exifentries::restoreMake(into.exif, block);
         into.secondDirectoryIsPage = image->imageType() == Exiv2::ImageType::tiff;
@@ -581,6 +620,10 @@ void read(const QByteArray& file, MetadataStore& into) {
             into.iccProfile = QByteArray(reinterpret_cast<const char*>(icc->pData_), icc->size_);
         }
         into.sourceMake = makeText(into.exif);
+        if (const int stored = orientationOf(into.exif);
+            stored != imageorientation::kUpright &&
+            imageorientation::read(file) == imageorientation::kUpright)
+            into.unturnedOrientation = stored;
         into.exifBlock = std::move(block);
         if (image->imageType() == Exiv2::ImageType::jpeg) {
             into.comments = jpegsegments::comments(file);
@@ -683,7 +726,7 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
             if (!jpeg)
                 mergeExtendedXmp(metadata, xmp);
             // The box's pixels stand upright whatever the source said.
-            markUpright(exif, xmp);
+            markUpright(exif, xmp, metadata.unturnedOrientation);
             // The old thumbnail shows the old picture: it is made anew from the pixels or goes.
             Exiv2::ExifThumb thumb(exif);
             thumb.erase();

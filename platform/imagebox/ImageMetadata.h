@@ -32,6 +32,10 @@ struct MetadataStore {
     QByteArray exifBlock;
     // Make as the file stored it: a maker note is refused only under a Make that changed.
     std::string sourceMake;
+    // The orientation tag the file stores where the loader found none to turn the pixels by (a
+    // value it cannot read as one): the pixels stand as stored, so a new encode keeps the tag
+    // rather than calling them upright. 0 when the pixels were turned by the tag, or it says 1.
+    int unturnedOrientation = 0;
     // A JPEG's camera trailer after the picture's end (jpegsegments::cameraTrailer), which a new
     // JPEG carries after its own.
     QByteArray trailer;
@@ -53,6 +57,7 @@ struct MetadataStore {
         secondDirectoryIsPage = false;
         exifBlock.clear();
         sourceMake.clear();
+        unturnedOrientation = 0;
         trailer.clear();
     }
 };

@@ -1,10 +1,12 @@
 #include "ImageOrientation.h"
 
+#include "PngExifChunk.h"
 #include "RegularFile.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QtEndian>
+#include <optional>
 
 namespace imageorientation {
 
@@ -15,6 +17,8 @@ constexpr quint16 kShortType = 3;
 // Bounds on what a damaged or hostile file can make the reader walk.
 constexpr int kMaxDirectories = 4096;
 constexpr int kMaxSegments = 1024;
+// Far more than any photo's EXIF, read whole from a chunk only up to this size.
+constexpr quint32 kMaxTextChunk = 16u << 20;
 
 // A position past the end is no error to report: the data is damaged, and reads as upright.
 bool seekTo(QIODevice& device, qint64 position) {
@@ -71,6 +75,16 @@ int fromTiff(QIODevice& device, qint64 base, int page) {
     return kUpright;
 }
 
+// The orientation of an EXIF block held in memory, with or without the "Exif\0\0" some writers
+// put in front of its TIFF structure.
+int fromExifBlock(QByteArray exif) {
+    if (exif.startsWith(QByteArray("Exif\0\0", 6)))
+        exif.remove(0, 6);
+    QBuffer buffer(&exif);
+    buffer.open(QIODevice::ReadOnly);
+    return fromTiff(buffer, 0, 1);
+}
+
 // The EXIF segment of a JPEG holds a TIFF structure of its own; segments are walked up to the
 // image data, where metadata ends.
 int fromJpeg(QIODevice& device) {
@@ -99,12 +113,8 @@ int fromJpeg(QIODevice& device) {
         if (kind == 0xE1 && length >= 2 + 6 + 8) {
             char signature[6];
             if (readExact(device, signature, 6) &&
-                QByteArray(signature, 6) == QByteArray("Exif\0\0", 6)) {
-                QByteArray exif = device.read(length - 2 - 6);
-                QBuffer buffer(&exif);
-                buffer.open(QIODevice::ReadOnly);
-                return fromTiff(buffer, 0, 1);
-            }
+                QByteArray(signature, 6) == QByteArray("Exif\0\0", 6))
+                return fromExifBlock(device.read(length - 2 - 6));
         }
         if (!seekTo(device, next))
             return kUpright;
@@ -112,29 +122,54 @@ int fromJpeg(QIODevice& device) {
     return kUpright;
 }
 
-// A PNG says it in an eXIf chunk, a TIFF structure of its own, which comes before the image data.
+// A PNG says it in an eXIf chunk, a TIFF structure of its own, or in the hexadecimal text of a
+// "Raw profile type exif" text chunk, both before the image data; an eXIf chunk goes before the
+// text, and of several chunks of a kind the first counts, as readers take them.
 int fromPng(QIODevice& device) {
+    static const QByteArray kRawExifKeyword("Raw profile type exif\0", 22);
     if (!seekTo(device, 8))
         return kUpright;
+    std::optional<int> fromText;
     for (int chunk = 0; chunk < kMaxSegments; ++chunk) {
         char head[8];
         if (!readExact(device, head, 8))
-            return kUpright;
+            break;
         const quint32 length = qFromBigEndian<quint32>(head);
         const QByteArray type(head + 4, 4);
         if (type == "IDAT" || type == "IEND")
-            return kUpright;
-        if (type == "eXIf") {
-            if (length > quint32(device.size() - device.pos()))
-                return kUpright;
-            QByteArray exif = device.read(length);
-            QBuffer buffer(&exif);
-            buffer.open(QIODevice::ReadOnly);
-            return fromTiff(buffer, 0, 1);
+            break;
+        const qint64 next = device.pos() + qint64(length) + 4; // the data and its check sum
+        if (length > quint32(device.size() - device.pos()))
+            break;
+        if (type == "eXIf")
+            return fromExifBlock(device.read(length));
+        if (!fromText && (type == "tEXt" || type == "zTXt" || type == "iTXt") &&
+            length >= quint32(kRawExifKeyword.size()) && length <= kMaxTextChunk &&
+            device.peek(kRawExifKeyword.size()) == kRawExifKeyword) {
+            const QByteArray exif = pngexifchunk::exifOfTextChunk(type, device.read(length));
+            if (!exif.isEmpty())
+                fromText = fromExifBlock(exif);
         }
-        // The chunk's data and its check sum.
-        if (!seekTo(device, device.pos() + qint64(length) + 4))
+        if (!seekTo(device, next))
+            break;
+    }
+    return fromText.value_or(kUpright);
+}
+
+// A WebP says it in its EXIF chunk, which may come before or after the image data. Chunks follow
+// the RIFF header, each padded to an even size.
+int fromWebp(QIODevice& device) {
+    qint64 at = 12;
+    for (int chunk = 0; chunk < kMaxSegments; ++chunk) {
+        char head[8];
+        if (!seekTo(device, at) || !readExact(device, head, 8))
             return kUpright;
+        const quint32 length = qFromLittleEndian<quint32>(head + 4);
+        if (length > quint64(device.size() - device.pos()))
+            return kUpright;
+        if (QByteArray(head, 4) == "EXIF")
+            return length <= kMaxTextChunk ? fromExifBlock(device.read(length)) : kUpright;
+        at += 8 + qint64(length) + (length & 1);
     }
     return kUpright;
 }
@@ -151,6 +186,10 @@ int read(QIODevice& file, int page) {
         return fromTiff(file, 0, std::max(1, page));
     if (QByteArray(magic, 4) == QByteArray("\x89PNG", 4))
         return fromPng(file);
+    char form[4];
+    if (QByteArray(magic, 4) == "RIFF" && seekTo(file, 8) && readExact(file, form, 4) &&
+        QByteArray(form, 4) == "WEBP")
+        return fromWebp(file);
     return kUpright;
 }
 

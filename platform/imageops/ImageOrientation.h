@@ -1,9 +1,9 @@
 #pragma once
 // How a photo is meant to stand. A camera stores a portrait shot as landscape pixels and says in
-// its EXIF (a TIFF in its directory, a PNG in its eXIf chunk) which way the picture is turned;
-// every loader asks here and turns the pixels upright, so views, thumbnails and outputs all show
-// the picture as it was taken. The stored tag itself is left as it is: only a file written from the
-// upright pixels says Orientation 1.
+// its EXIF (a TIFF in its directory, a PNG in its eXIf chunk or a raw EXIF profile text chunk, a
+// WebP in its EXIF chunk) which way the picture is turned; every loader asks here and turns the
+// pixels upright, so views, thumbnails and outputs all show the picture as it was taken. The stored
+// tag itself is left as it is: only a file written from the upright pixels says Orientation 1.
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -18,9 +18,9 @@ namespace imageorientation {
 // counter-clockwise to stand.
 constexpr int kUpright = 1;
 
-// The orientation tag of a JPEG (its EXIF segment), a PNG (its eXIf chunk) or of the given page
-// (1-based) of a TIFF; kUpright when there is none, when it is out of range or the data is no
-// such file.
+// The orientation tag of a JPEG (its EXIF segment), a PNG (its eXIf chunk, else its "Raw profile
+// type exif" text chunk), a WebP (its EXIF chunk) or of the given page (1-based) of a TIFF;
+// kUpright when there is none, when it is out of range or the data is no such file.
 int read(QIODevice& file, int page = 1);
 int read(const QByteArray& file, int page = 1);
 int readFile(const QString& path, int page = 1);

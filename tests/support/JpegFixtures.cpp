@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QtEndian>
+#include <webp/encode.h>
+#include <zlib.h>
 
 namespace testsupport {
 
@@ -20,9 +22,11 @@ QByteArray segment(char marker, const QByteArray& payload) {
     return bytes;
 }
 
+} // namespace
+
 // A big-endian EXIF block with the make and the orientation in its first directory, written by
 // hand so that no reader under test has a part in making it.
-QByteArray exifWithOrientation(int orientation) {
+QByteArray orientationExif(int orientation) {
     QByteArray tiff("MM\0\x2A\0\0\0\x08", 8);
     const auto u16 = [&tiff](quint16 v) {
         char b[2];
@@ -48,6 +52,8 @@ QByteArray exifWithOrientation(int orientation) {
     tiff.append("Canon\0", 6);
     return QByteArray("Exif\0\0", 6) + tiff;
 }
+
+namespace {
 
 struct Quarter {
     const char* name;
@@ -129,7 +135,7 @@ QByteArray orientedJpeg(const QImage& upright, int orientation) {
 
 QByteArray withOrientation(const QByteArray& jpeg, int orientation) {
     QByteArray out = jpeg;
-    out.insert(2, segment(char(0xE1), exifWithOrientation(orientation)));
+    out.insert(2, segment(char(0xE1), orientationExif(orientation)));
     return out;
 }
 
@@ -231,6 +237,75 @@ QByteArray keywordsXmpPacket(bool ratingTwice) {
         packet.replace("<xmp:Rating>5</xmp:Rating>",
                        "<xmp:Rating>5</xmp:Rating>\n   <xmp:Rating>5</xmp:Rating>");
     return packet;
+}
+
+} // namespace testsupport
+
+namespace testsupport {
+
+QByteArray withPngChunk(const QByteArray& png, const QByteArray& type, const QByteArray& data) {
+    QByteArray chunk(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
+    const QByteArray body = type + data;
+    chunk += body;
+    QByteArray crc(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(
+        quint32(::crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))),
+        crc.data());
+    chunk += crc;
+    QByteArray out = png;
+    out.insert(png.indexOf("IDAT") - 4, chunk);
+    return out;
+}
+
+QByteArray orientedPng(const QImage& upright, int orientation, PngExif how) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    cameraPixels(upright, orientation).save(&buffer, "PNG");
+    const QByteArray exif = orientationExif(orientation);
+    if (how == PngExif::ExifChunk)
+        return withPngChunk(png, "eXIf", exif.mid(6));
+    // The profile's name, its length in bytes and its bytes in lines of hexadecimal digits.
+    QByteArray text = "\nexif\n" + QByteArray::number(exif.size()).rightJustified(8) + '\n';
+    const QByteArray hex = exif.toHex();
+    for (qsizetype at = 0; at < hex.size(); at += 72)
+        text += hex.mid(at, 72) + '\n';
+    const QByteArray keyword("Raw profile type exif\0", 22);
+    const QByteArray deflated = qCompress(text).mid(4); // without Qt's size in front
+    switch (how) {
+    case PngExif::CompressedText:
+        return withPngChunk(png, "zTXt", keyword + '\0' + deflated);
+    case PngExif::InternationalText:
+        return withPngChunk(png, "iTXt", keyword + QByteArray("\1\0\0\0", 4) + deflated);
+    default:
+        return withPngChunk(png, "tEXt", keyword + text);
+    }
+}
+
+QByteArray orientedWebp(const QImage& upright, int orientation) {
+    const QImage pixels =
+        cameraPixels(upright, orientation).convertToFormat(QImage::Format_RGBA8888);
+    uint8_t* encoded = nullptr;
+    const size_t size = WebPEncodeLosslessRGBA(pixels.constBits(), pixels.width(), pixels.height(),
+                                               int(pixels.bytesPerLine()), &encoded);
+    const QByteArray simple(reinterpret_cast<const char*>(encoded), qsizetype(size));
+    WebPFree(encoded);
+    const auto le = [](quint32 value, int bytes) {
+        QByteArray out;
+        for (int i = 0; i < bytes; ++i)
+            out.append(char((value >> (8 * i)) & 0xFF));
+        return out;
+    };
+    const QByteArray exif = orientationExif(orientation).mid(6);
+    QByteArray body = "WEBP";
+    body += "VP8X" + le(10, 4) + le(0x08, 4) + le(quint32(pixels.width() - 1), 3) +
+            le(quint32(pixels.height() - 1), 3);
+    body += simple.mid(12);
+    body += "EXIF" + le(quint32(exif.size()), 4) + exif;
+    if (exif.size() % 2)
+        body += '\0';
+    return "RIFF" + le(quint32(body.size()), 4) + body;
 }
 
 } // namespace testsupport

@@ -65,4 +65,22 @@ QImage cameraPixels(const QImage& upright, int orientation);
 // start marker.
 QByteArray withOrientation(const QByteArray& jpeg, int orientation);
 
+// That EXIF block (the make "Canon" and the orientation tag), "Exif\0\0" and its TIFF structure.
+QByteArray orientationExif(int orientation);
+
+// The PNG with a chunk of `type` and `data` put right before its first IDAT chunk.
+QByteArray withPngChunk(const QByteArray& png, const QByteArray& type, const QByteArray& data);
+
+// How a PNG carries its EXIF: the eXIf chunk, or the hexadecimal text of a "Raw profile type exif"
+// text chunk, compressed (zTXt, and iTXt with its compression flag) or plain (tEXt).
+enum class PngExif { ExifChunk, CompressedText, PlainText, InternationalText };
+
+// The PNG of the pixels a camera stores of `upright` held the way `orientation` says, with that
+// EXIF block carried as `how` says.
+QByteArray orientedPng(const QImage& upright, int orientation, PngExif how);
+
+// A still lossless WebP of those pixels, as libwebp writes it, with that EXIF block added in an
+// EXIF chunk after the image data (the extended format's header announcing it).
+QByteArray orientedWebp(const QImage& upright, int orientation);
+
 } // namespace testsupport

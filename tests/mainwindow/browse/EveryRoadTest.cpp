@@ -5,10 +5,12 @@
 #include "BatchSource.h"
 #include "ImageBox.h"
 #include "ImagingFixtures.h"
+#include "JpegFixtures.h"
 #include "PreviewLoader.h"
 #include "QStringPrint.h"
 #include "TestSupport.h"
 #include "WebpDirect.h"
+#include "modKindrel.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <vector>
+#include <zlib.h>
 
 namespace {
 
@@ -372,4 +375,81 @@ TEST(EveryRoad, TinyFilesClaimingHugePicturesAreRefusedAtOnce) {
         EXPECT_NEAR(qRed(centre), 0x50, 3);
         EXPECT_NEAR(qBlue(centre), 0xa0, 3);
     }
+}
+
+// Where a WebP (its EXIF chunk) or a PNG (the text of a raw EXIF profile, as a common converter
+// writes it) says a photo is turned, every road shows it upright: the folder view's thumbnail, the
+// preview, the batch (which the album's pictures take too) and the image box of the edit view.
+TEST(EveryRoad, WebpAndPngTextOrientationIsTurnedOnEveryRoad) {
+    using testsupport::PngExif;
+    const QImage upright = testsupport::quarteredPicture(QSize(96, 64));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"camera.webp", testsupport::orientedWebp(upright, 6)},
+        {"converted.png", testsupport::orientedPng(upright, 3, PngExif::CompressedText)},
+        {"plain.png", testsupport::orientedPng(upright, 8, PngExif::PlainText)},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QLatin1String(c.name));
+        fixtures::writeAll(path, c.bytes);
+        int width = 0;
+        int height = 0;
+        QString why;
+        const QImage thumbnail =
+            modKindrel::LoadPic(path, LoadMode::FitInside, 80, 80, 0xFFFFFF, width, height, &why);
+        EXPECT_EQ(testsupport::quartersWrong(thumbnail), QString())
+            << "thumbnail: " << why.toStdString();
+        for (const Reading& reading : readOnEveryRoad(path)) {
+            SCOPED_TRACE(reading.road);
+            EXPECT_EQ(testsupport::quartersWrong(reading.picture), QString())
+                << reading.why.toStdString();
+        }
+    }
+}
+
+// A PNG of a few kilobytes whose raw EXIF profile inflates to 256 MiB (a bomb of zeros) cost its
+// whole inflated size, and some more, on every road before the size was weighed. The text is read
+// up to its bound and refused; the picture still reads, and the metadata panel's reading of the
+// file costs no more.
+TEST(EveryRoad, RawProfileBombIsReadOnlyToItsBound) {
+    z_stream stream{};
+    ASSERT_EQ(deflateInit(&stream, 1), Z_OK);
+    QByteArray deflated;
+    const QByteArray zeros(1 << 20, '0');
+    char out[1 << 16];
+    for (int megabyte = 0; megabyte <= 256; ++megabyte) {
+        const QByteArray in = megabyte == 0 ? QByteArray("\nexif\n 1000000\n") : zeros;
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+        stream.avail_in = uInt(in.size());
+        int status = Z_OK;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(out);
+            stream.avail_out = sizeof out;
+            status = deflate(&stream, megabyte == 256 ? Z_FINISH : Z_NO_FLUSH);
+            deflated.append(out, qsizetype(sizeof out - stream.avail_out));
+        } while (stream.avail_out == 0 || (megabyte == 256 && status != Z_STREAM_END));
+    }
+    deflateEnd(&stream);
+    const QByteArray png = testsupport::withPngChunk(
+        testsupport::orientedPng(testsupport::quarteredPicture(QSize(64, 48)), 1,
+                                 testsupport::PngExif::ExifChunk),
+        "zTXt", QByteArray("Raw profile type exif\0\0", 23) + deflated);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bomb.png"));
+    fixtures::writeAll(path, png);
+
+    const long before = peakResidentKilobytes();
+    for (const Reading& reading : readOnEveryRoad(path)) {
+        SCOPED_TRACE(reading.road);
+        EXPECT_EQ(testsupport::quartersWrong(reading.picture), QString())
+            << reading.why.toStdString();
+    }
+    ImageBox panel;
+    EXPECT_TRUE(panel.ReadMetadata(path));
+    EXPECT_EQ(panel.ExifValueByName(QStringLiteral("Make")), QStringLiteral("Canon"));
+    EXPECT_LT(peakResidentKilobytes() - before, 100 * 1024);
 }

@@ -10,12 +10,15 @@
 #include <QFile>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <QtEndian>
+#include <functional>
 #include <gtest/gtest.h>
 
 using imageboxtest::exiv2Value;
 using imageboxtest::readAll;
 using imageboxtest::run;
 using imageboxtest::writeAll;
+using testsupport::orientedPng;
 
 namespace {
 
@@ -113,6 +116,90 @@ TEST(ImageOrientationTest, PngOrientationIsTurnedOnce) {
                 .toStdString();
         EXPECT_EQ(validation, "Validate                        : OK");
     }
+}
+
+// The other places readers find a PNG's or a WebP's EXIF: the hexadecimal text of a raw profile
+// chunk, compressed or not, and a WebP's EXIF chunk. Each is turned once, and the new file says
+// Orientation 1 over upright pixels.
+TEST(ImageOrientationTest, WebpAndPngTextExifAreTurnedOnce) {
+    using testsupport::PngExif;
+    const QImage upright = testsupport::quarteredPicture(kUpright);
+    const struct {
+        const char* name;
+        std::function<QByteArray(int)> make;
+    } carriers[] = {
+        {"raw.png", [&](int o) { return orientedPng(upright, o, PngExif::CompressedText); }},
+        {"plain.png", [&](int o) { return orientedPng(upright, o, PngExif::PlainText); }},
+        {"intl.png", [&](int o) { return orientedPng(upright, o, PngExif::InternationalText); }},
+        {"camera.webp", [&](int o) { return testsupport::orientedWebp(upright, o); }},
+    };
+    QTemporaryDir dir;
+    for (const auto& carrier : carriers)
+        for (int orientation : {3, 6}) {
+            SCOPED_TRACE(std::string(carrier.name) + " " + std::to_string(orientation));
+            const QString source = dir.filePath(QLatin1String(carrier.name));
+            ASSERT_TRUE(writeAll(source, carrier.make(orientation)));
+            EXPECT_EQ(imageorientation::readFile(source), orientation);
+
+            ImageBox box;
+            ASSERT_TRUE(box.LoadFile(source)) << box.LastError().description.toStdString();
+            EXPECT_EQ(testsupport::quartersWrong(box.Picture()).toStdString(), "");
+            const QString saved = dir.filePath(QStringLiteral("saved.jpg"));
+            ASSERT_TRUE(box.SaveFile(saved)) << box.LastError().description.toStdString();
+            EXPECT_EQ(exiv2Value(saved, QStringLiteral("Exif.Image.Orientation")), "1");
+            EXPECT_EQ(testsupport::quartersWrong(storedPixels(saved)).toStdString(), "");
+        }
+}
+
+// Some converters write a PNG's EXIF twice; readers take the first chunk, and so do the listing
+// (each row once) and the turn. A raw profile after it counts no more than a second eXIf.
+TEST(ImageOrientationTest, FirstExifChunkOfAPngCounts) {
+    const QImage upright = testsupport::quarteredPicture(kUpright);
+    const QByteArray first = orientedPng(upright, 6, testsupport::PngExif::ExifChunk);
+    const QByteArray withText = orientedPng(upright, 3, testsupport::PngExif::CompressedText);
+    const qsizetype text = withText.indexOf("zTXt");
+    const QByteArray textData =
+        withText.mid(text + 4, qFromBigEndian<quint32>(withText.constData() + text - 4));
+    const std::pair<QByteArray, QByteArray> seconds[] = {
+        {"eXIf", testsupport::orientationExif(3).mid(6)}, {"zTXt", textData}};
+    QTemporaryDir dir;
+    for (const auto& [type, data] : seconds) {
+        SCOPED_TRACE(type.toStdString());
+        const QByteArray png = testsupport::withPngChunk(first, type, data);
+        const QString path = dir.filePath(QStringLiteral("twice.png"));
+        ASSERT_TRUE(writeAll(path, png));
+        EXPECT_EQ(imageorientation::readFile(path), 6);
+        ImageBox box;
+        ASSERT_TRUE(box.LoadFile(path)) << box.LastError().description.toStdString();
+        EXPECT_EQ(testsupport::quartersWrong(box.Picture()).toStdString(), "");
+        QStringList names;
+        for (int i = 0; i < box.ExifCount(); ++i)
+            names << box.ExifName(i);
+        EXPECT_EQ(names.count(QStringLiteral("Orientation")), 1) << names.join(' ').toStdString();
+        EXPECT_EQ(names.count(QStringLiteral("Make")), 1);
+        EXPECT_EQ(box.ExifValueByName(QStringLiteral("Orientation")).toInt(), 6);
+    }
+}
+
+// A tag the loader cannot read as one (a LONG where EXIF wants a SHORT) turns nothing; the new
+// file keeps it over the pixels as stored rather than call them upright.
+TEST(ImageOrientationTest, OnlyTurnedPicturesAreCalledUpright) {
+    const QImage upright = testsupport::quarteredPicture(kUpright);
+    QByteArray jpeg = testsupport::orientedJpeg(upright, 6);
+    const qsizetype entry = jpeg.indexOf(QByteArray::fromHex("011200030000000100060000"));
+    ASSERT_GT(entry, 0);
+    jpeg.replace(entry, 12, QByteArray::fromHex("011200040000000100000006"));
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("long.jpg"));
+    ASSERT_TRUE(writeAll(source, jpeg));
+    ASSERT_EQ(imageorientation::readFile(source), 1);
+
+    ImageBox box;
+    ASSERT_TRUE(box.LoadFile(source));
+    EXPECT_EQ(box.Picture().size(), kUpright.transposed());
+    const QString saved = dir.filePath(QStringLiteral("saved.jpg"));
+    ASSERT_TRUE(box.SaveFile(saved)) << box.LastError().description.toStdString();
+    EXPECT_EQ(exiv2Value(saved, QStringLiteral("Exif.Image.Orientation")), "6");
 }
 
 // Metadata written back into the file leaves its pixels as stored, so the tag stays (and its XMP

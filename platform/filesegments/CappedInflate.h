@@ -1,0 +1,13 @@
+#pragma once
+// zlib data of a file inflated up to a bound: what a compressed chunk claims to hold is known only
+// by inflating it, and a few megabytes of zeros inflate to gigabytes. The inflate stops as soon as
+// the output passes the bound, so a hostile chunk costs the bound, never what it claims.
+#include <QByteArray>
+
+namespace cappedinflate {
+
+// The whole inflated stream; empty when the data is no complete zlib stream or inflates to more
+// than `cap` bytes.
+QByteArray inflated(const QByteArray& compressed, qsizetype cap);
+
+} // namespace cappedinflate
