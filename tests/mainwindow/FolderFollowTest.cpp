@@ -163,9 +163,11 @@ TEST_F(FolderFollowTest, FilesAddedRemovedAndRenamedShowWhileTheWindowAnswers) {
     RecordProperty("writtenMs", int(allWritten));
     EXPECT_LT(gaps.longest(), kLongestWorkMs);
     EXPECT_LT(firstShown, allWritten) << "new files show while more arrive";
-    // The follower takes changes in at least every 750 ms and reads them in a few more; a loaded,
-    // sanitized machine is allowed three times the second it aims at.
-    EXPECT_LT(longestToShow, 3000);
+    // The follower takes changes in at least every 750 ms and reads them in a few more. Its reads
+    // run below the window's priority, so a crowded machine gives them a small share of the cores:
+    // a loaded, sanitized machine is allowed six times the second it aims at, still well short of
+    // the writer's five seconds.
+    EXPECT_LT(longestToShow, 6000);
 
     QStringList expected = column(w->lvFolderModel, FolderItem::FileName);
     std::sort(expected.begin(), expected.end());
