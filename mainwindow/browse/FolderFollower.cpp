@@ -1,5 +1,6 @@
 #include "FolderFollower.h"
 
+#include "BackgroundPool.h"
 #include "FolderRows.h"
 #include "ListRoles.h"
 
@@ -8,7 +9,6 @@
 #include <QHash>
 #include <QMutex>
 #include <QSet>
-#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 #include <iterator>
@@ -126,7 +126,7 @@ void FolderFollower::subStartScan() {
         mWatcher.addPath(mFolder);
     std::shared_ptr<Mailbox> mail = mMail;
     const quint64 generation = mail->generation;
-    QThreadPool::globalInstance()->start([mail, generation, folder = mFolder] {
+    backgroundpool::subStart([mail, generation, folder = mFolder] {
         if (mail->generation != generation)
             return;
         Scan scan;
@@ -209,7 +209,7 @@ void FolderFollower::subReadFacts(const QStringList& paths, const RowForm& form)
     std::shared_ptr<Mailbox> mail = mMail;
     const quint64 generation = mail->generation;
     for (const QString& path : paths) {
-        QThreadPool::globalInstance()->start([mail, generation, path, form] {
+        backgroundpool::subStart([mail, generation, path, form] {
             if (mail->generation != generation)
                 return;
             FolderListing::FileFacts facts =

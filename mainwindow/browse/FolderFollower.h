@@ -7,10 +7,10 @@
 // has been quiet for a moment, and at the latest three quarters of a second after the first
 // change not yet taken in: a folder that fills steadily shows its new files as they come, one
 // changing faster is followed as often as that allows. The folder's names, with each file's size
-// and time of change, are read on the thread pool and compared with the rows: the rows of files
-// that are gone go at once; the facts of new files and of files written since their row was made
-// are read on the thread pool and put in as they come, in name order (or the list's sort when it is
-// sorted). The watch tells nothing of a file's contents changing in place, so a folder holding a
+// and time of change, are read on the folder view's own pool (see BackgroundPool.h) and compared
+// with the rows: the rows of files that are gone go at once; the facts of new files and of files
+// written since their row was made are read on that pool and put in as they come, in name order
+// (or the list's sort when it is sorted). The watch tells nothing of a file's contents changing in place, so a folder holding a
 // file written to just now (one still being copied in) is looked at again a second later, until its
 // files settle.
 //

@@ -200,6 +200,13 @@ static const char* temporaryFolder(void) {
                : "/tmp";
 }
 
+static int openFallbackFolder(char* path, size_t size, char* tried, size_t triedSize,
+                              size_t* used) {
+    const int n = snprintf(path, size, "%s/quillomar-packages-%lu", temporaryFolder(),
+                           (unsigned long)getuid());
+    return n > 0 && (size_t)n < size ? tryCacheFolder(path, tried, triedSize, used) : -1;
+}
+
 int openCacheFolder(char* path, size_t size, char* tried, size_t triedSize) {
     const char* cache = getenv("XDG_CACHE_HOME");
     const char* home = getenv("HOME");
@@ -216,9 +223,14 @@ int openCacheFolder(char* path, size_t size, char* tried, size_t triedSize) {
         if (fd >= 0)
             return fd;
     }
-    n = snprintf(path, size, "%s/quillomar-packages-%lu", temporaryFolder(),
-                 (unsigned long)getuid());
-    return n > 0 && (size_t)n < size ? tryCacheFolder(path, tried, triedSize, &used) : -1;
+    return openFallbackFolder(path, size, tried, triedSize, &used);
+}
+
+int openFallbackCacheFolder(char* path, size_t size, char* tried, size_t triedSize) {
+    size_t used = 0;
+    if (triedSize)
+        tried[0] = 0;
+    return openFallbackFolder(path, size, tried, triedSize, &used);
 }
 
 int makeUnpackingFolder(int cache, char* name, size_t size) {

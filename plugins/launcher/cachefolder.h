@@ -18,6 +18,9 @@
  * folders refused and why are listed in `tried`. */
 int openCacheFolder(char* path, size_t size, char* tried, size_t triedSize);
 
+/* Opens the fallback alone, as above: the user's folder in $TMPDIR, or in /tmp. */
+int openFallbackCacheFolder(char* path, size_t size, char* tried, size_t triedSize);
+
 /* Whether the open folder belongs to the user and nobody else may write to it. */
 int isPrivateFolderFd(int fd);
 

@@ -25,6 +25,8 @@
 #include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <time.h>
 #include <unistd.h>
 #include <zstd.h>
 
@@ -401,14 +403,65 @@ static int dropUnpacked(int cache, const char* temporary, int folder, const char
     return -1;
 }
 
+/* How long a start waits for the placing lock at most, and after how long it says why it waits:
+ * a start that holds it unpacks in a second or two, and one that is stopped or hung, or another
+ * program holding the folder locked, must not keep this one waiting without a word. */
+enum { kPlacingWaitSeconds = 5, kPlacingTellSeconds = 1 };
+
+static void wakeWaiter(int signal) {
+    (void)signal;
+}
+
+static double secondsSince(const struct timespec* start) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (double)(now.tv_sec - start->tv_sec) + (double)(now.tv_nsec - start->tv_nsec) / 1e9;
+}
+
 /* Holds the cache's placing lock, which a start takes to look at a member's folder a last time,
  * unpack it when it is still missing or incomplete, and put it in place. Starts that find the
  * folder missing together thus unpack it one at a time: the others wait and use what the first
- * placed, so a disk with room for one unpacked copy serves them all. */
-static int lockPlacing(int cache) {
-    int status;
-    while ((status = flock(cache, LOCK_EX)) != 0 && errno == EINTR)
-        ;
+ * placed, so a disk with room for one unpacked copy serves them all. The wait is bounded: the
+ * start says why it waits, and after kPlacingWaitSeconds gives up with EWOULDBLOCK. A timer
+ * breaks the blocking wait now and then to look at the clock, so the waiter stays queued on the
+ * lock as any waiter does. */
+static int lockPlacing(int cache, const char* cachePath) {
+    if (flock(cache, LOCK_EX | LOCK_NB) == 0)
+        return 0;
+    if (errno != EWOULDBLOCK && errno != EINTR)
+        return -1;
+    struct sigaction wake, previous;
+    memset(&wake, 0, sizeof wake);
+    wake.sa_handler = wakeWaiter; /* no SA_RESTART: the wait returns EINTR */
+    sigemptyset(&wake.sa_mask);
+    const struct itimerval tick = {{0, 200000}, {0, 200000}}, stop = {{0, 0}, {0, 0}};
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    if (sigaction(SIGALRM, &wake, &previous) || setitimer(ITIMER_REAL, &tick, NULL))
+        return -1;
+    int status, told = 0;
+    for (;;) {
+        status = flock(cache, LOCK_EX);
+        if (status == 0 || errno != EINTR)
+            break;
+        const double waited = secondsSince(&start);
+        if (!told && waited >= kPlacingTellSeconds) {
+            fprintf(stderr,
+                    "This package waits for %s: another start is unpacking into it, or another "
+                    "program holds it locked. It waits %d seconds at most.\n",
+                    cachePath, kPlacingWaitSeconds);
+            told = 1;
+        }
+        if (waited >= kPlacingWaitSeconds) {
+            errno = EWOULDBLOCK;
+            break;
+        }
+    }
+    const int error = errno;
+    /* A timer left running would outlive the start of the player. */
+    setitimer(ITIMER_REAL, &stop, NULL);
+    sigaction(SIGALRM, &previous, NULL);
+    errno = error;
     return status;
 }
 
@@ -465,9 +518,40 @@ static int unpackAndPlace(int package, const Member* member, int cache, const ch
     return folder;
 }
 
+/* The cache a start unpacks into: the folder it holds open and its path for messages. */
+typedef struct {
+    int fd;
+    char path[PATH_MAX];
+    int fallback; /* whether it is the fallback in the temporary folder already */
+} Cache;
+
+/* Moves a start whose cache stayed locked to the user's fallback folder in the temporary folder,
+ * when that is another folder. Returns 0, or -1 after telling why. */
+static int moveToFallback(Cache* cache) {
+    char path[PATH_MAX], tried[3 * PATH_MAX];
+    const int fd =
+        cache->fallback ? -1 : openFallbackCacheFolder(path, sizeof path, tried, sizeof tried);
+    struct stat held, other;
+    if (fd >= 0 && fstat(cache->fd, &held) == 0 && fstat(fd, &other) == 0 &&
+        (held.st_dev != other.st_dev || held.st_ino != other.st_ino)) {
+        fprintf(stderr, "This package unpacks into %s instead.\n", path);
+        close(cache->fd);
+        cache->fd = fd;
+        snprintf(cache->path, sizeof cache->path, "%s", path);
+        cache->fallback = 1;
+        sweepUnpackingFolders(cache->fd);
+        return 0;
+    }
+    if (fd >= 0)
+        close(fd);
+    fail("the program cannot be unpacked into", cache->path,
+         "another start or program has held it locked for too long");
+    return -1;
+}
+
 /* Opens the folder of a member in the cache, unpacking it first when it is missing or
  * incomplete. Returns its descriptor, or -1 after telling why. */
-static int memberFolder(int package, const Member* member, int cache, const char* cachePath) {
+static int memberFolder(int package, const Member* member, Cache* cache) {
     static const char digits[] = "0123456789abcdef";
     char name[65];
     for (int i = 0; i < 32; ++i) {
@@ -475,22 +559,29 @@ static int memberFolder(int package, const Member* member, int cache, const char
         name[2 * i + 1] = digits[member->hash[i] & 15];
     }
     name[64] = 0;
-    int folder = openCompleteFolder(cache, name);
+    int folder = openCompleteFolder(cache->fd, name);
     if (folder >= 0)
         return folder;
-    if (lockPlacing(cache)) {
-        fail("the program cannot be unpacked into", cachePath, strerror(errno));
-        return -1;
+    while (lockPlacing(cache->fd, cache->path)) {
+        if (errno != EWOULDBLOCK) {
+            fail("the program cannot be unpacked into", cache->path, strerror(errno));
+            return -1;
+        }
+        if (moveToFallback(cache))
+            return -1;
+        folder = openCompleteFolder(cache->fd, name);
+        if (folder >= 0)
+            return folder;
     }
     /* Another start may have placed it while this one waited: a complete folder, perhaps already
      * running its player, is used rather than unpacked again. A start that ended while it held
      * the lock left its unpacking folder behind, taking room this one needs. */
-    folder = openCompleteFolder(cache, name);
+    folder = openCompleteFolder(cache->fd, name);
     if (folder < 0) {
-        sweepUnpackingFolders(cache);
-        folder = unpackAndPlace(package, member, cache, cachePath, name);
+        sweepUnpackingFolders(cache->fd);
+        folder = unpackAndPlace(package, member, cache->fd, cache->path, name);
     }
-    flock(cache, LOCK_UN);
+    flock(cache->fd, LOCK_UN);
     return folder;
 }
 
@@ -529,16 +620,17 @@ int main(int argc, char** argv) {
     if (fd < 0 || readBundle(fd, members))
         return fail("it carries no program:", self, NULL);
 
-    char cachePath[PATH_MAX], tried[3 * PATH_MAX];
-    const int cache = openCacheFolder(cachePath, sizeof cachePath, tried, sizeof tried);
-    if (cache < 0)
+    Cache cache = {.fallback = 0};
+    char tried[3 * PATH_MAX];
+    cache.fd = openCacheFolder(cache.path, sizeof cache.path, tried, sizeof tried);
+    if (cache.fd < 0)
         return fail("no private cache folder can be made:", tried, NULL);
-    sweepUnpackingFolders(cache);
-    const int libraries = memberFolder(fd, &members[QL_BUNDLE_MEMBER_LIBRARIES], cache, cachePath);
+    sweepUnpackingFolders(cache.fd);
+    const int libraries = memberFolder(fd, &members[QL_BUNDLE_MEMBER_LIBRARIES], &cache);
     const int player =
-        libraries < 0 ? -1 : memberFolder(fd, &members[QL_BUNDLE_MEMBER_PLAYER], cache, cachePath);
+        libraries < 0 ? -1 : memberFolder(fd, &members[QL_BUNDLE_MEMBER_PLAYER], &cache);
     close(fd);
-    close(cache);
+    close(cache.fd);
     if (player < 0)
         return 127;
 

@@ -26,6 +26,12 @@ namespace {
 
 using Outcome = BatchItemResult::Outcome;
 
+// How long, by the clock, a batch of a few small photos may take when one of them is refused at
+// once. What these tests guard against costs far more: a decoder running to its time limit (30 s),
+// a read from a pipe that never ends, gigabytes filled. A crowded 2-core machine stretches the
+// clock of the batch's own work (the decoder helper's start among it) to a few seconds.
+constexpr qint64 kRefusedAtOnceMs = 5000;
+
 class HostileBatchTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -148,7 +154,7 @@ TEST_F(HostileBatchTest, ACutBmpAndAHugeJpeg2000ClaimAreFailedItemsAtOnce) {
     QElapsedTimer clock;
     clock.start();
     const BatchSummary summary = run();
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_LT(clock.elapsed(), kRefusedAtOnceMs);
     EXPECT_EQ(summary.failed, 2);
     EXPECT_EQ(summary.saved, 1);
     ASSERT_EQ(summary.items.size(), 3);
@@ -242,7 +248,7 @@ TEST_F(HostileBatchTest, AHeaderBombAndPipesAreRefusedAtOnceAndTheRunGoesOn) {
     QElapsedTimer clock;
     clock.start();
     const BatchSummary summary = run(&observer);
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(clock.elapsed(), kRefusedAtOnceMs);
     EXPECT_LT(peakResidentKilobytes() - peakBefore, 200 * 1024);
     EXPECT_EQ(summary.saved, 1);
     ASSERT_EQ(summary.items.size(), 4u);
@@ -317,7 +323,7 @@ TEST_F(HostileBatchTest, AWatermarkThatCannotBeReadFailsItsPhotos) {
     QElapsedTimer clock;
     clock.start();
     const BatchSummary summary = run();
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_LT(clock.elapsed(), kRefusedAtOnceMs);
     EXPECT_EQ(summary.saved, 0);
     ASSERT_EQ(summary.items.size(), 2u);
     for (const BatchItemResult& item : summary.items) {

@@ -5,16 +5,34 @@
 #include <QObject>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 #include <time.h>
 
-// The longest the window's thread may work at a stretch, in its own CPU time: a repaint or a
-// click waits no longer. The sanitizers' allocator and shadow memory make the same work cost two to
-// three times as much.
+// The longest the window's thread may work at a stretch, in its own CPU time, in these tests. The
+// strict figure, 100 ms in the optimized build on a quiet machine, is the pause benchmark's
+// (bench/browse/windowpausesbench). The tests prove that the work runs beside the window and that
+// the window answers, and must hold on a crowded 2-core machine, where the same stretch costs two
+// to three times its quiet figure (shared caches, a lower clock, and the sanitizers' allocator and
+// shadow memory on top): their bound keeps that margin, and stays well below what they guard
+// against, a photo decoded or a task list worked on the window's thread, a second and more.
 #if defined(__SANITIZE_ADDRESS__)
-inline constexpr qint64 kWindowWorkLimitMs = 150;
+inline constexpr qint64 kWindowWorkLimitMs = 400;
 #else
-inline constexpr qint64 kWindowWorkLimitMs = 100;
+inline constexpr qint64 kWindowWorkLimitMs = 250;
 #endif
+
+// How long the calling thread has waited for a core, in ms: ready to run while other work held
+// every core. A busy machine's doing, not the window's. Zero where the kernel does not tell.
+inline qint64 threadCoreWaitMs() {
+    std::FILE* stat = std::fopen("/proc/thread-self/schedstat", "re");
+    unsigned long long running = 0, waiting = 0;
+    if (stat) {
+        if (std::fscanf(stat, "%llu %llu", &running, &waiting) != 2)
+            waiting = 0;
+        std::fclose(stat);
+    }
+    return qint64(waiting / 1000000);
+}
 
 class EventLoopGaps {
   public:

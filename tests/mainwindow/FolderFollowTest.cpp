@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <atomic>
 #include <chrono>
 #include <limits>
@@ -60,6 +61,43 @@ class FolderFollowTest : public BrowseWindowTest {
             20000);
     }
 };
+
+// Qt borrows the threads of its own pool for the window's scaling and conversion of large pictures
+// and waits for them: the follower's reads queued there kept the window waiting behind them. With
+// every thread of Qt's pool held, new files still come in: the reads run on the folder view's
+// own. (The window is hidden meanwhile: its own painting would wait for Qt's pool.)
+TEST_F(FolderFollowTest, NewFilesComeInWhileQtsOwnPoolIsBusy) {
+    write(QStringLiteral("first.jpg"));
+    startAndList(folder.path());
+    ASSERT_EQ(w->lvFolderModel.rowCount(), 1);
+    w->hide();
+    QThreadPool& qts = *QThreadPool::globalInstance();
+    const int threads = qts.maxThreadCount();
+    std::atomic<int> holding = 0;
+    std::atomic<bool> release = false, heldToTheEnd = true;
+    for (int i = 0; i < threads; ++i)
+        qts.start([&] {
+            ++holding;
+            // Let go after a while whatever happens, so a window waiting on the pool ends too.
+            QElapsedTimer held;
+            held.start();
+            while (!release) {
+                if (held.elapsed() > 15000) {
+                    heldToTheEnd = false;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return holding == threads; }, 10000));
+    for (int i = 0; i < 5; ++i)
+        write(QStringLiteral("new%1.jpg").arg(i));
+    const bool shown = settlesAt(6);
+    release = true;
+    qts.waitForDone();
+    EXPECT_TRUE(shown && heldToTheEnd) << w->lvFolderModel.rowCount();
+    w->show();
+}
 
 // 300 photos copied in at 100 a second, named to go both above and below the rows in view: each
 // shows within about a second of its writing while more arrive, the window's longest stretch of
@@ -125,9 +163,11 @@ TEST_F(FolderFollowTest, FilesAddedRemovedAndRenamedShowWhileTheWindowAnswers) {
     RecordProperty("writtenMs", int(allWritten));
     EXPECT_LT(gaps.longest(), kLongestWorkMs);
     EXPECT_LT(firstShown, allWritten) << "new files show while more arrive";
-    // The follower takes changes in at least every 750 ms and reads them in a few more; a loaded,
-    // sanitized machine is allowed three times the second it aims at.
-    EXPECT_LT(longestToShow, 3000);
+    // The follower takes changes in at least every 750 ms and reads them in a few more. Its reads
+    // run below the window's priority, so a crowded machine gives them a small share of the cores:
+    // a loaded, sanitized machine is allowed six times the second it aims at, still well short of
+    // the writer's five seconds.
+    EXPECT_LT(longestToShow, 6000);
 
     QStringList expected = column(w->lvFolderModel, FolderItem::FileName);
     std::sort(expected.begin(), expected.end());

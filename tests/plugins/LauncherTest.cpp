@@ -702,6 +702,53 @@ TEST_F(Launcher, ASecondFirstStartWaitsForTheOneUnpackingAndRunsFromItsFolders) 
     EXPECT_EQ(treeOf(packagesFolder()).join(u' ').toStdString(), whole.join(u' ').toStdString());
 }
 
+// A start that holds the cache's lock and is stopped or hung, or another program of the user's
+// that holds the cache folder locked, kept every first start waiting without a word for as long
+// as it lasted. A start says why it waits within a few seconds, then unpacks into the user's
+// fallback folder and runs; where the locked folder is that fallback already, it ends with the
+// reason. Nothing is written into the locked folder either way.
+TEST_F(Launcher, AStartFindingTheCacheLockedSaysWhyAndDoesNotWaitForEver) {
+    const QString path = package(standinLibraries(), playerMember(kPlayer));
+    QTemporaryDir temporary;
+    const QString fallback =
+        temporary.filePath(QStringLiteral("quillomar-packages-%1").arg(::getuid()));
+    const QString notAFolder = file(QStringLiteral("not-a-folder"), "");
+    const struct {
+        const char* name;
+        QString cacheHome;
+        QString locked;
+        bool runs;
+    } cases[] = {
+        {"the fallback locked", notAFolder, fallback, false},
+        {"the user's cache locked", cache.path(), packagesFolder(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir().mkpath(c.locked));
+        ASSERT_TRUE(QFile::setPermissions(c.locked,
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const int held = ::open(QFile::encodeName(c.locked), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        const int status = run(path, {},
+                               {{QStringLiteral("XDG_CACHE_HOME"), c.cacheHome},
+                                {QStringLiteral("TMPDIR"), temporary.path()}});
+        ::close(held);
+        EXPECT_TRUE(errors.contains(QStringLiteral("waits for ") + c.locked))
+            << errors.toStdString();
+        EXPECT_EQ(treeOf(c.locked), QStringList());
+        if (c.runs) {
+            ASSERT_EQ(status, 0) << errors.toStdString();
+            EXPECT_TRUE(report().value(4).startsWith(QFileInfo(fallback).canonicalFilePath()));
+        } else {
+            EXPECT_EQ(status, 127);
+            EXPECT_TRUE(errors.contains(QStringLiteral("cannot start")) &&
+                        errors.contains(QStringLiteral("locked")))
+                << errors.toStdString();
+        }
+    }
+}
+
 extern "C" {
 #include "cachefolder.h"
 }

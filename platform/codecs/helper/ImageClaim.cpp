@@ -92,19 +92,54 @@ std::optional<Claim> pngClaim(QIODevice& file, qint64 fileSize, QString* why) {
     return Claim{be32(*head, 8), be32(*head, 12), kPngPixelsPerByte};
 }
 
-// JPEG: the size from the first frame header, after segments that each lie within the file.
+// Where the JPEG decoder finds the next marker from `at`: it passes over every byte but 0xFF (a
+// stray byte, a damaged segment, the coded data of a scan), over fill bytes and over a stuffed
+// zero. The offset of the 0xFF just before the marker's code, or -1 when the file ends first.
+qint64 nextJpegMarker(QIODevice& file, qint64 fileSize, qint64 at) {
+    // A marker mostly stands where it belongs: the first read is small, and later ones grow.
+    qint64 chunkSize = 16;
+    bool afterFF = false;
+    while (at < fileSize) {
+        const auto chunk = readAt(file, at, std::min(chunkSize, fileSize - at));
+        chunkSize = std::min<qint64>(chunkSize * 8, 64 * 1024);
+        if (!chunk)
+            return -1;
+        for (qsizetype i = 0; i < chunk->size(); ++i) {
+            const std::uint8_t c = std::uint8_t((*chunk)[i]);
+            if (!afterFF)
+                afterFF = c == 0xFF;
+            else if (c == 0x00)
+                afterFF = false;
+            else if (c != 0xFF)
+                return at + i - 1;
+        }
+        at += chunk->size();
+    }
+    return -1;
+}
+
+// JPEG: the size from the frame header the decoder reads, after segments that each lie within the
+// file. What the decoder passes over on its way there is passed over here too (stray bytes where a
+// marker belongs, markers without a length, a scan before any frame header), so a header behind
+// them is weighed all the same.
 std::optional<Claim> jpegClaim(QIODevice& file, qint64 fileSize, QString* why) {
     qint64 at = 2;
-    while (at + 4 <= fileSize) {
-        const auto marker = readAt(file, at, 4);
-        if (!marker || std::uint8_t((*marker)[0]) != 0xFF)
-            return Claim{}; // not a marker where one belongs: the decoder reports it
+    for (;;) {
+        at = nextJpegMarker(file, fileSize, at);
+        const auto marker = at < 0 ? std::nullopt : readAt(file, at, 2);
+        if (!marker)
+            return Claim{};
         const int code = std::uint8_t((*marker)[1]);
-        if (code == 0xFF) {
-            ++at; // fill byte
+        if (code == 0xD8 || code == 0xD9)
+            return Claim{}; // a second start, or the end before any frame: the decoder reports it
+        if ((code >= 0xD0 && code <= 0xD7) || code == 0x01) {
+            at += 2; // a restart marker or TEM: no length follows
             continue;
         }
-        const qint64 length = be16(*marker, 2);
+        const auto lengthBytes = readAt(file, at + 2, 2);
+        if (!lengthBytes)
+            return Claim{};
+        const qint64 length = be16(*lengthBytes, 0);
         const bool frame =
             code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
         if (frame) {
@@ -120,15 +155,12 @@ std::optional<Claim> jpegClaim(QIODevice& file, qint64 fileSize, QString* why) {
             }
             return Claim{be16(*sof, 3), be16(*sof, 1), kJpegPixelsPerByte};
         }
-        if (code == 0xDA || code == 0xD9)
-            return Claim{}; // scans before any frame header: the decoder reports it
         if (length < 2 || length > fileSize - at - 2) {
             *why = damaged(tr("a segment runs past the end of the file."));
             return std::nullopt;
         }
-        at += 2 + length;
+        at += 2 + length; // a scan's coded data after its header is passed over by the search
     }
-    return Claim{};
 }
 
 // TIFF: the size of the first page, whose strips (or tiles) must each have bytes of their own.

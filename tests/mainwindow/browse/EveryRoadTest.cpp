@@ -291,9 +291,24 @@ TEST(EveryRoad, ADamagedFileIsToldByItsCause) {
 // watermark's among others) decode a WBMP of 20000 x 20000 for seconds into gigabytes, and every
 // road take a WebP's gigabyte before finding the damage. Each road refuses them at once with the
 // reason; a lossy picture is weighed by its bytes, a lossless one (which may code a flat picture of
-// any size in a few bytes) costs only what its decoder wrote before it stopped.
+// any size in a few bytes) costs only what its decoder wrote before it stopped. A JPEG whose frame
+// header lies behind bytes the decoder passes over (a stray byte where a marker belongs, a scan
+// before any frame) went unweighed, and the decoder filled gigabytes before it met the damage.
 TEST(EveryRoad, TinyFilesClaimingHugePicturesAreRefusedAtOnce) {
     QTemporaryDir dir;
+    // A small progressive JPEG whose frame header claims 49157 x 27397, behind a stray byte in
+    // place of the first segment's 0xFF; and the same with a scan of a few bytes first.
+    QByteArray stray = fixtures::readAll(fixtures::writeJpeg(
+        dir.filePath(QStringLiteral("made.jpg")), fixtures::quadrants(16, 16), true));
+    const qsizetype sof = stray.indexOf(QByteArray("\xFF\xC2", 2));
+    ASSERT_EQ(quint8(stray[2]), 0xFF);
+    ASSERT_GT(sof, 2);
+    stray[2] = '\x07';
+    qToBigEndian<quint16>(27397, stray.data() + sof + 5);
+    qToBigEndian<quint16>(49157, stray.data() + sof + 7);
+    QByteArray scanFirst = stray;
+    scanFirst[2] = '\xFF';
+    scanFirst.insert(2, QByteArray("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00\x12\xFF\x00\x34", 14));
     const auto webp = [&dir](const QStringList& options) {
         const QString out = dir.filePath(QStringLiteral("made.webp"));
         QFile::remove(out);
@@ -330,6 +345,8 @@ TEST(EveryRoad, TinyFilesClaimingHugePicturesAreRefusedAtOnce) {
          QStringLiteral("its data ends early")},
         {"lossy.webp", lossy, QStringLiteral("cannot hold a 16383 x 16383 image")},
         {"lossless.webp", lossless, QStringLiteral("damaged")},
+        {"stray-byte.jpg", stray, QStringLiteral("49157 x 27397")},
+        {"scan-first.jpg", scanFirst, QStringLiteral("49157 x 27397")},
     };
     // The decoder helper, started once: its start is no part of a refusal.
     const QString good =
@@ -341,8 +358,16 @@ TEST(EveryRoad, TinyFilesClaimingHugePicturesAreRefusedAtOnce) {
         fixtures::writeAll(path, c.bytes);
         QElapsedTimer clock;
         clock.start();
+        const long peakBefore = peakResidentKilobytes();
         const std::vector<Reading> readings = readOnEveryRoad(path);
-        EXPECT_LT(clock.elapsed(), qint64(readings.size()) * 500);
+        // The folder view's and the basket's thumbnails.
+        int width = -1, height = -1;
+        EXPECT_TRUE(
+            modKindrel::LoadPic(path, LoadMode::Box, 96, 96, 0xFFFFFF, width, height).isNull());
+        EXPECT_LT(clock.elapsed(), qint64(readings.size() + 1) * 500);
+        if (path.endsWith(QLatin1String(".jpg"))) {
+            EXPECT_LT(peakResidentKilobytes() - peakBefore, 50 * 1024);
+        }
         for (const Reading& reading : readings) {
             SCOPED_TRACE(reading.road);
             EXPECT_TRUE(reading.picture.isNull());

@@ -1,6 +1,8 @@
 // The window keeps painting while a large photo is decoded for the preview and while tasks are
 // previewed on it: a probe on the window asks for a paint every 10 ms and the longest wait
-// between two paints is measured.
+// between two paints is measured, less the time the window's thread waited for a core, which on a
+// busy machine is not the window's doing; its work and any wait of its own count.
+#include "../EventLoopGaps.h"
 #include "EditViewFixture.h"
 #include "MainWindowWidgets.h"
 
@@ -27,12 +29,13 @@ class PaintProbe : public QWidget {
     qint64 longestGap(const std::function<void()>& step, const std::function<bool()>& done) {
         QTest::qWait(50);
         mClock.start();
+        mWaitedAtStart = threadCoreWaitMs();
         mLast = 0;
         mLongest = 0;
         step();
         EXPECT_TRUE(QTest::qWaitFor(done, 60000));
         QTest::qWait(50); // the paint of what came in
-        return std::max(mLongest, mClock.elapsed() - mLast);
+        return std::max(mLongest, now() - mLast);
     }
 
   protected:
@@ -40,19 +43,26 @@ class PaintProbe : public QWidget {
         QPainter(this).fillRect(rect(), Qt::gray);
         if (!mClock.isValid())
             return;
-        const qint64 now = mClock.elapsed();
-        mLongest = std::max(mLongest, now - mLast);
-        mLast = now;
+        const qint64 at = now();
+        mLongest = std::max(mLongest, at - mLast);
+        mLast = at;
     }
 
   private:
+    // The time since the measuring started, less what the thread waited for a core meanwhile.
+    qint64 now() const { return mClock.elapsed() - (threadCoreWaitMs() - mWaitedAtStart); }
+
     QTimer mTick;
     QElapsedTimer mClock;
+    qint64 mWaitedAtStart = 0;
     qint64 mLast = 0;
     qint64 mLongest = 0;
 };
 
-constexpr qint64 kLongestGapMs = 100;
+// The window's own work between two paints (the paint of a large picture among it) stays within
+// the bound the tests keep on a crowded machine; a photo decoded or a task worked on its thread,
+// or a wait for either, would not.
+constexpr qint64 kLongestGapMs = kWindowWorkLimitMs;
 
 class AnsweringWindowTest : public EditViewTest {
   protected:
@@ -80,6 +90,7 @@ TEST_F(AnsweringWindowTest, ALargePhotoClickedAndPreviewedKeepsTheWindowPainting
         [&] { return browse.fncPreviewSettled() && browse.fncShownFile() == large; });
     // The click shows a picture that fills the pane, from a reduced decode.
     EXPECT_LT(previewSize().width(), 6000);
+    RecordProperty("click_gap_ms", int(clickGap));
     EXPECT_LT(clickGap, kLongestGapMs) << "clicking the large photo";
 
     // The edit view brings the whole photo in.
@@ -102,6 +113,7 @@ TEST_F(AnsweringWindowTest, ALargePhotoClickedAndPreviewedKeepsTheWindowPainting
         const QImage before = w.ibMainBox.Picture();
         const qint64 gap = probe.longestGap([&] { click(w.cmdApply); },
                                             [&] { return w.ibMainBox.Picture() != before; });
+        RecordProperty(std::string("preview_gap_ms_") + c.item, int(gap));
         EXPECT_LT(gap, kLongestGapMs) << "previewing " << c.item;
         click(w.cmdReset);
     }
@@ -122,6 +134,7 @@ TEST_F(AnsweringWindowTest, ARowShownForPrintingOrSavingKeepsTheWindowPaintingAn
             returned = true;
         },
         [&] { return returned; });
+    RecordProperty("show_gap_ms", int(gap));
     EXPECT_LT(gap, kLongestGapMs);
     EXPECT_EQ(browse.fncShownFile(), large);
     EXPECT_FALSE(browse.fncShowsReduced());

@@ -23,15 +23,6 @@
 namespace {
 
 constexpr int kPhotos = 14;
-// The longest the window's thread may work at a stretch, in its own CPU time: a repaint or a
-// click waits no longer. Time it waits for a core on a busy machine is not its doing. The
-// sanitizers' allocator and shadow memory make the same work cost two to three times as much, and
-// on a crowded machine an odd stretch of it reaches the optimized build's bound.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 kLongestWorkMs = 150;
-#else
-constexpr qint64 kLongestWorkMs = 100;
-#endif
 // The CPU time, of all the program's threads, from a Cancel to the batch's end: the photos under
 // way stopping and giving their memory back, which the sanitizers' allocator makes costlier.
 #if defined(__SANITIZE_ADDRESS__)
@@ -164,7 +155,8 @@ TEST_F(BatchAnsweringTest, ALongListOverLargePhotosNeverHoldsTheWindow) {
     ASSERT_EQ(dialogs.messageTexts().size(), 1);
     EXPECT_TRUE(dialogs.messageTexts()[0].startsWith(QStringLiteral("Saved 14, skipped 0")))
         << dialogs.messageTexts()[0].toStdString();
-    EXPECT_LT(gaps.longest(), kLongestWorkMs) << "the window's thread worked this long (ms)";
+    RecordProperty("longest_work_ms", int(gaps.longest()));
+    EXPECT_LT(gaps.longest(), kWindowWorkLimitMs) << "the window's thread worked this long (ms)";
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }
 
@@ -183,7 +175,8 @@ TEST_F(BatchAnsweringTest, CancelPressedMidBatchIsTakenAtOnceAndStopsIt) {
     EXPECT_TRUE(dialogs.messageTexts()[0].contains(QStringLiteral("The batch was cancelled")))
         << dialogs.messageTexts()[0].toStdString();
     EXPECT_LT(written(), kPhotos);
-    EXPECT_LT(gaps.longest(), kLongestWorkMs) << "the window's thread worked this long (ms)";
+    RecordProperty("longest_work_ms", int(gaps.longest()));
+    EXPECT_LT(gaps.longest(), kWindowWorkLimitMs) << "the window's thread worked this long (ms)";
 }
 
 // Cancel ends the batch at once whatever its photos are doing (decoding, resizing, turning,
@@ -224,6 +217,7 @@ TEST_F(BatchAnsweringTest, CancelEndsTheBatchAtOnceAndWritesNothingAfterTheClick
     // finished, they would cost over ten. Stopped where they are, with their memory given back,
     // they cost a fraction of that; a loaded machine stretches the clock, not this. The clock's
     // bound only catches a wait.
+    RecordProperty("cancel_cpu_ms", int(cpuMs));
     EXPECT_LT(cpuMs, kLongestCancelMs)
         << "ms of CPU after the click (" << wallMs << " ms of clock)";
     EXPECT_LT(wallMs, 10000);
