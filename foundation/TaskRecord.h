@@ -66,6 +66,9 @@ struct TaskParam {
     const char* defaultText = "";
     double min = 0;
     double max = 0;
+    // The engine reads any text here (a value of another type stands for the neutral one), so a
+    // stored list is not held to the type.
+    bool anyText = false;
 };
 using TaskParamLayout = std::array<TaskParam, kTaskParamCount>;
 
@@ -146,7 +149,7 @@ inline constexpr TaskParamLayout kCropParams{{
            kMaxPixels),
 }};
 inline constexpr TaskParamLayout kWatermarkParams{{
-    kFlag("the transparent colour is transparent (no truth value: off)", "True"),
+    {"the transparent colour is transparent (no truth value: off)", T::Flag, "True", 0, 0, true},
     kWhole("transparency", "50", 0, 100),
     kWhole("placement: 0 centred, 1 at the picked point, 2 tiled, 3 wrapped", "0", 0, 3),
     {"picture to merge", T::Path, "", 0, 0},
@@ -329,12 +332,17 @@ inline constexpr std::array<const char*, 4> kColourButtons{
 const TaskKind* fncFindTaskKind(qint32 kind);
 
 // Checks one task-list row (functionID, task key, p1..p17) before anything is added to a list:
-// the kind must be a recorded one (1 to 15) written as plain decimal text and the key must be that
-// kind's task key. Gives the record, or nullopt and the reason in `problem`.
+// the kind must be a recorded one (1 to 15) written as plain decimal text, the key must be that
+// kind's task key, and every parameter that is not empty must be text of its type (a truth value,
+// a number, a colour), as the engine reads it. Ranges are left to the engine, and so are empty
+// parameters, which rows of earlier versions hold. Gives the record, or nullopt and the reason in
+// `problem` ("p1 "yes" is not a truth value (anti-aliased)").
 std::optional<TaskRecord>
 fncTaskRecordFromFields(const std::array<QString, kTaskRecordFieldCount>& fields,
                         QString* problem = nullptr);
 std::array<QString, kTaskRecordFieldCount> fncTaskRecordFields(const TaskRecord& record);
+// Whether `text` (not empty) is a value of `type` as the engine reads it.
+bool fncParamTextFits(TaskParamType type, const QString& text);
 
 namespace modProcessTasks {
 // Display name of a task kind: 1 "Orientation" ... 15 "Shadow"; empty for any other number.

@@ -17,11 +17,42 @@ bool clsFile::fail(const QString& text) {
     return false;
 }
 
+namespace {
+
+// Lines are split into fields before any field is decoded, each in its own character set. Until
+// then a line is held one character a byte: ASCII as itself (the quotes, commas and blanks the
+// splitting looks for), every byte above it as a private-use character that no splitting or
+// trimming takes for a blank.
+constexpr char16_t kHighByteBase = 0xF700;
+
+QString bytesAsChars(QByteArrayView bytes) {
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (char c : bytes) {
+        const uchar byte = uchar(c);
+        *out++ = byte < 0x80 ? QChar(byte) : QChar(char16_t(kHighByteBase + byte));
+    }
+    return text;
+}
+
+QByteArray charsAsBytes(QStringView text) {
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char* out = bytes.data();
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        *out++ = char(u >= kHighByteBase ? u - kHighByteBase : u);
+    }
+    return bytes;
+}
+
+} // namespace
+
 bool clsFile::OpenForRead(const QString& fileName) {
     mFileName = fileName;
     mLines.clear();
+    mEndsInLoneCr.clear();
     mLine = 0;
-    mMixedCharsets = false;
+    mCharsets = {};
     mWriter.reset();
     QFile file(fileName);
     const QFileInfo info(fileName);
@@ -38,47 +69,55 @@ bool clsFile::OpenForRead(const QString& fileName) {
         return fail(file.errorString());
     if (bytes.size() > kMaxListFileBytes)
         return fail(QStringLiteral("%1 is too large for a list file").arg(fileName));
+    // A list saved as "Unicode" by a text editor.
+    bool damaged = false;
+    if (std::optional<QByteArray> utf8 = modTextCodec::fncUtf16AsUtf8(bytes, &damaged)) {
+        if (damaged)
+            return fail(QStringLiteral("%1 is UTF-16 text that is damaged").arg(fileName));
+        bytes = std::move(*utf8);
+    }
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
 
     if (bytes.contains('\0'))
         return fail(QStringLiteral("%1 is not a text file").arg(fileName));
-    // Each line is read in its own character set: a list may have been written by an older tool,
-    // or extended by hand in another one.
-    const modTextCodec::DecodedText decoded = modTextCodec::fncDecodeLines(bytes);
-    mMixedCharsets = decoded.mixed;
-    mLines = fncSplitLines(decoded.text);
+    qsizetype start = 0;
+    const qsizetype n = bytes.size();
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
+        mLines << bytesAsChars(QByteArrayView(bytes).sliced(start, end - start));
+        const bool cr = end < n && bytes[end] == '\r';
+        if (cr)
+            ++end;
+        const bool lf = end < n && bytes[end] == '\n';
+        if (lf)
+            ++end;
+        mEndsInLoneCr << (cr && !lf);
+        start = end;
+    }
     mOpen = true;
     mError = false;
     return true;
 }
 
-QStringList clsFile::fncSplitLines(const QString& text) {
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    while (start < n) {
-        qsizetype end = start;
-        while (end < n && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r'))
-            ++end;
-        lines << text.mid(start, end - start);
-        if (end < n && text[end] == QLatin1Char('\r'))
-            ++end;
-        if (end < n && text[end] == QLatin1Char('\n'))
-            ++end;
-        start = end;
-    }
-    return lines;
+QString clsFile::decode(const QString& raw) {
+    return modTextCodec::fncDecodeField(charsAsBytes(raw), mCharsets);
 }
 
 bool clsFile::fEof() const {
     return !mOpen || mWriter || mLine >= mLines.size();
 }
 
-QString clsFile::readLine() {
+QString clsFile::rawLine() {
     if (fEof())
         return QString();
     return mLines[mLine++];
+}
+
+QString clsFile::readLine() {
+    return fEof() ? QString() : decode(rawLine());
 }
 
 void clsFile::subSkipBlankLines() {
@@ -93,12 +132,16 @@ bool clsFile::read_ImageBasket(QString& strFilePath, QString& strDescription) {
     if (unclosed || values.isEmpty() || values.size() > 2) {
         // Written raw by an earlier version: the description runs to the line's last quote.
         mLine = first;
-        values = fncSplitFields(readLine(), 1);
+        values = fncSplitFields(rawLine(), 1);
     }
     if (values.isEmpty() || values.size() > 2)
         return false;
-    strFilePath = values[0];
-    strDescription = values.size() > 1 ? values[1] : QString();
+    // A byte of a path that stands for no character is told by the basket as it looks for the
+    // file, not as a text read amiss.
+    const bool undefinedBefore = mCharsets.undefined;
+    strFilePath = decode(values[0]);
+    mCharsets.undefined = undefinedBefore;
+    strDescription = values.size() > 1 ? decode(values[1]) : QString();
     return true;
 }
 
@@ -246,11 +289,13 @@ QStringList clsFile::fncSplitFields(const QString& line, int lastField, bool dou
 }
 
 QStringList clsFile::readEscapedFields(int fieldCount, bool* unclosed) {
-    QString line = readLine();
+    QString line = rawLine();
     QStringList values = fncSplitFields(line, -1, true, unclosed);
-    // A value with a line break runs on over the following lines until its closing quote.
+    // A value with a line break runs on over the following lines until its closing quote. The
+    // writer puts a break as CR LF and a CR of the value as it is.
     while (*unclosed && values.size() <= fieldCount && !fEof()) {
-        line += QLatin1Char('\n') + readLine();
+        line += mEndsInLoneCr[mLine - 1] ? QLatin1Char('\r') : QLatin1Char('\n');
+        line += rawLine();
         values = fncSplitFields(line, -1, true, unclosed);
     }
     return values;
@@ -262,15 +307,15 @@ bool clsFile::read_EditingList(std::array<QString, 19>& fields) {
     if (values.size() != 19)
         return false;
     for (std::size_t i = 0; i < 19; ++i)
-        fields[i] = values[int(i)];
+        fields[i] = decode(values[int(i)]);
     return true;
 }
 
 QByteArray clsFile::fncFormatEscapedLine(const QStringList& fields) {
     QStringList escaped;
     for (QString value : fields) {
+        // A break is written CR LF; a CR alone stays what it is.
         value.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        value.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         value.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
         escaped << value.replace(QLatin1Char('"'), QLatin1String("\"\""));
     }

@@ -5,13 +5,17 @@
 // one comma; every line ends with CR LF. Values are written as they are, without escapes, except
 // in task lists and basket descriptions (see fncFormatEscapedLine).
 // Reading is done line by line: a line is one record, CR LF, LF and CR alone each end a line, the
-// last line may lack its line end, and a UTF-8 byte-order mark is skipped. Each line is UTF-8 where
-// it is valid UTF-8 and Windows-1252 where it is not (modTextCodec.h). A quoted field ends at a
-// quote that is followed by the next comma or the line end, so commas and quotes inside values
-// survive; a basket line's description, its last field, runs to the line's last quote. The whole
-// file is read at open, and a file larger than kMaxListFileBytes is refused. Writing goes to a
-// temporary file that replaces the target only when closefile succeeds.
+// last line may lack its line end, and a UTF-8 byte-order mark is skipped; a file with a UTF-16
+// byte-order mark is read as UTF-16. Each field is UTF-8 where it is valid UTF-8 and Windows-1252
+// where it is not (modTextCodec::fncDecodeField), so a stray byte changes its own field alone. A
+// quoted field ends at a quote that is followed by the next comma or the line end, so commas and
+// quotes inside values survive; a basket line's description, its last field, runs to the line's
+// last quote. The whole file is read at open, and a file larger than kMaxListFileBytes is refused.
+// Writing goes to a temporary file that replaces the target only when closefile succeeds.
+#include "modTextCodec.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QSaveFile>
 #include <QString>
 #include <QStringList>
@@ -35,19 +39,10 @@ class clsFile {
     void subSkipBlankLines();
     // 1-based number of the line read last (0 before the first).
     int fLineNumber() const { return mLine; }
-    // Reads the next line as fields; false when it does not hold exactly `fields.size()` fields
-    // (the line is consumed all the same, so reading can go on with the next one).
-    template <std::size_t N> bool readFields(std::array<QString, N>& fields) {
-        const QStringList values = fncSplitFields(readLine());
-        if (values.size() != int(N))
-            return false;
-        for (std::size_t i = 0; i < N; ++i)
-            fields[i] = values[int(i)];
-        return true;
-    }
-    // A task-list line: as above, but a quote inside a value is written doubled, and a value
-    // holding a line break runs on over the next lines; plain files of earlier versions read as
-    // before.
+    // A task-list line of exactly 19 fields (false otherwise; the line is consumed all the same,
+    // so reading can go on with the next one). A quote inside a value is written doubled, and a
+    // value holding a line break runs on over the next lines: a break written as CR LF comes back
+    // as LF, a CR alone as CR. Plain files of earlier versions read as before.
     bool read_EditingList(std::array<QString, 19>& fields);
     // Reads a path and a description; a line holding only the path gives an empty description.
     // Quotes and line breaks come back as the task-list line has them; a line of an earlier
@@ -64,13 +59,15 @@ class clsFile {
     bool closefile();
 
     bool fIsOpen() const { return mOpen; }
-    // The file read holds lines in UTF-8 and lines in Windows-1252 both.
-    bool fMixedCharsets() const { return mMixedCharsets; }
+    // Of the fields read so far: some were UTF-8 with letters beyond ASCII and others
+    // Windows-1252.
+    bool fMixedCharsets() const { return mCharsets.mixed(); }
+    // Of the texts read so far (a basket line's path is not one): some held a byte that
+    // Windows-1252 does not define, read as U+FFFD.
+    bool fUndefinedBytes() const { return mCharsets.undefined; }
     bool fError() const { return mError; }
     QString fLastError() const { return mLastError; }
 
-    // The lines of a text, each ended by CR LF, LF or CR alone.
-    static QStringList fncSplitLines(const QString& text);
     // One line split into its fields. With `lastField` >= 0 the field of that index is the last
     // one and runs to the line's last quote.
     static QStringList fncSplitFields(const QString& line, int lastField = -1);
@@ -85,6 +82,9 @@ class clsFile {
 
   private:
     bool fail(const QString& text);
+    // The next line as it is in the file, one character a byte (see clsFile.cpp).
+    QString rawLine();
+    QString decode(const QString& raw);
     // The fields of the next record of an escaped file; `unclosed` tells whether its last value
     // still had no closing quote when the lines or the fields ran out.
     QStringList readEscapedFields(int fieldCount, bool* unclosed);
@@ -92,10 +92,11 @@ class clsFile {
 
     bool mOpen = false;
     bool mError = false;
-    bool mMixedCharsets = false;
+    modTextCodec::FieldCharsets mCharsets;
     QString mFileName;
     QString mLastError;
-    QStringList mLines;
+    QStringList mLines;        // one character a byte, without the line ends
+    QList<bool> mEndsInLoneCr; // of each line: it ended in a CR alone
     int mLine = 0;
     std::unique_ptr<QSaveFile> mWriter;
 };

@@ -59,23 +59,24 @@ bool writeLines(const QString& fileName, const QList<QStringList>& lines, const 
     return true;
 }
 
-// Opens a list file for reading; one whose lines mix two character sets is told once.
-bool openForRead(clsFile& file, const QString& fileName) {
-    if (!file.OpenForRead(fileName))
-        return false;
+// Once a list file is read: one whose fields mix two character sets, or whose texts hold bytes
+// that stand for no character, is told once.
+void tellCharsets(const clsFile& file, const QString& fileName) {
     if (file.fMixedCharsets())
         modUserMessage::subTellMixedCharsets(fileName);
-    return true;
+    if (file.fUndefinedBytes())
+        modUserMessage::subTellUndefinedBytes(fileName);
 }
 
 // The non-blank lines of a one-field file, unquoted.
 std::optional<QStringList> readOneFieldLines(const QString& fileName) {
     clsFile file;
-    if (!openForRead(file, fileName))
+    if (!file.OpenForRead(fileName))
         return std::nullopt;
     QStringList values;
     for (file.subSkipBlankLines(); !file.fEof(); file.subSkipBlankLines())
         values << fncStripQuotes(file.readLine().trimmed());
+    tellCharsets(file, fileName);
     return values;
 }
 
@@ -168,7 +169,7 @@ std::optional<QList<BasketEntry>> fncReadImageBasket(const QString& fileName) {
         return std::nullopt;
 
     clsFile file;
-    if (!openForRead(file, fileName))
+    if (!file.OpenForRead(fileName))
         return std::nullopt;
     for (file.subSkipBlankLines(); !file.fEof(); file.subSkipBlankLines()) {
         BasketEntry entry;
@@ -176,6 +177,7 @@ std::optional<QList<BasketEntry>> fncReadImageBasket(const QString& fileName) {
             return std::nullopt; // a line of three or more fields: not a basket file
         entries << entry;
     }
+    tellCharsets(file, fileName);
     return entries;
 }
 
@@ -228,7 +230,7 @@ bool fncOpenTaskBasket(const QString& fileName, QStandardItemModel& lvEdit,
                        QStandardItemModel& lvEditPreview, QStandardItemModel& lvEditBatch,
                        bool useGenericIcon) {
     clsFile file;
-    if (!openForRead(file, fileName))
+    if (!file.OpenForRead(fileName))
         return false;
 
     QList<TaskRecord> records;
@@ -252,6 +254,7 @@ bool fncOpenTaskBasket(const QString& fileName, QStandardItemModel& lvEdit,
     // A file in which no line is a task is no task list (the caller says so): the lists stay.
     if (records.isEmpty() && badLines > 0)
         return false;
+    tellCharsets(file, fileName);
     lvEdit.removeRows(0, lvEdit.rowCount());
     lvEditPreview.removeRows(0, lvEditPreview.rowCount());
     lvEditBatch.removeRows(0, lvEditBatch.rowCount());

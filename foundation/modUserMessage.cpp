@@ -28,6 +28,15 @@ void subTellMixedCharsets(const QString& fileName) {
                    MessageIcon::Information);
 }
 
+void subTellUndefinedBytes(const QString& fileName) {
+    subShowMessage(QStringLiteral("Some texts of %1 hold bytes that stand for no character in "
+                                  "UTF-8 or in the Windows Western European character set (code "
+                                  "page 1252). They are shown as \u00AB\uFFFD\u00BB: check those "
+                                  "texts.")
+                       .arg(fileName),
+                   MessageIcon::Information);
+}
+
 MessageSink subSetMessageSink(MessageSink sink) {
     return std::exchange(gSink, std::move(sink));
 }

@@ -31,6 +31,9 @@ void subShowMessage(const QString& text, MessageIcon icon, const QString& title 
 // Tells, once as a list file or template is opened, that some of its lines are UTF-8 and others
 // not (read in Windows-1252), so the user checks the letters of those.
 void subTellMixedCharsets(const QString& fileName);
+// Tells, once as a list file is opened, that texts of it hold bytes that stand for no character
+// (neither UTF-8 nor Windows-1252 defines them), which are shown as U+FFFD.
+void subTellUndefinedBytes(const QString& fileName);
 
 // Replaces the sink (nullptr restores standard error); returns the previous one.
 using MessageSink = std::function<void(const UserMessage&)>;

@@ -77,6 +77,35 @@ DecodedText fncDecodeLines(QByteArrayView bytes) {
     return decoded;
 }
 
+QString fncDecodeField(QByteArrayView bytes, FieldCharsets& seen) {
+    if (std::optional<QString> text = utf8(bytes)) {
+        seen.utf8Letters = seen.utf8Letters || !isAscii(bytes);
+        return std::move(*text);
+    }
+    seen.windows = true;
+    QString text = fncDecodeWindows1252(bytes);
+    for (QChar& c : text) {
+        const char16_t u = c.unicode();
+        if (u == 0x81 || u == 0x8D || u == 0x8F || u == 0x90 || u == 0x9D) {
+            c = QChar::ReplacementCharacter;
+            seen.undefined = true;
+        }
+    }
+    return text;
+}
+
+std::optional<QByteArray> fncUtf16AsUtf8(QByteArrayView bytes, bool* damaged) {
+    const bool little = bytes.startsWith("\xFF\xFE");
+    if (!little && !bytes.startsWith("\xFE\xFF"))
+        return std::nullopt;
+    QStringDecoder decoder(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                           QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes.sliced(2));
+    if (damaged)
+        *damaged = decoder.hasError() || bytes.size() % 2 != 0;
+    return text.toUtf8();
+}
+
 QString fncDecodeText(QByteArrayView bytes) {
     return fncDecodeLines(bytes).text;
 }

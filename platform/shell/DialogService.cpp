@@ -64,9 +64,34 @@ FileAnswer DialogService::askSaveFile(const FileRequest& request) {
         FileAnswer answer = saveFile(next);
         if (!answer.accepted || answer.fileName.isEmpty())
             return {false, {}, request.filterIndex};
-        const int index = answer.filterIndex;
-        const QString chosenFilter =
+        int index = answer.filterIndex;
+        QString chosenFilter =
             index >= 1 && index <= next.filters.size() ? next.filters.at(index - 1) : QString();
+        if (request.typedExtensionChoosesFilter) {
+            const QString typed = fncTypedExtension(answer.fileName);
+            const int typedFilter = fncFilterOfExtension(answer.fileName, next.filters);
+            const QString withChosen = fncFinalSaveName(answer.fileName, chosenFilter);
+            if (typedFilter > 0 && withChosen != answer.fileName) {
+                // "x.png" typed while JPEG was chosen: the user asked for a PNG file.
+                index = answer.filterIndex = typedFilter;
+                chosenFilter = next.filters.at(typedFilter - 1);
+            } else if (typedFilter == 0 && !typed.isEmpty() && withChosen != answer.fileName) {
+                MessageRequest question;
+                question.owner = request.owner;
+                question.caption =
+                    request.title.isEmpty() ? appcaption::gAppCaption : request.title;
+                question.icon = MsgIcon::Question;
+                question.buttons = MsgButtons::YesNo;
+                question.text =
+                    QStringLiteral("No format offered here is written as \"%1\".\nSave as %2?")
+                        .arg(typed, QDir::toNativeSeparators(withChosen));
+                if (messageBox(question) != MsgAnswer::Yes) {
+                    next.fileName = answer.fileName;
+                    next.filterIndex = index;
+                    continue;
+                }
+            }
+        }
         answer.fileName = fncFinalSaveName(answer.fileName, chosenFilter);
         const QFileInfo target(answer.fileName);
         if (!target.exists())

@@ -49,6 +49,9 @@ struct FileRequest {
     int filterIndex = 1; // 1-based; out of range selects the first
     QString initialDir;  // empty: the dialog chooses
     QString fileName;    // proposed name, may be empty
+    // Saving: a name typed with the extension of another filter offered chooses that filter, and
+    // one typed with an extension none offers is asked about before the chosen filter's is added.
+    bool typedExtensionChoosesFilter = false;
 };
 
 // The filter a file question opens on: its filterIndex when that names one of its filters, else 1.

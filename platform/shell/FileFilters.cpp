@@ -67,4 +67,25 @@ QString fncFinalSaveName(const QString& fileName, const QString& qtFilter) {
     return extensions.isEmpty() ? fileName : fileName + extensions.first();
 }
 
+QString fncTypedExtension(const QString& fileName) {
+    const QString name = fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return {};
+    const QString extension = name.mid(dot + 1);
+    static const QRegularExpression looksLikeOne(
+        QStringLiteral("^(?=[0-9A-Za-z]*[A-Za-z])[0-9A-Za-z]{1,5}$"));
+    return looksLikeOne.match(extension).hasMatch() ? QLatin1Char('.') + extension : QString();
+}
+
+int fncFilterOfExtension(const QString& fileName, const QStringList& qtFilters) {
+    for (qsizetype i = 0; i < qtFilters.size(); ++i)
+        for (const QString& pattern : fncFilterPatterns(qtFilters.at(i))) {
+            const QString extension = patternExtension(pattern);
+            if (!extension.isEmpty() && fileName.endsWith(extension, Qt::CaseInsensitive))
+                return int(i + 1);
+        }
+    return 0;
+}
+
 } // namespace shell

@@ -23,4 +23,11 @@ QStringList fncFilterPatterns(const QString& qtFilter);
 // extension is appended. Filters matching any name ("*", "*.*") add nothing.
 QString fncFinalSaveName(const QString& fileName, const QString& qtFilter);
 
+// The extension a name was typed with (".webp"), when what follows its last dot looks like one:
+// one to five letters or digits, a letter among them. Empty otherwise ("report.2024", "notes").
+QString fncTypedExtension(const QString& fileName);
+// The 1-based index of the first of the filters that names the extension `fileName` ends in (any
+// letter case); 0 when none does.
+int fncFilterOfExtension(const QString& fileName, const QStringList& qtFilters);
+
 } // namespace shell

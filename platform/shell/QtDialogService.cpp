@@ -18,7 +18,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
+#include <QTextEdit>
 #include <algorithm>
+#include <climits>
 #include <utility>
 #include <vector>
 
@@ -119,8 +121,20 @@ void QtDialogService::subPrepareMessageBox(QMessageBox& box, const MessageReques
     const messagefit::FittedText fitted =
         messagefit::fncFitText(request.text, box.fontMetrics(), width, area.height() / 2);
     box.setText(fitted.shown);
-    if (!fitted.details.isEmpty())
+    if (!fitted.details.isEmpty()) {
         box.setDetailedText(fitted.details);
+        // Shown, the details take what the screen has left below the text and the buttons,
+        // rather than the few lines the box gives them of itself.
+        if (auto* details = box.findChild<QTextEdit*>()) {
+            constexpr int kFurniture = 160; // title bar, margins, buttons
+            const QFontMetrics metrics = box.fontMetrics();
+            const int textHeight =
+                metrics.boundingRect(QRect(0, 0, width, INT_MAX), Qt::TextWordWrap, fitted.shown)
+                    .height();
+            details->setMinimumHeight(
+                std::max(6 * metrics.lineSpacing(), area.height() - textHeight - kFurniture));
+        }
+    }
     // Messages carry file names and metadata: a name such as "<b>x</b>.jpg" or "a&lt;b.jpg" is
     // shown as it is, never read as markup.
     box.setTextFormat(Qt::PlainText);

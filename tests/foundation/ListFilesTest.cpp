@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardItemModel>
+#include <QStringConverter>
 #include <QStringListModel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -104,8 +105,8 @@ TEST(TaskListFile, TwoTasksReadAndWrittenEqualTheFixtureByteForByte) {
     const TaskRecord text = fncTaskRecordAt(lists.lvEditBatch, 1);
     EXPECT_EQ(text.functionID, "10");
     EXPECT_EQ(text.taskKey, "text");
-    EXPECT_EQ(text.p[0], "Café, © 2004"); // a comma inside a quoted field
-    EXPECT_EQ(text.p[2], "-2147483634");
+    EXPECT_EQ(text.p[14], "Café, © 2004"); // a comma inside a quoted field
+    EXPECT_EQ(text.p[11], "-2147483634");
     EXPECT_EQ(text.p[16], "");
 
     QTemporaryDir dir;
@@ -118,6 +119,7 @@ TEST(TaskListFile, TwoTasksReadAndWrittenEqualTheFixtureByteForByte) {
 TEST(TaskListFile, BadRowsAreReportedByLineAndTheGoodRowsStillLoadInStep) {
     QTemporaryDir dir;
     const QString file = dir.filePath("mixed%2.tbf");
+    const QByteArray empty13 = QByteArray(",\"\"").repeated(13);
     const QByteArray empty15 = QByteArray(",\"\"").repeated(15);
     const QByteArray empty16 = QByteArray(",\"\"").repeated(16);
     const QByteArray lines[] = {
@@ -128,26 +130,36 @@ TEST(TaskListFile, BadRowsAreReportedByLineAndTheGoodRowsStillLoadInStep) {
         "\"2\",\"flip\",\"90\"" + empty16 + "\r\n",     // 5 key of another kind
         "\r\n",                                         // 6 blank
         "\"4\",\"blur\",\"2\"" + empty16 + ",\"\"\r\n", // 7 twenty fields
-        "\"11\",\"invert\",\"\"" + empty16,             // 8 good, no line end
+        // 8 a word where a truth value belongs; 9 a word where the angle belongs
+        "\"10\",\"text\",\"yes\",\"False\",\"True\",\"0\",\"0\",\"Arial\",\"14\",\"False\","
+        "\"False\",\"False\",\"0\",\"0\",\"0\",\"0\",\"Sample\",\"\",\"\"\r\n",
+        "\"10\",\"text\",\"True\",\"False\",\"True\",\"level\"" + empty13 + "\r\n", // 9
+        // 10 good: a watermark reads any text as its transparency switch; empty values are left
+        // to the engine
+        "\"9\",\"watermark\",\"yes\",\"50\",\"0\",\"/p/mark.png\"" + empty13 + "\r\n",
+        "\"11\",\"invert\",\"\"" + empty16, // 11 good, no line end
     };
     writeFile(file, QByteArrayList(std::begin(lines), std::end(lines)).join());
     TaskLists lists;
     RecordedReports recorded;
     ASSERT_TRUE(lists.open(file, true));
-    EXPECT_EQ(lists.names(), (QStringList{"Flip", "Invert"}));
-    EXPECT_EQ(lists.lvEditPreview.rowCount(), 2);
-    EXPECT_EQ(lists.lvEditBatch.rowCount(), 2);
-    EXPECT_EQ(lists.lvEditPreview.index(1, 0).data(kIconKeyRole).toString(), "generic");
-    EXPECT_EQ(fncTaskRecordAt(lists.lvEditBatch, 1).taskKey, "invert");
+    EXPECT_EQ(lists.names(), (QStringList{"Flip", "Watermark", "Invert"}));
+    EXPECT_EQ(lists.lvEditPreview.rowCount(), 3);
+    EXPECT_EQ(lists.lvEditBatch.rowCount(), 3);
+    EXPECT_EQ(lists.lvEditPreview.index(2, 0).data(kIconKeyRole).toString(), "generic");
+    EXPECT_EQ(fncTaskRecordAt(lists.lvEditBatch, 2).taskKey, "invert");
 
     ASSERT_EQ(recorded.reports.size(), 1u);
     const QString description = recorded.reports[0].description;
     EXPECT_EQ(recorded.reports[0].routine, "modSaveOpenImageList.fncOpenTaskBasket");
-    EXPECT_TRUE(description.startsWith(file + ": 5 of its tasks were skipped.\n"))
+    EXPECT_TRUE(description.startsWith(file + ": 7 of its tasks were skipped.\n"))
         << description.toStdString();
-    for (const char* line : {"Line 2:", "Line 3:", "Line 4:", "Line 5:", "Line 7:"})
+    for (const char* line : {"Line 2:", "Line 3:", "Line 4:", "Line 5:", "Line 7:",
+                             "Line 8: p1 \"yes\" is not a truth value (anti-aliased)",
+                             "Line 9: p4 \"level\" is not a number (angle in degrees)"})
         EXPECT_TRUE(description.contains(line)) << line << " in " << description.toStdString();
-    EXPECT_FALSE(description.contains("Line 1:") || description.contains("Line 8:"));
+    for (const char* line : {"Line 1:", "Line 10:", "Line 11:"})
+        EXPECT_FALSE(description.contains(line)) << line;
 }
 
 TEST(TaskListFile, FailedOpenKeepsTheListsAndEmptyListsWriteNoFile) {
@@ -172,8 +184,14 @@ TEST(TaskListFile, TextsWithQuotesAndLineBreaksSurviveAndPlainFilesReadAsBefore)
     TaskRecord text;
     text.functionID = "10";
     text.taskKey = "text";
-    const QStringList samples{"She said \"hi\", then left", "two\nlines, \"quoted\"", "\"",
-                              "ends with a quote\"", ""};
+    // A CR alone comes back as it is; a CR LF is one line break.
+    const QStringList samples{"She said \"hi\", then left",
+                              "two\nlines, \"quoted\"",
+                              "\"",
+                              "ends with a quote\"",
+                              "",
+                              "a lone\rCR",
+                              "\rCR\r\nLF\n\r"};
     for (const QString& sample : samples) {
         text.p[14] = sample;
         subAppendTaskRecord(batch, text);
@@ -185,7 +203,8 @@ TEST(TaskListFile, TextsWithQuotesAndLineBreaksSurviveAndPlainFilesReadAsBefore)
     ASSERT_TRUE(lists.open(name));
     ASSERT_EQ(lists.lvEditBatch.rowCount(), int(samples.size()));
     for (int row = 0; row < int(samples.size()); ++row)
-        EXPECT_EQ(fncTaskRecordAt(lists.lvEditBatch, row).p[14], samples[row]);
+        EXPECT_EQ(fncTaskRecordAt(lists.lvEditBatch, row).p[14],
+                  QString(samples[row]).replace("\r\n", "\n"));
 
     // A file of an earlier version with a lone quote inside a value still reads so.
     const QByteArray empty = QByteArray(",\"\"").repeated(2);
@@ -382,14 +401,16 @@ TEST(ListFiles, AWriteThatCannotStartGivesFalseNoFileAndWhy) {
     }
 }
 
-// Each line of a list is read in its own character set: a stray byte that is not UTF-8 (an "ö"
-// stored as the single byte F6 by another tool) is read as Windows-1252 in its line alone, every
-// other line keeps its UTF-8 text, and the file is said to mix the two once, by name.
-TEST(ListFiles, AStrayByteChangesOnlyItsOwnLine) {
+// Each field of a list is read in its own character set: a stray byte that is not UTF-8 (an "ö"
+// stored as the single byte F6 by another tool) is read as Windows-1252 in its field alone, every
+// other field keeps its UTF-8 text (the path beside that description too), and the file is said
+// to mix the two once, by name.
+TEST(ListFiles, AStrayByteChangesOnlyItsOwnField) {
     QTemporaryDir dir;
     const QByteArray empty16 = QByteArray(",\"\"").repeated(16);
-    const QByteArray textTask = "\",\"0\",\"-2147483634\",\"True\",\"0\",\"Arial\",\"14\",\"255\","
-                                "\"False\",\"0\",\"0\",\"0\",\"15\",\"\",\"\",\"\",\"\"\r\n";
+    const QByteArray textTask = "\"10\",\"text\",\"True\",\"False\",\"True\",\"0\",\"0\",\"Arial\","
+                                "\"14\",\"False\",\"False\",\"False\",\"0\",\"0\",\"0\",\"0\",\"";
+    const QByteArray textEnd = "\",\"\",\"\"\r\n";
     const QString curly = QStringLiteral("\u201Cx\u201D.jpg");
     const struct {
         const char* name;
@@ -398,13 +419,13 @@ TEST(ListFiles, AStrayByteChangesOnlyItsOwnLine) {
     } cases[] = {
         {"basket.ibd",
          "\"/p/ok 1026, \xE2\x80\x9Cx\xE2\x80\x9D.jpg\",\"Zo\xC3\xAB\"\r\n"
-         "\"/p/b.jpg\",\"sch\xF6n\"\r\n"
+         "\"/p/Zo\xC3\xAB.jpg\",\"sch\xF6n\"\r\n"
          "\"/p/c.jpg\",\"\xC2\xA9 2024\"\r\n",
-         {"/p/ok 1026, " + curly, "Zoë", "/p/b.jpg", "schön", "/p/c.jpg", "© 2024"}},
+         {"/p/ok 1026, " + curly, "Zoë", "/p/Zoë.jpg", "schön", "/p/c.jpg", "© 2024"}},
         {"tasks.tbf",
-         "\"10\",\"text\",\"\xC2\xA9 Zo\xC3\xAB M\xC3\xBCller 2024" + textTask +
-             "\"10\",\"text\",\"stray \xFF" + textTask + "\"1\",\"flip\",\"1\"" + empty16 + "\r\n",
-         {"© Zoë Müller 2024", "stray ÿ", "1"}},
+         textTask + "\xC2\xA9 Zo\xC3\xAB M\xC3\xBCller 2024" + textEnd + textTask + "stray \xFF" +
+             textEnd + "\"1\",\"flip\",\"1\"" + empty16 + "\r\n",
+         {"© Zoë Müller 2024", "stray ÿ", ""}},
         {"captions.mbf",
          "\"Caf\xC3\xA9\"\r\n\"\x93quoted\x94\"\r\n\"\xE2\x82\xAC 5\"\r\n",
          {"Café", "“quoted”", "€ 5"}},
@@ -424,7 +445,7 @@ TEST(ListFiles, AStrayByteChangesOnlyItsOwnLine) {
             TaskLists lists;
             ASSERT_TRUE(lists.open(file));
             for (int row = 0; row < lists.lvEditBatch.rowCount(); ++row)
-                texts << fncTaskRecordAt(lists.lvEditBatch, row).p[0];
+                texts << fncTaskRecordAt(lists.lvEditBatch, row).p[14];
         } else {
             QStringListModel list;
             ASSERT_TRUE(fncOpenMetadataBasket(file, list));
@@ -445,6 +466,52 @@ TEST(ListFiles, AStrayByteChangesOnlyItsOwnLine) {
     ASSERT_TRUE(fncOpenMetadataBasket(dir.filePath("new.mbf"), list));
     EXPECT_EQ(list.stringList(), (QStringList{"Café", "plain"}));
     EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("; ").toStdString();
+}
+
+// A list a text editor saved as UTF-16 (with its byte-order mark) reads as its text; one cut in
+// the middle of a character is refused. A byte Windows-1252 does not define is never kept as a
+// control character: a text shows U+FFFD and the file is told once; a path holds it too (the
+// basket says why that file cannot be opened), untold here. A CR alone in a description comes
+// back as a CR.
+TEST(ListFiles, Utf16ListsBytesThatAreNoCharacterAndLoneCarriageReturns) {
+    QTemporaryDir dir;
+    const QString captions = QStringLiteral("\"Caf\u00E9\"\r\n\"\u20AC 5, \U0001F600\"\r\n");
+    for (const bool little : {true, false}) {
+        SCOPED_TRACE(little ? "little-endian" : "big-endian");
+        QStringEncoder encoder(little ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE,
+                               QStringEncoder::Flag::WriteBom);
+        const QByteArray bytes = encoder.encode(captions);
+        writeFile(dir.filePath("unicode.mbf"), bytes);
+        QStringListModel list;
+        ASSERT_TRUE(fncOpenMetadataBasket(dir.filePath("unicode.mbf"), list));
+        EXPECT_EQ(list.stringList(), (QStringList{"Café", "€ 5, \U0001F600"}));
+        writeFile(dir.filePath("cut.mbf"), bytes.chopped(1));
+        EXPECT_FALSE(fncOpenMetadataBasket(dir.filePath("cut.mbf"), list));
+    }
+
+    RecordedMessages messages;
+    writeFile(dir.filePath("odd.tbf"),
+              "\"10\",\"text\"" + QByteArray(",\"\"").repeated(14) + ",\"x\x81y\",\"\",\"\"\r\n");
+    TaskLists lists;
+    ASSERT_TRUE(lists.open(dir.filePath("odd.tbf")));
+    EXPECT_EQ(fncTaskRecordAt(lists.lvEditBatch, 0).p[14], QStringLiteral("x\uFFFDy"));
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_TRUE(messages.texts[0].contains(dir.filePath("odd.tbf")) &&
+                messages.texts[0].contains("stand for no character"))
+        << messages.texts[0].toStdString();
+
+    messages.texts.clear();
+    writeFile(dir.filePath("odd.ibd"), "\"/p/odd\x81.jpg\",\"fine\"\r\n");
+    EXPECT_EQ(fncReadImageBasket(dir.filePath("odd.ibd")),
+              (QList<BasketEntry>{{QStringLiteral("/p/odd\uFFFD.jpg"), "fine"}}));
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("; ").toStdString();
+
+    QStandardItemModel basket;
+    addBasketRow(basket, "a", dir.filePath("a.jpg"), "one\rtwo\r\nthree\r");
+    QString name = dir.filePath("cr.ibd");
+    ASSERT_TRUE(fncSaveImageBasket(2, name, basket));
+    EXPECT_EQ(fncReadImageBasket(name),
+              (QList<BasketEntry>{{dir.filePath("a.jpg"), "one\rtwo\nthree\r"}}));
 }
 
 // Names another tool stored in Windows-1252 open the photos they name: its bytes 80-9F are

@@ -44,3 +44,22 @@ TEST(FileFilters, FinalSaveNameAppliesTheChosenFiltersExtension) {
     for (const Case& c : cases)
         EXPECT_EQ(fncFinalSaveName(c.name, c.filter), c.expected) << c.name.toStdString();
 }
+
+TEST(FileFilters, ATypedExtensionIsFoundAmongTheFiltersOrToldAsNoneOfThem) {
+    const QStringList filters{"JPEG (*.jpg *.jpeg *.jpe)", "PNG (*.png)", "TIFF (*.tif *.tiff)",
+                              "All files (*.*)"};
+    struct Case {
+        QString name;
+        QString typed;
+        int filter;
+    };
+    const Case cases[] = {
+        {"/tmp/x.png", ".png", 2},   {"/tmp/x.TIFF", ".TIFF", 3}, {"/tmp/x.jpe", ".jpe", 1},
+        {"/tmp/x.webp", ".webp", 0}, {"/tmp/x.2024", "", 0},      {"/tmp/notes", "", 0},
+        {"/tmp/.png", "", 2},        {"/a.b/x", "", 0},           {"/tmp/x.toolong", "", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fncTypedExtension(c.name), c.typed) << c.name.toStdString();
+        EXPECT_EQ(fncFilterOfExtension(c.name, filters), c.filter) << c.name.toStdString();
+    }
+}

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextLayout>
 #include <QTimer>
 #include <functional>
@@ -112,6 +113,20 @@ TEST(QtDialogService, AMessageOfAThousandLinesFitsTheScreen) {
     ASSERT_GT(shown.size(), 2);
     EXPECT_EQ(shown.last(), QStringLiteral("... and %1 more").arg(1002 - (shown.size() - 1)));
     EXPECT_EQ(shown.first(), QStringLiteral("Saved 1000, skipped 0, failed 0."));
+
+    // Shown, the details are as tall as the screen allows, and the box still fits it.
+    QAbstractButton* showDetails = nullptr;
+    for (QAbstractButton* button : box.findChildren<QAbstractButton*>())
+        if (button->text().contains(QStringLiteral("Details")))
+            showDetails = button;
+    ASSERT_NE(showDetails, nullptr);
+    showDetails->click();
+    auto* details = box.findChild<QTextEdit*>();
+    ASSERT_NE(details, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return details->isVisible(); }));
+    QTest::qWait(50);
+    EXPECT_GE(details->height(), screen.height() / 3);
+    EXPECT_LE(box.frameGeometry().height(), screen.height());
 
     // Every line the box lays out fits its label.
     auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
