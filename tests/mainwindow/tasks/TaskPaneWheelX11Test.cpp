@@ -68,6 +68,9 @@ TEST_F(TaskPaneWheelX11Test, AListOrBoxTakesTheWheelOnlyWithTheFocus) {
     TextPanel* text = panels().picText;
     QComboBox* position = text->cboPosition;
     ASSERT_TRUE(QTest::qWaitFor([&] { return position->isVisible(); }));
+    // Active, as the window the user works in is: a control given the focus has it.
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     const int chosen = position->currentIndex();
     // Notch after notch over the list as the pane moves it: the pane scrolls, the list keeps its
     // choice and never takes the focus from the wheel.
