@@ -5,7 +5,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <algorithm>
 
 HeaderLabel::HeaderLabel(const QString& caption, QWidget* parent) : QLabel(caption, parent) {
@@ -45,14 +44,13 @@ void HeaderLabel::paintEvent(QPaintEvent* event) {
     if (!hasFocus())
         return;
     QPainter painter(this);
-    QStyleOptionFocusRect option;
-    option.initFrom(this);
-    option.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
-    // Around the caption, inside the header's own colour.
+    // Around the caption, in the caption's own colour: the style's focus frame is hardly told
+    // from the header's colour.
     const int width = std::min(this->width() - 4, fontMetrics().horizontalAdvance(text()) + 8);
-    option.rect = QRect(1, 2, std::max(width, 8), height() - 4);
-    option.backgroundColor = palette().color(QPalette::Window);
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    const QRect frame(1, 2, std::max(width, 8), height() - 4);
+    painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(frame.adjusted(0, 0, -1, -1));
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTabBar>
@@ -74,6 +75,11 @@ class RowMenuKeys : public QObject {
   private:
     void subOpen() {
         const QModelIndex current = mList->currentIndex();
+        // The menu acts on the selected rows: a current row left unselected (Ctrl+arrow, or
+        // Ctrl+Space) becomes the selection, as a right-click on it does.
+        if (current.isValid() && !mList->selectionModel()->isRowSelected(current.row(), {}))
+            mList->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect |
+                                                         QItemSelectionModel::Rows);
         const QRect viewport = mList->viewport()->rect();
         const QRect row = current.isValid() ? mList->visualRect(current) : QRect();
         // Just inside the row's left end, below the middle of its line; a row scrolled away
@@ -118,6 +124,7 @@ void frmMain::subSetupKeyboard() {
 
     if (mBrowse) {
         new RowMenuKeys(lvPages, [this](QPoint at) {
+            mBrowse->mSelectedCount = int(lvPages->selectionModel()->selectedRows().size());
             mBrowse->lvPages_MouseUp(Qt::RightButton, lvPages->viewport()->mapToGlobal(at));
         });
         new RowMenuKeys(lvFolder,

@@ -134,6 +134,10 @@ void frmMain::subLayoutPreviewArea(ViewState state) {
     QWidget* B = hsbView;
     QWidget* I = PicViewImage;
     QWidget* P = picToolbarPreview;
+    // The panes the preview covers are hidden, so the keyboard never reaches what cannot be seen.
+    splLeft->setVisible(state != ViewState::Edit);
+    picBrowse->setVisible(state != ViewState::Edit);
+    PicMetadata->setVisible(state == ViewState::Explorer);
     if (state == ViewState::Edit) {
         place(splRight, 0, 0, splMain->width(), splMain->height());
         place(splView, 0, 0, splRight->width(), splRight->height());

@@ -431,6 +431,15 @@ QString SaveTempJPEG(const PackageJob& job, const QString& sourcePath, int image
                      int processTasks, QString* problem) {
     QString why;
     QString path;
+    // A save the cancelled build stops part way unwinds through here: its file goes with it.
+    struct DropUnkept {
+        QString& path;
+        bool kept = false;
+        ~DropUnkept() {
+            if (!kept && !path.isEmpty())
+                QFile::remove(path);
+        }
+    } drop{path};
     try {
         ImageBox& box = *job.box;
         box.ClearImage();
@@ -462,7 +471,7 @@ QString SaveTempJPEG(const PackageJob& job, const QString& sourcePath, int image
             if (path.isEmpty())
                 why = QStringLiteral("no temporary file can be made in the Temp folder");
             else if (box.SaveFile(path))
-                return path;
+                drop.kept = true;
             else
                 why = box.LastError().description;
         }
@@ -471,8 +480,8 @@ QString SaveTempJPEG(const PackageJob& job, const QString& sourcePath, int image
                        QStringLiteral("modScreensaver.SaveTempJPEG"));
         why = QString::fromUtf8(e.what());
     }
-    if (!path.isEmpty())
-        QFile::remove(path);
+    if (drop.kept)
+        return path;
     if (problem)
         *problem = why;
     return {};

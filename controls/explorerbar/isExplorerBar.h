@@ -139,6 +139,8 @@ class isExplorerBar : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Whether the wheel turned over `watched` moves the pane rather than the control.
     bool fncWheelScrollsPane(QObject* watched) const;
+    // Watches a control of a hosted body for the wheel.
+    void watchBodyControl(QWidget* control);
 
   private:
     // One mouse or wheel event as the handlers take it, kept when it arrives mid-handler.

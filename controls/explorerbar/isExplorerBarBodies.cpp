@@ -49,7 +49,7 @@ isExplorerBar::ebError isExplorerBar::SetGroupChild(const QVariant& Group, QWidg
         pChild->installEventFilter(this);
         // The wheel anywhere over the body scrolls the pane, so its controls are watched too.
         for (QWidget* control : pChild->findChildren<QWidget*>())
-            control->installEventFilter(this);
+            watchBodyControl(control);
         m_bodyLooks.insert(pChild, QImage());
         connect(pChild, &QObject::destroyed, this,
                 [this](QObject* gone) { m_bodyLooks.remove(static_cast<QWidget*>(gone)); });
@@ -143,6 +143,14 @@ void isExplorerBar::paintHostedBody(QWidget* body, QPaintEvent* event) {
     subDrawBackBuffer(painter, event->rect(), look);
 }
 
+void isExplorerBar::watchBodyControl(QWidget* control) {
+    control->installEventFilter(this);
+    // A list, spin box or slider would take the focus from a wheel turned over it, and then the
+    // wheel meant for the pane would change its value: it takes the focus by click or Tab only.
+    if (control->focusPolicy() == Qt::WheelFocus)
+        control->setFocusPolicy(Qt::StrongFocus);
+}
+
 bool isExplorerBar::fncWheelScrollsPane(QObject* watched) const {
     if (watched == m_ScrollBar)
         return true;
@@ -167,7 +175,7 @@ bool isExplorerBar::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::ChildAdded && watched != m_ScrollBar)
         if (auto* control = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
-            control->installEventFilter(this);
+            watchBodyControl(control);
     auto* body = qobject_cast<QWidget*>(watched);
     if (!body || !m_bodyLooks.contains(body))
         return QWidget::eventFilter(watched, event);

@@ -25,6 +25,8 @@ constexpr int kLongestMs = 750;
 // A file changed this recently may still be being written: the folder is looked at again.
 constexpr qint64 kRecentMs = 2000;
 constexpr int kLookAgainMs = 1000;
+// How often a folder that is gone is looked for.
+constexpr int kComeBackMs = 1000;
 // Rows put in at one turn of the event loop: the window paints and answers between turns.
 constexpr std::size_t kRowsPerTurn = 24;
 
@@ -61,6 +63,13 @@ FolderFollower::FolderFollower(QStandardItemModel& rows, const modListViewDrapDr
     connect(&mQuiet, &QTimer::timeout, this, &FolderFollower::subTakeChanges);
     connect(&mLongest, &QTimer::timeout, this, &FolderFollower::subTakeChanges);
     connect(&mWatcher, &QFileSystemWatcher::directoryChanged, this, &FolderFollower::subNoteChange);
+    mComeBack.setInterval(kComeBackMs);
+    connect(&mComeBack, &QTimer::timeout, this, [this] {
+        if (!QFileInfo(mFolder).isDir())
+            return;
+        mComeBack.stop();
+        subTakeChanges();
+    });
     mMail->context = &mContext;
     mMail->takeScan = [this](const Scan& scan) { subTakeScan(scan); };
     mMail->takeFacts = [this] { subTakeFacts(); };
@@ -87,10 +96,18 @@ bool FolderFollower::fncFollow(const QString& folder) {
     mLongest.stop();
     if (!mWatcher.directories().isEmpty())
         mWatcher.removePaths(mWatcher.directories());
+    mComeBack.stop();
+    mProblem = false;
     mFolder = folder;
     if (folder.isEmpty())
         return true;
-    return mWatcher.addPath(folder);
+    if (mWatcher.addPath(folder))
+        return true;
+    if (!QFileInfo::exists(folder)) {
+        mProblem = true;
+        mComeBack.start();
+    }
+    return false;
 }
 
 bool FolderFollower::fncBusy() const {
@@ -160,8 +177,15 @@ void FolderFollower::subTakeScan(const Scan& scan) {
     if (scan.generation != mMail->generation || scan.folder != mFolder)
         return;
     mScanning = false;
-    if (!scan.problem.isEmpty())
+    if (!scan.problem.isEmpty()) {
+        mProblem = true;
         Q_EMIT folderProblem(scan.problem);
+        if (!QFileInfo::exists(mFolder))
+            mComeBack.start();
+    } else if (mProblem) {
+        mProblem = false;
+        Q_EMIT folderBack();
+    }
 
     QHash<QString, QString> onDisk; // path, stamp
     onDisk.reserve(scan.names.size());

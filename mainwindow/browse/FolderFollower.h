@@ -15,6 +15,9 @@
 // files settle.
 //
 // While the caller is busy (a listing, an add reading the rows by their place), changes wait.
+//
+// A folder that is gone has no watch to tell when it is made again: it is looked for once a
+// second, and taken in as a change when it is back.
 #include "FolderListing.h"
 #include "modListViewDrapDrop.h"
 
@@ -65,6 +68,8 @@ class FolderFollower : public QObject {
     void rowsChanged();
     // The folder followed can no longer be read (why, in words for the user).
     void folderProblem(const QString& problem);
+    // The folder that could not be read is read again.
+    void folderBack();
 
   private:
     struct Mailbox;
@@ -86,6 +91,8 @@ class FolderFollower : public QObject {
     bool mScanning = false;
     int mReading = 0;    // files whose facts are being read
     bool mAgain = false; // a change came while the last one was being taken in
+    QTimer mComeBack;    // looks for a folder that is gone
+    bool mProblem = false; // the last scan could not read the folder
     RowForm mForm;       // of the reads under way
     QObject mContext;    // where the workers' results are delivered
     std::shared_ptr<Mailbox> mMail;

@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeView>
 
@@ -35,6 +37,24 @@ using modGlobalErrorHandling::gCurrentActivity;
 namespace {
 // A listing quicker than this shows no progress bar.
 constexpr qint64 kQuietListingMs = 500;
+
+// The folder view's rows all take the height of the first one: a picture smaller than the view's
+// (the sheet of a file that cannot be read) is drawn in a place as large as a thumbnail's, so a
+// row of it listed first does not make the thumbnails below overlap.
+class FolderRowPictures : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        const QSize place = option->decorationSize;
+        QStyledItemDelegate::initStyleOption(option, index);
+        if ((option->features & QStyleOptionViewItem::HasDecoration) && place.isValid() &&
+            option->decorationSize.width() <= place.width() &&
+            option->decorationSize.height() <= place.height())
+            option->decorationSize = place;
+    }
+};
 } // namespace
 
 frmMainBrowse::frmMainBrowse(frmMain& window)
@@ -138,6 +158,11 @@ void frmMainBrowse::subShowFilesInFolder(const QString& folder) {
     const QString temp = modAppPaths::fncTempFolder();
     if (!modFileSystem::fncPathExists(temp, true))
         modFileSystem::subCreateFolder(temp);
+    // Why a row of the folder left cannot be shown is no news in another folder.
+    if (mFolderRowFailureShown && folder != mCurrentFolder) {
+        w.sbPanel(QStringLiteral("filename"))->setText(QStringLiteral("No file selected"));
+        mFolderRowFailureShown = false;
+    }
     mCurrentFolder = folder;
     // Changes from now on are taken in once this listing is done.
     const bool followed = mFollower->fncFollow(folder);
@@ -244,6 +269,7 @@ void frmMainBrowse::subFollowFolder() {
         w.sbPanel(QStringLiteral("folder"))
             ->setText(QStringLiteral("Current Folder - %1: %2").arg(mCurrentFolder, problem));
     });
+    connect(mFollower, &FolderFollower::folderBack, this, &frmMainBrowse::subShowCurrentFolder);
     auto* listAgain = new QAction(QStringLiteral("List the folder again"), &w);
     listAgain->setObjectName(QStringLiteral("actListFolderAgain"));
     listAgain->setShortcut(QKeySequence(Qt::Key_F5));
@@ -377,6 +403,7 @@ void frmMainBrowse::subConnect() {
         list->setDefaultDropAction(Qt::CopyAction);
         list->setSelectionBehavior(QAbstractItemView::SelectRows);
     }
+    w.lvFolder->setItemDelegate(new FolderRowPictures(w.lvFolder));
     w.lvFolder->setDragEnabled(true);
     w.lvFolder->setDragDropMode(QAbstractItemView::DragOnly);
     w.lvPages->setDragEnabled(true);
@@ -435,13 +462,30 @@ bool frmMainBrowse::eventFilter(QObject* watched, QEvent* event) {
     if (!folder && !pages)
         return false;
     switch (event->type()) {
-    case QEvent::FocusIn:
+    case QEvent::FocusIn: {
         mActiveList = folder ? QStringLiteral("lvFolder") : QStringLiteral("lvPages");
+        // A focus the user gives the list (Tab, a shortcut, or coming back to it from a dialog or
+        // a menu) counts as a click: the arrow keys show the photo again. The focus the program
+        // moves (at start, after a drop) leaves the preview alone.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool back = (reason == Qt::ActiveWindowFocusReason ||
+                           reason == Qt::PopupFocusReason) &&
+                          mFocusAwayFrom == watched;
+        if (back || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+            reason == Qt::ShortcutFocusReason)
+            w.mSkipPreview = false;
+        mFocusAwayFrom = nullptr;
         break;
-    case QEvent::FocusOut:
+    }
+    case QEvent::FocusOut: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool away =
+            reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+        mFocusAwayFrom = away ? static_cast<QWidget*>(watched) : nullptr;
         if (pages && watched == w.lvPages)
             w.mSkipPreview = true;
         break;
+    }
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;

@@ -219,6 +219,8 @@ class frmMainBrowse : public QObject {
     QSize mShownReducedSize; // and the reduced picture's own
     bool mRefitting = false; // a reduced picture is being decoded again for a larger pane
     QString mLoadingFile;    // the clicked file being decoded on a worker
+    // The file panel tells why a row of the folder view cannot be shown.
+    bool mFolderRowFailureShown = false;
     quint64 mLoadTicket = 0; // counts the rows asked for; a decode for an older one is dropped
     // The same count for the decoding threads.
     std::shared_ptr<std::atomic<quint64>> mLatestTicket = std::make_shared<std::atomic<quint64>>(0);
@@ -238,4 +240,6 @@ class frmMainBrowse : public QObject {
     // The row at the top of the scrolled folder view while followed changes go in.
     QPersistentModelIndex mFollowedTop;
     QPointer<QWidget> mDropPlace; // the landing line of rows dragged inside the basket
+    // The list that lost the focus to another window or a menu, until the focus comes back.
+    QPointer<QWidget> mFocusAwayFrom;
 };

@@ -277,6 +277,7 @@ void frmMainBrowse::subShowDecodedRow(QStandardItemModel& list, int row, const Q
         else
             w.sbPanel(QStringLiteral("filename"))
                 ->setTextKeepingTail(unreadable, QFileInfo(path).fileName().size());
+        mFolderRowFailureShown = folderRow && !unreadable.isEmpty();
         w.sbPanel(QStringLiteral("pages"))->setText(QString());
         w.sbPanel(QStringLiteral("resolution"))->setText(QString());
         w.sbPanel(QStringLiteral("metadata"))->setText(QStringLiteral("No metadata"));
@@ -456,6 +457,7 @@ bool frmMainBrowse::fncShowPrepared(const QString& path, PreviewLoader::Prepared
     box.Tag = path;
     w.PicTiff->setProperty("Tag", path);
     w.sbPanel(QStringLiteral("filename"))->setText(info.fName32bit());
+    mFolderRowFailureShown = false;
     w.ibMain->show();
     w.subResize();
     // In the edit view the photo shown is the one every preview starts from.

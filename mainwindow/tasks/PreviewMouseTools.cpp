@@ -101,10 +101,27 @@ PreviewMouseTools::Outcome PreviewMouseTools::fncMouseDown(QPoint at) {
     return outcome;
 }
 
+void PreviewMouseTools::subCaptionCorners(Outcome& outcome) const {
+    outcome.startCaption = fncCropPointCaption(mSelection.startCorner());
+    outcome.endCaption = fncCropPointCaption(mSelection.endCorner());
+}
+
+namespace {
+
+bool fncHandleDrag(RectSelection::State state) {
+    return state == RectSelection::State::Resizing || state == RectSelection::State::Moving;
+}
+
+} // namespace
+
 PreviewMouseTools::Outcome PreviewMouseTools::fncMouseMove(QPoint at) {
     Outcome outcome;
-    if (mMouseMode == MouseMode::RectSelect)
+    if (mMouseMode == MouseMode::RectSelect) {
         outcome.pointer = mSelection.fncMouseMove(at.x(), at.y());
+        // A handle or the whole rectangle dragged after the first drag: the labels follow it.
+        if (!mCropMouseArmed && fncHandleDrag(mSelection.state()))
+            subCaptionCorners(outcome);
+    }
     outcome.colour = fncPickColour(at);
     if (mCropMouseArmed)
         outcome.endCaption = fncCropPointCaption(at);
@@ -116,9 +133,10 @@ PreviewMouseTools::Outcome PreviewMouseTools::fncMouseUp(QPoint at) {
     if (mMouseMode == MouseMode::RectSelect) {
         const RectSelection::State before = mSelection.state();
         mSelection.subMouseUp();
-        if (before == RectSelection::State::Drawing || before == RectSelection::State::Resizing ||
-            before == RectSelection::State::Moving)
+        if (before == RectSelection::State::Drawing || fncHandleDrag(before))
             subTakeSelection();
+        if (!mCropMouseArmed && fncHandleDrag(before))
+            subCaptionCorners(outcome);
     }
     if (mCropMouseArmed) {
         outcome.endCaption = fncCropPointCaption(at);

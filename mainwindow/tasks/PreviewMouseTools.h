@@ -92,6 +92,8 @@ class PreviewMouseTools {
   private:
     std::optional<modConvert::OleColor> fncPickColour(QPoint at) const;
     void subTakeSelection();
+    // The crop labels show the selection's corners.
+    void subCaptionCorners(Outcome& outcome) const;
 
     ImageBox& mBox;
     MouseMode mMouseMode = MouseMode::None;

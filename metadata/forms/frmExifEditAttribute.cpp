@@ -45,12 +45,15 @@ void frmExifEditAttribute::subSetupEditAttribute() {
         txtValue->setPlainText(gAttributeValue.toString());
         txtValue->moveCursor(QTextCursor::End);
         metadatadialogs::subShowValueControl(this, *this, false);
+        // The attribute's name cannot be changed here: typing goes into its value.
+        txtValue->setFocus();
         return;
     }
     const QDateTime old = gAttributeValue.toDateTime();
     ucDateTime->setDateSelected(old.isValid() ? old.date().startOfDay()
                                               : QDateTime::currentDateTime());
     metadatadialogs::subShowValueControl(this, *this, true);
+    ucDateTime->setFocus();
 }
 
 void frmExifEditAttribute::cmdOK_Click() {

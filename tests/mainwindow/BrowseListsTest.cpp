@@ -166,6 +166,20 @@ TEST_F(BrowseWindowTest, DropsFromOtherProgramsAreRefused) {
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }
 
+TEST_F(BrowseWindowTest, AnUnreadableFileListedFirstKeepsTheRowsAsTallAsThumbnails) {
+    QFile damaged(photos.path("0-damaged.jpg"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("no photo");
+    damaged.close();
+    startAndList(photos.dir.path());
+    ASSERT_EQ(folderRow("0-damaged.jpg"), 0);
+    const int thumbnail = w->lvFolder->iconSize().height();
+    for (int r = 0; r < w->lvFolderModel.rowCount(); ++r) {
+        const QRect place = w->lvFolder->visualRect(w->lvFolderModel.index(r, 0));
+        EXPECT_GE(place.height(), thumbnail) << r;
+    }
+}
+
 TEST_F(BrowseWindowTest, AnUnreadableFileIsListedInTheIconViewAndItsAddSaysWhy) {
     startAndList(photos.dir.path());
     const int broken = folderRow("broken.jpg");

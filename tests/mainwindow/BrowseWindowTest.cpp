@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QColorSpace>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -453,6 +454,66 @@ TEST_F(BrowseWindowTest, KeysMouseAndSortingWithRealEvents) {
     QTest::keyClick(w->lvPages, Qt::Key_Delete);
     EXPECT_EQ(column(w->lvPagesModel, BasketItem::FileName), (QStringList{"dunes"}));
     EXPECT_EQ(panel("queue"), "1 file(s) in basket");
+}
+
+TEST_F(BrowseWindowTest, TheArrowsShowThePhotoOnceTheUserGaveTheListTheFocus) {
+    startAndList(photos.dir.path());
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    const auto focused = [] { return QApplication::focusWidget(); };
+    const auto press = [&](Qt::Key key) {
+        QTest::keyClick(focused(), key);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncPreviewSettled(); }));
+    };
+    // Shift+Tab and Tab, as the user leaves the list and comes back to it.
+    const auto tabOutAndBack = [&](QWidget* list) {
+        QTest::keyClick(focused(), Qt::Key_Tab, Qt::ShiftModifier);
+        ASSERT_NE(focused(), list);
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        ASSERT_EQ(focused(), list);
+    };
+
+    // At start the focus the program gives shows nothing, until a click or a focus the user gives.
+    QTreeView* folder = w->lvFolder;
+    folder->setFocus(Qt::OtherFocusReason);
+    folder->setCurrentIndex(w->lvFolderModel.index(folderRow("beach.jpg"), 0));
+    press(Qt::Key_Down);
+    EXPECT_TRUE(b->fncShownFile().isEmpty());
+    EXPECT_FALSE(w->CmdPreviewEdit->isEnabled());
+    tabOutAndBack(folder);
+    press(Qt::Key_Down);
+    EXPECT_EQ(b->fncShownFile(), photos.path("dunes.png"));
+    EXPECT_EQ(panel("filename"), "dunes.png");
+    EXPECT_TRUE(w->CmdPreviewEdit->isEnabled());
+    // Home, End and the page keys move without showing.
+    press(Qt::Key_End);
+    EXPECT_EQ(folder->currentIndex().row(), folderRow("scan.tif"));
+    EXPECT_EQ(b->fncShownFile(), photos.path("dunes.png"));
+
+    // The basket: it loses the focus to a dialog, and the arrows show the photo once it is back.
+    selectFolderRows({"beach.jpg", "dunes.png"});
+    w->cmdAddToQueue->click();
+    ASSERT_EQ(w->lvPagesModel.rowCount(), 2);
+    QTreeView* basket = w->lvPages;
+    basket->setFocus(Qt::OtherFocusReason);
+    QTest::mouseClick(basket->viewport(), Qt::LeftButton, {},
+                      basket->visualRect(w->lvPagesModel.index(0, 0)).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncShownFile() == photos.path("beach.jpg"); }));
+    {
+        QDialog dialog(w);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        dialog.close();
+    }
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focused() == basket; }));
+    press(Qt::Key_Down);
+    EXPECT_EQ(b->fncShownFile(), photos.path("dunes.png"));
+    EXPECT_EQ(panel("filename"), "dunes.png");
+    tabOutAndBack(basket);
+    press(Qt::Key_Up);
+    EXPECT_EQ(b->fncShownFile(), photos.path("beach.jpg"));
+    EXPECT_EQ(panel("filename"), "beach.jpg");
 }
 
 TEST_F(BrowseWindowTest, ClosingTheWindowStopsARunningListing) {

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSaveFile>
@@ -233,6 +234,38 @@ TEST_F(FolderFollowTest, AClickOnTheShownFolderAndF5ListItAgain) {
     EXPECT_TRUE(listedAgain([&] { QTest::keyClick(w->lvFolder, Qt::Key_F5); }));
     EXPECT_EQ(b->fncCurrentFolder(), folder.path());
     EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
+}
+
+// A folder removed and made again is followed again by itself; why a row of a folder left cannot
+// be shown goes from the status bar with it.
+TEST_F(FolderFollowTest, AFolderMadeAgainIsFollowedAndAFailureOfTheFolderLeftIsForgotten) {
+    const QString shoots = folder.filePath(QStringLiteral("shoots"));
+    ASSERT_TRUE(QDir().mkpath(shoots));
+    QFile broken(shoots + QStringLiteral("/broken.jpg"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("no photo");
+    broken.close();
+    startAndList(shoots);
+    ASSERT_EQ(w->lvFolderModel.rowCount(), 1);
+    b->subShowFileInfo(w->lvFolderModel, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncPreviewSettled(); }));
+    ASSERT_TRUE(panel("filename").startsWith("broken.jpg cannot be shown: "));
+    list(folder.path());
+    EXPECT_EQ(panel("filename"), "No file selected");
+
+    list(shoots);
+    ASSERT_TRUE(QDir(shoots).removeRecursively());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return panel("folder").endsWith("the folder is no longer there"); }, 20000));
+    EXPECT_TRUE(settlesAt(0));
+    ASSERT_TRUE(QDir().mkpath(shoots));
+    QFile::copy(photos.path("beach.jpg"), shoots + QStringLiteral("/again.jpg"));
+    ASSERT_TRUE(settlesAt(1));
+    EXPECT_EQ(w->lvFolderModel.item(0)->text(), "again.jpg");
+    EXPECT_EQ(panel("folder"), "Current Folder - " + shoots);
+    // Followed again: a file added now shows too.
+    write(QStringLiteral("shoots/later.jpg"));
+    EXPECT_TRUE(settlesAt(2));
 }
 
 } // namespace

@@ -38,6 +38,8 @@ void addAttribute(const QString& name, const QString& value) {
 // Plays the edit dialog in text mode.
 void editText(const QString& value) {
     shell::subWhenModal<frmExifEditAttribute>([value](frmExifEditAttribute* d) {
+        // The dialog opens with the keyboard in the value, not in the read-only name.
+        EXPECT_EQ(d->focusWidget(), d->txtValue);
         d->txtValue->selectAll();
         QTest::keyClicks(d->txtValue, value);
         d->cmdOK->click();

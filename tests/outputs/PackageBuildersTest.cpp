@@ -3,6 +3,7 @@
 // nothing to include; the task list and the greeting's size limit; the dialogs' settings rules.
 #include "../mainwindow/EventLoopGaps.h"
 #include "BatchPipeline.h"
+#include "Cancellation.h"
 #include "ImageBox.h"
 #include "ListRoles.h"
 #include "PackageReader.h"
@@ -25,6 +26,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
+#include <atomic>
 
 using namespace modScreensaver;
 
@@ -209,6 +212,37 @@ TEST_F(PackageBuilders, FourKindsFromABasketWhoseSecondPhotoVanished) {
     }
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
     EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
+}
+
+// A build cancelled while a worker writes a photo's temporary JPEG: the worker's save stops part
+// way, and its file in Temp goes with it (the fixture checks that Temp is left as it was).
+TEST_F(PackageBuilders, ASaveStoppedPartWayLeavesNoTemporaryFile) {
+    const QString photo = addPhoto(QStringLiteral("large.jpg"), QSize(6000, 4000), 5);
+    const QString temp = modAppPaths::fncTempFolder();
+    cancellation::Token token;
+    bool stopped = false;
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+        const cancellation::Scope scope(&token);
+        ImageBox own;
+        PackageJob workerJob = job();
+        workerJob.box = &own;
+        try {
+            (void)SaveTempJPEG(workerJob, photo, 1, 90, 0, nullptr);
+        } catch (const cancellation::Cancelled&) {
+            stopped = true;
+        }
+        done = true;
+    });
+    // Cancel is pressed once the file is there: while the photo is encoded into it.
+    while (!token.requested() && !done) {
+        for (const QString& name : filesIn(temp))
+            if (!tempBefore.contains(name) && name.startsWith(QStringLiteral("temp0001-")))
+                token.request();
+        std::this_thread::yield();
+    }
+    worker.join();
+    EXPECT_TRUE(stopped) << "the encode ran to its end before the cancel";
 }
 
 TEST_F(PackageBuilders, CancelDuringRowTwoGivesACompletePackageOfRowsOneAndTwoAndSaysSo) {

@@ -4,6 +4,7 @@
 #include "EditViewFixture.h"
 #include "MainWindowBasketMenu.h"
 #include "MainWindowOutputs.h"
+#include "FolderTree.h"
 #include "MainWindowWidgets.h"
 #include "SourceCommands.h"
 #include "frmHolders.h"
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QTabBar>
+#include <cmath>
 
 namespace {
 
@@ -143,6 +145,37 @@ TEST_F(KeyboardWindowTest, TabReachesEveryButtonAndMenuHeaderPaneByPane) {
         plainLook.save(testsupport::screensDir() + "/plain-" + stop->objectName() + ".png");
     }
 
+    // The header's focus frame stands out from the header's colour (3:1 at the least).
+    {
+        const auto luminance = [](QRgb c) {
+            const auto channel = [](int v) {
+                const double s = v / 255.0;
+                return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) +
+                   0.0722 * channel(qBlue(c));
+        };
+        ASSERT_TRUE(tabTo(w.lblQueue));
+        const QImage focusedLook = w.lblQueue->grab().toImage();
+        QTest::keyClick(w.lblQueue, Qt::Key_Tab);
+        const QImage plainLook = w.lblQueue->grab().toImage();
+        int framePixels = 0;
+        double weakest = 21;
+        for (int y = 0; y < focusedLook.height(); ++y)
+            for (int x = 0; x < focusedLook.width(); ++x) {
+                const QRgb on = focusedLook.pixel(x, y);
+                const QRgb off = plainLook.pixel(x, y);
+                if (on == off)
+                    continue;
+                ++framePixels;
+                const double a = luminance(on) + 0.05;
+                const double b = luminance(off) + 0.05;
+                weakest = std::min(weakest, std::max(a, b) / std::min(a, b));
+            }
+        EXPECT_GT(framePixels, 0);
+        EXPECT_GE(weakest, 3.0);
+    }
+
     // The task basket's header and its buttons are stops while its tab shows.
     w.tbsBrowse->setFocus(Qt::TabFocusReason);
     QTest::keyClick(w.tbsBrowse, Qt::Key_Right);
@@ -220,6 +253,13 @@ TEST_F(KeyboardWindowTest, TheMenuKeyAndShiftF10OpenTheRowMenusAtTheCurrentRow) 
 
     QMenu* basket = fncBasketMenu(w);
     ASSERT_NE(basket, nullptr);
+    // A current row left unselected is selected first, so the menu's commands act on it.
+    w.lvPages->selectionModel()->clearSelection();
+    QTest::keyClick(w.lvPages, Qt::Key_Menu);
+    ASSERT_TRUE(QTest::qWaitFor([basket] { return basket->isVisible(); }));
+    EXPECT_TRUE(w.lvPages->selectionModel()->isRowSelected(0, {}));
+    EXPECT_TRUE(basket->actions().first()->isEnabled()) << "the row's own commands";
+    escapeMenu();
     for (const auto& [key, modifiers] :
          {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
         QTest::keyClick(w.lvPages, key, modifiers);
@@ -247,6 +287,32 @@ TEST_F(KeyboardWindowTest, TheMenuKeyAndShiftF10OpenTheRowMenusAtTheCurrentRow) 
     EXPECT_EQ(w.mLastPopupPos, w.lvFolder->viewport()->mapTo(
                                    &w, QPoint(folderRow.left() + 8, folderRow.center().y() + 4)));
     escapeMenu();
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+}
+
+TEST_F(KeyboardWindowTest, TabInTheEditViewStopsOnlyWhereTheUserSees) {
+    writePhoto(QStringLiteral("a.jpg"), 640, 480);
+    frmMain& w = startActive();
+    click(w.CmdPreviewEdit);
+    ASSERT_EQ(w.fncViewState(), frmMain::ViewState::Edit);
+    chooseTask(QStringLiteral("Text"));
+    const QList<QWidget*> round = tabRound(w.Label4);
+    EXPECT_TRUE(round.contains(w.eb));
+    EXPECT_TRUE(round.contains(w.cmdOK));
+    // The panes the preview covers are no stops, nor is anything inside them.
+    const QList<QWidget*> covered{w.PicFolder, w.PicQueue, w.picBrowse, w.PicMetadata};
+    for (QWidget* stop : round) {
+        EXPECT_TRUE(stop->isVisible()) << stop->objectName().toStdString();
+        for (QWidget* pane : covered)
+            EXPECT_FALSE(pane == stop || pane->isAncestorOf(stop))
+                << stop->objectName().toStdString() << " in " << pane->objectName().toStdString();
+    }
+    // Back in the explorer view, every pane is there to reach again.
+    click(w.CmdPreviewEdit);
+    ASSERT_EQ(w.fncViewState(), frmMain::ViewState::Explorer);
+    const QList<QWidget*> back = tabRound(w.tbsBrowse);
+    for (QWidget* list : QList<QWidget*>{w.ftvBrowse, w.lvFolder, w.lvPages, w.lvExif})
+        EXPECT_TRUE(back.contains(list)) << list->objectName().toStdString();
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }
 

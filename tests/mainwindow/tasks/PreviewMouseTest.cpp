@@ -120,6 +120,9 @@ TEST_F(PreviewMouseTest, ASelectionOnAPreviewAtOwnSizeCropsExactlyThatRectangle)
     EXPECT_EQ(tasks().mouseTools().mode(), MouseMode::RectSelect);
     EXPECT_EQ(tasks().mouseTools().selection().state(), RectSelection::State::Armed);
     drag(w.ibMain, {20, 10}, {120, 90});
+    // The labels follow the corners the drag moved.
+    EXPECT_EQ(crop.lblSelectRegionStart->text(), QStringLiteral("X : 20 ; Y : 10"));
+    EXPECT_EQ(crop.lblSelectRegionEnd->text(), QStringLiteral("X : 120 ; Y : 90"));
     click(w.cmdOK);
     ASSERT_EQ(w.lvEditBatch.rowCount(), 1);
     EXPECT_EQ(cropParams(fncTaskRecordAt(w.lvEditBatch, 0).p), "False,20,10,120,90,,,,");

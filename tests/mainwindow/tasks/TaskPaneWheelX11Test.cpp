@@ -58,3 +58,33 @@ TEST_F(TaskPaneWheelX11Test, TheWheelAnywhereOverTheTextPanelScrollsThePane) {
     EXPECT_EQ(text->ComboFontFamily->currentIndex(), family)
         << "the wheel over a list the user is not working in moves the pane, not the list";
 }
+
+TEST_F(TaskPaneWheelX11Test, AListOrBoxTakesTheWheelOnlyWithTheFocus) {
+    writePhoto(QStringLiteral("a.jpg"), 968, 787);
+    frmMain& w = start();
+    w.resize(1280, 800);
+    click(w.CmdPreviewEdit);
+    chooseTask(QStringLiteral("Text"));
+    TextPanel* text = panels().picText;
+    QComboBox* position = text->cboPosition;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return position->isVisible(); }));
+    // Active, as the window the user works in is: a control given the focus has it.
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const int chosen = position->currentIndex();
+    // Notch after notch over the list as the pane moves it: the pane scrolls, the list keeps its
+    // choice and never takes the focus from the wheel.
+    for (int notch = 0; notch < 3; ++notch) {
+        SCOPED_TRACE(notch);
+        const int top = position->mapTo(w.eb, QPoint(0, 0)).y();
+        turnWheelDownOver(position);
+        (void)QTest::qWaitFor([&] { return position->mapTo(w.eb, QPoint(0, 0)).y() < top; }, 2000);
+        EXPECT_EQ(position->currentIndex(), chosen);
+        EXPECT_FALSE(position->hasFocus());
+    }
+    // Reached by Tab, it is the control the user works in: the wheel then chooses in it.
+    position->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return position->hasFocus(); }));
+    turnWheelDownOver(position);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return position->currentIndex() != chosen; }, 5000));
+}
