@@ -657,8 +657,14 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
         const bool keepMakerNote = exifentries::carriesMakerNote(metadata.exif) &&
                                    exifentries::holdsMakerNote(sourceBlock);
         Exiv2::ExifData exif;
+        // Sub-images a JPEG's or PNG's block holds stay where they were, and their pointer with
+        // them.
+        const auto subImagesKept = [&sourceBlock](const Exiv2::Exifdatum& datum) {
+            return !sourceBlock.isEmpty() && datum.groupName() == "Image" &&
+                   datum.tagName() == "SubIFDs";
+        };
         for (const auto& datum : metadata.exif) {
-            if (isImageStructureTag(datum) ||
+            if ((isImageStructureTag(datum) && !subImagesKept(datum)) ||
                 (keepMakerNote && exifentries::belongsToMakerNote(datum)))
                 continue;
             // A TIFF's second directory is a page of its own, not a thumbnail of the first.
