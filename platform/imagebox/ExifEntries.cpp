@@ -4,6 +4,7 @@
 #include "PngExifChunk.h"
 
 #include <QCoreApplication>
+#include <QtEndian>
 #include <algorithm>
 #include <set>
 #include <unordered_map>
@@ -65,6 +66,10 @@ std::string makerGroupOf(const QByteArray& block) {
 } // namespace
 
 namespace {
+
+// The entries of a Minolta note that tell where its preview image lies.
+constexpr quint32 kPreviewStart = 0x0088;
+constexpr quint32 kPreviewLength = 0x0089;
 
 // The library looks a group up by its name among a hundred; a maker note holds thousands of
 // entries of a few groups.
@@ -241,6 +246,34 @@ QStringList missedIn(const QByteArray& block, const Exiv2::ExifData& exif) {
             missed << name;
     }
     return missed;
+}
+
+bool previewPastBlock(const QByteArray& block) {
+    const auto layout = exifblock::read(block);
+    if (!layout || !layout->makerNote || !makeOf(block).toUpper().contains("MINOLTA"))
+        return false;
+    // The note is a directory of its own, its offsets counted from the TIFF header.
+    const bool big = layout->bigEndian;
+    const auto number = [&block, big](quint32 at, int bytes) -> quint32 {
+        const auto* p = reinterpret_cast<const uchar*>(block.constData()) + at;
+        if (bytes == 2)
+            return big ? qFromBigEndian<quint16>(p) : qFromLittleEndian<quint16>(p);
+        return big ? qFromBigEndian<quint32>(p) : qFromLittleEndian<quint32>(p);
+    };
+    const exifblock::Region note = *layout->makerNote;
+    const quint32 count = number(note.offset, 2);
+    std::optional<quint32> start, length;
+    for (quint32 i = 0; i < count && note.offset + 2 + 12 * (i + 1) <= note.end(); ++i) {
+        const quint32 at = note.offset + 2 + 12 * i;
+        const quint32 tag = number(at, 2);
+        if (number(at + 2, 2) != 4 || number(at + 4, 4) != 1) // one LONG
+            continue;
+        if (tag == kPreviewStart)
+            start = number(at + 8, 4);
+        else if (tag == kPreviewLength)
+            length = number(at + 8, 4);
+    }
+    return start && length && *length > 0 && quint64(*start) + *length > quint64(block.size());
 }
 
 QString makerNoteLostToMake(const QByteArray& source, const QByteArray& block) {

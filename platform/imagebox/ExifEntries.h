@@ -54,6 +54,10 @@ exifblock::Contents contentsOf(const Exiv2::ExifData& exif, Exiv2::ByteOrder ord
 // the written block does not find, the maker note's own entries aside.
 QStringList missedIn(const QByteArray& block, const Exiv2::ExifData& exif);
 
+// Whether the block's maker note names a preview image that lies past the block's end: some
+// cameras store it after the picture's, where a new file has other bytes.
+bool previewPastBlock(const QByteArray& block);
+
 // Why the maker note kept from `source` would be lost under the Make the written `block` names,
 // or empty. Readers tell a maker's note by Make: a note written under a Make other than the
 // source's is lost to the name, whatever one library made of it before. A Make that did not

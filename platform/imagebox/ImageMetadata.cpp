@@ -774,10 +774,16 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
                 *error = own->error;
                 return {};
             }
-            if (!missed.isEmpty() && leftOut)
-                *leftOut = tr("The EXIF was saved without %1: its block cannot hold them as they "
-                              "were stored.")
-                               .arg(missed.join(QStringLiteral(", ")));
+            QStringList lost;
+            if (!missed.isEmpty())
+                lost << tr("The EXIF was saved without %1: its block cannot hold them as they "
+                           "were stored.")
+                            .arg(missed.join(QStringLiteral(", ")));
+            if (jpeg && fresh && keepMakerNote && exifentries::previewPastBlock(sourceBlock))
+                lost << tr("The maker note's preview image, stored after the picture's end, was "
+                           "not saved with the new picture.");
+            if (!lost.isEmpty() && leftOut)
+                *leftOut = lost.join(QLatin1Char(' '));
             // The library writes the rest; the EXIF block goes in below.
             write(Exiv2::ExifData());
         } else {
