@@ -3,6 +3,7 @@
 // corpus lies beside the checkout (../shared/corpus); without it the test skips.
 #include "ConvertedPng.h"
 #include "ImageBox.h"
+#include "JpegSegments.h"
 #include "TaskEngineFixtures.h"
 #include "TestSupport.h"
 #include "modINI.h"
@@ -690,4 +691,37 @@ TEST_F(CameraMakerNoteTest, AnUnchangedXmpPacketIsKeptByteForByte) {
     const BatchItemResult& item = saved.at(source);
     ASSERT_EQ(item.outcome, Outcome::Saved) << item.reason.toStdString();
     EXPECT_EQ(packetOf(item.output).toStdString(), packetOf(source).toStdString());
+}
+
+// An old camera's heap of its own (APP0 "HEAPJPGM", offsets counted from its start) goes into the
+// new picture as it was.
+TEST_F(CameraMakerNoteTest, AnOldCamerasHeapSegmentIsKept) {
+    const QString source = dir.filePath(QStringLiteral("heap.jpg"));
+    {
+        ImageBox box;
+        ASSERT_TRUE(box.setBitmapHandle(testsupport::makePhoto(64, 48, 7)));
+        ASSERT_TRUE(box.ExifSetTag(QStringLiteral("Make"), QStringLiteral("Canon")));
+        ASSERT_TRUE(box.SaveFile(source));
+    }
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray jpeg = file.readAll();
+    file.close();
+    const QByteArray heap = QByteArray("II\x1a\0\0\0HEAPJPGM", 14) + QByteArray(40, '\x5a');
+    const QByteArray segment = QByteArray("\xFF\xE0", 2) + char((heap.size() + 2) >> 8) +
+                               char((heap.size() + 2) & 0xFF) + heap;
+    jpeg.insert(2, segment);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(jpeg);
+    file.close();
+    ASSERT_EQ(jpegsegments::cameraHeap(jpeg), heap);
+
+    const auto saved = rows({source});
+    const BatchItemResult& item = saved.at(source);
+    ASSERT_EQ(item.outcome, Outcome::Saved) << item.reason.toStdString();
+    QFile output(item.output);
+    ASSERT_TRUE(output.open(QIODevice::ReadOnly));
+    const QByteArray written = output.readAll();
+    EXPECT_EQ(jpegsegments::cameraHeap(written), heap);
+    EXPECT_FALSE(jpegsegments::exifBlock(written).isEmpty());
 }
