@@ -450,7 +450,8 @@ TEST_F(CameraMakerNoteTest, EveryCameraPhotoIsSavedWithItsMakerNoteAsWritten) {
 // names what went.
 TEST_F(CameraMakerNoteTest, OddBlocksKeepWhatAReaderSawOrNameIt) {
     QStringList photos;
-    for (const char* base : {"exiv2-bug1202.jpg", "exiv2-bug495.jpg"}) {
+    // Two bodies with maker notes, in either byte order, and a block without one.
+    for (const char* base : {"exiv2-bug1202.jpg", "exiv2-bug495.jpg", "exiv2-bug501.jpg"}) {
         QFile file(testsupport::corpusPath(QStringLiteral("exiv2-test-data/") + base));
         if (!file.open(QIODevice::ReadOnly))
             GTEST_SKIP() << "no corpus beside the checkout";
