@@ -2,9 +2,12 @@
 // per image and a total:
 //   batchbench [--tasks FILE.tbf] --out DIR [--quality N] [--naming 0|1|2] [--prefix TOKEN]
 //              [--suffix TOKEN] [--generic NAME] [--overwrite] [--progressive] [--grey]
-//              [--photos N] [--budget MIB] PHOTO...
-// Without --tasks the photos are only re-encoded. --photos limits the photos worked on at once
-// (default: one per core), --budget the memory of the photos in flight (default 1024 MiB).
+//              [--photos N] [--budget MIB] [--exif-template FILE.xiff]
+//              [--iptc-template FILE] PHOTO...
+// Without --tasks the photos are only re-encoded. --exif-template and --iptc-template stamp each
+// photo with the template, as the batch's metadata settings do. --photos limits the photos worked
+// on at once (default: one per core), --budget the memory of the photos in flight (default 1024
+// MiB).
 //   batchbench --kinds PHOTO
 // times every task kind alone on the photo (decoded once, each kind on a copy the box owns, as
 // in the batch) and prints the median wall and CPU milliseconds of five runs of each.
@@ -462,8 +465,15 @@ int main(int argc, char** argv) {
         QStringLiteral("exif-from"),
         QStringLiteral("With --make-maker-note-pair: the camera file whose EXIF the pair carries."),
         QStringLiteral("file"));
+    const QCommandLineOption exifTemplate(QStringLiteral("exif-template"),
+                                          QStringLiteral("EXIF template applied to every photo."),
+                                          QStringLiteral("file"));
+    const QCommandLineOption iptcTemplate(QStringLiteral("iptc-template"),
+                                          QStringLiteral("IPTC template applied to every photo."),
+                                          QStringLiteral("file"));
     parser.addOptions({tasks, out, quality, naming, prefix, suffix, generic, overwrite, progressive,
-                       grey, photos, budget, kinds, makeSet, makePair, exifFrom});
+                       grey, photos, budget, kinds, makeSet, makePair, exifFrom, exifTemplate,
+                       iptcTemplate});
     parser.addPositionalArgument(QStringLiteral("photos"), QStringLiteral("Photos to process."));
     parser.process(app);
     if (parser.isSet(makeSet))
@@ -510,6 +520,13 @@ int main(int argc, char** argv) {
     s.DestinationFolder = QDir(parser.value(out)).absolutePath();
     s.Overwrite = parser.isSet(overwrite) ? 1 : 0;
     s.ProcessTasks = lvEditBatch.rowCount() > 0 ? 1 : 0;
+    const auto stamp = [&parser](const QCommandLineOption& option, setup::Byte& import,
+                                 QString& path) {
+        import = parser.isSet(option) ? 1 : 0;
+        path = import ? QFileInfo(parser.value(option)).absoluteFilePath() : QString();
+    };
+    stamp(exifTemplate, s.ImportEXIF, s.EXIFTemplate);
+    stamp(iptcTemplate, s.ImportIPTC, s.IPTCTemplate);
     QDir().mkpath(s.DestinationFolder);
 
     batchpipeline::gLimits().photos = parser.value(photos).toInt();

@@ -129,6 +129,8 @@ class Walker {
         if (which == Directory::Image && hasNext)
             if (const quint32 next = get32(m_block, tableEnd, big); next != 0)
                 directory(Directory::Thumbnail, next);
+        if (which == Directory::Thumbnail && hasNext)
+            m_layout.afterThumbnail = get32(m_block, tableEnd, big);
     }
 
     const QByteArray& m_block;
@@ -324,10 +326,11 @@ QByteArray write(const Contents& contents, QString* why) {
     const bool big = contents.bigEndian;
     const std::optional<Layout> source =
         contents.source.isEmpty() ? std::nullopt : read(contents.source);
-    const bool keepsMakerNote =
-        source && contents.makerNote.size > 4 && contents.makerNote.offset >= kHeaderSize &&
-        contents.makerNote.end() <= quint32(contents.source.size()) && source->bigEndian == big;
-    if (!contents.source.isEmpty() && !keepsMakerNote) {
+    const bool keepsSource = source && source->bigEndian == big;
+    const bool keepsMakerNote = keepsSource && contents.makerNote.size > 4 &&
+                                contents.makerNote.offset >= kHeaderSize &&
+                                contents.makerNote.end() <= quint32(contents.source.size());
+    if (contents.makerNote.size > 0 && !keepsMakerNote) {
         *why = tr("The maker note does not lie inside its EXIF block.");
         return {};
     }
@@ -341,11 +344,24 @@ QByteArray write(const Contents& contents, QString* why) {
     QByteArray block;
     QList<Region> freeRuns;
     quint32 tail = kHeaderSize;
-    if (keepsMakerNote) {
+    std::optional<quint32> chainOn;
+    if (keepsSource) {
         // The source's standard structure is laid out anew; its bytes are cleared so that nothing
-        // dropped from it stays behind. The note and every byte no directory names stay put.
+        // dropped from it stays behind, a maker note not written among them. The note and every
+        // byte no directory names stay put.
         block = contents.source;
-        freeRuns = mergedWithout(source->structure, contents.makerNote);
+        QList<Region> cleared = source->structure;
+        if (source->makerNote && !keepsMakerNote)
+            cleared.push_back(*source->makerNote);
+        freeRuns = mergedWithout(cleared, keepsMakerNote ? contents.makerNote : Region{});
+        // A directory after the thumbnail's stays where it was, and so does the way to it, where
+        // it lies outside what is laid out anew.
+        const quint32 next = source->afterThumbnail;
+        if (next >= kHeaderSize && quint64(next) + 2 <= quint64(block.size()) &&
+            std::none_of(cleared.begin(), cleared.end(), [next](const Region& region) {
+                return next + 2 > region.offset && next < region.end();
+            }))
+            chainOn = next;
         for (const Region& run : freeRuns)
             std::fill(block.begin() + run.offset, block.begin() + run.end(), '\0');
         freeRuns.removeIf([](const Region& run) { return run.end() <= kHeaderSize; });
@@ -358,9 +374,10 @@ QByteArray write(const Contents& contents, QString* why) {
             freeRuns.removeLast();
         }
         block.truncate(tail);
-        insertSorted(
-            photo, Entry{kMakerNote, 7, contents.makerNote.size,
-                         contents.source.mid(contents.makerNote.offset, contents.makerNote.size)});
+        if (keepsMakerNote)
+            insertSorted(photo, Entry{kMakerNote, 7, contents.makerNote.size,
+                                      contents.source.mid(contents.makerNote.offset,
+                                                          contents.makerNote.size)});
     } else {
         block = QByteArray(kHeaderSize, '\0');
     }
@@ -422,13 +439,15 @@ QByteArray write(const Contents& contents, QString* why) {
             else
                 put32(table, at + 8, valueAt[std::size_t(d)][i].value_or(0), big);
         }
-        const quint32 next =
-            d == Directory::Image && !thumbnail.isEmpty() ? pointerTo(Directory::Thumbnail) : 0;
+        const quint32 next = d == Directory::Image && !thumbnail.isEmpty()
+                                 ? pointerTo(Directory::Thumbnail)
+                             : d == Directory::Thumbnail ? chainOn.value_or(0)
+                                                         : 0;
         put32(table, quint32(table.size()) - 4, next, big);
         return table;
     };
 
-    if (source) {
+    if (keepsSource) {
         for (int d = 0; d < kDirectoryCount; ++d) {
             const auto& before = source->directories[std::size_t(d)];
             const auto& list = entries[std::size_t(d)];

@@ -59,6 +59,9 @@ struct Layout {
     std::array<QList<std::optional<quint32>>, kDirectoryCount> valuesAt;
     std::optional<Region> makerNote;
     std::optional<Region> thumbnail;
+    // Where the thumbnail directory's chain leads on (a further directory no standard walk
+    // reads), or 0.
+    quint32 afterThumbnail = 0;
     // Every byte that belongs to the standard structure: the header, the directories and the
     // values and thumbnail they point at. A new block lays these out again.
     QList<Region> structure;
@@ -75,9 +78,11 @@ struct Contents {
     // place and the maker note, which the writer sets.
     std::array<QList<Entry>, kDirectoryCount> directories;
     QByteArray thumbnail; // the JPEG of the thumbnail directory, or empty
-    // The block the maker note comes from and where the note lies in it: the note and the bytes
-    // of that block outside its standard structure are written where they were. Without a
-    // source, no maker note is written.
+    // The block the photo stored, and where its maker note lies in it (an empty region: no note
+    // is written). Every byte of it outside its standard structure and the note is written where
+    // it was: what no standard directory names (a private directory, sub-images, a directory
+    // after the thumbnail's) stays where its pointers lead, and the thumbnail directory's chain
+    // still leads to what followed it. Without a source, no maker note is written.
     QByteArray source;
     Region makerNote;
 };

@@ -238,6 +238,32 @@ QByteArray withExifBlock(const QByteArray& jpeg, const QByteArray& block) {
     return out;
 }
 
+QByteArray cameraHeap(const QByteArray& jpeg) {
+    for (const Segment& s : headSegments(jpeg)) {
+        const QByteArray payload = jpeg.mid(s.start + 4, s.end - s.start - 4);
+        if (s.marker == kApp0 && payload.mid(6, 8) == "HEAPJPGM" &&
+            (payload.startsWith("II") || payload.startsWith("MM")))
+            return payload;
+    }
+    return {};
+}
+
+QByteArray withCameraHeap(const QByteArray& jpeg, const QByteArray& heap) {
+    if (!isJpeg(jpeg) || heap.isEmpty() || heap.size() > kMaxPayload)
+        return jpeg;
+    // After the JFIF header and the EXIF segment that lead the file, where readers look for them.
+    qsizetype at = 2;
+    const QByteArray jfif(kJfifSignature, sizeof kJfifSignature);
+    for (const Segment& s : headSegments(jpeg)) {
+        const bool leading = (s.marker == kApp0 && jpeg.mid(s.start + 4, jfif.size()) == jfif) ||
+                             isExifSegment(jpeg, s);
+        if (!leading)
+            break;
+        at = s.end;
+    }
+    return jpeg.left(at) + segment(kApp0, heap) + jpeg.mid(at);
+}
+
 QByteArray cameraTrailer(const QByteArray& jpeg) {
     // ... data blocks, "SEFH", version, count, count entries of 12 bytes (two unknown, the type,
     // the data's distance back from "SEFH", its size), the directory's length, "SEFT"; numbers

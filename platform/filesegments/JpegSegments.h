@@ -53,6 +53,14 @@ QByteArray withExifBlock(const QByteArray& jpeg, const QByteArray& block);
 // none or it does not hold together.
 QByteArray cameraTrailer(const QByteArray& jpeg);
 
+// The payload of an old camera's heap segment (APP0 holding its own "HEAPJPGM" record of the
+// shot, whose offsets count from the payload's start); empty when there is none.
+QByteArray cameraHeap(const QByteArray& jpeg);
+
+// The JPEG with `heap` (as cameraHeap gives it) in an APP0 segment after the JFIF header and EXIF
+// segment that lead it; unchanged for data that is no JPEG or an empty heap.
+QByteArray withCameraHeap(const QByteArray& jpeg, const QByteArray& heap);
+
 // The payloads of the image-resource segments (APP13 "Photoshop 3.0"), the signature taken off,
 // joined in file order as one resource block; empty when there are none.
 QByteArray imageResources(const QByteArray& jpeg);

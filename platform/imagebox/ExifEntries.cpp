@@ -4,6 +4,9 @@
 #include "PngExifChunk.h"
 
 #include <QCoreApplication>
+#include <QtEndian>
+#include <algorithm>
+#include <set>
 #include <unordered_map>
 
 namespace exifentries {
@@ -64,6 +67,10 @@ std::string makerGroupOf(const QByteArray& block) {
 
 namespace {
 
+// The entries of a Minolta note that tell where its preview image lies.
+constexpr quint32 kPreviewStart = 0x0088;
+constexpr quint32 kPreviewLength = 0x0089;
+
 // The library looks a group up by its name among a hundred; a maker note holds thousands of
 // entries of a few groups.
 bool isMakerGroup(const std::string& group) {
@@ -82,9 +89,15 @@ std::optional<std::pair<quint32, exifblock::Entry>> makeEntry(const exifblock::L
         if (entries[i].tag != 0x010F || entries[i].value.isEmpty() || !table)
             continue;
         const auto valueAt = layout.valuesAt[std::size_t(Directory::Image)][i];
-        const quint32 at =
-            entries[i].value.size() > 4 ? valueAt.value_or(0) : table->offset + 2 + 12 * i + 8;
-        if (at == 0)
+        if (entries[i].value.size() <= 4)
+            return std::pair{quint32(table->offset + 2 + 12 * i + 8), entries[i]};
+        // A value stored over the header or a directory's table is theirs as well.
+        const quint32 at = valueAt.value_or(0);
+        const bool overStructure =
+            at < 8 || std::any_of(layout.tables.begin(), layout.tables.end(), [at](const auto& t) {
+                return t && at >= t->offset && at < t->end();
+            });
+        if (overStructure)
             return std::nullopt;
         return std::pair{at, entries[i]};
     }
@@ -160,29 +173,34 @@ bool carriesMakerNote(const Exiv2::ExifData& exif) {
     });
 }
 
-std::optional<exifblock::Contents> contentsOf(const Exiv2::ExifData& exif, Exiv2::ByteOrder order,
-                                              const QByteArray& makerNoteSource) {
+exifblock::Contents contentsOf(const Exiv2::ExifData& exif, Exiv2::ByteOrder order,
+                               const QByteArray& source, bool keepMakerNote) {
     exifblock::Contents contents;
-    const auto layout = makerNoteSource.isEmpty() ? std::nullopt : exifblock::read(makerNoteSource);
-    if (layout && layout->makerNote) {
-        contents.source = makerNoteSource;
-        contents.makerNote = *layout->makerNote;
+    const auto layout = source.isEmpty() ? std::nullopt : exifblock::read(source);
+    if (layout) {
+        contents.source = source;
         contents.bigEndian = layout->bigEndian;
+        if (keepMakerNote && layout->makerNote)
+            contents.makerNote = *layout->makerNote;
     } else {
         contents.bigEndian = order == Exiv2::bigEndian;
     }
+    const bool noteKept = contents.makerNote.size > 0;
     const Exiv2::ByteOrder written = contents.bigEndian ? Exiv2::bigEndian : Exiv2::littleEndian;
     for (const auto& datum : exif) {
         if (belongsToMakerNote(datum))
             continue; // kept as the camera wrote it, or left out with the note
         const std::string group = datum.groupName();
-        if (!contents.source.isEmpty() && datum.key() == "Exif.Photo.MakerNote")
+        if (noteKept && datum.key() == "Exif.Photo.MakerNote")
             continue;
         const std::optional<Directory> directory = directoryOf(group);
         const auto type = quint16(datum.typeId());
         const int typeSize = exifblock::typeSize(type);
+        // What no standard directory holds stays in the source's bytes where it was; an entry of
+        // a type TIFF does not define is one no reader takes. Either is missed in the written
+        // block, and named there.
         if (!directory || typeSize == 0)
-            return std::nullopt;
+            continue;
         if (*directory == Directory::Thumbnail && datum.tag() == exifblock::kThumbnailOffset) {
             const Exiv2::DataBuf data = datum.dataArea();
             contents.thumbnail =
@@ -191,7 +209,7 @@ std::optional<exifblock::Contents> contentsOf(const Exiv2::ExifData& exif, Exiv2
         }
         const long size = datum.size(); // an empty one too, as it was stored
         if (size < 0 || size % typeSize != 0)
-            return std::nullopt;
+            continue;
         exifblock::Entry entry{datum.tag(), type, quint32(size / typeSize),
                                QByteArray(qsizetype(size), Qt::Uninitialized)};
         datum.copy(reinterpret_cast<Exiv2::byte*>(entry.value.data()), written);
@@ -200,22 +218,80 @@ std::optional<exifblock::Contents> contentsOf(const Exiv2::ExifData& exif, Exiv2
     return contents;
 }
 
+QStringList missedIn(const QByteArray& block, const Exiv2::ExifData& exif) {
+    Exiv2::ExifData read;
+    const QByteArray hidden = withMakeHidden(block);
+    try {
+        if (!hidden.isEmpty())
+            Exiv2::ExifParser::decode(read,
+                                      reinterpret_cast<const Exiv2::byte*>(hidden.constData()),
+                                      std::uint32_t(hidden.size()));
+    } catch (const std::exception&) {
+        read.clear();
+    }
+    std::set<std::string> found;
+    for (const auto& datum : read)
+        if (!belongsToMakerNote(datum))
+            found.insert(datum.key());
+    // A directory of its own is named once, its entries many.
+    QStringList missed;
+    for (const auto& datum : exif) {
+        if (belongsToMakerNote(datum) || found.count(datum.key()) > 0)
+            continue;
+        const std::string group = datum.groupName();
+        const QString name = directoryOf(group)
+                                 ? QString::fromStdString(datum.key())
+                                 : QStringLiteral("Exif.%1.*").arg(QString::fromStdString(group));
+        if (!missed.contains(name))
+            missed << name;
+    }
+    return missed;
+}
+
+bool previewPastBlock(const QByteArray& block) {
+    const auto layout = exifblock::read(block);
+    if (!layout || !layout->makerNote || !makeOf(block).toUpper().contains("MINOLTA"))
+        return false;
+    // The note is a directory of its own, its offsets counted from the TIFF header.
+    const bool big = layout->bigEndian;
+    const auto number = [&block, big](quint32 at, int bytes) -> quint32 {
+        const auto* p = reinterpret_cast<const uchar*>(block.constData()) + at;
+        if (bytes == 2)
+            return big ? qFromBigEndian<quint16>(p) : qFromLittleEndian<quint16>(p);
+        return big ? qFromBigEndian<quint32>(p) : qFromLittleEndian<quint32>(p);
+    };
+    const exifblock::Region note = *layout->makerNote;
+    const quint32 count = number(note.offset, 2);
+    std::optional<quint32> start, length;
+    for (quint32 i = 0; i < count && note.offset + 2 + 12 * (i + 1) <= note.end(); ++i) {
+        const quint32 at = note.offset + 2 + 12 * i;
+        const quint32 tag = number(at, 2);
+        if (number(at + 2, 2) != 4 || number(at + 4, 4) != 1) // one LONG
+            continue;
+        if (tag == kPreviewStart)
+            start = number(at + 8, 4);
+        else if (tag == kPreviewLength)
+            length = number(at + 8, 4);
+    }
+    return start && length && *length > 0 && quint64(*start) + *length > quint64(block.size());
+}
+
 QString makerNoteLostToMake(const QByteArray& source, const QByteArray& block) {
     const QByteArray make = makeOf(block);
-    if (make == makeOf(source))
+    if (make == makeOf(source) || !holdsMakerNote(source))
         return {};
-    const std::string before = makerGroupOf(source);
-    if (before.empty() || makerGroupOf(block) == before)
-        return {};
-    const QString group = QString::fromStdString(before);
+    // Readers tell whose a note is by Make, whatever any one of them made of it before: a note
+    // the metadata library could not read is lost to the name all the same.
+    const std::string read = makerGroupOf(source);
+    const QString note = read.empty()
+                             ? tr("The camera's maker note")
+                             : tr("The camera's maker note (%1)").arg(QString::fromStdString(read));
     const QString maker = QString::fromUtf8(make).trimmed();
     if (maker.isEmpty())
-        return tr("The camera's maker note (%1) cannot be kept without a maker's name in Make: "
-                  "it would be lost.")
-            .arg(group);
-    return tr("The camera's maker note (%1) cannot be kept under another maker's name: written "
-              "with Make \"%2\", it would be lost.")
-        .arg(group, maker);
+        return tr("%1 cannot be kept without a maker's name in Make: it would be lost.").arg(note);
+    return tr("%1 cannot be kept under another maker's name: written with Make \"%2\", it would "
+              "be lost.")
+        .arg(note, maker);
 }
 
 } // namespace exifentries

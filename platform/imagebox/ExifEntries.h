@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <exiv2/exiv2.hpp>
 #include <optional>
 
@@ -41,17 +42,26 @@ Exiv2::ExifData makerNoteEntries(const QByteArray& block);
 bool carriesMakerNote(const Exiv2::ExifData& exif);
 
 // The block's contents: the EXIF's entries in their directories, in `order`, and the thumbnail's
-// JPEG from the thumbnail directory. With a `makerNoteSource` (a block holdsMakerNote accepts) the
-// maker note is that block's, written where it was in the block's byte order; the library's
-// reading of the note in the EXIF is passed over. Nothing when an entry belongs to no directory a
-// JPEG's EXIF has, or is of a type TIFF does not define: the library writes such a block.
-std::optional<exifblock::Contents> contentsOf(const Exiv2::ExifData& exif, Exiv2::ByteOrder order,
-                                              const QByteArray& makerNoteSource);
+// JPEG from the thumbnail directory. With a `source` (the block the photo stored) its bytes outside
+// the standard structure are kept where they were, in its byte order, and with `keepMakerNote` its
+// maker note too; the library's reading of the note in the EXIF is passed over. An entry of no
+// directory a JPEG's EXIF lays out (a sub-image's, a directory after the thumbnail's) or of a type
+// TIFF does not define is not among them: missedIn names what the written block lacks.
+exifblock::Contents contentsOf(const Exiv2::ExifData& exif, Exiv2::ByteOrder order,
+                               const QByteArray& source, bool keepMakerNote);
 
-// Why a maker note kept from `source` would be lost under the Make the written `block` names,
-// or empty. Readers tell a maker's note by Make: where Make changed from the source's and the
-// library reads the source's note as one maker's but the written one as another's or not at
-// all, the note is lost to the name. A Make that did not change loses nothing.
+// The keys of the EXIF (a directory other than the standard ones by its group) that a reader of
+// the written block does not find, the maker note's own entries aside.
+QStringList missedIn(const QByteArray& block, const Exiv2::ExifData& exif);
+
+// Whether the block's maker note names a preview image that lies past the block's end: some
+// cameras store it after the picture's, where a new file has other bytes.
+bool previewPastBlock(const QByteArray& block);
+
+// Why the maker note kept from `source` would be lost under the Make the written `block` names,
+// or empty. Readers tell a maker's note by Make: a note written under a Make other than the
+// source's is lost to the name, whatever one library made of it before. A Make that did not
+// change loses nothing.
 QString makerNoteLostToMake(const QByteArray& source, const QByteArray& block);
 
 } // namespace exifentries

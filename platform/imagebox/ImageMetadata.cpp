@@ -4,6 +4,7 @@
 #include "ExifEntries.h"
 #include "ImageOrientation.h"
 #include "IptcStoredTimes.h"
+#include "JpegCodec.h"
 #include "JpegDecompress.h"
 #include "JpegSegments.h"
 #include "PngExifChunk.h"
@@ -31,7 +32,7 @@ QString tr(const char* text) {
 
 // IFD0 tags that describe the layout of a file's own pixels: they belong to the file being
 // written, never to the metadata carried over from another file.
-bool isImageStructureTag(const Exiv2::Exifdatum& datum) {
+bool isStructureTagName(const std::string& name) {
     static const std::set<std::string> structure = {"ImageWidth",
                                                     "ImageLength",
                                                     "BitsPerSample",
@@ -60,7 +61,24 @@ bool isImageStructureTag(const Exiv2::Exifdatum& datum) {
                                                     "JPEGInterchangeFormat",
                                                     "JPEGInterchangeFormatLength",
                                                     "YCbCrSubSampling"};
-    return datum.groupName() == "Image" && structure.count(datum.tagName()) > 0;
+    return structure.count(name) > 0;
+}
+
+bool isImageStructureTag(const Exiv2::Exifdatum& datum) {
+    return datum.groupName() == "Image" && isStructureTagName(datum.tagName());
+}
+
+// The thumbnail directory's entries that say nothing of the thumbnail's picture (when it was
+// taken or changed, the camera), which a new thumbnail keeps.
+Exiv2::ExifData thumbnailDirectoryNotes(const Exiv2::ExifData& exif) {
+    Exiv2::ExifData notes;
+    for (const auto& datum : exif) {
+        const std::string name = datum.tagName();
+        if (datum.groupName() == "Thumbnail" && !isStructureTagName(name) &&
+            name != "XResolution" && name != "YResolution" && name != "ResolutionUnit")
+            notes.add(datum);
+    }
+    return notes;
 }
 
 // The orientation tag's value; 0 when there is none.
@@ -337,37 +355,59 @@ struct OwnBlock {
     QString error;
 };
 
-// The EXIF of a JPEG or a PNG laid out by our own writer, the camera's maker note from
-// `makerNoteSource` where the camera put it (the library's rewrite of a note it parses changes
-// values). Nothing where the library writes the block: a maker note it parsed from a file whose
-// block was not kept (a TIFF's), or an entry outside the directories a JPEG's EXIF has.
-std::optional<OwnBlock> ownBlock(Exiv2::ExifData& exif, const QByteArray& makerNoteSource,
-                                 bool jpeg, bool fresh, Exiv2::ByteOrder order) {
+// A smaller JPEG of the thumbnail: half its size, at a lower quality; empty when it cannot be made
+// or would be no smaller.
+QByteArray smallerThumbnail(const QByteArray& thumbnail) {
+    const DecodedImage decoded = jpegcodec::decode(thumbnail);
+    if (!decoded.ok() || decoded.image.width() < 16 || decoded.image.height() < 16)
+        return {};
+    QString error;
+    const QByteArray smaller =
+        jpegcodec::encode(decoded.image.scaled(decoded.image.size() / 2, Qt::IgnoreAspectRatio,
+                                               Qt::SmoothTransformation),
+                          {60, false, decoded.bitsPerPixel == 8}, &error);
+    return smaller.size() < thumbnail.size() ? smaller : QByteArray();
+}
+
+// The EXIF of a JPEG or a PNG laid out by our own writer: the bytes of the block the photo stored
+// outside its standard structure where they were, the camera's maker note among them where the
+// camera put it (the library's rewrite of a note it parses changes values), when `keepMakerNote`.
+// Nothing where the library writes the block: a maker note it parsed from a file whose block was
+// not kept (a TIFF's). What of the EXIF the written block does not hold goes to *missed.
+std::optional<OwnBlock> ownBlock(Exiv2::ExifData& exif, const QByteArray& source,
+                                 bool keepMakerNote, bool jpeg, bool fresh, Exiv2::ByteOrder order,
+                                 QStringList* missed) {
     if (holdsParsedMakerNote(exif))
         return std::nullopt;
-    std::optional<exifblock::Contents> contents =
-        exifentries::contentsOf(exif, order, makerNoteSource);
-    if (!contents)
-        return std::nullopt;
+    exifblock::Contents contents = exifentries::contentsOf(exif, order, source, keepMakerNote);
     OwnBlock own;
-    own.block = exifblock::write(*contents, &own.error);
+    own.block = exifblock::write(contents, &own.error);
     if (!own.error.isEmpty())
         return own;
-    if (!contents->source.isEmpty())
-        if (own.error = exifentries::makerNoteLostToMake(contents->source, own.block);
+    if (contents.makerNote.size > 0)
+        if (own.error = exifentries::makerNoteLostToMake(contents.source, own.block);
             !own.error.isEmpty())
             return own;
     constexpr qsizetype kMaxJpegBlock = 0xFFFF - 2 - 6; // a segment, less its signature
-    if (!jpeg || own.block.size() <= kMaxJpegBlock)
-        return own;
-    // A new encode's thumbnail gives way first.
-    if (fresh && !contents->thumbnail.isEmpty()) {
-        contents->thumbnail.clear();
-        contents->directories[std::size_t(exifblock::Directory::Thumbnail)].clear();
-        own.block = exifblock::write(*contents, &own.error);
-        if (!own.error.isEmpty() || own.block.size() <= kMaxJpegBlock)
+    // A new encode's thumbnail is made smaller where the block would not fit, and gives way
+    // last, named.
+    bool thumbnailDropped = false;
+    while (jpeg && own.block.size() > kMaxJpegBlock && fresh && !contents.thumbnail.isEmpty()) {
+        contents.thumbnail = smallerThumbnail(contents.thumbnail);
+        if (contents.thumbnail.isEmpty()) {
+            contents.directories[std::size_t(exifblock::Directory::Thumbnail)].clear();
+            Exiv2::ExifThumb(exif).erase();
+            thumbnailDropped = true;
+        }
+        own.block = exifblock::write(contents, &own.error);
+        if (!own.error.isEmpty())
             return own;
-        Exiv2::ExifThumb(exif).erase();
+    }
+    if (!jpeg || own.block.size() <= kMaxJpegBlock) {
+        *missed = exifentries::missedIn(own.block, exif);
+        if (thumbnailDropped)
+            missed->prepend(tr("the EXIF thumbnail"));
+        return own;
     }
     own.error = tooLargeForJpeg(largestBeyondSegment(exif, long(own.block.size() - kMaxJpegBlock)));
     own.block.clear();
@@ -399,6 +439,19 @@ QString makerNoteLeftOut(const Exiv2::ExifData& meant, const Exiv2::ExifData& wr
     return tr("The camera's maker note was saved without %1 of its values (%2): the metadata "
               "library cannot write them back.")
         .arg(QString::number(lost), groups.join(QStringLiteral(", ")));
+}
+
+// Whether the XMP says what the packet does, value by value.
+bool sameXmp(const Exiv2::XmpData& xmp, const std::string& packet) {
+    Exiv2::XmpData stored;
+    if (packet.empty() || Exiv2::XmpParser::decode(stored, packet) != 0 ||
+        stored.count() != xmp.count())
+        return false;
+    return std::equal(xmp.begin(), xmp.end(), stored.begin(),
+                      [](const Exiv2::Xmpdatum& a, const Exiv2::Xmpdatum& b) {
+                          return a.key() == b.key() && a.typeId() == b.typeId() &&
+                                 a.toString() == b.toString();
+                      });
 }
 
 const char* const kHasExtendedXmp = "Xmp.xmpNote.HasExtendedXMP";
@@ -562,11 +615,10 @@ void read(const QByteArray& file, MetadataStore& into) {
     try {
         const QByteArray profile = profileOfFile(file);
         QByteArray block = exifentries::storedBlock(file);
-        if (!exifentries::holdsMakerNote(block))
-            block.clear();
         // A JPEG's maker note is read as one value: its entries, thousands in some notes, would
         // cost more than the photo's decode, and a save writes the note from its bytes.
-        const bool noteAsOneValue = !block.isEmpty() && jpegsegments::isJpeg(file);
+        const bool noteAsOneValue =
+            exifentries::holdsMakerNote(block) && jpegsegments::isJpeg(file);
         // The library reads from these bytes in place: they live as long as it does.
         const QByteArray head =
             noteAsOneValue ? jpegsegments::withExifBlock(jpegsegments::head(file),
@@ -611,8 +663,12 @@ void read(const QByteArray& file, MetadataStore& into) {
         into.secondDirectoryIsPage = image->imageType() == Exiv2::ImageType::tiff;
         into.iptc = std::move(image->iptcData());
         into.xmp = image->xmpData();
+        // The packet as read, not the library's encoding of what it parsed.
+        image->writeXmpFromPacket(true);
         if (into.xmp.empty())
             into.unparsedXmp = image->xmpPacket();
+        else
+            into.storedXmp = image->xmpPacket();
         if (!profile.isEmpty()) {
             into.iccProfile = profile;
         } else if (image->iccProfileDefined()) {
@@ -630,6 +686,7 @@ void read(const QByteArray& file, MetadataStore& into) {
             into.extendedXmp = jpegsegments::extendedXmp(file);
             into.jfifDensity = jpegsegments::jfifDensity(file);
             into.trailer = jpegsegments::cameraTrailer(file);
+            into.cameraHeap = jpegsegments::cameraHeap(file);
         }
         iptcstoredtimes::keepAsStored(storedIptc, into.iptc);
     } catch (const std::exception&) {
@@ -678,17 +735,21 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
 
         const bool jpeg = image->imageType() == Exiv2::ImageType::jpeg;
         const bool png = image->imageType() == Exiv2::ImageType::png;
-        // A JPEG's or PNG's block is ours to lay out: a maker note the file stored goes in from
-        // its bytes, and the library's reading of it is left behind.
-        const QByteArray makerNoteSource = (jpeg || png) &&
-                                                   exifentries::carriesMakerNote(metadata.exif) &&
-                                                   exifentries::holdsMakerNote(metadata.exifBlock)
-                                               ? metadata.exifBlock
-                                               : QByteArray();
+        // A JPEG's or PNG's block is ours to lay out from the block the file stored: a maker
+        // note goes in from its bytes, and the library's reading of it is left behind.
+        const QByteArray sourceBlock = jpeg || png ? metadata.exifBlock : QByteArray();
+        const bool keepMakerNote = exifentries::carriesMakerNote(metadata.exif) &&
+                                   exifentries::holdsMakerNote(sourceBlock);
         Exiv2::ExifData exif;
+        // Sub-images a JPEG's or PNG's block holds stay where they were, and their pointer with
+        // them.
+        const auto subImagesKept = [&sourceBlock](const Exiv2::Exifdatum& datum) {
+            return !sourceBlock.isEmpty() && datum.groupName() == "Image" &&
+                   datum.tagName() == "SubIFDs";
+        };
         for (const auto& datum : metadata.exif) {
-            if (isImageStructureTag(datum) ||
-                (!makerNoteSource.isEmpty() && exifentries::belongsToMakerNote(datum)))
+            if ((isImageStructureTag(datum) && !subImagesKept(datum)) ||
+                (keepMakerNote && exifentries::belongsToMakerNote(datum)))
                 continue;
             // A TIFF's second directory is a page of its own, not a thumbnail of the first.
             if (tiff && datum.groupName() != "Image" && datum.groupName() != "Photo" &&
@@ -728,6 +789,7 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
             // The box's pixels stand upright whatever the source said.
             markUpright(exif, xmp, metadata.unturnedOrientation);
             // The old thumbnail shows the old picture: it is made anew from the pixels or goes.
+            const Exiv2::ExifData thumbnailNotes = thumbnailDirectoryNotes(exif);
             Exiv2::ExifThumb thumb(exif);
             thumb.erase();
             if (!tiff && !fresh->thumbnailJpeg.isEmpty()) {
@@ -735,6 +797,12 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
                 thumb.setJpegThumbnail(
                     reinterpret_cast<const Exiv2::byte*>(fresh->thumbnailJpeg.constData()),
                     long(fresh->thumbnailJpeg.size()), resolution.x, resolution.y, resolution.unit);
+                for (const auto& datum : thumbnailNotes)
+                    if (exif.findKey(Exiv2::ExifKey(datum.key())) == exif.end())
+                        exif.add(datum);
+                // The new thumbnail stands upright, as the picture does.
+                if (exif.findKey(Exiv2::ExifKey("Exif.Thumbnail.Orientation")) != exif.end())
+                    exif["Exif.Thumbnail.Orientation"] = std::uint16_t(1);
             }
             if (!profile.isEmpty()) {
                 Exiv2::DataBuf icc(reinterpret_cast<const Exiv2::byte*>(profile.constData()),
@@ -763,22 +831,43 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
                 xmp.clear();
             }
         }
+        // A packet that says what the file's said goes out as the file stored it: the library's
+        // encoding would lay it out anew and rename namespaces it takes for misspelt.
+        const bool packetAsStored =
+            !xmp.empty() && sameXmp(xmp, metadata.storedXmp) && (!jpeg || !xmpsplit::forJpeg(xmp));
         const auto write = [&](const Exiv2::ExifData& written) {
             image->setExifData(written);
             image->setIptcData(metadata.iptc);
-            image->setXmpData(xmp);
+            if (packetAsStored) {
+                image->setXmpPacket(metadata.storedXmp);
+                image->writeXmpFromPacket(true);
+            } else {
+                image->setXmpData(xmp);
+            }
             if (fresh)
                 image->clearComment();
             image->writeMetadata();
         };
         std::optional<OwnBlock> own;
+        QStringList missed;
         if (jpeg || png)
-            own = ownBlock(exif, makerNoteSource, jpeg, fresh, image->byteOrder());
+            own = ownBlock(exif, sourceBlock, keepMakerNote, jpeg, fresh, image->byteOrder(),
+                           &missed);
         if (own) {
             if (!own->error.isEmpty()) {
                 *error = own->error;
                 return {};
             }
+            QStringList lost;
+            if (!missed.isEmpty())
+                lost << tr("The EXIF was saved without %1: its block cannot hold them as they "
+                           "were stored.")
+                            .arg(missed.join(QStringLiteral(", ")));
+            if (jpeg && fresh && keepMakerNote && exifentries::previewPastBlock(sourceBlock))
+                lost << tr("The maker note's preview image, stored after the picture's end, was "
+                           "not saved with the new picture.");
+            if (!lost.isEmpty() && leftOut)
+                *leftOut = lost.join(QLatin1Char(' '));
             // The library writes the rest; the EXIF block goes in below.
             write(Exiv2::ExifData());
         } else {
@@ -818,8 +907,10 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
         if (jpeg && fresh && !metadata.jfifDensity.isEmpty())
             out = jpegsegments::withJfifDensity(out, metadata.jfifDensity);
         // Written back in place the file keeps its own trailer; a new encode gets the source's.
-        if (jpeg && fresh)
+        if (jpeg && fresh) {
+            out = jpegsegments::withCameraHeap(out, metadata.cameraHeap);
             out += metadata.trailer;
+        }
         return rawXmp.isEmpty() && extendedXmp.isEmpty() && comments.isEmpty()
                    ? out
                    : jpegsegments::withAddedSegments(out, rawXmp, extendedXmp, comments);

@@ -16,6 +16,9 @@ struct MetadataStore {
     // The file's XMP packet as it was, kept when Exiv2 cannot parse it (xmp is then empty): a
     // packet another program wrote loosely still belongs to the photo.
     std::string unparsedXmp;
+    // The packet of the parsed XMP as the file stored it, written again as it was while the XMP
+    // says the same.
+    std::string storedXmp;
     // The segments of a JPEG that continue its XMP packet past what one segment holds, as they
     // were: the library reads only the main packet, which names them by its HasExtendedXMP.
     QList<QByteArray> extendedXmp;
@@ -26,9 +29,9 @@ struct MetadataStore {
     QByteArray jfifDensity;
     // The second directory (IFD1) is a page of a TIFF, not the EXIF thumbnail's directory.
     bool secondDirectoryIsPage = false;
-    // The file's EXIF block as stored (a JPEG's segment, a PNG's chunk), kept when it holds a
-    // camera's maker note: the note is written from it as the camera wrote it, never as the
-    // library would lay it out again.
+    // The file's EXIF block as stored (a JPEG's segment, a PNG's chunk): a camera's maker note is
+    // written from it as the camera wrote it, never as the library would lay it out again, and
+    // so is what no standard directory names.
     QByteArray exifBlock;
     // Make as the file stored it: a maker note is refused only under a Make that changed.
     std::string sourceMake;
@@ -39,17 +42,20 @@ struct MetadataStore {
     // A JPEG's camera trailer after the picture's end (jpegsegments::cameraTrailer), which a new
     // JPEG carries after its own.
     QByteArray trailer;
+    // An old camera's heap segment (jpegsegments::cameraHeap), which a new JPEG carries too.
+    QByteArray cameraHeap;
 
     bool empty() const {
         return exif.empty() && iptc.empty() && xmp.empty() && unparsedXmp.empty() &&
                extendedXmp.isEmpty() && iccProfile.isEmpty() && comments.isEmpty() &&
-               jfifDensity.isEmpty() && trailer.isEmpty();
+               jfifDensity.isEmpty() && trailer.isEmpty() && cameraHeap.isEmpty();
     }
     void clear() {
         exif.clear();
         iptc.clear();
         xmp.clear();
         unparsedXmp.clear();
+        storedXmp.clear();
         extendedXmp.clear();
         iccProfile.clear();
         comments.clear();
@@ -59,6 +65,7 @@ struct MetadataStore {
         sourceMake.clear();
         unturnedOrientation = 0;
         trailer.clear();
+        cameraHeap.clear();
     }
 };
 

@@ -3,6 +3,7 @@
 // damaged chains are walked once; the block goes into a JPEG where readers look for it.
 #include "ExifBlock.h"
 
+#include "ExifEntries.h"
 #include "JpegSegments.h"
 
 #include <QtEndian>
@@ -206,4 +207,35 @@ TEST(ExifBlock, GoesIntoAJpegWhereReadersLook) {
     EXPECT_EQ(jpegsegments::exifBlock(written), block);
     EXPECT_EQ(jpegsegments::withExifBlock(jpeg, {}),
               QByteArray("\xFF\xD8", 2) + jfif + tables + rest);
+}
+
+// A Minolta note names its preview by start and length from the TIFF header; one that lies past
+// the block's end (after the picture's, in the camera's file) is told, one inside it is not.
+TEST(ExifBlock, APreviewPastTheBlockIsTold) {
+    const struct {
+        const char* make;
+        bool pastTheEnd;
+        bool told;
+    } cases[] = {
+        {"KONICA MINOLTA", true, true}, {"Minolta Co., Ltd.", false, false}, {"Acme", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.make);
+        for (const bool big : {false, true}) {
+            BlockBuilder b(big);
+            b.set32(4, 8);
+            const QByteArray make = text(c.make);
+            const auto ifd0 =
+                b.directory({{0x010F, 2, quint32(make.size()), 0}, {0x8769, 4, 1, 0}});
+            b.set32(ifd0[0], b.at());
+            b.raw(make);
+            b.set32(ifd0[1], b.at());
+            const auto photo = b.directory({{0x927C, 7, 2 + 2 * 12 + 4, 0}});
+            b.set32(photo[0], b.at());
+            const auto note = b.directory({{0x0088, 4, 1, 0}, {0x0089, 4, 1, 4000}});
+            const quint32 start = c.pastTheEnd ? b.at() + 5000 : b.at();
+            b.set32(note[0], start);
+            b.raw(QByteArray(c.pastTheEnd ? 16 : 4000, 'p'));
+            EXPECT_EQ(exifentries::previewPastBlock(b.bytes()), c.told);
+        }
+    }
 }

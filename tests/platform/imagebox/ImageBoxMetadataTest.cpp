@@ -522,7 +522,7 @@ TEST_F(MetadataTest, NewFilesValidateInTheirOwnFormat) {
 }
 
 // A JPEG holds its EXIF in one segment of 64 KB. A block near that size keeps every attribute in a
-// new encode (the thumbnail made for it gives way first), and an edit that would outgrow the
+// new encode (the thumbnail made for it is made smaller, or gives way and is named), and an edit that would outgrow the
 // segment is refused with its reason, the file left as it was, instead of losing the largest tag.
 TEST_F(MetadataTest, ExifNearTheSegmentLimitLosesNoAttribute) {
     const QString comment = dir.filePath(QStringLiteral("comment.txt"));
@@ -537,7 +537,7 @@ TEST_F(MetadataTest, ExifNearTheSegmentLimitLosesNoAttribute) {
     };
     ASSERT_EQ(commentLength(source), 56800);
 
-    // With a long artist the block fits only without the new thumbnail.
+    // With a long artist the block fits only with a smaller thumbnail, or none.
     ASSERT_TRUE(box.LoadFile(source)) << box.LastError().description.toStdString();
     const QString artist(2000, QLatin1Char('B'));
     ASSERT_TRUE(box.ExifSetTag(QStringLiteral("Artist"), artist));
@@ -546,9 +546,13 @@ TEST_F(MetadataTest, ExifNearTheSegmentLimitLosesNoAttribute) {
     EXPECT_EQ(commentLength(saved), 56800);
     EXPECT_EQ(exiv2Value(saved, QStringLiteral("Exif.Image.Artist")), artist);
     EXPECT_FALSE(makerNoteEntries(saved).isEmpty());
-    EXPECT_TRUE(run(QStringLiteral("exiftool"),
-                    {QStringLiteral("-b"), QStringLiteral("-ThumbnailImage"), saved})
-                    .isEmpty());
+    const qsizetype thumbnail =
+        run(QStringLiteral("exiftool"),
+            {QStringLiteral("-b"), QStringLiteral("-ThumbnailImage"), saved})
+            .size();
+    EXPECT_TRUE(thumbnail > 0 ? thumbnail < 4000
+                              : box.MetadataLeftOut().contains(QLatin1String("thumbnail")))
+        << thumbnail << " " << box.MetadataLeftOut().toStdString();
 
     ASSERT_TRUE(box.LoadFile(source));
 
