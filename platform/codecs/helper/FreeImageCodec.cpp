@@ -1,6 +1,8 @@
 #include "FreeImageCodec.h"
 
 #include "BmpDirect.h"
+#include "BmpKinds.h"
+#include "BmpRunLength.h"
 #include "DecoderHelper.h"
 #include "ImageClaim.h"
 #include "ImageResult.h"
@@ -411,6 +413,10 @@ DecodedImage unreadable(FREE_IMAGE_FORMAT fif, const QByteArray& bytes) {
             looksLikeWebp(bytes) ? tr("The image is damaged: its data is corrupt.")
                                  : tr("The image is damaged: its header is not one of a WebP "
                                       "picture."));
+    if (fif == FIF_BMP) {
+        if (const QString kind = bmpkinds::unreadKind(bytes); !kind.isEmpty())
+            return DecodedImage::failure(tr("The image cannot be read: %1").arg(kind));
+    }
     const QString words = t_lastMessage.simplified();
     return DecodedImage::failure(words.isEmpty() ? tr("The image cannot be read.")
                                                  : tr("The image cannot be read: %1").arg(words));
@@ -438,6 +444,8 @@ DecodedImage decodeHere(const QByteArray& bytes, const QString& fileName, Direct
     if (fif == FIF_BMP) {
         if (direct == DirectReaders::Used) {
             if (std::optional<DecodedImage> read = bmpdirect::decode(bytes))
+                return std::move(*read);
+            if (std::optional<DecodedImage> read = bmprunlength::decode(bytes))
                 return std::move(*read);
         }
         checked = bmpForReader(bytes);
