@@ -2,6 +2,7 @@
 
 #include "DecoderHelper.h"
 #include "FreeImageCodec.h"
+#include "ImageClaim.h"
 #include "LoadMode.h"
 #include "MappedFile.h"
 #include "RegularFile.h"
@@ -389,6 +390,12 @@ QImage fncFILoadPictureInProcess(const QString& fileName, FISize width, FISize h
         if (why)
             *why = whyUnreadable(fileName);
         return {};
+    }
+    if (format == FIF_JP2 || format == FIF_J2K) {
+        QFile file;
+        if (regularfile::open(file, fileName))
+            freeimagecodec::scaleToPrecision(bitmap,
+                                             imageclaim::jpeg2000Precisions(file, file.size()));
     }
     if (hasSize(width) || hasSize(height)) {
         bitmap =

@@ -307,21 +307,39 @@ TEST_F(BmpDirectTest, ColourMasksOfAnyLayoutAreReadThroughTheMasks) {
     };
     const Case cases[] = {
         // 5-5-5 without masks: 31 is 255, 16 is 132 (16 * 255 / 31 = 131.6).
-        {"16 bits, no masks", Crafted().size(2, 1).bits(16).rows(le16({0x7FFF, 0x4210})).file(),
+        {"16 bits, no masks",
+         Crafted().size(2, 1).bits(16).rows(le16({0x7FFF, 0x4210})).file(),
          {qRgb(255, 255, 255), qRgb(132, 132, 132)}},
-        {"5-6-5", Crafted().size(2, 1).bits(16).bitFields({0xF800, 0x07E0, 0x001F})
-                      .rows(le16({0xFFFF, 0x8410})).file(),
+        {"5-6-5",
+         Crafted()
+             .size(2, 1)
+             .bits(16)
+             .bitFields({0xF800, 0x07E0, 0x001F})
+             .rows(le16({0xFFFF, 0x8410}))
+             .file(),
          {qRgb(255, 255, 255), qRgb(132, 130, 132)}},
         {"blue, green, red from the top of 32 bits",
-         Crafted().bits(32).bitFields({0x0000FF00u, 0x00FF0000u, 0xFF000000u})
-             .rows(le32({0x30201000u})).file(),
+         Crafted()
+             .bits(32)
+             .bitFields({0x0000FF00u, 0x00FF0000u, 0xFF000000u})
+             .rows(le32({0x30201000u}))
+             .file(),
          {qRgb(0x10, 0x20, 0x30)}},
-        {"ten bits a colour", Crafted().bits(32).bitFields({0x3FF00000u, 0x000FFC00u, 0x000003FFu})
-                                  .rows(le32({(1023u << 20) | (512u << 10)})).file(),
+        {"ten bits a colour",
+         Crafted()
+             .bits(32)
+             .bitFields({0x3FF00000u, 0x000FFC00u, 0x000003FFu})
+             .rows(le32({(1023u << 20) | (512u << 10)}))
+             .file(),
          {qRgb(255, 128, 0)}},
         {"4-4-4-4 with alpha, after a 56-byte header",
-         Crafted().size(2, 1).bits(16).headerSize(56)
-             .bitFields({0x0F00, 0x00F0, 0x000F, 0xF000}).rows(le16({0xFF00, 0x0FFF})).file(),
+         Crafted()
+             .size(2, 1)
+             .bits(16)
+             .headerSize(56)
+             .bitFields({0x0F00, 0x00F0, 0x000F, 0xF000})
+             .rows(le16({0xFF00, 0x0FFF}))
+             .file(),
          {qRgba(255, 0, 0, 255), qRgba(0, 0, 0, 0)}},
     };
     for (const Case& c : cases) {
@@ -334,12 +352,28 @@ TEST_F(BmpDirectTest, ColourMasksOfAnyLayoutAreReadThroughTheMasks) {
     }
 
     const Case broken[] = {
-        {"overlapping", Crafted().bits(32).bitFields({0x00FF0000u, 0x0000FF00u, 0x0000FFFFu})
-                            .rows(le32({0})).file(), {}},
-        {"in pieces", Crafted().bits(32).bitFields({0x00F0F000u, 0x0000000Fu, 0x000000F0u})
-                          .rows(le32({0})).file(), {}},
-        {"past 16 bits", Crafted().size(2, 1).bits(16).bitFields({0x1F0000u, 0x07E0, 0x001F})
-                             .rows(le16({0, 0})).file(), {}},
+        {"overlapping",
+         Crafted()
+             .bits(32)
+             .bitFields({0x00FF0000u, 0x0000FF00u, 0x0000FFFFu})
+             .rows(le32({0}))
+             .file(),
+         {}},
+        {"in pieces",
+         Crafted()
+             .bits(32)
+             .bitFields({0x00F0F000u, 0x0000000Fu, 0x000000F0u})
+             .rows(le32({0}))
+             .file(),
+         {}},
+        {"past 16 bits",
+         Crafted()
+             .size(2, 1)
+             .bits(16)
+             .bitFields({0x1F0000u, 0x07E0, 0x001F})
+             .rows(le16({0, 0}))
+             .file(),
+         {}},
     };
     for (const Case& c : broken) {
         SCOPED_TRACE(c.name);

@@ -34,8 +34,8 @@ int maxDifference(const QImage& a, const QImage& b) {
         const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
         for (int col = 0; col < x.width(); ++col) {
             for (int shift = 0; shift < 32; shift += 8)
-                worst = std::max(worst, std::abs(int((p[col] >> shift) & 0xFF) -
-                                                 int((q[col] >> shift) & 0xFF)));
+                worst = std::max(
+                    worst, std::abs(int((p[col] >> shift) & 0xFF) - int((q[col] >> shift) & 0xFF)));
         }
     }
     return worst;

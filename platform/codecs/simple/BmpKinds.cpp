@@ -18,7 +18,7 @@ enum Compression : quint32 {
     Rle8 = 1,
     Rle4 = 2,
     BitFields = 3,
-    Embedded = 4, // a JPEG, or in an OS/2 header Huffman-coded rows
+    Embedded = 4,    // a JPEG, or in an OS/2 header Huffman-coded rows
     EmbeddedPng = 5, // a PNG, or in an OS/2 header 24-bit run-length codes
     AlphaBitFields = 6,
 };
