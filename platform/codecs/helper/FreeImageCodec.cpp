@@ -8,6 +8,7 @@
 #include "ImageResult.h"
 #include "PngDirect.h"
 #include "SharedMemory.h"
+#include "SimpleReaders.h"
 #include "TiffCodec.h"
 #include "WebpDirect.h"
 
@@ -468,6 +469,12 @@ DecodedImage decodeHere(const QByteArray& bytes, const QString& fileName, Direct
     FreeImageIO io{readProc, writeProc, seekProc, tellProc};
     Reader reader{bytes};
     QByteArray checked; // what the reader is given in place of a PSD file
+    // A Netpbm file is read by our own reader whatever its name: the library's misses ASCII
+    // bitmaps, turns PFM pictures upside down and takes a name's format over the file's.
+    if (direct == DirectReaders::Used) {
+        if (std::optional<DecodedImage> read = simplereaders::decodeNetpbm(bytes))
+            return std::move(*read);
+    }
     FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromHandle(&io, &reader, 0);
     if (fif == FIF_UNKNOWN)
         fif = FreeImage_GetFIFFromFilename(QFileInfo(fileName).fileName().toUtf8().constData());
@@ -487,6 +494,14 @@ DecodedImage decodeHere(const QByteArray& bytes, const QString& fileName, Direct
                 return std::move(*read);
         }
         checked = bmpForReader(bytes);
+    }
+    if (fif == FIF_TARGA && direct == DirectReaders::Used) {
+        if (std::optional<DecodedImage> read = simplereaders::decodeTga(bytes))
+            return std::move(*read);
+    }
+    if (fif == FIF_PCX && direct == DirectReaders::Used) {
+        if (std::optional<DecodedImage> read = simplereaders::decodePcx(bytes))
+            return std::move(*read);
     }
     if (fif == FIF_WEBP && direct == DirectReaders::Used) {
         if (std::optional<DecodedImage> read = webpdirect::decode(bytes))
