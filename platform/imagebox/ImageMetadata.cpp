@@ -59,6 +59,18 @@ bool isImageStructureTag(const Exiv2::Exifdatum& datum) {
     return datum.groupName() == "Image" && structure.count(datum.tagName()) > 0;
 }
 
+// The layers an image editor keeps in a TIFF's main directory (ImageSourceData, tag 0x935C), often
+// hundreds of kilobytes, which mean nothing beside other pixels or in another format.
+bool isImageSourceData(const Exiv2::Exifdatum& datum) {
+    constexpr std::uint16_t kImageSourceData = 0x935C;
+    return datum.groupName() == "Image" && datum.tag() == kImageSourceData;
+}
+
+QString layersNamed() {
+    return tr("The image editor's layers (ImageSourceData, tag 0x935C) were left out: they "
+              "describe the file's own pixels.");
+}
+
 // Says the pixels stand upright, where the metadata says anything about it.
 void markUpright(Exiv2::ExifData& exif, Exiv2::XmpData& xmp) {
     if (exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation")) != exif.end())
@@ -602,7 +614,13 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
                                                ? metadata.exifBlock
                                                : QByteArray();
         Exiv2::ExifData exif;
+        bool layersLeftOut = false;
         for (const auto& datum : metadata.exif) {
+            // An image editor's layers describe the pixels they came with, not those written.
+            if (isImageSourceData(datum)) {
+                layersLeftOut = true;
+                continue;
+            }
             if (isImageStructureTag(datum) ||
                 (!makerNoteSource.isEmpty() && exifentries::belongsToMakerNote(datum)))
                 continue;
@@ -712,6 +730,10 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
                     *leftOut = lost;
             }
         }
+
+        if (layersLeftOut && leftOut)
+            *leftOut =
+                leftOut->isEmpty() ? layersNamed() : tr("%1 %2").arg(*leftOut, layersNamed());
 
         Exiv2::BasicIo& io = image->io();
         io.open();
