@@ -2,6 +2,7 @@
 
 #include "DecoderHelper.h"
 #include "FreeImageCodec.h"
+#include "ImageClaim.h"
 #include "LoadMode.h"
 #include "MappedFile.h"
 #include "RegularFile.h"
@@ -107,6 +108,19 @@ std::optional<DecodedImage> readWebp(const QString& fileName) {
         return std::nullopt;
     const mappedfile::Contents contents = mappedfile::readWhole(file);
     return webpdirect::decode(contents.bytes, webpdirect::Alpha::Straight);
+}
+
+// Whether the file is of a kind our own readers take before the library: Netpbm by its content,
+// TGA and PCX by the format the name gives.
+bool readByOwnReaders(const QString& fileName, FREE_IMAGE_FORMAT format) {
+    if (format == FIF_TARGA || format == FIF_PCX)
+        return true;
+    QFile file;
+    if (!regularfile::open(file, fileName))
+        return false;
+    const QByteArray head = file.read(3);
+    return head.size() == 3 && head[0] == 'P' && QByteArray("123456Ff").contains(head[1]) &&
+           QChar(head[2]).isSpace();
 }
 
 // Why the library could not load the file, as the box's own reading of its content says: in the
@@ -339,6 +353,21 @@ QImage fncFILoadPictureInProcess(const QString& fileName, FISize width, FISize h
     const QByteArray name = nativeName(fileName);
     const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(name.constData());
     formatCode = format;
+    // Netpbm files (known by their content, whatever their name), TGA and PCX go through the
+    // box's reading, whose own readers read the kinds the library misreads.
+    if (!hasSize(width) && !hasSize(height) && readByOwnReaders(fileName, format)) {
+        QFile file;
+        constexpr qint64 kMaxBytes = qint64(1) << 30;
+        const DecodedImage read = regularfile::open(file, fileName) && file.size() <= kMaxBytes
+                                      ? freeimagecodec::decodeInProcess(file.readAll(), fileName)
+                                      : DecodedImage::failure(QString());
+        if (!read.ok()) {
+            setError(error, ImagingError::InvalidPicture);
+            if (why)
+                *why = read.error;
+        }
+        return read.image;
+    }
     if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) {
         setError(error, ImagingError::InvalidPicture);
         return {};
@@ -389,6 +418,12 @@ QImage fncFILoadPictureInProcess(const QString& fileName, FISize width, FISize h
         if (why)
             *why = whyUnreadable(fileName);
         return {};
+    }
+    if (format == FIF_JP2 || format == FIF_J2K) {
+        QFile file;
+        if (regularfile::open(file, fileName))
+            freeimagecodec::scaleToPrecision(bitmap,
+                                             imageclaim::jpeg2000Precisions(file, file.size()));
     }
     if (hasSize(width) || hasSize(height)) {
         bitmap =

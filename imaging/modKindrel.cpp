@@ -113,8 +113,9 @@ LoadRoute fncChooseRoute(int freeImageType, const QString& extension) {
             return LoadRoute::Jpeg2000;
         if (listed(kMetafileFormats, lower))
             return LoadRoute::GdiPlus;
-        // A format without a signature is read by its name.
-        if (imageclaim::isUnsignedFormat(lower))
+        // A format without a signature is read by its name; so is a PCX picture of a kind the
+        // library does not know for one (2 or 4 bits in one plane), which our own reader reads.
+        if (imageclaim::isUnsignedFormat(lower) || lower == QLatin1String("pcx"))
             return LoadRoute::FreeImage;
         return LoadRoute::None;
     }

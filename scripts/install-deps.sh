@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox fonts-dejavu-core fontconfig
   exiv2 libimage-exiftool-perl file poppler-utils qpdf tzdata imagemagick chromium
-  libtiff-tools libjpeg-turbo-progs x11-xserver-utils xdotool graphicsmagick libvips-tools
+  libtiff-tools libopenjp2-tools libjpeg-turbo-progs x11-xserver-utils xdotool graphicsmagick libvips-tools
 )
 packages+=("$@")
 

@@ -81,6 +81,18 @@ Exiv2::ExifData thumbnailDirectoryNotes(const Exiv2::ExifData& exif) {
     return notes;
 }
 
+// The layers an image editor keeps in a TIFF's main directory (ImageSourceData, tag 0x935C), often
+// hundreds of kilobytes, which mean nothing beside other pixels or in another format.
+bool isImageSourceData(const Exiv2::Exifdatum& datum) {
+    constexpr std::uint16_t kImageSourceData = 0x935C;
+    return datum.groupName() == "Image" && datum.tag() == kImageSourceData;
+}
+
+QString layersNamed() {
+    return tr("The image editor's layers (ImageSourceData, tag 0x935C) were left out: they "
+              "describe the file's own pixels.");
+}
+
 // The orientation tag's value; 0 when there is none.
 int orientationOf(const Exiv2::ExifData& exif) {
     const auto tag = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
@@ -747,7 +759,13 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
             return !sourceBlock.isEmpty() && datum.groupName() == "Image" &&
                    datum.tagName() == "SubIFDs";
         };
+        bool layersLeftOut = false;
         for (const auto& datum : metadata.exif) {
+            // An image editor's layers describe the pixels they came with, not those written.
+            if (isImageSourceData(datum)) {
+                layersLeftOut = true;
+                continue;
+            }
             if ((isImageStructureTag(datum) && !subImagesKept(datum)) ||
                 (keepMakerNote && exifentries::belongsToMakerNote(datum)))
                 continue;
@@ -885,6 +903,10 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
                     *leftOut = lost;
             }
         }
+
+        if (layersLeftOut && leftOut)
+            *leftOut =
+                leftOut->isEmpty() ? layersNamed() : tr("%1 %2").arg(*leftOut, layersNamed());
 
         Exiv2::BasicIo& io = image->io();
         io.open();

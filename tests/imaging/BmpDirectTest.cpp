@@ -185,12 +185,6 @@ TEST_F(BmpDirectTest, OtherAndDamagedFilesAreLeftToTheLibraryWithItsPixelsAndMes
     putLe32(intoHeader, 10, 40);
     QByteArray moreRows = plain;
     putLe32(moreRows, 22, 41);
-    const QByteArray sixteenBits = Crafted().size(2, 1).bits(16).rows(QByteArray(4, '\x55')).file();
-    const QByteArray tenBitMasks = Crafted()
-                                       .bits(32)
-                                       .bitFields({0x3FF00000u, 0x000FFC00u, 0x000003FFu})
-                                       .rows(QByteArray("\x12\x34\x56\x78", 4))
-                                       .file();
     struct Case {
         const char* name;
         QByteArray file;
@@ -200,12 +194,7 @@ TEST_F(BmpDirectTest, OtherAndDamagedFilesAreLeftToTheLibraryWithItsPixelsAndMes
         {"pixels said to start past its end", beyondEnd},
         {"pixels said to start inside the header", intoHeader},
         {"a row more than it holds", moreRows},
-        {"run-length coded",
-         written("convert", picture, {"-colors", "16", "-compress", "RLE"}, "BMP3:")},
-        {"a palette", written("convert", picture, {"-colors", "200"}, "BMP3:")},
         {"OS/2 header", written("convert", picture, {}, "BMP2:")},
-        {"16 bits a pixel", sixteenBits},
-        {"colour masks of ten bits", tenBitMasks},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,6 +249,137 @@ TEST_F(BmpDirectTest, AFourthByteLeftUnusedIsPaddingAndThePictureOpaque) {
         ASSERT_TRUE(read.ok()) << read.error.toStdString();
         EXPECT_EQ(read.image.format(), QImage::Format_RGB32);
         EXPECT_TRUE(read.image == expected) << fixtures::dumpName(read.image, "bmp-padding");
+    }
+}
+
+// ImageMagick codes each row up to its stored width, padding included, which the library took
+// for damage; our own reader of run-length codes reads them as ImageMagick does.
+TEST_F(BmpDirectTest, RunLengthCodedFilesOfOtherWritersReadAsTheyWereWritten) {
+    const QImage colour = noise(61, 40, false).scaled(128, 128);
+    const QImage grey = colour.convertToFormat(QImage::Format_Grayscale8);
+    struct Case {
+        const char* name;
+        QByteArray file;
+    };
+    const Case cases[] = {
+        {"colour", written("convert", colour, {"-colors", "200", "-compress", "RLE"}, "BMP3:")},
+        {"grey", written("convert", grey, {"-colors", "64", "-compress", "RLE"}, "BMP3:")},
+        {"sixteen colours",
+         written("convert", colour, {"-colors", "16", "-compress", "RLE"}, "BMP3:")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(qFromLittleEndian<quint32>(c.file.constData() + 30), 1u); // RLE8
+        const QString file = path(QStringLiteral("rle.bmp"));
+        fixtures::writeAll(file, c.file);
+        const QString png = path(QStringLiteral("rle.png"));
+        testsupport::runProgram(QStringLiteral("convert"), {file, QStringLiteral("PNG24:") + png});
+        const QImage expected = QImage(png).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(expected.isNull());
+        const DecodedImage read = freeimagecodec::decodeInProcess(c.file, "a.bmp");
+        ASSERT_TRUE(read.ok()) << read.error.toStdString();
+        EXPECT_EQ(read.bitsPerPixel, 8);
+        EXPECT_EQ(fixtures::largestChannelDifference(read.image, expected), 0)
+            << fixtures::dumpName(read.image, "bmp-rle");
+    }
+}
+
+// Colour masks of any order and width are read through the masks, each channel scaled to eight
+// bits exactly; masks that cannot describe the pixels are refused with that cause, where the
+// library ignored them and gave other colours.
+TEST_F(BmpDirectTest, ColourMasksOfAnyLayoutAreReadThroughTheMasks) {
+    const auto le16 = [](std::initializer_list<quint16> values) {
+        QByteArray rows;
+        for (quint16 v : values)
+            rows += QByteArray(reinterpret_cast<const char*>(&v), 2);
+        return rows;
+    };
+    const auto le32 = [](std::initializer_list<quint32> values) {
+        QByteArray rows;
+        for (quint32 v : values)
+            rows += QByteArray(reinterpret_cast<const char*>(&v), 4);
+        return rows;
+    };
+    struct Case {
+        const char* name;
+        QByteArray file;
+        QList<QRgb> pixels; // the first row, left to right
+    };
+    const Case cases[] = {
+        // 5-5-5 without masks: 31 is 255, 16 is 132 (16 * 255 / 31 = 131.6).
+        {"16 bits, no masks",
+         Crafted().size(2, 1).bits(16).rows(le16({0x7FFF, 0x4210})).file(),
+         {qRgb(255, 255, 255), qRgb(132, 132, 132)}},
+        {"5-6-5",
+         Crafted()
+             .size(2, 1)
+             .bits(16)
+             .bitFields({0xF800, 0x07E0, 0x001F})
+             .rows(le16({0xFFFF, 0x8410}))
+             .file(),
+         {qRgb(255, 255, 255), qRgb(132, 130, 132)}},
+        {"blue, green, red from the top of 32 bits",
+         Crafted()
+             .bits(32)
+             .bitFields({0x0000FF00u, 0x00FF0000u, 0xFF000000u})
+             .rows(le32({0x30201000u}))
+             .file(),
+         {qRgb(0x10, 0x20, 0x30)}},
+        {"ten bits a colour",
+         Crafted()
+             .bits(32)
+             .bitFields({0x3FF00000u, 0x000FFC00u, 0x000003FFu})
+             .rows(le32({(1023u << 20) | (512u << 10)}))
+             .file(),
+         {qRgb(255, 128, 0)}},
+        {"4-4-4-4 with alpha, after a 56-byte header",
+         Crafted()
+             .size(2, 1)
+             .bits(16)
+             .headerSize(56)
+             .bitFields({0x0F00, 0x00F0, 0x000F, 0xF000})
+             .rows(le16({0xFF00, 0x0FFF}))
+             .file(),
+         {qRgba(255, 0, 0, 255), qRgba(0, 0, 0, 0)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecodedImage read = freeimagecodec::decodeInProcess(c.file, "a.bmp");
+        ASSERT_TRUE(read.ok()) << read.error.toStdString();
+        ASSERT_EQ(read.image.width(), c.pixels.size());
+        for (int x = 0; x < c.pixels.size(); ++x)
+            EXPECT_EQ(read.image.pixel(x, 0), c.pixels[x]) << x;
+    }
+
+    const Case broken[] = {
+        {"overlapping",
+         Crafted()
+             .bits(32)
+             .bitFields({0x00FF0000u, 0x0000FF00u, 0x0000FFFFu})
+             .rows(le32({0}))
+             .file(),
+         {}},
+        {"in pieces",
+         Crafted()
+             .bits(32)
+             .bitFields({0x00F0F000u, 0x0000000Fu, 0x000000F0u})
+             .rows(le32({0}))
+             .file(),
+         {}},
+        {"past 16 bits",
+         Crafted()
+             .size(2, 1)
+             .bits(16)
+             .bitFields({0x1F0000u, 0x07E0, 0x001F})
+             .rows(le16({0, 0}))
+             .file(),
+         {}},
+    };
+    for (const Case& c : broken) {
+        SCOPED_TRACE(c.name);
+        const DecodedImage read = freeimagecodec::decodeInProcess(c.file, "a.bmp");
+        EXPECT_FALSE(read.ok());
+        EXPECT_TRUE(read.error.contains("colour masks")) << read.error.toStdString();
     }
 }
 

@@ -189,3 +189,26 @@ TEST(TiffPageTest, BandsOfAPageChangedAndChangedBackDuringTheReadAreRefused) {
     EXPECT_TRUE(why.contains(QLatin1String("changed while it was read"))) << why.toStdString();
     EXPECT_EQ(file[marked], 1);
 }
+
+namespace {
+
+// A page the library's reading does not handle was told as damaged, with no cause after the
+// colon: it is of a kind that cannot be read, in the library's words.
+TEST(TiffPageTest, APageOfAKindTheLibraryDoesNotHandleSaysSo) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cmyk16.tif"));
+    testsupport::runProgram(QStringLiteral("convert"),
+                            {QStringLiteral("-size"), QStringLiteral("16x8"),
+                             QStringLiteral("xc:red"), QStringLiteral("-colorspace"),
+                             QStringLiteral("CMYK"), QStringLiteral("-depth"), QStringLiteral("16"),
+                             QStringLiteral("-compress"), QStringLiteral("none"), path});
+    const QByteArray file = fixtures::readAll(path);
+    ASSERT_FALSE(file.isEmpty()) << "ImageMagick wrote nothing";
+    const DecodedImage page = tiffcodec::decodePage(file, 1);
+    EXPECT_FALSE(page.ok());
+    EXPECT_TRUE(page.error.contains(QLatin1String("of a kind that cannot be read: ")))
+        << page.error.toStdString();
+    EXPECT_FALSE(page.error.trimmed().endsWith(':')) << page.error.toStdString();
+}
+
+} // namespace

@@ -1,11 +1,14 @@
 #include "FreeImageCodec.h"
 
 #include "BmpDirect.h"
+#include "BmpKinds.h"
+#include "BmpRunLength.h"
 #include "DecoderHelper.h"
 #include "ImageClaim.h"
 #include "ImageResult.h"
 #include "PngDirect.h"
 #include "SharedMemory.h"
+#include "SimpleReaders.h"
 #include "TiffCodec.h"
 #include "WebpDirect.h"
 
@@ -16,6 +19,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace freeimagecodec {
 
@@ -382,6 +386,43 @@ Dib toDib(const colorreduction::ReducedImage& image) {
 
 } // namespace
 
+// The library hands a JPEG 2000 picture of 9 to 15 bits a sample over as 16-bit samples holding
+// the values as coded, 0 to 2^bits - 1: each is scaled here to the 16-bit range as v * 255 / max,
+// rounded, times 257, so that the conversion to 8 bits, which keeps each sample's high byte,
+// gives exactly v * 255 / max, rounded.
+void scaleToPrecision(FIBITMAP* dib, const std::vector<int>& precisions) {
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(dib);
+    const int channels = type == FIT_UINT16   ? 1
+                         : type == FIT_RGB16  ? 3
+                         : type == FIT_RGBA16 ? 4
+                                              : 0;
+    if (channels == 0 || precisions.empty())
+        return;
+    std::vector<std::uint32_t> maxima;
+    bool any = false;
+    for (int c = 0; c < channels; ++c) {
+        const int bits = precisions[std::min<std::size_t>(std::size_t(c), precisions.size() - 1)];
+        maxima.push_back(bits > 8 && bits < 16 ? (1u << bits) - 1 : 0u);
+        any = any || maxima.back() != 0;
+    }
+    if (!any)
+        return;
+    const unsigned width = FreeImage_GetWidth(dib);
+    const unsigned height = FreeImage_GetHeight(dib);
+    for (unsigned y = 0; y < height; ++y) {
+        auto* sample = reinterpret_cast<std::uint16_t*>(FreeImage_GetScanLine(dib, int(y)));
+        for (unsigned x = 0; x < width; ++x) {
+            for (int c = 0; c < channels; ++c, ++sample) {
+                const std::uint32_t max = maxima[std::size_t(c)];
+                if (max == 0)
+                    continue;
+                const std::uint32_t value = std::min<std::uint32_t>(*sample, max);
+                *sample = std::uint16_t((value * 255 + max / 2) / max * 257);
+            }
+        }
+    }
+}
+
 FIBITMAP* eightBitsPerSample(FIBITMAP* bitmap) {
     // The library's 8-bit conversion of 16-bit grey keeps the high byte.
     return FreeImage_GetImageType(bitmap) == FIT_UINT16
@@ -411,6 +452,10 @@ DecodedImage unreadable(FREE_IMAGE_FORMAT fif, const QByteArray& bytes) {
             looksLikeWebp(bytes) ? tr("The image is damaged: its data is corrupt.")
                                  : tr("The image is damaged: its header is not one of a WebP "
                                       "picture."));
+    if (fif == FIF_BMP) {
+        if (const QString kind = bmpkinds::unreadKind(bytes); !kind.isEmpty())
+            return DecodedImage::failure(tr("The image cannot be read: %1").arg(kind));
+    }
     const QString words = t_lastMessage.simplified();
     return DecodedImage::failure(words.isEmpty() ? tr("The image cannot be read.")
                                                  : tr("The image cannot be read: %1").arg(words));
@@ -424,6 +469,12 @@ DecodedImage decodeHere(const QByteArray& bytes, const QString& fileName, Direct
     FreeImageIO io{readProc, writeProc, seekProc, tellProc};
     Reader reader{bytes};
     QByteArray checked; // what the reader is given in place of a PSD file
+    // A Netpbm file is read by our own reader whatever its name: the library's misses ASCII
+    // bitmaps, turns PFM pictures upside down and takes a name's format over the file's.
+    if (direct == DirectReaders::Used) {
+        if (std::optional<DecodedImage> read = simplereaders::decodeNetpbm(bytes))
+            return std::move(*read);
+    }
     FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromHandle(&io, &reader, 0);
     if (fif == FIF_UNKNOWN)
         fif = FreeImage_GetFIFFromFilename(QFileInfo(fileName).fileName().toUtf8().constData());
@@ -439,8 +490,18 @@ DecodedImage decodeHere(const QByteArray& bytes, const QString& fileName, Direct
         if (direct == DirectReaders::Used) {
             if (std::optional<DecodedImage> read = bmpdirect::decode(bytes))
                 return std::move(*read);
+            if (std::optional<DecodedImage> read = bmprunlength::decode(bytes))
+                return std::move(*read);
         }
         checked = bmpForReader(bytes);
+    }
+    if (fif == FIF_TARGA && direct == DirectReaders::Used) {
+        if (std::optional<DecodedImage> read = simplereaders::decodeTga(bytes))
+            return std::move(*read);
+    }
+    if (fif == FIF_PCX && direct == DirectReaders::Used) {
+        if (std::optional<DecodedImage> read = simplereaders::decodePcx(bytes))
+            return std::move(*read);
     }
     if (fif == FIF_WEBP && direct == DirectReaders::Used) {
         if (std::optional<DecodedImage> read = webpdirect::decode(bytes))
@@ -478,6 +539,9 @@ DecodedImage decodeHere(const QByteArray& bytes, const QString& fileName, Direct
         imageops::checkImageSize(FreeImage_GetWidth(dib.get()), FreeImage_GetHeight(dib.get()));
     if (!tooLarge.isEmpty())
         return DecodedImage::failure(tooLarge, true);
+
+    if (fif == FIF_JP2 || fif == FIF_J2K)
+        scaleToPrecision(dib.get(), imageclaim::jpeg2000Precisions(bytes));
 
     DecodedImage result;
     result.bitsPerPixel = int(FreeImage_GetBPP(dib.get()));

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <vector>
 
 struct FIBITMAP;
 
@@ -43,6 +44,11 @@ int pixelLoadFlags(int format);
 // the library's standard conversion would stretch the picture's own range over the whole. Other
 // types are stretched so, as they store no range of their own. Null when the library cannot.
 FIBITMAP* eightBitsPerSample(FIBITMAP* bitmap);
+
+// A JPEG 2000 bitmap of the library's whose samples hold fewer bits than its 16-bit type (the
+// precisions of its components, as imageclaim::jpeg2000Precisions reads them) brought to the
+// type's range in place, so that every conversion to 8 bits scales by the precision.
+void scaleToPrecision(FIBITMAP* bitmap, const std::vector<int>& precisions);
 
 enum class Format { Bmp, Gif, Png, Wbmp, Psd };
 // Encodes the reduced image; a palette image with a transparent index keeps it (GIF, PNG).

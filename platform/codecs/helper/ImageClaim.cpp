@@ -766,4 +766,35 @@ Refusal refusal(const QByteArray& bytes, QStringView extension) {
     return refusal(buffer, bytes.size(), extension);
 }
 
+std::vector<int> jpeg2000Precisions(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return jpeg2000Precisions(buffer, bytes.size());
+}
+
+std::vector<int> jpeg2000Precisions(QIODevice& buffer, qint64 fileSize) {
+    qint64 codestream = 0;
+    const auto head = readAt(buffer, 0, kJp2Signature.size());
+    if (head && head->startsWith(kJp2Signature)) {
+        const std::optional<ByteRange> box = jp2Codestream(buffer, fileSize);
+        if (!box)
+            return {};
+        codestream = qint64(box->first);
+    }
+    // SOC, then SIZ: its length, capabilities, eight 32-bit sides and offsets, the number of
+    // components, and three bytes for each, the first its signedness and depth less one.
+    const auto siz = readAt(buffer, codestream, 42);
+    if (!siz || !siz->startsWith(kCodestreamStart))
+        return {};
+    const int components = be16(*siz, 40);
+    const auto depths = readAt(buffer, codestream + 42, qint64(components) * 3);
+    if (!depths)
+        return {};
+    std::vector<int> precisions;
+    for (int i = 0; i < components; ++i)
+        precisions.push_back((std::uint8_t((*depths)[i * 3]) & 0x7F) + 1);
+    return precisions;
+}
+
 } // namespace imageclaim

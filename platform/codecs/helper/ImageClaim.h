@@ -82,6 +82,12 @@ enum class Jpeg2000Stage { Header, Data };
 // ends before its codestream's end marker, or else coded data it could not decode.
 QString jpeg2000Failure(const QByteArray& bytes, Jpeg2000Stage stage);
 
+// The bits a sample of each component of a JPEG 2000 file (a jp2 file or a bare codestream), as
+// its SIZ segment gives them; empty when the file is of neither kind or its header is damaged.
+std::vector<int> jpeg2000Precisions(const QByteArray& bytes);
+// The same for a file read from its start, `fileSize` bytes long.
+std::vector<int> jpeg2000Precisions(QIODevice& file, qint64 fileSize);
+
 // The size the file's header claims, for the formats the check knows; an empty size otherwise
 // or when the header is damaged. Leaves the device's position where it found it.
 QSize claimedSize(QIODevice& file, qint64 fileSize, QStringView extension = {});

@@ -526,6 +526,12 @@ DecodedImage readPage(const QByteArray& bytes, int page) {
     const bool hasAlpha = extraCount > 0;
     bool laidAsRgb32 = false;
     bool read = TIFFRGBAImageBegin(&rgba, tif.get(), 1, why) != 0;
+    // A layout the library's reading does not handle (its words say which) is no damage.
+    if (!read)
+        return DecodedImage::failure(
+            tr("Page %1 of the TIFF file is of a kind that cannot be read: %2")
+                .arg(page)
+                .arg(why[0] != '\0' ? QString::fromUtf8(why) : t_lastMessage));
     if (read) {
         rgba.orientation = ORIENTATION_TOPLEFT;
         rgba.req_orientation = ORIENTATION_TOPLEFT;
@@ -539,8 +545,11 @@ DecodedImage readPage(const QByteArray& bytes, int page) {
         TIFFRGBAImageEnd(&rgba);
     }
     if (!read)
-        return DecodedImage::failure(
-            tr("Page %1 of the TIFF file is damaged: %2").arg(page).arg(t_lastMessage));
+        return DecodedImage::failure(tr("Page %1 of the TIFF file is damaged: %2")
+                                         .arg(page)
+                                         .arg(t_lastMessage.isEmpty()
+                                                  ? tr("its coded data cannot be decoded.")
+                                                  : t_lastMessage));
 
     DecodedImage result;
     result.bitsPerPixel = bitsPerSample * samples;

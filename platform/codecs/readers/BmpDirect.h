@@ -1,9 +1,11 @@
 #pragma once
-// Uncompressed BMP files of 24 or 32 bits per pixel, the kind a large picture is saved in, read
-// straight into a picture in the working format: no bitmap of the general decoder's own lies
-// between the file and the picture, and the picture's memory is written once. The pixels are those
-// the general decoder (FreeImage) gives; every other BMP (compressed, paletted, 16-bit, OS/2, other
-// colour masks, a file that ends before its last row's pixels) is left to it.
+// Uncompressed BMP files of 16, 24 or 32 bits per pixel, the kind a large picture is saved in,
+// read straight into a picture in the working format: no bitmap of the general decoder's own lies
+// between the file and the picture, and the picture's memory is written once. Pixels of 16 or 32
+// bits are read through the file's colour masks, whatever their order and width (five bits a
+// colour for a plain 16-bit file), each channel scaled to eight bits exactly (v * 255 / max,
+// rounded), so that a channel's largest value is 255. Every other BMP (compressed, paletted,
+// OS/2, a file that ends before its last row's pixels) is left to the general decoder.
 #include "DecodedImage.h"
 
 #include <QByteArray>
@@ -12,11 +14,13 @@
 namespace bmpdirect {
 
 // The decoded picture, in memory from sharedmemory::allocatePicture: Format_RGB32 for 24 bits,
-// and for 32 bits the fourth byte of each pixel read as its alpha (Format_ARGB32_Premultiplied, or
-// Format_RGB32 where every pixel is opaque). A fourth byte that is 0 throughout, or that the header
-// itself calls no alpha (colour masks without an alpha mask), is padding, and the picture is
-// opaque. nullopt when the file is not of
-// that kind or does not hold every row it claims: the general decoder then reads it and says why.
+// and where the file names an alpha (the fourth byte of a plain 32-bit file, or an alpha mask)
+// that alpha (Format_ARGB32_Premultiplied, or Format_RGB32 where every pixel is opaque). An alpha
+// that is 0 throughout, or a fourth byte the header itself calls no alpha (colour masks without an
+// alpha mask), is padding, and the picture is opaque. A failure, with its cause, for colour masks
+// that cannot describe the pixels (overlapping, broken in pieces, beyond the pixel, no colour at
+// all) or a picture beyond the bounds. nullopt when the file is not of that kind or does not hold
+// every row it claims: the general decoder then reads it and says why.
 std::optional<DecodedImage> decode(const QByteArray& bytes);
 
 } // namespace bmpdirect

@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -477,4 +478,177 @@ TEST(EveryRoad, RawProfileBombIsReadOnlyToItsBound) {
     EXPECT_TRUE(panel.ReadMetadata(path));
     EXPECT_EQ(panel.ExifValueByName(QStringLiteral("Make")), QStringLiteral("Canon"));
     EXPECT_LT(peakResidentKilobytes() - before, 100 * 1024);
+}
+
+namespace {
+
+// A small picture of sixteen colours, distinct in every row and column.
+int colourIndex(int x, int y) {
+    return (x * 5 + y * 3) % 16;
+}
+
+QRgb egaColour(int index) {
+    return qRgb((index & 4 ? 170 : 0) + (index & 8 ? 85 : 0),
+                (index & 2 ? 170 : 0) + (index & 8 ? 85 : 0),
+                (index & 1 ? 170 : 0) + (index & 8 ? 85 : 0));
+}
+
+// A PCX of `bits` bits in `planes` planes, rows run-length coded, the header's sixteen colours.
+QByteArray pcxFile(int width, int height, int bits, int planes) {
+    QByteArray file(128, '\0');
+    file[0] = 0x0A;
+    file[1] = 5;
+    file[2] = 1;
+    file[3] = char(bits);
+    qToLittleEndian<quint16>(quint16(width - 1), file.data() + 8);
+    qToLittleEndian<quint16>(quint16(height - 1), file.data() + 10);
+    for (int i = 0; i < 16; ++i) {
+        file[16 + 3 * i] = char(qRed(egaColour(i)));
+        file[17 + 3 * i] = char(qGreen(egaColour(i)));
+        file[18 + 3 * i] = char(qBlue(egaColour(i)));
+    }
+    file[65] = char(planes);
+    const int bytesPerLine = ((width * bits + 7) / 8 + 1) / 2 * 2;
+    qToLittleEndian<quint16>(quint16(bytesPerLine), file.data() + 66);
+    file[68] = 1;
+    const int levels = 1 << (bits * planes);
+    for (int y = 0; y < height; ++y) {
+        QByteArray line(bytesPerLine * planes, '\0');
+        for (int x = 0; x < width; ++x) {
+            const int index = colourIndex(x, y) % levels;
+            if (planes == 1) {
+                const int bit = x * bits;
+                line[bit / 8] = char(quint8(line[bit / 8]) | index << (8 - bits - bit % 8));
+            } else {
+                for (int p = 0; p < planes; ++p)
+                    if (index >> p & 1)
+                        line[p * bytesPerLine + x / 8] =
+                            char(quint8(line[p * bytesPerLine + x / 8]) | 0x80 >> (x % 8));
+            }
+        }
+        for (const char byte : line) {
+            if ((quint8(byte) & 0xC0) == 0xC0)
+                file += char(0xC1);
+            file += byte;
+        }
+    }
+    return file;
+}
+
+// A TGA of grey and alpha, raw or run-length coded (every other packet a run), from the top or
+// the bottom row.
+QByteArray greyAlphaTga(int width, int height, bool runLength, bool topLeft) {
+    QByteArray file(18, '\0');
+    file[2] = char(runLength ? 11 : 3);
+    qToLittleEndian<quint16>(quint16(width), file.data() + 12);
+    qToLittleEndian<quint16>(quint16(height), file.data() + 14);
+    file[16] = 16;
+    file[17] = char(8 | (topLeft ? 0x20 : 0));
+    const auto pixel = [&](int x, int stored) {
+        const int y = topLeft ? stored : height - 1 - stored;
+        return QByteArray(1, char(20 * x + 10 * y)) + char(x == 0 ? 0 : 255 - 30 * y);
+    };
+    for (int stored = 0; stored < height; ++stored) {
+        if (!runLength) {
+            for (int x = 0; x < width; ++x)
+                file += pixel(x, stored);
+            continue;
+        }
+        // The row's first two pixels as they are, then a run of its third.
+        file += char(1);
+        file += pixel(0, stored) + pixel(1, stored);
+        file += char(0x80 | (width - 3));
+        file += pixel(2, stored);
+    }
+    return file;
+}
+
+QByteArray pfmFile(int width, int height) {
+    QByteArray file = QStringLiteral("PF\n%1 %2\n-1.0\n").arg(width).arg(height).toLatin1();
+    for (int stored = 0; stored < height; ++stored)
+        for (int x = 0; x < width; ++x)
+            for (const float v : {float(x) / width, float(stored) / height, 0.5f})
+                file += QByteArray(reinterpret_cast<const char*>(&v), 4);
+    return file;
+}
+
+} // namespace
+
+// Files of kinds the general decoder refused or misread: an ASCII bitmap ("Parsing error"), a
+// raw PPM named .pnm ("damaged"), a PFM (turned upside down), CGA and EGA PCX pictures ("Invalid
+// magic number", "DIB allocation failed"), and TGA pictures of grey with alpha (refused with no
+// cause). Every road reads them as ImageMagick does.
+TEST(EveryRoad, SimpleFormatsOtherProgramsReadAreReadAsImageMagickReadsThem) {
+    QTemporaryDir dir;
+    QByteArray ppm = "P6\n6 4\n255\n";
+    for (int i = 0; i < 6 * 4; ++i)
+        ppm += QByteArray(1, char(i * 10)) + char(255 - i * 10) + char(i * 3);
+    // ImageMagick 6 takes these for 16-bit colour: they are compared with the pixels written.
+    const auto greyAlpha = [](bool runLength) {
+        QImage image(6, 4, QImage::Format_ARGB32);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 6; ++x) {
+                const int from = runLength ? std::min(x, 2) : x;
+                image.setPixel(x, y,
+                               qRgba(20 * from + 10 * y, 20 * from + 10 * y, 20 * from + 10 * y,
+                                     from == 0 ? 0 : 255 - 30 * y));
+            }
+        return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    struct Case {
+        const char* name;
+        const char* file;
+        QByteArray bytes;
+        QImage written; // null: as ImageMagick reads the file
+    };
+    const Case cases[] = {
+        {"ASCII bitmap, digits run together", "ascii.pbm",
+         "P1\n# a comment\n7 3\n0101010\n1 1 0 0 1 1 0\n0000001\n"},
+        {"ASCII grey, maxval 1000", "ascii.pgm", "P2\n3 2\n1000\n0 500 1000\n250 750 999\n"},
+        {"raw PPM named .pnm", "raw.pnm", ppm},
+        {"PFM", "float.pfm", pfmFile(6, 4)},
+        {"PCX, 2 bits", "cga.pcx", pcxFile(13, 5, 2, 1)},
+        {"PCX, 4 bits", "four.pcx", pcxFile(13, 5, 4, 1)},
+        {"PCX, 1 bit in 3 planes", "three.pcx", pcxFile(13, 5, 1, 3)},
+        {"PCX, 1 bit in 4 planes", "ega.pcx", pcxFile(13, 5, 1, 4)},
+        {"TGA grey and alpha, raw, bottom-left", "raw.tga", greyAlphaTga(6, 4, false, false),
+         greyAlpha(false)},
+        {"TGA grey and alpha, run-length, top-left", "rle.tga", greyAlphaTga(6, 4, true, true),
+         greyAlpha(true)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QLatin1String(c.file));
+        fixtures::writeAll(path, c.bytes);
+        const QString expectedPath = dir.filePath(QStringLiteral("expected.png"));
+        QFile::remove(expectedPath);
+        testsupport::runProgram(QStringLiteral("convert"),
+                                {path, QStringLiteral("-depth"), QStringLiteral("8"),
+                                 QStringLiteral("PNG32:") + expectedPath});
+        const QImage expected =
+            c.written.isNull()
+                ? QImage(expectedPath).convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                : c.written;
+        ASSERT_FALSE(expected.isNull()) << "ImageMagick read nothing";
+        for (const Reading& reading : readOnEveryRoad(path)) {
+            SCOPED_TRACE(reading.road);
+            if (reading.picture.size() != expected.size()) {
+                ADD_FAILURE() << "read as " << reading.picture.width() << " x "
+                              << reading.picture.height() << ": " << reading.why.toStdString();
+                continue;
+            }
+            QImage picture = reading.picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            if (!reading.picture.hasAlphaChannel() && expected.hasAlphaChannel()) {
+                // A road that lays the picture on white: so is ImageMagick's.
+                QImage onWhite(expected.size(), QImage::Format_ARGB32_Premultiplied);
+                onWhite.fill(Qt::white);
+                QPainter(&onWhite).drawImage(0, 0, expected);
+                EXPECT_LE(fixtures::largestChannelDifference(picture, onWhite), 1)
+                    << fixtures::dumpName(reading.picture, "simple-format");
+                continue;
+            }
+            EXPECT_LE(fixtures::largestChannelDifference(picture, expected), 1)
+                << fixtures::dumpName(reading.picture, "simple-format");
+        }
+    }
 }

@@ -8,6 +8,7 @@
 
 #include <QColorSpace>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -606,5 +607,68 @@ TEST_F(MetadataTest, AProfileWithAWrongSizeFieldIsReadAsTheThumbnailsReadIt) {
         EXPECT_EQ(loaded.colourProfile(), c.profile);
         EXPECT_EQ(screencolours::changesColours(loaded.colourProfile()), c.shownConverted);
         EXPECT_EQ(loaded.ExifValueByName(QStringLiteral("Make")), QStringLiteral("Canon"));
+    }
+}
+
+namespace {
+
+// A little-endian RGB TIFF of 8 x 8 grey pixels in one strip whose main directory holds an image
+// editor's layers (ImageSourceData, tag 0x935C) of `layerBytes` bytes.
+QByteArray layeredTiff(int layerBytes) {
+    constexpr int kSide = 8;
+    QByteArray file("II*\0", 4);
+    const auto put16 = [&file](quint16 v) { file += char(v & 0xFF), file += char(v >> 8); };
+    const auto put32 = [&](quint32 v) { put16(quint16(v & 0xFFFF)), put16(quint16(v >> 16)); };
+    struct Entry {
+        quint16 tag, type;
+        quint32 count, value;
+    };
+    const quint32 pixels = 8;
+    const quint32 bitsAt = pixels + kSide * kSide * 3;
+    const quint32 layersAt = bitsAt + 6;
+    const quint32 directoryAt = layersAt + quint32(layerBytes);
+    const Entry entries[] = {
+        {256, 3, 1, kSide},
+        {257, 3, 1, kSide},
+        {258, 3, 3, bitsAt},
+        {259, 3, 1, 1},
+        {262, 3, 1, 2},
+        {273, 4, 1, pixels},
+        {277, 3, 1, 3},
+        {278, 3, 1, kSide},
+        {279, 4, 1, kSide * kSide * 3},
+        {0x935C, 7, quint32(layerBytes), layersAt},
+    };
+    put32(directoryAt);
+    file += QByteArray(kSide * kSide * 3, char(0x80));
+    put16(8), put16(8), put16(8);
+    file += QByteArray(layerBytes, char(0x5A));
+    put16(quint16(std::size(entries)));
+    for (const Entry& e : entries) {
+        put16(e.tag), put16(e.type), put32(e.count);
+        put32(e.value);
+    }
+    put32(0);
+    return file;
+}
+
+} // namespace
+
+// A layered TIFF from an image editor was refused as JPEG: its 188 kB of layers were counted into
+// an EXIF block larger than a JPEG holds. The layers are left out of every saved file and named.
+TEST_F(MetadataTest, AnImageEditorsLayersAreLeftOutAndNamed) {
+    const QString layered = dir.filePath(QStringLiteral("layered.tif"));
+    QFile file(layered);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(layeredTiff(188 * 1024));
+    file.close();
+    ASSERT_TRUE(box.LoadFile(layered)) << box.LastError().description.toStdString();
+    for (const char* name : {"saved.jpg", "saved.tif"}) {
+        SCOPED_TRACE(name);
+        const QString saved = dir.filePath(QLatin1String(name));
+        ASSERT_TRUE(box.SaveFile(saved)) << box.LastError().description.toStdString();
+        EXPECT_TRUE(box.MetadataLeftOut().contains(QLatin1String("0x935C")))
+            << box.MetadataLeftOut().toStdString();
+        EXPECT_LT(QFileInfo(saved).size(), 64 * 1024);
     }
 }
