@@ -33,9 +33,10 @@ struct BatchSummary {
 
     // The folders the saved images went to, in the order first written.
     QStringList folders() const;
-    // One text for the user: the counts and where the images went, the notes, then a line per
-    // image that was skipped or failed, or saved with a naming token left empty or under another
-    // name, with the reason; or why the batch did not start.
+    // One text for the user: the counts and where the images went, then a line per image that
+    // failed, then one per image skipped, each with the reason, then the notes: those on the run
+    // and a line per image saved with a naming token left empty, under another name or with a
+    // mark cut, with the reason. Or why the batch did not start.
     QString text() const;
 };
 

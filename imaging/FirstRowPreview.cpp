@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QStandardItemModel>
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -119,10 +120,23 @@ PreviewRun fncPreviewRun(const QString& path, const QImage& picture,
     return run;
 }
 
+QString fncTakeRowFailures(std::vector<modGlobalErrorHandling::ErrorReport>& reports) {
+    QStringList failures;
+    const auto rowFailure = [&failures](const modGlobalErrorHandling::ErrorReport& report) {
+        if (report.routine != QLatin1String("subProcessPages"))
+            return false;
+        failures << report.description;
+        return true;
+    };
+    reports.erase(std::remove_if(reports.begin(), reports.end(), rowFailure), reports.end());
+    return failures.join(QLatin1Char('\n'));
+}
+
 bool fncReplayTaskList(QString path, const QItemSelectionModel* lvEdit,
                        const QAbstractItemModel& lvEditBatch, ImageBox& box,
                        const QItemSelectionModel* lvEditPreview,
-                       const AnsweringRunner& runAnswering) {
+                       const AnsweringRunner& runAnswering,
+                       const std::function<void(const QString&)>& tellFailure) {
     const std::vector<TaskRecord> records =
         modProcessTasks::fncPreviewRunRecords(lvEdit, lvEditBatch, lvEditPreview);
     if (records.empty())
@@ -141,6 +155,9 @@ bool fncReplayTaskList(QString path, const QItemSelectionModel* lvEdit,
     // The user stepped to another photo meanwhile: this run's photo is one they moved past.
     if (box.PictureHandovers() != handovers)
         return false;
+    if (tellFailure)
+        if (const QString failure = fncTakeRowFailures(run.reports); !failure.isEmpty())
+            tellFailure(failure);
     modGlobalErrorHandling::subReplayReports(run.reports);
     if (!run.picture.isNull())
         box.LoadImageData(7, ImageSnapshot{run.picture});

@@ -46,6 +46,11 @@ PreviewRun fncPreviewRun(const QString& path, const QImage& picture,
                          const std::vector<TaskRecord>& records,
                          const std::function<bool()>& wanted = {}, const QByteArray& profile = {});
 
+// Takes out of `reports` what the engine reported of a row it could not apply, and gives it (the
+// descriptions, one a line; empty when no row failed): a preview says that in a line of its own
+// rather than through the error reporter.
+QString fncTakeRowFailures(std::vector<modGlobalErrorHandling::ErrorReport>& reports);
+
 // Runs work on a worker while the window keeps answering, and returns when it is done.
 using AnsweringRunner = std::function<void(const std::function<void()>&)>;
 
@@ -54,8 +59,10 @@ using AnsweringRunner = std::function<void(const std::function<void()>&)>;
 // fncPreviewRun: through `runAnswering` when one is given (the window's thread passes its own, so
 // that the window keeps painting while the rows are worked), else right here. When another picture
 // is put into the box meanwhile, the run ends with false and reports nothing. `path` is a copy:
-// the window may show another file, and name it, while the run works.
+// the window may show another file, and name it, while the run works. With `tellFailure`, a row
+// that cannot be applied is told there (fncTakeRowFailures) instead of to the error reporter.
 bool fncReplayTaskList(QString path, const QItemSelectionModel* lvEdit,
                        const QAbstractItemModel& lvEditBatch, ImageBox& box,
                        const QItemSelectionModel* lvEditPreview,
-                       const AnsweringRunner& runAnswering = {});
+                       const AnsweringRunner& runAnswering = {},
+                       const std::function<void(const QString&)>& tellFailure = {});

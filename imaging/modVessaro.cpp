@@ -61,6 +61,7 @@ QStringList BatchSummary::folders() const {
 }
 
 QString BatchSummary::text() const {
+    using Outcome = BatchItemResult::Outcome;
     if (!notStarted.isEmpty())
         return notStarted;
     QString text =
@@ -74,24 +75,23 @@ QString BatchSummary::text() const {
     const QStringList where = folders();
     if (!where.isEmpty())
         text += QStringLiteral("\nSaved into %1").arg(where.join(QStringLiteral(", ")));
-    for (const QString& note : notes)
-        text += QLatin1Char('\n') + note;
-    for (const BatchItemResult& item : items) {
-        if (item.reason.isEmpty())
-            continue;
-        switch (item.outcome) {
-        case BatchItemResult::Outcome::Failed:
-            text += QStringLiteral("\nFailed %1: %2").arg(item.source, item.reason);
-            break;
-        case BatchItemResult::Outcome::Skipped:
-            text += QStringLiteral("\nSkipped %1: %2").arg(item.source, item.reason);
-            break;
-        case BatchItemResult::Outcome::Saved:
-            text +=
-                QStringLiteral("\nSaved %1 as %2: %3").arg(item.source, item.output, item.reason);
-            break;
+    // What went wrong leads, so that a box showing only the first lines shows it: the photos
+    // that failed, then those skipped, then the notes on the run and on photos that were saved.
+    for (const Outcome outcome : {Outcome::Failed, Outcome::Skipped}) {
+        for (const BatchItemResult& item : items) {
+            if (item.outcome != outcome || item.reason.isEmpty())
+                continue;
+            text += outcome == Outcome::Failed
+                        ? QStringLiteral("\nFailed %1: %2").arg(item.source, item.reason)
+                        : QStringLiteral("\nSkipped %1: %2").arg(item.source, item.reason);
         }
     }
+    for (const QString& note : notes)
+        text += QLatin1Char('\n') + note;
+    for (const BatchItemResult& item : items)
+        if (item.outcome == Outcome::Saved && !item.reason.isEmpty())
+            text +=
+                QStringLiteral("\nSaved %1 as %2: %3").arg(item.source, item.output, item.reason);
     return text;
 }
 
@@ -372,8 +372,8 @@ struct PreparedPhoto {
     std::vector<modGlobalErrorHandling::ErrorReport> reports; // raised while stamping
     QStringList templatesNotFound; // ticked templates whose file was not there, as summary lines
     QString metadataLeftOut;       // what of its metadata the photo was saved without
-    bool banded = false; // its pixels went to the encoder in bands, never whole (BandedSave.h)
-    QStringList marksOutside;      // texts and watermarks that fall outside the photo
+    bool banded = false;      // its pixels went to the encoder in bands, never whole (BandedSave.h)
+    QStringList marksOutside; // texts and watermarks that fall outside the photo
 };
 
 // One row as the GUI thread hands it to a worker: everything read from the models and settings.

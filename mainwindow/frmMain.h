@@ -95,6 +95,10 @@ class frmMain : public QMainWindow {
     void mnuBatch_Click(int Index);
     void pbQueue_Click();
     void subStatus(const QString& text);
+    // A task-list row a preview could not apply, said in the status bar beside the photo's name:
+    // the preview shows the rows before it (the batch names the failure on every photo it
+    // stops).
+    void subTellPreviewFailure(const QString& failure);
     void Label4_Click();
     // Shows a popup menu at a point of the window (tests read mLastPopup and mLastPopupPos).
     void subPopup(QMenu* menu, const QPoint& windowPos);

@@ -391,6 +391,20 @@ void frmMain::subStatus(const QString& text) {
     sbPanel(QStringLiteral("status"))->setText(text);
 }
 
+void frmMain::subTellPreviewFailure(const QString& failure) {
+    // Beside the name of the photo shown, as a photo that cannot be shown is told; the name may
+    // be shortened, the reason never is.
+    const QString name = QFileInfo(ibMainBox.Tag).fileName();
+    const QString lead = name.isEmpty() ? QString() : name + QStringLiteral(": ");
+    sbPanel(QStringLiteral("filename"))
+        ->setTextKeepingTail(
+            lead +
+                QStringLiteral("the preview shows the tasks before one that cannot be "
+                               "applied: ") +
+                QString(failure).replace(QLatin1Char('\n'), QLatin1String("; ")),
+            name.size());
+}
+
 void frmMain::subPopup(QMenu* menu, const QPoint& windowPos) {
     mLastPopup = menu;
     mLastPopupPos = windowPos;

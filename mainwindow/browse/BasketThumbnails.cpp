@@ -36,7 +36,11 @@ void subCheck(const QString& path, QSize thumbSize, double pixelRatio,
               BasketThumbnails::Result& result, const Wanted& wanted) {
     const QFileInfo info(path);
     if (!info.exists()) {
-        result.unreadable = FolderListing::fncBrokenLinkReason(path);
+        // A name the list holds in bytes no character set defines: the file may well be there,
+        // but cannot be asked for by that name.
+        result.unreadable = FolderListing::fncNameUndecodable(path)
+                                ? PreviewLoader::fncUnreadableReason(path, {})
+                                : FolderListing::fncBrokenLinkReason(path);
         result.gone = result.unreadable.isEmpty();
         return;
     }

@@ -239,6 +239,10 @@ bool PreviewLoader::fncShowPrepared(Prepared prepared, ImageBox& box, bool optim
     if (!optimized)
         return true;
     if (!prepared.optimized.picture.isNull()) {
+        if (tellFailure)
+            if (const QString failure = fncTakeRowFailures(prepared.optimized.reports);
+                !failure.isEmpty())
+                tellFailure(failure);
         modGlobalErrorHandling::subReplayReports(prepared.optimized.reports);
         box.LoadImageData(7, ImageSnapshot{prepared.optimized.picture});
     } else if (replay) {

@@ -88,6 +88,9 @@ class PreviewLoader {
 
     ImageSnapshot gOriginalImage;
     QString gOriginalFile; // the file gOriginalImage was read from
+    // Where a task-list row that cannot be applied to the picture is told (the window's status
+    // bar); unset, it goes to the error reporter.
+    std::function<void(const QString&)> tellFailure;
 
   private:
     // fncPrepare's read and decode.

@@ -98,9 +98,14 @@ frmMainBrowse::frmMainBrowse(frmMain& window)
     mTypeIndex = w.mnuPreviewType[1]->isChecked() ? 1 : 0;
     w.mPreviewOptimized = mTypeIndex == 1;
     // "Optimized" is the confirmed task list replayed as a preview run of the file shown.
+    mPreview.tellFailure = [this](const QString& failure) {
+        mPreviewFailure = failure;
+        w.subTellPreviewFailure(failure);
+    };
     replay = [this](ImageBox& box) {
         return fncReplayTaskList(mPreview.gOriginalFile, w.lvEdit->selectionModel(), w.lvEditBatch,
-                                 box, w.lvEditPreview->selectionModel(), subRunAnswering);
+                                 box, w.lvEditPreview->selectionModel(), subRunAnswering,
+                                 mPreview.tellFailure);
     };
     subConnect();
     subFollowFolder();

@@ -213,6 +213,9 @@ class frmMainBrowse : public QObject {
     bool mAdding = false;
     bool mClosing = false; // the window was closed: adds under way stop at their next file
     QString mShownFile;
+    // What the task list's preview run of the photo being shown could not apply; told again
+    // once the photo's name is in the status bar.
+    QString mPreviewFailure;
     PreviewLoader::FileStamp mShownStamp; // the shown file as it was read
     // The whole picture's upright size while a reduced decode of it is shown; empty otherwise.
     QSize mShownReducedFrom;

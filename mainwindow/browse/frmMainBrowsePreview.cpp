@@ -434,6 +434,7 @@ bool frmMainBrowse::fncShowPrepared(const QString& path, PreviewLoader::Prepared
     // The list worked beside the decode is shown only while it is still the list in force.
     if (prepared.records != fncOptimizedRecords())
         prepared.optimized = {};
+    mPreviewFailure.clear();
     const bool shown =
         mPreview.fncShowPrepared(std::move(prepared), box, w.mPreviewOptimized, replay);
     if (ticket != mLoadTicket)
@@ -458,6 +459,8 @@ bool frmMainBrowse::fncShowPrepared(const QString& path, PreviewLoader::Prepared
     w.PicTiff->setProperty("Tag", path);
     w.sbPanel(QStringLiteral("filename"))->setText(info.fName32bit());
     mFolderRowFailureShown = false;
+    if (!mPreviewFailure.isEmpty())
+        w.subTellPreviewFailure(mPreviewFailure);
     w.ibMain->show();
     w.subResize();
     // In the edit view the photo shown is the one every preview starts from.

@@ -98,7 +98,7 @@ void TaskBasket::subReplayAllAndConfirm() {
 bool TaskBasket::fncReplay() {
     subShowOriginal();
     return fncReplayTaskList(modProcessTasks::gOriginalFile, mEditSelection, mBatch, mPreview,
-                             mEditPreviewSelection, subRunAnswering);
+                             mEditPreviewSelection, subRunAnswering, tellFailure);
 }
 
 void TaskBasket::subTakeConfirmed() {

@@ -10,6 +10,7 @@
 #include "TaskRecord.h"
 
 #include <QString>
+#include <functional>
 
 class ImageBox;
 class QItemSelectionModel;
@@ -43,8 +44,10 @@ class TaskBasket {
     // work the user would lose.
     bool fncHasUnsavedRows() const;
     // The original with the rows up to the selected one of the list that governs (all rows when
-    // none is selected); false when a task failed (the engine reported it).
+    // none is selected); false when a task failed (told to tellFailure when set, else reported
+    // by the engine).
     bool fncReplay();
+    std::function<void(const QString&)> tellFailure;
 
     // With the selections cleared, the original with every row applied becomes the confirmed
     // image (and is shown).

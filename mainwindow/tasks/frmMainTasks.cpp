@@ -88,6 +88,7 @@ frmMainTasks::frmMainTasks(frmMain& window)
     for (QTreeView* list : {w.lvEdit, w.lvEditPreview})
         list->setSelectionMode(QAbstractItemView::SingleSelection);
     mBasket.subSetSelections(w.lvEdit->selectionModel(), w.lvEditPreview->selectionModel());
+    mBasket.tellFailure = [this](const QString& failure) { w.subTellPreviewFailure(failure); };
     subConnect();
     w.Commands.editBar = [this](int index) { cmdEditBar_Click(index); };
     w.subRefreshCommands();

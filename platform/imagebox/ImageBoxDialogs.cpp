@@ -17,10 +17,13 @@ QString defaultSaveDialog(const QString& title) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return {};
     // Through the program's dialog service: a name typed without an extension gets the chosen
-    // format's, and an existing file is replaced only after the user said so.
+    // format's, one typed with the extension of another format offered is saved in that format,
+    // one with an extension of none is asked about, and an existing file is replaced only after
+    // the user said so.
     shell::FileRequest request;
     request.owner = QApplication::activeWindow();
     request.title = title;
+    request.typedExtensionChoosesFilter = true;
     request.filters = QStringList{QStringLiteral("JPEG (*.jpg *.jpeg *.jpe)"),
                                   QStringLiteral("PNG (*.png)"),
                                   QStringLiteral("TIFF (*.tif *.tiff)"),

@@ -498,6 +498,31 @@ TEST_F(BatchSaveTest, TheSaveOptionsAndTheIptcTemplateReachEveryFile) {
     EXPECT_LT(low, QFileInfo(first).size());
 }
 
+// The summary leads with what went wrong: the photos that failed, then those skipped, then the
+// notes (on the run, then on photos saved with a mark cut or under another name), so that a box
+// that shows only its first lines shows the failures.
+TEST(BatchSummaryText, FailuresThenSkipsThenNotes) {
+    using Outcome = BatchItemResult::Outcome;
+    BatchSummary summary;
+    summary.saved = 2;
+    summary.skipped = 1;
+    summary.failed = 2;
+    summary.notes << QStringLiteral("The EXIF template t.xiff was not found.");
+    summary.items = {
+        {1, "/in/a.jpg", "/out/a.jpg", Outcome::Saved, "the text \"MARK\" is cut", 0},
+        {2, "/in/b.jpg", "", Outcome::Failed, "not a picture", 0},
+        {3, "/in/c.jpg", "/out/c.jpg", Outcome::Skipped, "it exists", 0},
+        {4, "/in/d.jpg", "/out/d.jpg", Outcome::Saved, "", 0},
+        {5, "/in/e.jpg", "", Outcome::Failed, "it is no longer there", 0},
+    };
+    EXPECT_EQ(
+        summary.text().split(QLatin1Char('\n')),
+        (QStringList{"Saved 2, skipped 1, failed 2.", "Saved into /out",
+                     "Failed /in/b.jpg: not a picture", "Failed /in/e.jpg: it is no longer there",
+                     "Skipped /in/c.jpg: it exists", "The EXIF template t.xiff was not found.",
+                     "Saved /in/a.jpg as /out/a.jpg: the text \"MARK\" is cut"}));
+}
+
 TEST_F(BatchSaveTest, AFailingImageIsNamedInOneSummaryAndTheOthersAreSaved) {
     ReportRecorder recorder;
     QFile broken(sources + QStringLiteral("/p2.jpg"));

@@ -15,6 +15,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cstdio>
 
 namespace {
 
@@ -272,6 +273,39 @@ TEST_F(BrowseWindowTest, ABasketFileTellsOnceWhichOfItsFilesWereLeftOutAndWhy) {
                           ": The image cannot be read: Not a JPEG file: starts with 0x6e 0x6f"});
     QCoreApplication::processEvents();
     EXPECT_EQ(dialogs.messageTexts().size(), 1);
+    EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
+}
+
+// Each field of a basket line is read in its own character set: a description an older tool
+// wrote in Windows-1252 leaves the UTF-8 path beside it as it is, and the photo opens. A file whose
+// name holds a byte no character set defines is there, but cannot be asked for by that name:
+// the message says so instead of calling it gone.
+TEST_F(BrowseWindowTest, ABasketLineIsReadFieldByFieldAndAnUnnameableFileIsToldAsSuch) {
+    startAndList(photos.dir.path());
+    const QString accented = photos.path(QStringLiteral("plage \u00E9t\u00E9.jpg"));
+    ASSERT_TRUE(QFile::copy(photos.path("beach.jpg"), accented));
+    const QByteArray odd = QFile::encodeName(photos.dir.path()) + "/odd\x81.jpg";
+    std::FILE* raw = std::fopen(odd.constData(), "wb");
+    ASSERT_NE(raw, nullptr);
+    std::fclose(raw);
+    const QString list = photos.path("old.ibd");
+    {
+        QFile file(list);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\"" + accented.toUtf8() + "\",\"sch\xF6n\"\r\n\"" + odd + "\",\"\"\r\n");
+    }
+    dialogs.answerOpen(list, 1);
+    dialogs.answerMessage(shell::MsgAnswer::OK);
+    QTest::mouseClick(w->cmdPagesOpen, Qt::LeftButton);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messageTexts().isEmpty(); }, 20000));
+    EXPECT_EQ(column(w->lvPagesModel, BasketItem::FileName), QStringList{"plage \u00E9t\u00E9"});
+    EXPECT_EQ(column(w->lvPagesModel, BasketItem::Description), QStringList{"sch\u00F6n"});
+    const QString told = dialogs.messageTexts().join("\n---\n");
+    EXPECT_TRUE(told.startsWith("This photo cannot be read and was not added to the basket:\n" +
+                                photos.path("odd\uFFFD.jpg") +
+                                ": its name is not in the system's character set"))
+        << told.toStdString();
     EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
 }
 

@@ -9,6 +9,8 @@
 #include "modSaveOpenImageList.h"
 
 #include <QAction>
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -151,6 +153,88 @@ TEST_F(OptimizedPreviewTest, AHeavyListIsWorkedBesideTheWindow) {
     EXPECT_TRUE(w.ibMainBox.Picture() == engineReplay(w)) << "what the batch writes";
     EXPECT_LT(gaps.longest(), kWindowWorkLimitMs) << "the window's thread worked this long (ms)";
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+}
+
+// A list with a mistyped row is told once as it is opened, without that row; a row the preview
+// cannot apply (a position far beyond the grid's) is said in the status bar on every photo,
+// never through the error reporter, and the photo shows the rows before it.
+TEST_F(OptimizedPreviewTest, AMistypedRowIsToldAtOpenAndAFailingRowInTheStatusBar) {
+    const QString list = dir.filePath(QStringLiteral("mistyped.tbf"));
+    QFile file(list);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "\"11\",\"invert\"" + QByteArray(",\"\"").repeated(17) + "\r\n" +
+        "\"10\",\"text\",\"yes\",\"False\",\"True\",\"0\",\"0\",\"Arial\",\"14\","
+        "\"False\",\"False\",\"False\",\"0\",\"0\",\"0\",\"0\",\"Sample\",\"\",\"\"\r\n" +
+        "\"10\",\"text\",\"True\",\"False\",\"True\",\"0\",\"0\",\"Arial\",\"14\","
+        "\"False\",\"False\",\"False\",\"0\",\"0\",\"0\",\"99999\",\"Sample\",\"\",\"\"\r\n");
+    file.close();
+
+    frmMain& w = start();
+    w.mnuPreviewType[1]->trigger();
+    openTaskList(list);
+    ASSERT_EQ(w.lvEditBatch.rowCount(), 2);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].contains(QStringLiteral("1 of its tasks were skipped")) &&
+                reports[0].contains(QStringLiteral("Line 2: p1 \"yes\" is not a truth value")))
+        << reports[0].toStdString();
+    reports.clear();
+
+    for (const int row : {1, 0}) {
+        clickFolderRow(row);
+        settle();
+        const QString status = w.sbPanel(QStringLiteral("filename"))->text();
+        EXPECT_TRUE(status.contains(QStringLiteral("Task 10 (Text, row 2): Type mismatch: p14")))
+            << status.toStdString();
+    }
+    ASSERT_EQ(w.browse()->fncShownFile(), first);
+    EXPECT_TRUE(w.ibMainBox.Picture() == photo(first, true)) << "the rows before the failing one";
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+}
+
+// Save Preview As with JPEG chosen in the dialog: a name typed with the extension of another
+// format it offers is saved in that format under that name; one typed with an extension of no
+// format it offers is asked about, and saved as JPEG only once the user agrees.
+TEST_F(OptimizedPreviewTest, SavePreviewAsTakesTheFormatOfATypedExtension) {
+    frmMain& w = start();
+    subPlugOutputCommands(w);
+    ASSERT_EQ(w.browse()->fncShownFile(), first);
+    QAction* save = w.findChild<QAction*>(QStringLiteral("mnuSavePreviewAs0"));
+    // Each file starts with its format's signature.
+    const auto startOf = [](const QString& name) {
+        QFile file(name);
+        return file.open(QIODevice::ReadOnly) ? file.read(4) : QByteArray();
+    };
+    const struct {
+        const char* name;
+        QByteArray signature;
+    } cases[] = {{"x.png", "\x89PNG"},
+                 {"x.bmp", "BM"},
+                 {"x.tif", QByteArray("II*\0", 4)},
+                 {"x.JPEG", "\xFF\xD8\xFF"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = dir.filePath(QString::fromLatin1(c.name));
+        dialogs.answerSave(name, 1);
+        save->trigger();
+        EXPECT_TRUE(startOf(name).startsWith(c.signature)) << startOf(name).toHex().toStdString();
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    const QString webp = dir.filePath(QStringLiteral("x.webp"));
+    dialogs.answerSave(webp, 1);
+    dialogs.answerMessage(shell::MsgAnswer::No); // back to the dialog
+    dialogs.answerSave(webp, 1);
+    dialogs.answerMessage(shell::MsgAnswer::Yes);
+    save->trigger();
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_TRUE(dialogs.messages[0].text.contains("\".webp\""))
+        << dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(dialogs.saves.size(), 6);
+    EXPECT_FALSE(QFileInfo::exists(webp));
+    EXPECT_TRUE(startOf(webp + ".jpg").startsWith("\xFF\xD8\xFF"));
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+    EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
 }
 
 } // namespace
