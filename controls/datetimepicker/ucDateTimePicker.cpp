@@ -80,10 +80,11 @@ ucDateTimePicker::ucDateTimePicker(QWidget* parent) : QWidget(parent) {
             [this](bool enabled) { subEnabledChanged(enabled); });
     connect(&explorerbar::ExplorerBarStyles::instance(),
             &explorerbar::ExplorerBarStyles::schemeChanged, this, [this] { subThemeChanged(); });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        if (bDropDownOpen && fncHasFocus(old))
-            subCheckFocusLost(now);
-    });
+    m_focusWatch =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+            if (bDropDownOpen && fncHasFocus(old))
+                subCheckFocusLost(now);
+        });
 
     // A newly placed control.
     Text1->setText(objectName());
@@ -96,6 +97,8 @@ ucDateTimePicker::ucDateTimePicker(QWidget* parent) : QWidget(parent) {
 }
 
 ucDateTimePicker::~ucDateTimePicker() {
+    // Its own text box gives the focus up while it is taken down, when it is a picker no more.
+    disconnect(m_focusWatch);
     subCloseDropDown();
     subWatchHost(false);
 }

@@ -175,4 +175,5 @@ class ucDateTimePicker : public QWidget {
     int m_monthListHotRow = -1;
     bool m_tickerEarlier = false;
     bool m_closing = false;
+    QMetaObject::Connection m_focusWatch; // the application's focus changes
 };

@@ -38,21 +38,23 @@ namespace {
 // A listing quicker than this shows no progress bar.
 constexpr qint64 kQuietListingMs = 500;
 
-// The folder view's rows all take the height of the first one: a picture smaller than the view's
-// (the sheet of a file that cannot be read) is drawn in a place as large as a thumbnail's, so a
-// row of it listed first does not make the thumbnails below overlap.
+// The folder view's rows all take the height of the first one: a row whose picture is smaller
+// than the view's (the sheet of a file that cannot be read) asks for a thumbnail's height, so
+// listed first it does not make the thumbnails below overlap.
 class FolderRowPictures : public QStyledItemDelegate {
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-  protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        const QSize place = option->decorationSize;
-        QStyledItemDelegate::initStyleOption(option, index);
-        if ((option->features & QStyleOptionViewItem::HasDecoration) && place.isValid() &&
-            option->decorationSize.width() <= place.width() &&
-            option->decorationSize.height() <= place.height())
-            option->decorationSize = place;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize hint = QStyledItemDelegate::sizeHint(option, index);
+        const QImage picture = index.data(Qt::DecorationRole).value<QImage>();
+        const int place = option.decorationSize.height();
+        if (!picture.isNull()) {
+            const int shown = qRound(picture.height() / picture.devicePixelRatio());
+            if (shown < place)
+                hint.setHeight(std::max(hint.height(), hint.height() - shown + place));
+        }
+        return hint;
     }
 };
 } // namespace

@@ -192,6 +192,8 @@ TEST_F(BrowseWindowTest, AnUnreadableFileIsListedInTheIconViewAndItsAddSaysWhy) 
     // with the reason in one message.
     w->lvFolder->setFocus();
     QTest::mouseClick(w->lvFolder->viewport(), Qt::LeftButton, {}, rowCentre(w->lvFolder, 0));
+    // Its row is as tall as a thumbnail's: the last one may lie below the short pane.
+    w->lvFolder->scrollTo(w->lvFolderModel.index(broken + 1, 0));
     QTest::mouseClick(w->lvFolder->viewport(), Qt::LeftButton, Qt::ShiftModifier,
                       rowCentre(w->lvFolder, broken + 1));
     ASSERT_EQ(w->lvFolder->selectionModel()->selectedRows().size(), broken + 2);
@@ -204,6 +206,7 @@ TEST_F(BrowseWindowTest, AnUnreadableFileIsListedInTheIconViewAndItsAddSaysWhy) 
                           ": The image cannot be read: Not a JPEG file: starts with 0x6e 0x6f"});
 
     // Enter on the damaged file alone says the same.
+    w->lvFolder->scrollTo(w->lvFolderModel.index(broken, 0));
     QTest::mouseClick(w->lvFolder->viewport(), Qt::LeftButton, {}, rowCentre(w->lvFolder, broken));
     dialogs.answerMessage(shell::MsgAnswer::OK);
     QTest::keyClick(w->lvFolder, Qt::Key_Return);
