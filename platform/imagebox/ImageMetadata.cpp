@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QtEndian>
 #include <algorithm>
+#include <array>
 #include <map>
 #include <mutex>
 #include <set>
@@ -600,11 +601,13 @@ namespace {
 // alike in both; empty for another kind of file and for one the thumbnails find none in, whose
 // profile the metadata library reads.
 QByteArray profileOfFile(const QByteArray& file) {
-    static const QList<QByteArray> kinds{QByteArray("\xFF\xD8", 2),
-                                         QByteArray("\x89PNG\r\n\x1A\n", 8), QByteArray("II*\0", 4),
-                                         QByteArray("MM\0*", 4)};
+    // Views of literals, not a list: a photo read on a pool thread while the program ends must
+    // not meet a destroyed static.
+    static constexpr std::array<QByteArrayView, 4> kinds{
+        QByteArrayView("\xFF\xD8", 2), QByteArrayView("\x89PNG\r\n\x1A\n", 8),
+        QByteArrayView("II*\0", 4), QByteArrayView("MM\0*", 4)};
     if (std::none_of(kinds.begin(), kinds.end(),
-                     [&file](const QByteArray& kind) { return file.startsWith(kind); }))
+                     [&file](QByteArrayView kind) { return file.startsWith(kind); }))
         return {};
     QBuffer buffer;
     buffer.setData(file);
