@@ -1,18 +1,19 @@
-// Runs the batch JPEG save headless on the photos named on the command line and prints one line
+// Runs the batch JPEG save headless on the photos named on the command line, or without any on
+// the real camera photos of the corpus beside the checkout (CameraPhotos.h), and prints one line
 // per image and a total:
 //   batchbench [--tasks FILE.tbf] --out DIR [--quality N] [--naming 0|1|2] [--prefix TOKEN]
 //              [--suffix TOKEN] [--generic NAME] [--overwrite] [--progressive] [--grey]
 //              [--photos N] [--budget MIB] [--exif-template FILE.xiff]
-//              [--iptc-template FILE] PHOTO...
+//              [--iptc-template FILE] [PHOTO...]
 // Without --tasks the photos are only re-encoded. --exif-template and --iptc-template stamp each
 // photo with the template, as the batch's metadata settings do. --photos limits the photos worked
 // on at once (default: one per core), --budget the memory of the photos in flight (default 1024
 // MiB).
-//   batchbench --kinds PHOTO
-// times every task kind alone on the photo (decoded once, each kind on a copy the box owns, as
+//   batchbench --kinds [PHOTO]
+// times every task kind alone on the photo (the corpus's first camera photo by default) (decoded once, each kind on a copy the box owns, as
 // in the batch) and prints the median wall and CPU milliseconds of five runs of each.
 //   batchbench --make-photos DIR
-// writes a set of 23 camera-like JPEGs of 8 to 16 megapixels into DIR, quality 92 with a camera's
+// for a size and a count of one's own, writes a set of 23 generated camera-like JPEGs of 8 to 16 megapixels into DIR, quality 92 with a camera's
 // EXIF, one of them an 18 megapixel progressive file standing late in the set, and prints their
 // paths in set order.
 //   batchbench --make-maker-note-pair DIR [--exif-from FILE]
@@ -480,9 +481,16 @@ int main(int argc, char** argv) {
         return makePhotos(parser.value(makeSet));
     if (parser.isSet(makePair))
         return makeMakerNotePair(parser.value(makePair), parser.value(exifFrom));
-    if (parser.isSet(kinds) && !parser.positionalArguments().isEmpty())
-        return timeKinds(parser.positionalArguments().constFirst());
-    if (!parser.isSet(out) || parser.positionalArguments().isEmpty()) {
+    QStringList photoPaths = parser.positionalArguments();
+    if (photoPaths.isEmpty())
+        photoPaths = benchphotos::realPhotos();
+    if (photoPaths.isEmpty()) {
+        std::fprintf(stderr, "no photos named and no camera photos in the corpus\n");
+        return 2;
+    }
+    if (parser.isSet(kinds))
+        return timeKinds(photoPaths.constFirst());
+    if (!parser.isSet(out)) {
         parser.showHelp(2);
     }
 
@@ -494,7 +502,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QStandardItemModel basket;
-    for (const QString& photo : parser.positionalArguments()) {
+    for (const QString& photo : photoPaths) {
         const QFileInfo info(photo);
         QList<QStandardItem*> row;
         for (int c = 0; c < BasketItem::ColumnCount; ++c)

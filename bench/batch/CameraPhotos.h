@@ -1,10 +1,15 @@
 #pragma once
-// Pictures that compress as camera photos do: smooth light over the frame, sharp-edged shapes,
-// texture at several scales down to single pixels and a little sensor noise, so that a JPEG of
-// one holds as many coefficients a block as a real photo, not the few of a flat test card.
+// The photos the batch benches work on. By default the real camera and phone photos of the
+// corpus beside the checkout (../shared/corpus/camera-photos): real photos compress, decode and
+// carry metadata as no generated picture does. Where a size or a count must be free, pictures
+// made here that compress roughly as camera photos do: smooth light over the frame, sharp-edged
+// shapes, texture at several scales down to single pixels and a little sensor noise.
 #include <QColor>
+#include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QString>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +17,17 @@
 #include <vector>
 
 namespace benchphotos {
+
+// The corpus's camera photos in name order; empty when the corpus is not beside the checkout.
+inline QStringList realPhotos() {
+    const QDir folder(QStringLiteral(QUILLOMAR_SOURCE_DIR "/../shared/corpus/camera-photos"));
+    QStringList paths;
+    const QStringList names = folder.entryList({QStringLiteral("*.jpg"), QStringLiteral("*.JPG")},
+                                               QDir::Files, QDir::Name);
+    for (const QString& name : names)
+        paths << folder.absoluteFilePath(name);
+    return paths;
+}
 
 namespace detail {
 

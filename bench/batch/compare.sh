@@ -5,13 +5,16 @@
 #   edits: rotate 90, a text label, a 20 pixel frame; the floor decodes and encodes in full
 #          (libvips turns and frames without the label).
 # Every other tool runs as a user with many cores would run it: eight photos at a time (xargs -P).
-#   bench/batch/compare.sh [OPTIONS] PHOTO...   (photos of 5000 x 3000 and up)
-#   bench/batch/compare.sh [OPTIONS] --make N   (makes N photos of 6000 x 4000)
-#   bench/batch/compare.sh [OPTIONS] --camera   (makes a small batch as a camera card holds it:
-#       23 photos of 8 to 16 megapixels, one of them an 18 megapixel progressive file late in the
-#       set, where a batch that works on one photo per core would finish it alone)
-#   bench/batch/compare.sh [OPTIONS] --camera-copies N   (a long batch: that set's photos over and
-#       over under names of their own, N photos in all)
+#   bench/batch/compare.sh [OPTIONS]            (the real camera and phone photos of
+#       ../shared/corpus/camera-photos beside the checkout, 8 to 16 megapixels)
+#   bench/batch/compare.sh [OPTIONS] PHOTO...   (photos of your own)
+#   bench/batch/compare.sh [OPTIONS] --copies N (a long batch: the photos, the camera photos
+#       unless named, over and over under names of their own, N photos in all)
+#   bench/batch/compare.sh [OPTIONS] --make N   (makes N pictures of 6000 x 4000)
+#   bench/batch/compare.sh [OPTIONS] --generated (makes a small batch as a camera card holds it:
+#       23 generated photos of 8 to 16 megapixels, one of them an 18 megapixel progressive file
+#       late in the set; generated pictures compress and decode faster than real ones, so they
+#       are for what the real set cannot give: a size or a count of one's own)
 # OPTIONS: --list everyday|edits, --rounds N (3), --cores LIST (taskset's list; all by default),
 # --only "NAME..." (the tools to run, of ours serial floor gm vips; all by default), --also PATH
 # (another build's batchbench, run as "other build" after ours in every round: a change's effect
@@ -21,10 +24,11 @@
 # beside it. The instructions each tool's run took (perf stat, when perf may count them) are a
 # figure the load of a shared machine does not move.
 # Before the runs it prints what each task kind of the list costs alone on the first photo.
-# Needs gm, vips, djpeg, cjpeg and taskset (Debian: graphicsmagick, libvips-tools,
-# libjpeg-turbo-progs, util-linux).
+# Needs djpeg, cjpeg, bc and taskset (Debian: libjpeg-turbo-progs, bc, util-linux); gm and vips
+# (graphicsmagick, libvips-tools) are left out, with a word, when they are not installed.
 # Builds batchbench without sanitizers in build-rel (QUILLOMAR_BENCH_BUILD overrides) first.
-# Prints each tool's wall time, our peak memory and the ratios of ours to each of the others.
+# Prints each tool's wall time and CPU time, our peak memory and the ratios of ours to each of the
+# others.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${QUILLOMAR_BENCH_BUILD:-$root/build-rel}"
@@ -32,7 +36,7 @@ jobs=8
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-for tool in gm vips djpeg cjpeg bc taskset /usr/bin/time; do
+for tool in djpeg cjpeg bc taskset /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 2; }
 done
 
@@ -49,8 +53,8 @@ while [[ $# -gt 0 ]]; do
     --rounds) rounds="${2:-}"; shift 2 ;;
     --cores) cores="${2:-}"; shift 2 ;;
     --make) make="${2:-20}"; shift 2 ;;
-    --camera) make=camera; shift ;;
-    --camera-copies) make=camera; copies="${2:-}"; shift 2 ;;
+    --generated) make=generated; shift ;;
+    --copies) copies="${2:-}"; shift 2 ;;
     --only) only="${2:-}"; shift 2 ;;
     --also) also="${2:-}"; shift 2 ;;
     *) break ;;
@@ -58,6 +62,13 @@ while [[ $# -gt 0 ]]; do
 done
 case $list in everyday | edits) ;; *) echo "unknown list: $list" >&2; exit 2 ;; esac
 [[ $rounds =~ ^[1-9][0-9]*$ ]] || { echo "rounds: a whole number from 1" >&2; exit 2; }
+[[ $copies =~ ^[0-9]+$ ]] || { echo "copies: a whole number" >&2; exit 2; }
+for tool in gm vips; do
+  if [[ " $only " == *" $tool "* ]] && ! command -v "$tool" >/dev/null; then
+    echo "missing: $tool (left out; Debian: graphicsmagick, libvips-tools)" >&2
+    only="${only/$tool/}"
+  fi
+done
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DQUILLOMAR_SANITIZE=OFF -DQUILLOMAR_TESTS=OFF >/dev/null
@@ -65,29 +76,34 @@ cmake --build "$build" --target batchbench -j3 >/dev/null
 batchbench="$build/bin/batchbench"
 
 photos=()
-if [[ $make == camera ]]; then
-  mapfile -t photos < <("$batchbench" --make-photos "$work/photos" 2>/dev/null)
-  if [[ $copies -gt 0 ]]; then
-    set_photos=("${photos[@]}")
-    photos=()
-    for ((i = 0; i < copies; i++)); do
-      from="${set_photos[$((i % ${#set_photos[@]}))]}"
-      photos+=("$work/photos/copy$i-$(basename "$from")")
-      cp "$from" "${photos[-1]}"
-    done
-    rm -f "${set_photos[@]}"
-  fi
+if [[ $make == generated ]]; then
+  mapfile -t photos < <("$batchbench" --make-photos "$work/made" 2>/dev/null)
 elif [[ -n $make ]]; then
-  mkdir -p "$work/photos"
+  mkdir -p "$work/made"
   seq 1 "$make" | xargs -P "$jobs" -I{} \
-    gm convert -size 6000x4000 plasma:fractal -blur 0x1.2 -quality 92 "$work/photos/p{}.jpg"
-  photos=("$work"/photos/*.jpg)
-else
+    gm convert -size 6000x4000 plasma:fractal -blur 0x1.2 -quality 92 "$work/made/p{}.jpg"
+  photos=("$work"/made/*.jpg)
+elif [[ $# -gt 0 ]]; then
   photos=("$@")
+else
+  camera="$root/../shared/corpus/camera-photos"
+  [[ -d $camera ]] || { echo "no camera photos at $camera: name photos" >&2; exit 2; }
+  mapfile -t photos < <(find "$camera" -maxdepth 1 -type f -iname '*.jp*g' | LC_ALL=C sort)
 fi
 if [[ ${#photos[@]} -eq 0 ]]; then
-  echo "usage: $0 [OPTIONS] PHOTO... | --make N | --camera" >&2
+  echo "usage: $0 [OPTIONS] [PHOTO... | --make N | --generated] [--copies N]" >&2
   exit 2
+fi
+if [[ $copies -gt 0 ]]; then
+  # Each copy is a file of its own, as a long batch's photos are; the names keep their order.
+  set_photos=("${photos[@]}")
+  photos=()
+  mkdir -p "$work/photos"
+  for ((i = 0; i < copies; i++)); do
+    from="${set_photos[$((i % ${#set_photos[@]}))]}"
+    photos+=("$work/photos/$(printf 'copy%04d' "$i")-$(basename "$from")")
+    cp "$from" "${photos[-1]}"
+  done
 fi
 
 tasks="$work/tasks.tbf"
