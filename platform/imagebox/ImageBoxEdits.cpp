@@ -126,7 +126,7 @@ bool ImageBox::Blur(int n) {
 }
 
 bool ImageBox::Sharpen(int n) {
-    return requireImage() && commitEdit(imageops::sharpen(m_image, n));
+    return requireImage() && commitEdit(imageops::sharpenInPlace(m_image, n));
 }
 
 bool ImageBox::AdjustContrast(int amount, bool red, bool green, bool blue) {

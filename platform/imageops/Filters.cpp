@@ -110,17 +110,13 @@ ImageResult blur(const QImage& image, int level) {
     return gaussian(toWorkingFormat(image), level, 0.6 * std::min(level, kMaxLevel));
 }
 
-ImageResult sharpen(const QImage& image, int level) {
-    if (image.isNull())
-        return noImage();
-    const QImage source = toWorkingFormat(image);
-    // amount in 1/256 steps: 0.25 x level.
-    const int amount = 64 * std::min(level, kMaxLevel);
+// Unsharp masking of a row as the blur makes it: each byte moves away from its blurred value by
+// the amount (in 1/256 steps), read against the source's own row.
+detail::FinishRow unsharpRows(const QImage& source, int level) {
+    const int amount = 64 * std::min(level, kMaxLevel); // 0.25 x level
     const bool opaque = source.format() == QImage::Format_RGB32;
     const int width = source.width();
-    // Unsharp masking, row by row as the blur makes them: each byte moves away from its blurred
-    // value by the amount.
-    return gaussian(source, level, 1.0, [&](QRgb* line, int y) {
+    return [&source, amount, opaque, width](QRgb* line, int y) {
         unsharpBytes(source.constScanLine(y), reinterpret_cast<uchar*>(line), width * 4, amount);
         if (opaque) {
             const int pixels = width; // a local: the stores below may alias a capture
@@ -133,7 +129,29 @@ ImageResult sharpen(const QImage& image, int level) {
             line[x] = qRgba(std::min(qRed(line[x]), a), std::min(qGreen(line[x]), a),
                             std::min(qBlue(line[x]), a), a);
         }
-    });
+    };
+}
+
+ImageResult sharpen(const QImage& image, int level) {
+    if (image.isNull())
+        return noImage();
+    const QImage source = toWorkingFormat(image);
+    return gaussian(source, level, 1.0, unsharpRows(source, level));
+}
+
+ImageResult sharpenInPlace(QImage& image, int level) {
+    if (image.isNull())
+        return noImage();
+    if (level < 1 || !image.isDetached() || image.format() != workingFormat(image)) {
+        ImageResult made = sharpen(image, level);
+        if (made.ok())
+            image = made.image;
+        return made;
+    }
+    const std::vector<double> half = detail::gaussianHalfKernel(1.0);
+    return detail::applySeparableInPlace(image, detail::convolutionTaps(image.width(), half),
+                                         detail::convolutionTaps(image.height(), half),
+                                         unsharpRows(image, level));
 }
 
 } // namespace imageops

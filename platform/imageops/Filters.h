@@ -13,4 +13,9 @@ ImageResult blur(const QImage& image, int level);
 // amount = 0.25 x level (0.25 at level 1, 2.5 at level 10).
 ImageResult sharpen(const QImage& image, int level);
 
+// sharpen written over the image, which it holds afterwards; the same pixels. An image shared
+// with another QImage, or not in its working format, is sharpened into a copy instead. Cancelled
+// work leaves the image partly sharpened.
+ImageResult sharpenInPlace(QImage& image, int level);
+
 } // namespace imageops

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -433,54 +435,105 @@ std::vector<double> gaussianHalfKernel(double sigma) {
     return half;
 }
 
+namespace {
+
+// One band's rows [begin, end) of a separable filter's result: each made into lineFor(y) and
+// handed to done(line, y). The horizontal pass's rows are made as the output rows reach them, in
+// a ring that holds one vertical window: the windows only move down, so a row that leaves the
+// window is never read again, and every source row is read before the result row y that stands
+// below it is made. The rows stay in the cache between the passes, and no image-sized middle
+// buffer is written and read back. A band starts by filling its window: it is not cut into
+// slices, but stops itself when the work is cancelled.
+template <typename LineFor, typename Done>
+void filterBand(const uchar* in, qsizetype inStride, const FilterTaps& horizontal,
+                const FilterTaps& vertical, const UniformRun& run, bool opaque, int begin, int end,
+                LineFor lineFor, Done done) {
+    const int width = horizontal.outputs;
+    const int window = vertical.width;
+    const qsizetype ringStride = qsizetype(width) * 4;
+    std::vector<const uchar*> shifted(std::size_t(horizontal.width), nullptr);
+    std::vector<quint32> ring(std::size_t(window) * std::size_t(width));
+    const auto slot = [&](int row) {
+        return reinterpret_cast<uchar*>(ring.data()) + (row % window) * ringStride;
+    };
+    std::vector<const uchar*> rows(std::size_t(window), nullptr);
+    int nextRow = vertical.first[begin]; // rows below this are in the ring or done with
+    for (int y = begin; y < end && !cancellation::requested(); ++y) {
+        const int first = vertical.first[y];
+        for (int row = std::max(nextRow, first); row < first + window; ++row)
+            horizontalRow(reinterpret_cast<const quint32*>(in + row * inStride),
+                          reinterpret_cast<quint32*>(slot(row)), horizontal, run, shifted, opaque);
+        nextRow = std::max(nextRow, first + window);
+        for (int k = 0; k < window; ++k)
+            rows[k] = slot(first + k);
+        uchar* line = lineFor(y);
+        verticalRow(rows.data(), &vertical.weights[std::size_t(y) * vertical.stride], window,
+                    width * 4, line, opaque);
+        done(reinterpret_cast<QRgb*>(line), y);
+    }
+}
+
+} // namespace
+
 ImageResult applySeparable(const QImage& source, const FilterTaps& horizontal,
                            const FilterTaps& vertical, const FinishRow& finishRow) {
     const bool opaque = source.format() == QImage::Format_RGB32;
-    const int width = horizontal.outputs;
-    ImageResult made = newImage(width, vertical.outputs, source.format());
+    ImageResult made = newImage(horizontal.outputs, vertical.outputs, source.format());
     if (!made.ok())
         return made;
-    QImage& result = made.image;
-    const uchar* in = source.constBits();
-    uchar* out = result.bits();
-    const qsizetype inStride = source.bytesPerLine();
-    const qsizetype outStride = result.bytesPerLine();
-    const qsizetype ringStride = qsizetype(width) * 4;
-
-    // Each band makes the horizontal pass's rows as its output rows reach them, in a ring that
-    // holds one vertical window: the windows only move down, so a row that leaves the window is
-    // never read again. The rows stay in the cache between the passes, and no image-sized middle
-    // buffer is written and read back.
-    const qint64 costPerRow = qint64(width) * (vertical.width + horizontal.width);
+    uchar* out = made.image.bits();
+    const qsizetype outStride = made.image.bytesPerLine();
     const UniformRun run = uniformRun(horizontal);
-    // A band starts by filling its window: it is not cut into slices, but stops itself.
+    const qint64 costPerRow = qint64(horizontal.outputs) * (vertical.width + horizontal.width);
     const auto work = [&](int begin, int end) {
-        const int window = vertical.width;
-        std::vector<const uchar*> shifted(std::size_t(horizontal.width), nullptr);
-        std::vector<quint32> ring(std::size_t(window) * std::size_t(width));
-        const auto slot = [&](int row) {
-            return reinterpret_cast<uchar*>(ring.data()) + (row % window) * ringStride;
-        };
-        std::vector<const uchar*> rows(std::size_t(window), nullptr);
-        int nextRow = vertical.first[begin]; // rows below this are in the ring or done with
-        for (int y = begin; y < end && !cancellation::requested(); ++y) {
-            const int first = vertical.first[y];
-            for (int row = std::max(nextRow, first); row < first + window; ++row)
-                horizontalRow(reinterpret_cast<const quint32*>(in + row * inStride),
-                              reinterpret_cast<quint32*>(slot(row)), horizontal, run, shifted,
-                              opaque);
-            nextRow = std::max(nextRow, first + window);
-            for (int k = 0; k < window; ++k)
-                rows[k] = slot(first + k);
-            uchar* line = out + y * outStride;
-            verticalRow(rows.data(), &vertical.weights[std::size_t(y) * vertical.stride], window,
-                        width * 4, line, opaque);
-            if (finishRow)
-                finishRow(reinterpret_cast<QRgb*>(line), y);
-        }
+        filterBand(
+            source.constBits(), source.bytesPerLine(), horizontal, vertical, run, opaque, begin,
+            end, [&](int y) { return out + y * outStride; },
+            [&](QRgb* line, int y) {
+                if (finishRow)
+                    finishRow(line, y);
+            });
     };
     parallelBands(vertical.outputs, costPerRow, work, Stopping::ByTheWork);
     return made;
+}
+
+ImageResult applySeparableInPlace(QImage& image, const FilterTaps& horizontal,
+                                  const FilterTaps& vertical, const FinishRow& finishRow) {
+    const bool opaque = image.format() == QImage::Format_RGB32;
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const std::size_t rowBytes = std::size_t(horizontal.outputs) * 4;
+    // A band reads the source rows up to a window less one beyond its own, on either side; so
+    // far into a band its result rows wait until every band is done, for the band beside it
+    // may still read the rows they replace.
+    const int reach = vertical.width - 1;
+    std::mutex heldLock;
+    std::vector<std::pair<int, std::vector<quint32>>> held;
+    const UniformRun run = uniformRun(horizontal);
+    const qint64 costPerRow = qint64(horizontal.outputs) * (vertical.width + horizontal.width);
+    const auto work = [&](int begin, int end) {
+        std::vector<quint32> line(std::size_t(horizontal.outputs));
+        std::vector<std::pair<int, std::vector<quint32>>> waiting;
+        filterBand(
+            bits, stride, horizontal, vertical, run, opaque, begin, end,
+            [&](int) { return reinterpret_cast<uchar*>(line.data()); },
+            [&](QRgb* made, int y) {
+                if (finishRow)
+                    finishRow(made, y); // the image's row y still holds the source
+                if (y < begin + reach || y >= end - reach)
+                    waiting.emplace_back(y, line);
+                else
+                    std::memcpy(bits + y * stride, made, rowBytes);
+            });
+        const std::lock_guard lock(heldLock);
+        for (auto& row : waiting)
+            held.push_back(std::move(row));
+    };
+    parallelBands(vertical.outputs, costPerRow, work, Stopping::ByTheWork);
+    for (const auto& [y, row] : held)
+        std::memcpy(bits + y * stride, row.data(), rowBytes);
+    return ImageResult::success(image);
 }
 
 namespace {

@@ -57,6 +57,15 @@ void useNarrowRowsOnly(bool narrow);
 ImageResult applySeparable(const QImage& source, const FilterTaps& horizontal,
                            const FilterTaps& vertical, const FinishRow& finishRow = {});
 
+// applySeparable for a filter that keeps the size (horizontal.outputs and vertical.outputs are the
+// image's sides), written over the image itself, which must be in a working format and shared
+// with no other QImage: no second picture is allocated, and each result row is stored where the
+// cache still holds the source row. finishRow, when given, is called on each result row while the
+// image's own row y still holds the source. The bytes are those applySeparable makes; work that
+// is cancelled leaves the image partly filtered.
+ImageResult applySeparableInPlace(QImage& image, const FilterTaps& horizontal,
+                                  const FilterTaps& vertical, const FinishRow& finishRow = {});
+
 // A result row handed on as soon as it is made: its pixels (valid during the call) and its index.
 using RowSink = std::function<void(const QRgb* line, int y)>;
 

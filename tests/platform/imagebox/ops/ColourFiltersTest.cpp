@@ -162,3 +162,31 @@ TEST(Filters, BandsOverTheCoresGiveTheSameRowsAsOneBand) {
                 ASSERT_EQ(a.pixel(x, y), b.pixel(1, y)) << o.name << " " << x << "," << y;
     }
 }
+
+// Sharpening over the picture itself gives the pixels of sharpening into a new one: on pictures
+// cut into bands over the cores (whose rows near a band's edge its neighbour still reads), on
+// pictures narrower or shorter than the kernel, with and without alpha. A picture shared with
+// another QImage is not changed under it.
+TEST(Filters, SharpeningInPlaceGivesTheNewPicturesPixels) {
+    const QImage cases[] = {photo(1200, 1500), photo(3, 1500), photo(31, 7), photo(1, 1),
+                            translucent()};
+    for (const QImage& input : cases)
+        for (const int level : {1, 4, 10}) {
+            SCOPED_TRACE(testing::Message() << input.width() << " x " << input.height() << " level "
+                                            << level << " format " << int(input.format()));
+            const QImage expected = sharpen(input, level).image;
+            QImage own = input.copy();
+            const uchar* memory = own.constBits();
+            const ImageResult made = sharpenInPlace(own, level);
+            ASSERT_TRUE(made.ok());
+            EXPECT_EQ(own.constBits(), memory); // no second picture
+            EXPECT_TRUE(samePixels(own, expected));
+            EXPECT_TRUE(samePixels(made.image, expected));
+
+            const QImage before = input.copy();
+            QImage shared = input;
+            ASSERT_TRUE(sharpenInPlace(shared, level).ok());
+            EXPECT_TRUE(samePixels(shared, expected));
+            EXPECT_TRUE(samePixels(input, before));
+        }
+}
