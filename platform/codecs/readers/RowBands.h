@@ -18,8 +18,8 @@ struct Picture {
 };
 
 // Takes the next band (as wide as the picture, a few rows high) in the order of the rows, as the
-// file stores its samples: Format_RGB888 or Format_RGBX8888, or Format_RGBA8888 with alpha apart
-// from the colours.
+// decoder lays them: Format_RGB888, Format_RGBX8888 or Format_RGB32; with alpha, Format_RGBA8888
+// or Format_ARGB32 (alpha apart from the colours) or Format_RGBA8888_Premultiplied.
 // False stops the decode. The decoder's thread does no more than decode: the band's conversion
 // (toWorkingFormat) is the taker's, on a thread of its own.
 using TakeBand = std::function<bool(QImage band)>;
