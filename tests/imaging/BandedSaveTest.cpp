@@ -177,8 +177,8 @@ int sampleOf(int value, int bits, int x, int y) {
 }
 
 // A PNG of `image`'s pixels in a layout a camera, scanner or editor writes, through libpng: the
-// colour type and bit depth given (a palette of 200 colours, the first 100 of them see-through
-// in part), a transparent colour when asked, interlaced when asked.
+// colour type and bit depth given (a palette of up to 200 colours, the first half of them
+// see-through in part), a transparent colour when asked, interlaced when asked.
 struct PngLayout {
     int colorType;
     int bits;
@@ -205,6 +205,8 @@ QByteArray pngOf(const QImage& image, const PngLayout& layout) {
                  layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     const int grey = sampleOf(0x80, layout.bits, 0, 0);
+    // As many colours as the bit depth holds, up to 200.
+    const int colours = std::min(200, 1 << layout.bits);
     png_color palette[200];
     png_byte alphas[100];
     for (int i = 0; i < 200; ++i)
@@ -214,8 +216,8 @@ QByteArray pngOf(const QImage& image, const PngLayout& layout) {
     png_color_16 transparent{0, png_uint_16(grey), png_uint_16(grey), png_uint_16(grey),
                              png_uint_16(grey)};
     if (layout.colorType == PNG_COLOR_TYPE_PALETTE) {
-        png_set_PLTE(png, info, palette, 200);
-        png_set_tRNS(png, info, alphas, 100, nullptr);
+        png_set_PLTE(png, info, palette, colours);
+        png_set_tRNS(png, info, alphas, colours / 2, nullptr);
     } else if (layout.transparentColour) {
         png_set_tRNS(png, info, nullptr, 0, &transparent);
     }
@@ -223,7 +225,7 @@ QByteArray pngOf(const QImage& image, const PngLayout& layout) {
     const int channels = png_get_channels(png, info);
     const std::size_t rowBytes = png_get_rowbytes(png, info);
     std::vector<png_byte> pixels(rowBytes * std::size_t(h), 0);
-    std::vector<png_bytep> rows(std::size_t(h));
+    std::vector<png_bytep> rows(static_cast<std::size_t>(h));
     for (int y = 0; y < h; ++y) {
         png_bytep row = rows[std::size_t(y)] = pixels.data() + rowBytes * std::size_t(y);
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -231,7 +233,7 @@ QByteArray pngOf(const QImage& image, const PngLayout& layout) {
             const QRgb p = line[x];
             int samples[4] = {qRed(p), qGreen(p), qBlue(p), qAlpha(p)};
             if (layout.colorType == PNG_COLOR_TYPE_PALETTE)
-                samples[0] = (qRed(p) + x / 3) % 200;
+                samples[0] = ((qRed(p) + x / 3) % colours) << (8 - layout.bits);
             else if ((layout.colorType & PNG_COLOR_MASK_COLOR) == 0)
                 samples[1] = qAlpha(p);
             if (layout.transparentColour && (x + y) % 5 == 0)
@@ -559,7 +561,7 @@ TEST_F(BandedSaveTest, ADamagedCutOrChangingFileFailsItsPhotoWithTheReason) {
     struct Case {
         const char* name;
         QString source;
-        enum { Cut, Flipped, Rewritten } fault;
+        enum { Cut, Flipped, Garbled, Rewritten } fault;
         const char* reason;
     };
     const Case cases[] = {
@@ -570,7 +572,7 @@ TEST_F(BandedSaveTest, ADamagedCutOrChangingFileFailsItsPhotoWithTheReason) {
         {"PNG rewritten while read", QStringLiteral("rgb.png"), Case::Rewritten,
          "changed while it was read"},
         {"damaged 16-bit PNG data", QStringLiteral("rgb16.png"), Case::Flipped, "damaged"},
-        {"damaged tiled TIFF data", QStringLiteral("tiled.tif"), Case::Flipped, "is damaged"},
+        {"a garbled tile", QStringLiteral("tiled.tif"), Case::Garbled, "is damaged"},
         {"tiled TIFF rewritten while read", QStringLiteral("tiled.tif"), Case::Rewritten,
          "changed while it was read"},
     };
@@ -589,6 +591,17 @@ TEST_F(BandedSaveTest, ADamagedCutOrChangingFileFailsItsPhotoWithTheReason) {
         else if (c.fault == Case::Flipped)
             bytes[bytes.size() * 2 / 3] = char(bytes[bytes.size() * 2 / 3] ^ 0x5a);
         ASSERT_TRUE(writeAll(path(faulty), bytes));
+        if (c.fault == Case::Garbled) {
+            // The middle tile's codes, ones its table does not hold yet.
+            TIFF* tif = TIFFOpen(QFile::encodeName(path(faulty)).constData(), "r");
+            ASSERT_TRUE(tif);
+            const std::uint32_t middle = TIFFNumberOfTiles(tif) / 2;
+            const auto from = qsizetype(TIFFGetStrileOffset(tif, middle));
+            const auto length = qsizetype(TIFFGetStrileByteCount(tif, middle));
+            TIFFClose(tif);
+            bytes.replace(from, length, QByteArray(length, char(0xFF)));
+            ASSERT_TRUE(writeAll(path(faulty), bytes));
+        }
         std::optional<testsupport::RewrittenWhileRead> rewritten;
         if (c.fault == Case::Rewritten)
             rewritten.emplace(path(faulty), bytes.size() * 2 / 3);
