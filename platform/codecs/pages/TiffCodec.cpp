@@ -806,9 +806,21 @@ bool decodeBands(const QByteArray& bytes, int page, const rowbands::TakeBand& ta
                 return false;
             }
         }
-        if (!take(std::move(band))) {
-            *why = QStringLiteral("the reading was stopped");
-            return false;
+        // The library's reading fills bands as tall as whole pieces: they go on in bands of the
+        // usual height, so that those waiting for the taker hold no more than usual.
+        const int slice = raster ? rowbands::bandRows(width) : band.height();
+        for (int top = 0; top < band.height(); top += slice) {
+            QImage part = slice >= band.height()
+                              ? std::move(band)
+                              : band.copy(0, top, width, std::min(slice, band.height() - top));
+            if (part.isNull()) {
+                *why = tr("There is not enough memory to read the TIFF page.");
+                return false;
+            }
+            if (!take(std::move(part))) {
+                *why = QStringLiteral("the reading was stopped");
+                return false;
+            }
         }
     }
     if (!(taken.result() == before.result())) {
