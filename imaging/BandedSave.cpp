@@ -91,8 +91,11 @@ class DecoderThread {
         const cancellation::Token* token = cancellation::current();
         m_thread = std::thread([&bytes, &source, &queue, token] {
             const cancellation::Scope scope(token);
-            const rowbands::TakeBand put = [&queue](QImage band) {
-                return queue.put(std::move(band));
+            // The band is laid in the working format on the decoder's side: the encoder's thread
+            // is the one that bounds the road. A band that cannot be laid stops the decode.
+            const rowbands::TakeBand put = [&queue](QImage stored) {
+                QImage band = rowbands::toWorkingFormat(stored);
+                return !band.isNull() && queue.put(std::move(band));
             };
             QString why;
             try {
@@ -132,14 +135,11 @@ bool decodeInto(const QByteArray& bytes, const Source& source, QSize target,
                        [&gatherer](const QRgb* line, int y) { gatherer->row(line, y); });
     }
     int rows = 0;
-    bool converted = true;
-    for (QImage stored; queue.take(&stored);) {
+    for (QImage band; queue.take(&band);) {
         if (cancellation::requested())
             break;
-        rows += stored.height();
-        const QImage band = rowbands::toWorkingFormat(stored);
-        converted = !band.isNull();
-        if (encoder.failed() || !converted)
+        rows += band.height();
+        if (encoder.failed())
             break;
         if (resize) {
             for (int y = 0; y < band.height(); ++y)
@@ -155,7 +155,7 @@ bool decodeInto(const QByteArray& bytes, const Source& source, QSize target,
     }
     decoder.reset();
     cancellation::throwIfRequested();
-    return converted && queue.ok() && rows == size.height() && !encoder.failed();
+    return queue.ok() && rows == size.height() && !encoder.failed();
 }
 
 std::optional<Encoded> encodeBanded(const QString& path, const Plan& plan, ImageBox& box) {
