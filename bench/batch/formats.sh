@@ -63,7 +63,8 @@ if [[ ${#pictures[@]} -eq 0 && $generated -eq 0 ]]; then
   scale=$(echo "sqrt(50000000 / ($width * $height))" | bc -l)
   vips resize "$camera" "$work/big.v" "$scale"
   vips pngsave "$work/big.v" "$work/camera.png"
-  exiftool -q -q -overwrite_original -TagsFromFile "$camera" -all:all -Orientation=1 -n \
+  # -m: a camera's EXIF often has a directory chain that leads back to itself, a minor error.
+  exiftool -q -q -m -overwrite_original -TagsFromFile "$camera" -all:all -Orientation=1 -n \
     "$work/camera.png"
   [[ $(exiftool -q -q -b -ThumbnailImage "$work/camera.png" | wc -c) -gt 0 ]] ||
     echo "note: the camera PNG carries no EXIF thumbnail" >&2
