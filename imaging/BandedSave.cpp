@@ -1,6 +1,7 @@
 #include "BandedSave.h"
 
 #include "Cancellation.h"
+#include "ExifThumbnail.h"
 #include "Geometry.h"
 #include "ImageBox.h"
 #include "ImageClaim.h"
@@ -8,7 +9,6 @@
 #include "JpegBandEncoder.h"
 #include "MappedFile.h"
 #include "PngDirect.h"
-#include "PngStream.h"
 #include "RegularFile.h"
 #include "TiffCodec.h"
 
@@ -28,14 +28,18 @@ std::atomic<qint64> g_leastPixels{qint64(24'000'000)};
 
 constexpr qint64 kMaxFileBytes = qint64(1) << 30;
 
-// Rows of the resized picture gathered into bands for the encoder.
+// Rows of the resized picture gathered into bands for the encoder (and the thumbnail, when
+// there is one to make).
 class BandGatherer {
   public:
-    BandGatherer(QSize size, QImage::Format format, jpegcodec::BandEncoder& encoder)
+    BandGatherer(QSize size, QImage::Format format, jpegcodec::BandEncoder& encoder,
+                 exifthumbnail::Rows* thumbnail)
         : m_size(size), m_format(format), m_rows(rowbands::bandRows(size.width())),
-          m_encoder(encoder) {}
+          m_encoder(encoder), m_thumbnail(thumbnail) {}
 
     void row(const QRgb* line, int y) {
+        if (m_thumbnail)
+            m_thumbnail->add(line, y);
         if (y % m_rows == 0)
             m_band = QImage(m_size.width(), std::min(m_rows, m_size.height() - y), m_format);
         if (m_band.isNull())
@@ -50,6 +54,7 @@ class BandGatherer {
     const QImage::Format m_format;
     const int m_rows;
     jpegcodec::BandEncoder& m_encoder;
+    exifthumbnail::Rows* m_thumbnail;
     QImage m_band;
 };
 
@@ -59,7 +64,11 @@ struct Source {
     rowbands::Picture picture;
 };
 
+// The picture of a file that takes this road; nullopt for one that goes the whole road.
 std::optional<Source> bandedSource(const QByteArray& bytes) {
+    // A file the claim check refuses, and a photo its orientation turns (it is turned whole).
+    if (imageclaim::refusal(bytes).refused() || imageorientation::read(bytes, 1) != 1)
+        return std::nullopt;
     Source source;
     source.png = bytes.startsWith(QByteArrayLiteral("\x89PNG\r\n\x1a\n"));
     std::optional<rowbands::Picture> picture;
@@ -82,12 +91,15 @@ class DecoderThread {
         const cancellation::Token* token = cancellation::current();
         m_thread = std::thread([&bytes, &source, &queue, token] {
             const cancellation::Scope scope(token);
-            const rowbands::TakeBand put = [&queue](QImage band) {
-                return queue.put(std::move(band));
+            // The band is laid in the working format on the decoder's side: the encoder's thread
+            // is the one that bounds the road. A band that cannot be laid stops the decode.
+            const rowbands::TakeBand put = [&queue](QImage stored) {
+                QImage band = rowbands::toWorkingFormat(stored);
+                return !band.isNull() && queue.put(std::move(band));
             };
             QString why;
             try {
-                queue.close(source.png ? pngstream::decodeBands(bytes, put, &why)
+                queue.close(source.png ? pngdirect::decodeBands(bytes, put, &why)
                                        : tiffcodec::decodeBands(bytes, 1, put, &why));
             } catch (...) {
                 queue.close(false); // no memory or no thread to be had: the whole road reads it
@@ -109,7 +121,7 @@ class DecoderThread {
 // Decodes on a thread of its own into the encoder, through the resize to `target`; true when
 // every row of the file went in. Throws Cancelled, the decoder stopped, once the work is to stop.
 bool decodeInto(const QByteArray& bytes, const Source& source, QSize target,
-                jpegcodec::BandEncoder& encoder) {
+                jpegcodec::BandEncoder& encoder, exifthumbnail::Rows* thumbnail) {
     rowbands::Handover<QImage> queue;
     std::optional<DecoderThread> decoder(std::in_place, bytes, source, queue);
     const QSize size = source.picture.size;
@@ -118,30 +130,32 @@ bool decodeInto(const QByteArray& bytes, const Source& source, QSize target,
     std::optional<BandGatherer> gatherer;
     std::optional<imageops::ResizeStream> resize;
     if (target != size) {
-        gatherer.emplace(target, format, encoder);
+        gatherer.emplace(target, format, encoder, thumbnail);
         resize.emplace(size, target, !source.picture.alpha,
                        [&gatherer](const QRgb* line, int y) { gatherer->row(line, y); });
     }
     int rows = 0;
-    bool converted = true;
-    for (QImage stored; queue.take(&stored);) {
+    for (QImage band; queue.take(&band);) {
         if (cancellation::requested())
             break;
-        rows += stored.height();
-        const QImage band = rowbands::toWorkingFormat(stored);
-        converted = !band.isNull();
-        if (encoder.failed() || !converted)
+        rows += band.height();
+        if (encoder.failed())
             break;
         if (resize) {
             for (int y = 0; y < band.height(); ++y)
                 resize->push(reinterpret_cast<const QRgb*>(band.constScanLine(y)));
         } else {
+            if (thumbnail) {
+                for (int y = 0; y < band.height(); ++y)
+                    thumbnail->add(reinterpret_cast<const QRgb*>(band.constScanLine(y)),
+                                   rows - band.height() + y);
+            }
             encoder.write(band);
         }
     }
     decoder.reset();
     cancellation::throwIfRequested();
-    return converted && queue.ok() && rows == size.height() && !encoder.failed();
+    return queue.ok() && rows == size.height() && !encoder.failed();
 }
 
 std::optional<Encoded> encodeBanded(const QString& path, const Plan& plan, ImageBox& box) {
@@ -150,11 +164,8 @@ std::optional<Encoded> encodeBanded(const QString& path, const Plan& plan, Image
         return std::nullopt;
     const mappedfile::Contents contents = mappedfile::readWhole(file);
     const QByteArray& bytes = contents.bytes;
-    if (imageclaim::refusal(bytes).refused())
-        return std::nullopt;
     const std::optional<Source> source = bandedSource(bytes);
-    // A photo its orientation turns is turned whole.
-    if (!source || imageorientation::read(bytes, 1) != 1)
+    if (!source)
         return std::nullopt;
     const QSize size = source->picture.size;
     QSize target = size;
@@ -166,15 +177,23 @@ std::optional<Encoded> encodeBanded(const QString& path, const Plan& plan, Image
     }
     box.LoadMetadataOnly(bytes);
     jpegcodec::BandEncoder encoder(target, plan.options);
+    // The EXIF thumbnail is made of the rows as they pass, of the picture the encoder takes.
+    std::optional<exifthumbnail::Rows> thumbnail;
+    if (box.MetadataNeedsPixels())
+        thumbnail.emplace(target, source->picture.alpha ? QImage::Format_ARGB32_Premultiplied
+                                                        : QImage::Format_RGB32);
     std::optional<Encoded> encoded;
-    if (!box.MetadataNeedsPixels() && !encoder.failed() &&
-        decodeInto(bytes, *source, target, encoder)) {
+    if (!encoder.failed() &&
+        decodeInto(bytes, *source, target, encoder, thumbnail ? &*thumbnail : nullptr)) {
         QString error;
         const QByteArray jpeg = encoder.finish(&error);
         cancellation::throwIfRequested();
+        const QByteArray thumbnailJpeg =
+            thumbnail ? thumbnail->finish(plan.options.grey) : QByteArray();
         // Whatever was made of a file that changed under its reading is not the user's picture.
-        if (!jpeg.isEmpty() && !contents.changedWhileRead())
-            encoded = Encoded{jpeg, target, size};
+        if (!jpeg.isEmpty() && !contents.changedWhileRead() &&
+            (!thumbnail || !thumbnailJpeg.isEmpty()))
+            encoded = Encoded{jpeg, target, size, thumbnailJpeg};
     }
     if (!encoded)
         box.ClearImage();
@@ -182,6 +201,10 @@ std::optional<Encoded> encodeBanded(const QString& path, const Plan& plan, Image
 }
 
 } // namespace
+
+bool takesBands(const QByteArray& bytes) {
+    return bandedSource(bytes).has_value();
+}
 
 qint64 leastPixels() {
     return g_leastPixels.load();

@@ -4,12 +4,11 @@
 // decoded, so that the picture is never whole in memory, and the decode of one band overlaps the
 // encode of the one before. The file written is the one the whole road writes, byte for byte.
 //
-// Only what the road can carry takes it: a PNG or a TIFF page that its own reader hands out row
-// by row (8-bit RGB or RGBA, not interlaced; RGB strips), stored upright, large, without an EXIF
-// thumbnail to make from the pixels; every other photo, and any photo the road finds anything
-// wrong with (damaged, ending early, changed while it was read), goes the whole road, which reads
-// it anew and tells what is wrong. Nothing is written here: the caller writes the file whole once
-// the photo is done.
+// Only what the road can carry takes it (takesBands): a PNG or a TIFF page that its own reader
+// hands out row by row, stored upright, large; an EXIF thumbnail is made of the rows as they
+// pass. Every other photo, and any photo the road finds anything wrong with (damaged, ending
+// early, changed while it was read), goes the whole road, which reads it anew and tells what is
+// wrong. Nothing is written here: the caller writes the file whole once the photo is done.
 #include "BatchSource.h"
 #include "JpegCodec.h"
 #include "TaskRecord.h"
@@ -35,6 +34,7 @@ struct Encoded {
     QByteArray jpeg;  // the encoded picture, without metadata
     QSize size;       // of the picture encoded
     QSize sourceSize; // of the photo
+    QByteArray thumbnail; // the EXIF thumbnail, when the photo's metadata carries one
 };
 
 // The plan for a photo whose task list is `taskRecords` (its first row folded as `fold` says),
@@ -48,6 +48,11 @@ std::optional<Plan> planFor(const std::vector<TaskRecord>& taskRecords, const Fi
 // encode stop once the calling thread's work is to stop (Cancellation.h): the box cleared, it
 // throws Cancelled.
 std::optional<Encoded> encode(const QString& path, const Plan& plan, ImageBox& box);
+
+// Whether the photo whose file holds `bytes` takes this road, whatever its task list: a PNG
+// not interlaced, or a first TIFF page its reader hands out in bands, upright, of at least
+// leastPixels(), that the claim check lets through. The one place that decides it.
+bool takesBands(const QByteArray& bytes);
 
 // Photos of fewer pixels go the whole road, which costs them no more (tests lower it).
 qint64 leastPixels();

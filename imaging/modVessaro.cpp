@@ -511,7 +511,7 @@ void prepareInto(PreparedPhoto& result, const PhotoJob& job,
 
     // Encode.
     result.stage = PreparedPhoto::Stage::Encoded;
-    result.encoded = banded ? box.EncodedWithMetadata(banded->jpeg, banded->size)
+    result.encoded = banded ? box.EncodedWithMetadata(banded->jpeg, banded->size, banded->thumbnail)
                             : box.EncodedFile(QStringLiteral("photo.") + kExtension);
     if (result.encoded.isEmpty())
         result.problem = box.LastError().description;

@@ -318,9 +318,11 @@ class ImageBox : public QObject {
     // note the metadata library cannot write back); empty when it kept everything.
     const QString& MetadataLeftOut() const { return m_metadataLeftOut; }
     // The JPEG `jpeg`, just encoded with the box's options from pixels of pixelSize that never
-    // came into the box, with the box's metadata as EncodedFile writes it; empty, with LastError
-    // set, when the metadata cannot be written or would need those pixels (an EXIF thumbnail).
-    QByteArray EncodedWithMetadata(const QByteArray& jpeg, QSize pixelSize);
+    // came into the box, with the box's metadata as EncodedFile writes it, its EXIF thumbnail
+    // (when it carries one) `thumbnailJpeg`, made of those pixels by exifthumbnail::Rows; empty,
+    // with LastError set, when the metadata cannot be written or needs a thumbnail not given.
+    QByteArray EncodedWithMetadata(const QByteArray& jpeg, QSize pixelSize,
+                                   const QByteArray& thumbnailJpeg = {});
     // True when the metadata EncodedFile writes is made from the pixels too (an EXIF thumbnail).
     bool MetadataNeedsPixels() const;
     // Asks for a file name through the installed save dialog and saves there, without save

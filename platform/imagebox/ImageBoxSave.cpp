@@ -1,5 +1,6 @@
 // Saving the image box: encoders by format, metadata carried along, files replaced atomically.
 #include "ColorReduction.h"
+#include "ExifThumbnail.h"
 #include "FreeImageCodec.h"
 #include "GifPlainEncoder.h"
 #include "ImageBox.h"
@@ -163,27 +164,22 @@ bool ImageBox::MetadataNeedsPixels() const {
     return imagemetadata::hasThumbnail(*m_meta);
 }
 
-QByteArray ImageBox::EncodedWithMetadata(const QByteArray& jpeg, QSize pixelSize) {
+QByteArray ImageBox::EncodedWithMetadata(const QByteArray& jpeg, QSize pixelSize,
+                                         const QByteArray& thumbnailJpeg) {
     m_metadataLeftOut.clear();
-    if (MetadataNeedsPixels()) {
+    const bool needsThumbnail = MetadataNeedsPixels();
+    if (needsThumbnail && thumbnailJpeg.isEmpty()) {
         fail(ImageBoxErrorCode::MetadataFailed,
              tr("The EXIF thumbnail cannot be made without the picture."));
         return {};
     }
     if (m_meta->empty())
         return jpeg;
-    return withFreshMetadata(jpeg, pixelSize, {});
+    return withFreshMetadata(jpeg, pixelSize, needsThumbnail ? thumbnailJpeg : QByteArray());
 }
 
 QByteArray ImageBox::exifThumbnail() const {
-    const QSize size = imagemetadata::thumbnailSize(m_image.size());
-    // A coarse step first keeps the smooth one cheap on a large photo.
-    QImage small = m_image;
-    if (small.width() > 4 * size.width() && small.height() > 4 * size.height())
-        small = small.scaled(size * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    small = small.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QString error;
-    return jpegcodec::encode(small, {75, false, isGreyFormat(ColorFormat)}, &error);
+    return exifthumbnail::make(m_image, isGreyFormat(ColorFormat));
 }
 
 bool ImageBox::writeFileAtomically(const QString& path, const QByteArray& bytes) {

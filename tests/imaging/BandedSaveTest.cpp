@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <optional>
+#include <png.h>
 #include <tiffio.h>
 #include <vector>
 #include <zlib.h>
@@ -169,6 +170,183 @@ bool writeSameTiff(const QString& path, int width, int height, const std::vector
     return written;
 }
 
+// A sample of `bits` (up to 16) from an 8-bit one, the bits below its top eight (at 16) varying
+// from pixel to pixel, so that a reader that rounds instead of taking the high byte shows.
+int sampleOf(int value, int bits, int x, int y) {
+    return bits == 16 ? value << 8 | ((x * 31 + y * 17) & 0xFF) : value >> (8 - bits);
+}
+
+// A PNG of `image`'s pixels in a layout a camera, scanner or editor writes, through libpng: the
+// colour type and bit depth given (a palette of up to 200 colours, the first half of them
+// see-through in part), a transparent colour when asked, interlaced when asked.
+struct PngLayout {
+    int colorType;
+    int bits;
+    bool transparentColour = false;
+    bool interlaced = false;
+};
+QByteArray pngOf(const QImage& image, const PngLayout& layout) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    QByteArray out;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t length) {
+            static_cast<QByteArray*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(data),
+                                                                 qsizetype(length));
+        },
+        nullptr);
+    const int w = image.width(), h = image.height();
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), layout.bits, layout.colorType,
+                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const int grey = sampleOf(0x80, layout.bits, 0, 0);
+    // As many colours as the bit depth holds, up to 200.
+    const int colours = std::min(200, 1 << layout.bits);
+    png_color palette[200];
+    png_byte alphas[100];
+    for (int i = 0; i < 200; ++i)
+        palette[i] = {png_byte(i * 37), png_byte(255 - i), png_byte(i * 11)};
+    for (int i = 0; i < 100; ++i)
+        alphas[i] = png_byte(i * 5 / 2);
+    png_color_16 transparent{0, png_uint_16(grey), png_uint_16(grey), png_uint_16(grey),
+                             png_uint_16(grey)};
+    if (layout.colorType == PNG_COLOR_TYPE_PALETTE) {
+        png_set_PLTE(png, info, palette, colours);
+        png_set_tRNS(png, info, alphas, colours / 2, nullptr);
+    } else if (layout.transparentColour) {
+        png_set_tRNS(png, info, nullptr, 0, &transparent);
+    }
+    png_write_info(png, info);
+    const int channels = png_get_channels(png, info);
+    const std::size_t rowBytes = png_get_rowbytes(png, info);
+    std::vector<png_byte> pixels(rowBytes * std::size_t(h), 0);
+    std::vector<png_bytep> rows(static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        png_bytep row = rows[std::size_t(y)] = pixels.data() + rowBytes * std::size_t(y);
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const QRgb p = line[x];
+            int samples[4] = {qRed(p), qGreen(p), qBlue(p), qAlpha(p)};
+            if (layout.colorType == PNG_COLOR_TYPE_PALETTE)
+                samples[0] = ((qRed(p) + x / 3) % colours) << (8 - layout.bits);
+            else if ((layout.colorType & PNG_COLOR_MASK_COLOR) == 0)
+                samples[1] = qAlpha(p);
+            if (layout.transparentColour && (x + y) % 5 == 0)
+                samples[0] = samples[1] = samples[2] = 0x80; // the transparent colour
+
+            for (int c = 0; c < channels; ++c) {
+                const int v = layout.colorType == PNG_COLOR_TYPE_PALETTE
+                                  ? samples[0] >> (8 - layout.bits)
+                              : layout.transparentColour && samples[c] == 0x80
+                                  ? grey
+                                  : sampleOf(samples[c], layout.bits, x, y);
+                if (layout.bits == 16) {
+                    row[(x * channels + c) * 2] = png_byte(v >> 8);
+                    row[(x * channels + c) * 2 + 1] = png_byte(v);
+                } else {
+                    const int bit = (x * channels + c) * layout.bits;
+                    row[bit / 8] |= png_byte(v << (8 - layout.bits - bit % 8));
+                }
+            }
+        }
+    }
+    png_write_image(png, rows.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// A TIFF of `image`'s pixels in a layout a scanner or editor writes: RGB, RGB with unassociated
+// alpha, grey or a palette, of 8 or 16 bits, in strips of 8 rows or in 64 x 64 tiles.
+struct TiffLayout {
+    int photometric;
+    int bits;
+    bool alpha = false;
+    int compression = COMPRESSION_ADOBE_DEFLATE;
+    bool tiled = false;
+};
+bool writeTiff(const QString& path, const QImage& image, const TiffLayout& layout) {
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tif)
+        return false;
+    const int w = image.width(), h = image.height();
+    const int samples =
+        layout.photometric == PHOTOMETRIC_RGB ? (layout.alpha ? 4 : 3) : 1;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, std::uint32_t(w));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, std::uint32_t(h));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, layout.bits);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, layout.photometric);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, layout.compression);
+    if (layout.alpha) {
+        const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
+    }
+    std::vector<std::uint16_t> red(256), green(256), blue(256);
+    if (layout.photometric == PHOTOMETRIC_PALETTE) {
+        for (int i = 0; i < 256; ++i) {
+            red[i] = std::uint16_t(i * 37 * 257);
+            green[i] = std::uint16_t((255 - i) * 257);
+            blue[i] = std::uint16_t((i * 11 % 256) * 257);
+        }
+        TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+    }
+    const std::size_t sampleBytes = std::size_t(layout.bits / 8);
+    const std::size_t rowBytes = std::size_t(w) * std::size_t(samples) * sampleBytes;
+    std::vector<std::uint8_t> pixels(rowBytes * std::size_t(h));
+    for (int y = 0; y < h; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int values[4] = {qRed(line[x]), qGreen(line[x]), qBlue(line[x]),
+                                   qAlpha(line[x])};
+            for (int c = 0; c < samples; ++c) {
+                const int v = sampleOf(values[c], layout.bits, x, y);
+                std::uint8_t* at =
+                    pixels.data() + rowBytes * std::size_t(y) +
+                    (std::size_t(x) * std::size_t(samples) + std::size_t(c)) * sampleBytes;
+                if (layout.bits == 16) {
+                    const std::uint16_t v16 = std::uint16_t(v);
+                    std::memcpy(at, &v16, 2);
+                } else {
+                    *at = std::uint8_t(v);
+                }
+            }
+        }
+    }
+    bool written = true;
+    if (layout.tiled) {
+        constexpr int kTile = 64;
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, kTile);
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, kTile);
+        std::vector<std::uint8_t> tile(std::size_t(TIFFTileSize(tif)));
+        const std::size_t pixelBytes = std::size_t(samples) * sampleBytes;
+        for (int ty = 0; ty < h && written; ty += kTile) {
+            for (int tx = 0; tx < w && written; tx += kTile) {
+                std::fill(tile.begin(), tile.end(), 0);
+                for (int y = ty; y < std::min(h, ty + kTile); ++y)
+                    std::memcpy(tile.data() + std::size_t(y - ty) * kTile * pixelBytes,
+                                pixels.data() + rowBytes * std::size_t(y) + std::size_t(tx) * pixelBytes,
+                                std::size_t(std::min(kTile, w - tx)) * pixelBytes);
+                written = TIFFWriteTile(tif, tile.data(), std::uint32_t(tx), std::uint32_t(ty), 0,
+                                        0) >= 0;
+            }
+        }
+    } else {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 8);
+        for (int y = 0; y < h && written; ++y)
+            written = TIFFWriteScanline(tif, pixels.data() + rowBytes * std::size_t(y),
+                                        std::uint32_t(y), 0) >= 0;
+    }
+    TIFFClose(tif);
+    return written;
+}
+
 class BandedSaveTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -282,6 +460,100 @@ TEST_F(BandedSaveTest, EveryListAndOptionWritesTheWholeRoadsBytes) {
     }
 }
 
+// Every layout of PNG and TIFF that cameras, scanners and editors write takes the road and comes
+// out as the whole road writes it, the EXIF thumbnail of a converted camera photo included; an
+// interlaced PNG (its last pass fills every other row) goes the whole road.
+TEST_F(BandedSaveTest, EveryLayoutOfPngAndTiffWritesTheWholeRoadsBytes) {
+    // Larger than four thumbnails each way, so that the thumbnail's coarse step runs; halved, it
+    // takes none.
+    const QImage rgb = picture({700, 520}, false);
+    const QImage rgba = picture({700, 520}, true);
+    struct Source {
+        QString name;
+        bool banded = true;
+    };
+    std::vector<Source> sources;
+    const auto addPng = [&](const char* name, const QImage& image, PngLayout layout,
+                            bool banded = true) {
+        ASSERT_TRUE(writeAll(path(QLatin1String(name)), pngOf(image, layout))) << name;
+        sources.push_back({QLatin1String(name), banded});
+    };
+    addPng("rgb16.png", rgb, {PNG_COLOR_TYPE_RGB, 16});
+    addPng("rgba16.png", rgba, {PNG_COLOR_TYPE_RGB_ALPHA, 16});
+    addPng("rgb-transparent.png", rgb, {PNG_COLOR_TYPE_RGB, 8, true});
+    addPng("grey.png", rgb, {PNG_COLOR_TYPE_GRAY, 8});
+    addPng("grey16-transparent.png", rgb, {PNG_COLOR_TYPE_GRAY, 16, true});
+    addPng("grey2.png", rgb, {PNG_COLOR_TYPE_GRAY, 2});
+    addPng("grey-alpha.png", rgba, {PNG_COLOR_TYPE_GRAY_ALPHA, 8});
+    addPng("grey-alpha16.png", rgba, {PNG_COLOR_TYPE_GRAY_ALPHA, 16});
+    addPng("palette.png", rgb, {PNG_COLOR_TYPE_PALETTE, 8});
+    addPng("palette4.png", rgb, {PNG_COLOR_TYPE_PALETTE, 4});
+    addPng("interlaced.png", rgb, {PNG_COLOR_TYPE_RGB, 8, false, true}, false);
+    const auto addTiff = [&](const char* name, const QImage& image, TiffLayout layout) {
+        ASSERT_TRUE(writeTiff(path(QLatin1String(name)), image, layout)) << name;
+        sources.push_back({QLatin1String(name), true});
+    };
+    addTiff("deflate.tif", rgb, {PHOTOMETRIC_RGB, 8});
+    addTiff("none.tif", rgb, {PHOTOMETRIC_RGB, 8, false, COMPRESSION_NONE});
+    addTiff("tiled.tif", rgb, {PHOTOMETRIC_RGB, 8, false, COMPRESSION_LZW, true});
+    addTiff("tiled16-alpha.tif", rgba, {PHOTOMETRIC_RGB, 16, true, COMPRESSION_ADOBE_DEFLATE, true});
+    addTiff("rgb16.tif", rgb, {PHOTOMETRIC_RGB, 16});
+    addTiff("rgba.tif", rgba, {PHOTOMETRIC_RGB, 8, true, COMPRESSION_LZW});
+    addTiff("grey.tif", rgb, {PHOTOMETRIC_MINISBLACK, 8});
+    addTiff("grey16.tif", rgb, {PHOTOMETRIC_MINISBLACK, 16, false, COMPRESSION_LZW});
+    addTiff("palette.tif", rgb, {PHOTOMETRIC_PALETTE, 8});
+    {
+        // A camera photo converted to PNG, its EXIF and thumbnail kept.
+        ImageBox box;
+        ASSERT_TRUE(box.LoadFile(testsupport::dataPath(QStringLiteral("camera-canon-a80.jpg"))));
+        ASSERT_TRUE(box.MetadataNeedsPixels());
+        ASSERT_TRUE(box.ResizeTo(700, 520));
+        ASSERT_TRUE(box.SaveFile(path(QStringLiteral("camera.png"))))
+            << box.LastError().description.toStdString();
+        sources.push_back({QStringLiteral("camera.png"), true});
+    }
+    struct Case {
+        const char* name;
+        std::vector<TaskRecord> rows;
+        bool grey = false;
+    };
+    const Case cases[] = {
+        {"no task", {}},
+        {"by half", {row(QStringLiteral("3"), {QStringLiteral("False"), QStringLiteral("50")})}},
+        {"grey", {}, true},
+    };
+    QStringList names;
+    for (const Source& source : sources)
+        names << source.name;
+    for (const Case& c : cases) {
+        auto& s = modINI::gSetup.BatchSaveSettings;
+        s.Grayscale = c.grey ? 1 : 0;
+        QStandardItemModel tasks;
+        for (const TaskRecord& record : c.rows)
+            subAppendTaskRecord(tasks, record);
+        const auto whole = run(names, tasks, false);
+        const auto banded = run(names, tasks, true);
+        ASSERT_EQ(whole.size(), sources.size()) << c.name;
+        for (const auto& [name, bytes] : whole)
+            EXPECT_TRUE(banded.count(name) && banded.at(name) == bytes)
+                << c.name << ": " << name.toStdString();
+        ASSERT_TRUE(banded.count(QStringLiteral("camera.jpg")));
+        ImageBox written;
+        ASSERT_TRUE(written.LoadFile(path(QStringLiteral("banded/camera.jpg"))));
+        EXPECT_TRUE(written.MetadataNeedsPixels()) << c.name << ": the thumbnail is kept";
+
+        const auto plan = bandedsave::planFor(c.rows, fncFirstRowFold(tasks), true,
+                                              {85, false, c.grey});
+        ASSERT_TRUE(plan);
+        for (const Source& source : sources) {
+            ImageBox box;
+            EXPECT_EQ(bandedsave::encode(path(source.name), *plan, box).has_value(),
+                      source.banded)
+                << c.name << ": " << source.name.toStdString();
+        }
+    }
+}
+
 // A file found wrong only once the rows before the fault are encoded (its end missing, its data
 // damaged, rewritten by another program while read) is refused by the road; the whole road then
 // reads it anew, fails its photo with the reason, and nothing is written for it.
@@ -289,7 +561,7 @@ TEST_F(BandedSaveTest, ADamagedCutOrChangingFileFailsItsPhotoWithTheReason) {
     struct Case {
         const char* name;
         QString source;
-        enum { Cut, Flipped, Rewritten } fault;
+        enum { Cut, Flipped, Garbled, Rewritten } fault;
         const char* reason;
     };
     const Case cases[] = {
@@ -299,7 +571,15 @@ TEST_F(BandedSaveTest, ADamagedCutOrChangingFileFailsItsPhotoWithTheReason) {
         {"damaged TIFF data", QStringLiteral("lzw.tif"), Case::Flipped, "is damaged"},
         {"PNG rewritten while read", QStringLiteral("rgb.png"), Case::Rewritten,
          "changed while it was read"},
+        {"damaged 16-bit PNG data", QStringLiteral("rgb16.png"), Case::Flipped, "damaged"},
+        {"a garbled tile", QStringLiteral("tiled.tif"), Case::Garbled, "is damaged"},
+        {"tiled TIFF rewritten while read", QStringLiteral("tiled.tif"), Case::Rewritten,
+         "changed while it was read"},
     };
+    ASSERT_TRUE(writeAll(path(QStringLiteral("rgb16.png")),
+                         pngOf(picture({331, 257}, false), {PNG_COLOR_TYPE_RGB, 16})));
+    ASSERT_TRUE(writeTiff(path(QStringLiteral("tiled.tif")), picture({301, 220}, false),
+                          {PHOTOMETRIC_RGB, 8, false, COMPRESSION_LZW, true}));
     bandedsave::setLeastPixels(1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,6 +591,17 @@ TEST_F(BandedSaveTest, ADamagedCutOrChangingFileFailsItsPhotoWithTheReason) {
         else if (c.fault == Case::Flipped)
             bytes[bytes.size() * 2 / 3] = char(bytes[bytes.size() * 2 / 3] ^ 0x5a);
         ASSERT_TRUE(writeAll(path(faulty), bytes));
+        if (c.fault == Case::Garbled) {
+            // The middle tile's codes, ones its table does not hold yet.
+            TIFF* tif = TIFFOpen(QFile::encodeName(path(faulty)).constData(), "r");
+            ASSERT_TRUE(tif);
+            const std::uint32_t middle = TIFFNumberOfTiles(tif) / 2;
+            const auto from = qsizetype(TIFFGetStrileOffset(tif, middle));
+            const auto length = qsizetype(TIFFGetStrileByteCount(tif, middle));
+            TIFFClose(tif);
+            bytes.replace(from, length, QByteArray(length, char(0xFF)));
+            ASSERT_TRUE(writeAll(path(faulty), bytes));
+        }
         std::optional<testsupport::RewrittenWhileRead> rewritten;
         if (c.fault == Case::Rewritten)
             rewritten.emplace(path(faulty), bytes.size() * 2 / 3);

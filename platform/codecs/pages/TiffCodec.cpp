@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <tiffio.h>
 #include <unistd.h>
 #include <vector>
@@ -665,28 +666,113 @@ bool laysRowsDown(TIFF* tif, const PageFacts& facts) {
            facts.bitsPerSample == 8 && facts.samples == 3 && facts.extraCount == 0;
 }
 
+// The rows of a strip, or of a row of tiles: the library's reading decodes each of them once
+// when a band is a whole number of them.
+std::uint32_t rowsPerPiece(TIFF* tif, const PageFacts& facts) {
+    std::uint32_t rows = 0;
+    if (TIFFIsTiled(tif))
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &rows);
+    else
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rows);
+    return std::min(rows, facts.height);
+}
+
+// A band of the library's reading holds at least one piece's rows, laid out four bytes a pixel:
+// a page of taller pieces is read whole.
+constexpr std::uint64_t kMostBandBytes = std::uint64_t(64) << 20;
+
+// How decodeBands reads a page: its 8-bit RGB strips a row at a time, laid down as they are
+// decoded, or any other page through the library's reading a band of whole pieces at a time,
+// the same reading decodePage gives the whole page.
+enum class BandReading { None, Rows, Raster };
+
+BandReading bandReading(TIFF* tif, const PageFacts& facts) {
+    if (laysRowsDown(tif, facts))
+        return BandReading::Rows;
+    const std::uint32_t rows = rowsPerPiece(tif, facts);
+    if (rows == 0 || std::uint64_t(rows) * facts.width * 4 > kMostBandBytes)
+        return BandReading::None;
+    return BandReading::Raster;
+}
+
+// The library's reading of a page, begun as decodePage begins it, ended on every way out.
+class Raster {
+  public:
+    explicit Raster(TIFF* tif, const PageFacts& facts) {
+        char why[1024] = {};
+        m_begun = TIFFRGBAImageBegin(&m_rgba, tif, 1, why) != 0;
+        if (!m_begun)
+            return;
+        m_rgba.orientation = ORIENTATION_TOPLEFT;
+        m_rgba.req_orientation = ORIENTATION_TOPLEFT;
+        if (facts.extraCount == 0 && m_rgba.isContig && m_rgba.alpha == 0 &&
+            m_rgba.bitspersample == 8 && m_rgba.samplesperpixel == 3 &&
+            m_rgba.photometric == PHOTOMETRIC_RGB) {
+            m_rgba.put.contig = putRgb32;
+            m_laidAsRgb32 = true;
+        }
+    }
+    ~Raster() {
+        if (m_begun)
+            TIFFRGBAImageEnd(&m_rgba);
+    }
+    Raster(const Raster&) = delete;
+    Raster& operator=(const Raster&) = delete;
+
+    bool begun() const { return m_begun; }
+    // As decodePage lays the page's raster: colours multiplied by alpha (with an extra sample),
+    // Format_RGB32 (8-bit RGB samples side by side), or R, G, B bytes and an unused one.
+    QImage::Format format(bool alpha) const {
+        return alpha          ? QImage::Format_RGBA8888_Premultiplied
+               : m_laidAsRgb32 ? QImage::Format_RGB32
+                               : QImage::Format_RGBX8888;
+    }
+    // The page's rows from `first` into `band`, as wide as the page.
+    bool read(int first, QImage& band) {
+        m_rgba.row_offset = first;
+        m_rgba.col_offset = 0;
+        return TIFFRGBAImageGet(&m_rgba, reinterpret_cast<std::uint32_t*>(band.bits()),
+                                std::uint32_t(band.width()), std::uint32_t(band.height())) != 0;
+    }
+
+  private:
+    TIFFRGBAImage m_rgba{};
+    bool m_begun = false;
+    bool m_laidAsRgb32 = false;
+};
+
 } // namespace
 
 std::optional<rowbands::Picture> bandedPicture(const QByteArray& bytes, int page) {
     MemoryFile file{bytes, 0};
     PageFacts facts;
     Tiff tif = openPageForBands(file, page, facts);
-    if (!tif || !laysRowsDown(tif.get(), facts))
+    if (!tif || bandReading(tif.get(), facts) == BandReading::None)
         return std::nullopt;
-    return rowbands::Picture{QSize(int(facts.width), int(facts.height)), false};
+    return rowbands::Picture{QSize(int(facts.width), int(facts.height)), facts.extraCount > 0};
 }
 
 bool decodeBands(const QByteArray& bytes, int page, const rowbands::TakeBand& take, QString* why) {
     MemoryFile file{bytes, 0};
     PageFacts facts;
     Tiff tif = openPageForBands(file, page, facts);
-    if (!tif || !laysRowsDown(tif.get(), facts)) {
+    const BandReading reading = tif ? bandReading(tif.get(), facts) : BandReading::None;
+    if (reading == BandReading::None) {
         *why = QStringLiteral("the TIFF page is not of a kind read in bands");
         return false;
     }
     const int width = int(facts.width), height = int(facts.height);
-    const int rows = rowbands::bandRows(width);
-    if (TIFFScanlineSize64(tif.get()) != std::uint64_t(width) * 3) {
+    int rows = rowbands::bandRows(width);
+    std::optional<Raster> raster;
+    if (reading == BandReading::Raster) {
+        raster.emplace(tif.get(), facts);
+        if (!raster->begun()) {
+            *why = QStringLiteral("the TIFF page is of a kind that cannot be read");
+            return false;
+        }
+        const int pieceRows = int(rowsPerPiece(tif.get(), facts));
+        rows = std::max(1, rows / pieceRows) * pieceRows;
+    } else if (TIFFScanlineSize64(tif.get()) != std::uint64_t(width) * 3) {
         *why = QStringLiteral("the TIFF page's rows are not of its width");
         return false;
     }
@@ -701,22 +787,40 @@ bool decodeBands(const QByteArray& bytes, int page, const rowbands::TakeBand& ta
     }
     bytechecksum::Running taken;
     file.taken = &taken;
+    const QImage::Format format =
+        raster ? raster->format(facts.extraCount > 0) : QImage::Format_RGB888;
     for (int first = 0; first < height; first += rows) {
-        QImage band(width, std::min(rows, height - first), QImage::Format_RGB888);
+        QImage band(width, std::min(rows, height - first), format);
         if (band.isNull()) {
             *why = tr("There is not enough memory to read the TIFF page.");
             return false;
         }
+        if (raster && !raster->read(first, band)) {
+            *why = tr("Page %1 of the TIFF file is damaged: %2").arg(page).arg(t_lastMessage);
+            return false;
+        }
         // Rows in order: the codec decodes each strip once, from its start.
-        for (int r = 0; r < band.height(); ++r) {
+        for (int r = 0; !raster && r < band.height(); ++r) {
             if (TIFFReadScanline(tif.get(), band.scanLine(r), std::uint32_t(first + r), 0) < 0) {
                 *why = tr("Page %1 of the TIFF file is damaged: %2").arg(page).arg(t_lastMessage);
                 return false;
             }
         }
-        if (!take(std::move(band))) {
-            *why = QStringLiteral("the reading was stopped");
-            return false;
+        // The library's reading fills bands as tall as whole pieces: they go on in bands of the
+        // usual height, so that those waiting for the taker hold no more than usual.
+        const int slice = raster ? rowbands::bandRows(width) : band.height();
+        for (int top = 0; top < band.height(); top += slice) {
+            QImage part = slice >= band.height()
+                              ? std::move(band)
+                              : band.copy(0, top, width, std::min(slice, band.height() - top));
+            if (part.isNull()) {
+                *why = tr("There is not enough memory to read the TIFF page.");
+                return false;
+            }
+            if (!take(std::move(part))) {
+                *why = QStringLiteral("the reading was stopped");
+                return false;
+            }
         }
     }
     if (!(taken.result() == before.result())) {

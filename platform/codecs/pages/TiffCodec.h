@@ -23,16 +23,17 @@ bool looksLikeTiff(const QByteArray& bytes);
 int pageCount(const QByteArray& bytes);
 // Decodes page `page` (1 = first) after checking its size against the bounds.
 DecodedImage decodePage(const QByteArray& bytes, int page);
-// The picture of page `page` when decodeBands can hand out its rows: 8-bit RGB, samples side by
-// side, in strips, with no extra sample (decodePage lays its rows down unchanged); nullopt for any
-// other page, and for one that decodePage refuses before decoding.
+// The picture of page `page` when decodeBands can hand out its rows: any page decodePage reads
+// whose strips (or tiles) are each a few rows high, so that a band holds whole ones; nullopt for
+// any other page (one stored as a single tall strip, say), and for one that decodePage refuses
+// before decoding.
 std::optional<rowbands::Picture> bandedPicture(const QByteArray& bytes, int page);
 
 // The rows of such a page, in bands as they are decoded (rows as stored, first on top): with
 // rowbands::toWorkingFormat, the same pixels decodePage gives. False, with the reason, when the
-// page is of another kind, a strip cannot be decoded (the rows before it may have been handed out),
-// the strips' bytes the decode took are not the ones they held when it started (another program
-// changed them meanwhile, even if it changed them back), or `take` stops it.
+// page is of another kind, a strip or tile cannot be decoded (the rows before it may have been
+// handed out), the pieces' bytes the decode took are not the ones they held when it started
+// (another program changed them meanwhile, even if it changed them back), or `take` stops it.
 bool decodeBands(const QByteArray& bytes, int page, const rowbands::TakeBand& take, QString* why);
 
 // A TIFF file of one page. Group4 needs a black and white image. Empty with *error on failure.

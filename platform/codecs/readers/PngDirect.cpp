@@ -3,6 +3,7 @@
 #include "AlphaInPlace.h"
 #include "Cancellation.h"
 #include "ImageResult.h"
+#include "PngStream.h"
 #include "RowCourier.h"
 #include "SharedMemory.h"
 
@@ -340,14 +341,44 @@ std::optional<DecodedImage> decode(const QByteArray& bytes) {
 
 namespace {
 
-// What decode reads itself and hands out row by row: 8-bit RGB or RGBA without a transparent
-// colour, within the bounds, not interlaced.
+// What decode reads itself and hands out row by row: any kind within the bounds that is not
+// interlaced (an interlaced picture's passes fill every row several times, to the last).
 bool readsInBands(const Header& header) {
+    return !header.interlaced && imageops::checkImageSize(header.width, header.height).isEmpty();
+}
+
+// What pngstream decodes: 8-bit RGB or RGBA without a transparent colour.
+bool streams(const Header& header) {
     return header.bitDepth == 8 &&
            (header.colorType == PNG_COLOR_TYPE_RGB ||
             header.colorType == PNG_COLOR_TYPE_RGB_ALPHA) &&
-           !header.transparentColour && !header.interlaced &&
-           imageops::checkImageSize(header.width, header.height).isEmpty();
+           !header.transparentColour;
+}
+
+// Rows read as decode reads them, a band at a time, in three steps that libpng may jump out of
+// and that hold nothing needing destruction.
+bool startRows(png_structp png, png_infop info, const Header& header) {
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    if (!askForBgra(png, info, header))
+        return false;
+    png_set_benign_errors(png, 1);
+    return true;
+}
+
+bool readBand(png_structp png, png_bytepp rows, int count) {
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    for (int r = 0; r < count; ++r)
+        png_read_row(png, rows[r], nullptr);
+    return true;
+}
+
+bool endRows(png_structp png, png_infop info) {
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_read_end(png, info);
+    return true;
 }
 
 // A reader past the header of `bytes`; false when the data is no PNG whose header can be read.
@@ -373,8 +404,46 @@ std::optional<rowbands::Picture> bandedPicture(const QByteArray& bytes) {
     Header header;
     if (!openReader(reader, source, header) || !readsInBands(header))
         return std::nullopt;
-    return rowbands::Picture{QSize(int(header.width), int(header.height)),
-                             header.colorType == PNG_COLOR_TYPE_RGB_ALPHA};
+    return rowbands::Picture{QSize(int(header.width), int(header.height)), hasAlpha(header)};
+}
+
+bool decodeBands(const QByteArray& bytes, const rowbands::TakeBand& take, QString* why) {
+    Reader reader;
+    Source source{bytes};
+    Header header;
+    if (!openReader(reader, source, header) || !readsInBands(header)) {
+        *why = QStringLiteral("the PNG is not of a kind read in bands");
+        return false;
+    }
+    if (streams(header))
+        return pngstream::decodeBands(bytes, take, why);
+    // Every other kind through libpng, with decode's own settings: the same pixels.
+    const int width = int(header.width), height = int(header.height);
+    const QImage::Format format = hasAlpha(header) ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    const auto damaged = [why] {
+        *why = QStringLiteral("the PNG data is damaged or ends early");
+        return false;
+    };
+    if (!startRows(reader.png, reader.info, header))
+        return damaged();
+    const int bandRows = rowbands::bandRows(width);
+    std::vector<png_bytep> rows(std::size_t(bandRows), nullptr);
+    for (int first = 0; first < height; first += bandRows) {
+        QImage band(width, std::min(bandRows, height - first), format);
+        if (band.isNull()) {
+            *why = tr("There is not enough memory to read the image.");
+            return false;
+        }
+        for (int r = 0; r < band.height(); ++r)
+            rows[std::size_t(r)] = band.scanLine(r);
+        if (!readBand(reader.png, rows.data(), band.height()))
+            return damaged();
+        if (!take(std::move(band))) {
+            *why = QStringLiteral("the reading was stopped");
+            return false;
+        }
+    }
+    return endRows(reader.png, reader.info) || damaged();
 }
 
 } // namespace pngdirect

@@ -4,7 +4,7 @@
 // rows' filters. Inflating is the one step no PNG decode can share out, and here it is the only
 // work of its thread.
 //
-// For the kind of PNG pngdirect::bandedPicture accepts (8-bit RGB or RGBA, not interlaced). The
+// For 8-bit RGB or RGBA PNGs without a transparent colour, not interlaced. The
 // reader is at least as strict as libpng: whatever it accepts, libpng decodes to the same rows;
 // what it refuses (a bad CRC in any chunk, an unknown critical chunk, data that ends early or
 // holds more than the rows, a bad checksum, a filter out of range), the caller reads the whole

@@ -3,8 +3,26 @@
 namespace rowbands {
 
 QImage toWorkingFormat(const QImage& stored) {
-    if (stored.format() == QImage::Format_RGBX8888)
+    switch (stored.format()) {
+    case QImage::Format_RGB32:
+        return stored;
+    case QImage::Format_RGBX8888:
         return stored.convertToFormat(QImage::Format_RGB32);
+    case QImage::Format_RGBA8888_Premultiplied:
+        return stored.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    case QImage::Format_ARGB32: {
+        QImage band = stored;
+        for (int y = 0; y < band.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(band.scanLine(y));
+            for (int x = 0; x < band.width(); ++x)
+                line[x] = qPremultiply(line[x]);
+        }
+        band.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+        return band;
+    }
+    default:
+        break;
+    }
     const bool alpha = stored.format() == QImage::Format_RGBA8888;
     QImage band(stored.size(), alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (band.isNull())

@@ -18,10 +18,10 @@ struct Picture {
 };
 
 // Takes the next band (as wide as the picture, a few rows high) in the order of the rows, as the
-// file stores its samples: Format_RGB888 or Format_RGBX8888, or Format_RGBA8888 with alpha apart
-// from the colours.
-// False stops the decode. The decoder's thread does no more than decode: the band's conversion
-// (toWorkingFormat) is the taker's, on a thread of its own.
+// decoder lays them: Format_RGB888, Format_RGBX8888 or Format_RGB32; with alpha, Format_RGBA8888
+// or Format_ARGB32 (alpha apart from the colours) or Format_RGBA8888_Premultiplied.
+// False stops the decode. The band's conversion (toWorkingFormat) is the taker's, on the thread
+// that calls it: a decoder of two threads calls it from the one that does not inflate.
 using TakeBand = std::function<bool(QImage band)>;
 
 // A band as a decoder handed it, in the working format the whole picture's decode gives:
