@@ -3,6 +3,9 @@
 // Save to the summary's answer. Two task lists: a watermark and a text each placed with the mouse
 // on a preview (their points kept at their share of every photo), and a heavy list of eight rows
 // (resize, a typed and a drawn crop, a turn by 17 degrees, sharpen, text, watermark, frame).
+// Beside the wall and CPU figures, the longest stretch of wall time less the time the window's
+// thread waited for a core: what the window spent working or blocked (on the disk, a lock), which
+// a machine crowded by other work does not stretch.
 // The photos come from the corpus of real files beside the checkout (QUILLOMAR_CORPUS names
 // another folder); the batch writes into a temporary folder.
 #include "WindowPausesBatch.h"
@@ -29,12 +32,55 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 namespace {
 
 constexpr int kPhotos = 14;
+
+// How long the calling thread has waited for a core, in ms.
+qint64 coreWaitMs() {
+    std::FILE* stat = std::fopen("/proc/thread-self/schedstat", "re");
+    unsigned long long running = 0, waiting = 0;
+    if (stat) {
+        if (std::fscanf(stat, "%llu %llu", &running, &waiting) != 2)
+            waiting = 0;
+        std::fclose(stat);
+    }
+    return qint64(waiting / 1000000);
+}
+
+// The longest stretch between two ticks of a short timer, less the thread's waits for a core.
+class OwnPauses {
+  public:
+    OwnPauses() {
+        mTimer.setInterval(5);
+        QObject::connect(&mTimer, &QTimer::timeout, [this] { tick(); });
+    }
+    void start() {
+        mWall.start();
+        mWaitAtTick = coreWaitMs();
+        mTimer.start();
+    }
+    void stop() {
+        tick();
+        mTimer.stop();
+    }
+    qint64 longest() const { return mLongest; }
+
+  private:
+    void tick() {
+        const qint64 wait = coreWaitMs();
+        mLongest = std::max(mLongest, mWall.restart() - (wait - mWaitAtTick));
+        mWaitAtTick = wait;
+    }
+    QTimer mTimer;
+    QElapsedTimer mWall;
+    qint64 mWaitAtTick = 0;
+    qint64 mLongest = 0;
+};
 
 QString corpusFolder() {
     const QString named = qEnvironmentVariable("QUILLOMAR_CORPUS");
@@ -114,6 +160,7 @@ void confirmList(frmMain& w, const std::vector<TaskRecord>& records) {
 void runBatch(frmMain& w, shell::ScriptedDialogService& dialogs, const QString& out,
               const char* what) {
     WindowPauses pauses;
+    OwnPauses own;
     QElapsedTimer clock;
     dialogs.answerFolder(out);
     dialogs.answerMessage(shell::MsgAnswer::OK);
@@ -125,6 +172,7 @@ void runBatch(frmMain& w, shell::ScriptedDialogService& dialogs, const QString& 
         options->cmdBrowseFolder->click();
         options->chkProcessEditingList->setChecked(true);
         pauses.start();
+        own.start();
         clock.start();
         options->cmdStarConversion->click();
     });
@@ -132,9 +180,12 @@ void runBatch(frmMain& w, shell::ScriptedDialogService& dialogs, const QString& 
     w.cmdBatch[0]->click();
     const qint64 took = clock.elapsed();
     pauses.stop();
+    own.stop();
     printf("%-34s longest wait %5lld ms wall, %5lld ms window CPU; took %6lld ms\n", what,
            static_cast<long long>(pauses.longestWall()),
            static_cast<long long>(pauses.longestCpu()), static_cast<long long>(took));
+    printf("%-34s longest wait %5lld ms wall less waits for a core\n", "",
+           static_cast<long long>(own.longest()));
     const QString summary = dialogs.messages.size() > messagesBefore
                                 ? dialogs.messages.last().text.section(QLatin1Char('\n'), 0, 0)
                                 : QStringLiteral("no summary");
