@@ -104,9 +104,9 @@ Staged::Staged(const QString& path)
     : m_path(path), m_file(path), m_shortName(shortNameTemplate(path)) {}
 
 bool Staged::stage(const QByteArray& bytes) {
-    // The save file commits with a sync of its own, which finds the bytes on the disk already.
+    // The save file commits with a sync of its own, which then finds nothing left to wait for.
     if (open(m_file)) {
-        if (writeAll(m_file, bytes) && ::fdatasync(m_file.handle()) == 0)
+        if (writeAll(m_file, bytes) && ::fsync(m_file.handle()) == 0)
             return true;
         m_why = m_file.errorString();
         m_file.cancelWriting();
