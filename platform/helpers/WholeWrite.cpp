@@ -104,24 +104,20 @@ Staged::Staged(const QString& path)
     : m_path(path), m_file(path), m_shortName(shortNameTemplate(path)) {}
 
 bool Staged::stage(const QByteArray& bytes) {
-    // The save file commits with a sync of its own, which then finds nothing left to wait for.
-    if (open(m_file)) {
-        if (writeAll(m_file, bytes) && ::fsync(m_file.handle()) == 0)
+    m_throughShortName = leavesNoRoomForSibling(m_path);
+    if (m_throughShortName) {
+        if (notWritable(m_path, &m_why))
+            return false;
+        if (writeSynced(m_shortName, bytes))
             return true;
-        m_why = m_file.errorString();
-        m_file.cancelWriting();
+        m_why = m_shortName.errorString();
         return false;
     }
-    if (!leavesNoRoomForSibling(m_path)) {
-        m_why = m_file.errorString();
-        return false;
-    }
-    m_throughShortName = true;
-    if (notWritable(m_path, &m_why))
-        return false;
-    if (writeSynced(m_shortName, bytes))
+    // The save file commits with a sync of its own, which then finds nothing left to wait for.
+    if (open(m_file) && writeAll(m_file, bytes) && ::fsync(m_file.handle()) == 0)
         return true;
-    m_why = m_shortName.errorString();
+    m_why = m_file.errorString();
+    m_file.cancelWriting();
     return false;
 }
 
