@@ -19,6 +19,7 @@
 #include "SetupRecord.h"
 #include "TaskListRows.h"
 #include "TaskParamText.h"
+#include "WholeWrite.h"
 #include "clsFileInfo.h"
 #include "clsImageHeaderInfo.h"
 #include "modFileSystem.h"
@@ -807,8 +808,18 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
             finish(Outcome::Failed, photo.problem);
             continue;
         }
-        if (!box.WriteEncodedFile(output, photo.encoded)) {
-            finish(Outcome::Failed, box.LastError().description);
+        // The disk takes the file while the window answers; it is put in place only when no
+        // Cancel came meanwhile, so that nothing is written after the click.
+        wholewrite::Staged file(output);
+        const bool staged = batchpipeline::fncRunAside(
+            [&file, &photo] { return file.stage(photo.encoded); }, whileWaiting);
+        if (modMain::gCancel) {
+            cancelledAt(row);
+            break;
+        }
+        if (!staged || !file.commit()) {
+            finish(Outcome::Failed, QStringLiteral("The file %1 could not be written: %2")
+                                        .arg(output, file.errorString()));
             continue;
         }
         names.written.insert(identityKey(output));

@@ -18,6 +18,7 @@
 #include "ScriptedDialogService.h"
 #include "TaskListRows.h"
 #include "WindowPauses.h"
+#include "WindowPausesBatch.h"
 #include "frmMain.h"
 #include "frmMainBrowse.h"
 #include "frmSaveAdvanced.h"
@@ -276,6 +277,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("preview"), previewCase}, {QStringLiteral("slideshow"), slideshowCase},
         {QStringLiteral("save"), saveCase},       {QStringLiteral("basket"), basketCase},
         {QStringLiteral("listing"), listingCase},
+        {QStringLiteral("batch"), windowPausesBatchCase},
     };
     QStringList chosen;
     for (int i = 1; i < argc; ++i)

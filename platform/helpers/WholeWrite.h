@@ -10,6 +10,7 @@
 #include <QIODevice>
 #include <QSaveFile>
 #include <QString>
+#include <QTemporaryFile>
 
 namespace wholewrite {
 
@@ -29,5 +30,28 @@ bool save(QSaveFile& file, const QByteArray& bytes);
 // sibling save names after it (a long name, in many-byte characters) is replaced all the same,
 // through a temporary file of a short name.
 bool replace(const QString& path, const QByteArray& bytes, QString* why);
+
+// replace() in two steps, for a thread that must keep answering while the disk takes the bytes:
+// stage() writes them beside the file and waits until the disk holds them, on any thread (one at
+// a time); commit() then puts them in place of the file, a rename, on the thread that made it.
+// Dropped without a commit, the staged copy goes and the file stays as it was.
+class Staged {
+  public:
+    explicit Staged(const QString& path);
+    Staged(const Staged&) = delete;
+    Staged& operator=(const Staged&) = delete;
+
+    bool stage(const QByteArray& bytes);
+    bool commit();
+    // Why stage() or commit() failed.
+    QString errorString() const { return m_why; }
+
+  private:
+    const QString m_path;
+    QSaveFile m_file;
+    QTemporaryFile m_shortName; // when the name leaves no room for the save file's sibling
+    bool m_throughShortName = false;
+    QString m_why;
+};
 
 } // namespace wholewrite

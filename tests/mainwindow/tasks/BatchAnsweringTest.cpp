@@ -1,6 +1,7 @@
 // The window answers through a batch of large photos with a long task list: its thread never
-// works long at a stretch, so the progress window repaints and its Cancel is taken at once, and a
-// Cancel pressed in the middle stops the batch with the photos not reached left unwritten.
+// works long at a stretch nor waits for the disk to take a photo's file, so the progress window
+// repaints and its Cancel is taken at once, and a Cancel pressed in the middle stops the batch with
+// the photos not reached left unwritten.
 #include "../EventLoopGaps.h"
 #include "BatchPipeline.h"
 #include "EditViewFixture.h"
@@ -38,15 +39,30 @@ qint64 processCpuMs() {
     return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// The files of a folder with their sizes and times, to tell whether anything was written.
-QStringList filesWithTimes(const QString& folder) {
+// The bytes the calling thread has handed to the system to write, in all.
+qint64 threadBytesWritten() {
+    QFile io(QStringLiteral("/proc/thread-self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// The files of a folder (those matching `names`, or all) with their sizes and times, to tell
+// whether anything was written.
+QStringList filesWithTimes(const QString& folder, const QStringList& names = {}) {
     QStringList files;
-    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
+    for (const QFileInfo& file : QDir(folder).entryInfoList(names, QDir::Files | QDir::Hidden))
         files << QStringLiteral("%1 %2 %3")
                      .arg(file.fileName(), QString::number(file.size()),
                           QString::number(file.lastModified().toMSecsSinceEpoch()));
     return files;
 }
+
+// The photos the batch has put in place; a file the disk is still taking has a name of its own.
+const QStringList kPhotoFiles{QStringLiteral("*.jpg")};
 
 // Calls onHide when the widget it filters is hidden.
 class HideWatch : public QObject {
@@ -139,7 +155,13 @@ class BatchAnsweringTest : public EditViewTest {
         gaps.stop();
     }
 
-    int written() const { return int(QDir(out).entryList(QDir::Files).size()); }
+    int written() const { return int(QDir(out).entryList(kPhotoFiles, QDir::Files).size()); }
+    qint64 writtenBytes() const {
+        qint64 bytes = 0;
+        for (const QFileInfo& file : QDir(out).entryInfoList(kPhotoFiles, QDir::Files))
+            bytes += file.size();
+        return bytes;
+    }
 
     QString out;
     EventLoopGaps gaps;
@@ -150,8 +172,15 @@ class BatchAnsweringTest : public EditViewTest {
 
 TEST_F(BatchAnsweringTest, ALongListOverLargePhotosNeverHoldsTheWindow) {
     startWithLongListOverLargePhotos();
+    const qint64 windowWroteBefore = threadBytesWritten();
     runBatch([] {});
+    const qint64 windowWrote = threadBytesWritten() - windowWroteBefore;
     EXPECT_EQ(written(), kPhotos);
+    // A file's bytes go to the disk from other threads, whose sync may take long: the window's
+    // own writes are a small part of one photo's file.
+    ASSERT_GE(windowWroteBefore, 0) << "the system tells no thread's writes";
+    EXPECT_LT(windowWrote, writtenBytes() / kPhotos / 4)
+        << "bytes written by the window's thread, of " << writtenBytes();
     ASSERT_EQ(dialogs.messageTexts().size(), 1);
     EXPECT_TRUE(dialogs.messageTexts()[0].startsWith(QStringLiteral("Saved 14, skipped 0")))
         << dialogs.messageTexts()[0].toStdString();
@@ -195,7 +224,7 @@ TEST_F(BatchAnsweringTest, CancelEndsTheBatchAtOnceAndWritesNothingAfterTheClick
         frmStatus* status = shownStatusWindow();
         if (cpuAtClick >= 0 || !status || written() < 1)
             return;
-        atClick = filesWithTimes(out);
+        atClick = filesWithTimes(out, kPhotoFiles);
         cpuAtClick = processCpuMs();
         sinceClick.start();
         // The batch is over when its window goes, before the summary and the lists' refresh.
@@ -212,7 +241,7 @@ TEST_F(BatchAnsweringTest, CancelEndsTheBatchAtOnceAndWritesNothingAfterTheClick
     ASSERT_GE(cpuAtClick, 0) << "the batch ended before Cancel could be pressed";
     ASSERT_GE(cpuMs, 0) << "the progress window stayed";
     EXPECT_EQ(heading, QStringLiteral("Please wait...... cancelling operation"));
-    EXPECT_EQ(filesWithTimes(out), atClick) << "written after the click";
+    EXPECT_EQ(filesWithTimes(out), atClick) << "written after the click, or left beside";
     // Each photo costs more than a second of CPU here, and thirteen are under way at the click:
     // finished, they would cost over ten. Stopped where they are, with their memory given back,
     // they cost a fraction of that; a loaded machine stretches the clock, not this. The clock's

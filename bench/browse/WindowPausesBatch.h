@@ -1,0 +1,3 @@
+#pragma once
+// The batch case of windowpausesbench (WindowPausesBatch.cpp).
+void windowPausesBatchCase();
