@@ -10,7 +10,8 @@
 //   listing    a folder of 300 new 3000 x 2000 photos listed, its thumbnails read
 //   albumcancel  a web album of a basket of 1,996 photos, cancelled half-way, until its message
 //              has been shown
-//   bigfolder  a folder of 10,000 small photos opened and shown, then sorted by size
+//   bigfolder  a folder of 10,000 small photos opened and shown, sorted by size and by name, all
+//              selected, and left for another folder
 //   stepping   Down pressed every 150 ms through camera photos, in the folder view and in the
 //              basket, the preview following
 //   copyin     300 photos copied at once into the folder shown, until every one has its row
@@ -347,6 +348,11 @@ void bigFolderCase() {
     measure("bigfolder: sorted by size", [&] { b->lvFolder_ColumnClick(2); });
     measure("bigfolder: sorted by name", [&] { b->lvFolder_ColumnClick(0); });
     measure("bigfolder: all selected", [&] { w.lvFolder->selectAll(); });
+    const QString small = bench.files.filePath(QStringLiteral("small"));
+    writePhotos(small, QStringLiteral("s"), 4, 4, QSize(320, 213));
+    measure(
+        "bigfolder: another folder chosen", [&] { b->ftvBrowse_FolderSelected(small); },
+        [&] { return !b->fncListingDue() && !b->fncListing() && b->fncCurrentFolder() == small; });
     bench.stop();
 }
 
