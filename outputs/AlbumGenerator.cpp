@@ -162,8 +162,8 @@ PagesWritten writePagesBeside(AlbumObserver& watch, const QString& folder,
                 written.line = 8;
         }
         if (written.problem.isEmpty() &&
-            !writePage(folder + QStringLiteral("index.htm"), albummarkup::fncIndexPage(style, pages),
-                       &written.problem))
+            !writePage(folder + QStringLiteral("index.htm"),
+                       albummarkup::fncIndexPage(style, pages), &written.problem))
             written.line = 9;
         promise.set_value();
     });

@@ -30,16 +30,16 @@
 #include "frmMain.h"
 #include "frmMainBrowse.h"
 #include "frmMainMetadata.h"
-#include "frmStatus.h"
 #include "frmSaveAdvanced.h"
 #include "frmSlideShow.h"
+#include "frmStatus.h"
 #include "modAppPaths.h"
 #include "modINI.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -367,8 +367,7 @@ void copyCameraPhotos(const QString& folder, int rounds) {
     for (const QString& name : corpus.entryList({QStringLiteral("*.jpg")}, QDir::Files))
         photos << corpus.filePath(name);
     if (photos.isEmpty()) {
-        printf("stepping: no photos in %s; generated ones are used\n",
-               qPrintable(corpus.path()));
+        printf("stepping: no photos in %s; generated ones are used\n", qPrintable(corpus.path()));
         for (int i = 0; i < 8; ++i) {
             photos << folder + QStringLiteral("/made%1.jpg").arg(i);
             writeJpeg(benchphotos::photoLike(i).scaled(4000, 3000), photos.last());
@@ -377,7 +376,8 @@ void copyCameraPhotos(const QString& folder, int rounds) {
     int n = 0;
     for (int round = 0; round < rounds; ++round)
         for (const QString& photo : photos)
-            QFile::copy(photo, folder + QStringLiteral("/c%1.jpg").arg(n++, 3, 10, QLatin1Char('0')));
+            QFile::copy(photo,
+                        folder + QStringLiteral("/c%1.jpg").arg(n++, 3, 10, QLatin1Char('0')));
 }
 
 // Down pressed every 150 ms over `steps` rows of `list`, from its first row shown.

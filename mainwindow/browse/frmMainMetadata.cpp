@@ -42,8 +42,8 @@ class EditableMarkDelegate : public QStyledItemDelegate {
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
         if (option->text.size() > 2 * kShownEnd)
-            option->text = option->text.left(kShownEnd) + QChar(0x2026) +
-                           option->text.right(kShownEnd);
+            option->text =
+                option->text.left(kShownEnd) + QChar(0x2026) + option->text.right(kShownEnd);
         if (index.column() != MetadataList::Attribute)
             return;
         const bool editable =
