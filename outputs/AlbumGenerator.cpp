@@ -25,8 +25,11 @@
 #include <QStandardItemModel>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace albumgenerator {
 
@@ -132,6 +135,43 @@ Converted convertPhoto(const QString& path, const QString& images, const QString
         albumpictures::fncGenerateJPGsForAlbum(loaded, path, images, stem, tasks, box, conversion);
     converted.reports = std::move(collector.reports);
     return converted;
+}
+
+// What writing the pages came to: how many were written and, when one could not be, why (with
+// the line the report names).
+struct PagesWritten {
+    int pages = 0;
+    QString problem;
+    int line = 0;
+};
+
+// Writes one page for each photo and the index, on a thread of its own, while `watch` pumps the
+// window's events; returns once they are written or one could not be.
+PagesWritten writePagesBeside(AlbumObserver& watch, const QString& folder,
+                              const albummarkup::PageStyle& style,
+                              const std::vector<albummarkup::AlbumPage>& pages) {
+    PagesWritten written;
+    std::promise<void> promise;
+    std::future<void> done = promise.get_future();
+    std::thread writer([&] {
+        for (std::size_t i = 0; i < pages.size() && written.problem.isEmpty(); ++i) {
+            const QString path = folder + albummarkup::fncPageFileName(style, pages[i]);
+            if (writePage(path, albummarkup::fncImagePage(style, pages, i), &written.problem))
+                ++written.pages;
+            else
+                written.line = 8;
+        }
+        if (written.problem.isEmpty() &&
+            !writePage(folder + QStringLiteral("index.htm"),
+                       albummarkup::fncIndexPage(style, pages), &written.problem))
+            written.line = 9;
+        promise.set_value();
+    });
+    do
+        watch.pumpEvents();
+    while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready);
+    writer.join();
+    return written;
 }
 
 } // namespace
@@ -382,22 +422,18 @@ AlbumOutcome fncGenerateAlbum(const setup::AlbumSettings& settings, const QStrin
         QFile::remove(images + stems[row] + QStringLiteral("_thumb.jpg"));
     }
 
+    // The pages and the index are written beside the window: an album of a thousand photos
+    // has a thousand pages, a good part of a second's work.
     watch.writingPages();
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        QString problem;
-        const QString path = folder + albummarkup::fncPageFileName(style, pages[i]);
-        if (!writePage(path, albummarkup::fncImagePage(style, pages, i), &problem)) {
-            watch.finished();
-            return fail(problem, 8);
-        }
-        ++outcome.pages;
-    }
-    QString problem;
-    const QString index = folder + QStringLiteral("index.htm");
-    if (!writePage(index, albummarkup::fncIndexPage(style, pages), &problem)) {
+    const PagesWritten written = writePagesBeside(watch, folder, style, pages);
+    // A Cancel pressed meanwhile comes too late to leave a photo out.
+    modMain::gCancel = false;
+    outcome.pages = written.pages;
+    if (!written.problem.isEmpty()) {
         watch.finished();
-        return fail(problem, 9);
+        return fail(written.problem, written.line);
     }
+    const QString index = folder + QStringLiteral("index.htm");
     outcome.indexWritten = true;
     outcome.indexPath = index;
     watch.finished();

@@ -43,9 +43,11 @@ class AlbumObserver {
     // Photo `number` (from 1) is being worked on.
     virtual void working(int /*number*/, const QString& /*text*/) {}
     virtual void progress(int /*done*/) {}
-    // The photos are done (or cancelled): the pages and the index are written.
+    // The photos are done (or cancelled): the pages and the index are written, on a thread of
+    // their own while events are pumped; a Cancel meanwhile changes nothing.
     virtual void writingPages() {}
-    // Lets the user act between photos (Cancel sets modMain::gCancel).
+    // Lets the user act between photos (Cancel sets modMain::gCancel) and while the pages are
+    // written.
     virtual void pumpEvents();
     // The run is over, whatever its outcome.
     virtual void finished() {}

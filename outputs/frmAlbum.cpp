@@ -62,6 +62,8 @@ class StatusWindow : public albumgenerator::AlbumObserver {
             return;
         mStatus->lblStatus->setText(QStringLiteral("Writing the album's pages..."));
         mStatus->lblMessage->clear();
+        // The photos are all in or left out by now: the pages of those in are written.
+        mStatus->cmdCancel->setEnabled(false);
     }
     void progress(int done) override {
         if (mStatus)

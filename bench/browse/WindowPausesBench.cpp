@@ -8,31 +8,45 @@
 //   basket     a basket file of 2,015 photos opened, then sorted, all selected and removed while
 //              its files are still checked
 //   listing    a folder of 300 new 3000 x 2000 photos listed, its thumbnails read
+//   albumcancel  a web album of a basket of 1,996 photos, cancelled half-way, until its message
+//              has been shown
+//   bigfolder  a folder of 10,000 small photos opened and shown, sorted by size and by name, all
+//              selected, and left for another folder
+//   stepping   Down pressed every 150 ms through camera photos, in the folder view and in the
+//              basket, the preview following
+//   copyin     300 photos copied at once into the folder shown, until every one has its row
 //   windowpausesbench [CASE]...   (every case when none is named)
 #include "BenchPhotos.h"
 #include "FileSizeSignal.h"
 #include "FolderListing.h"
 #include "ImageBox.h"
+#include "ListRoles.h"
 #include "MainWindowOutputs.h"
 #include "MainWindowWidgets.h"
 #include "ScriptedDialogService.h"
 #include "TaskListRows.h"
 #include "WindowPauses.h"
 #include "WindowPausesBatch.h"
+#include "frmAlbum.h"
 #include "frmMain.h"
 #include "frmMainBrowse.h"
+#include "frmMainMetadata.h"
 #include "frmSaveAdvanced.h"
 #include "frmSlideShow.h"
+#include "frmStatus.h"
 #include "modAppPaths.h"
 #include "modINI.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageWriter>
+#include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -41,6 +55,7 @@
 #include <QTreeView>
 #include <cstdio>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -77,6 +92,30 @@ void writeJpeg(const QImage& picture, const QString& path) {
     writer.write(picture);
 }
 
+// `count` photos `prefix`0000.jpg ... in `folder`: `distinct` pictures of `size` written under
+// the first names, and copied under the others.
+QStringList writePhotos(const QString& folder, const QString& prefix, int count, int distinct,
+                        QSize size) {
+    QDir().mkpath(folder);
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        paths << folder + QStringLiteral("/%1%2.jpg").arg(prefix).arg(i, 5, 10, QLatin1Char('0'));
+        if (i < distinct)
+            writeJpeg(benchphotos::photoLike(i).scaled(size), paths.last());
+        else
+            QFile::copy(paths[i % distinct], paths.last());
+    }
+    return paths;
+}
+
+// A basket file naming `paths`.
+void writeBasketFile(const QString& listFile, const QStringList& paths) {
+    QFile list(listFile);
+    list.open(QIODevice::WriteOnly);
+    for (const QString& path : paths)
+        list.write("\"" + path.toUtf8() + "\"\r\n");
+}
+
 TaskRecord task(TaskType kind, std::initializer_list<const char*> params) {
     TaskRecord record;
     record.functionID = QString::number(int(kind));
@@ -105,6 +144,7 @@ class Bench {
         window->resize(1280, 900);
         window->show();
         subPlugOutputCommands(*window);
+        subPlugMetadataPanel(*window);
         frmMainBrowse* b = window->browse();
         waitFor([&] { return !b->fncListing() && !b->fncListingDue(); });
         return *window;
@@ -208,22 +248,9 @@ void saveCase() {
 
 void basketCase() {
     Bench bench;
-    const QString folder = bench.files.filePath(QStringLiteral("many"));
-    QDir().mkpath(folder);
     const QString listFile = bench.files.filePath(QStringLiteral("many.ibf"));
-    QFile list(listFile);
-    list.open(QIODevice::WriteOnly);
-    constexpr int kEntries = 2015;
-    for (int i = 0; i < kEntries; ++i) {
-        const QString path = folder + QStringLiteral("/p%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
-        if (i < 8)
-            writeJpeg(benchphotos::photoLike(i).scaled(1600, 1067), path);
-        else
-            QFile::copy(folder + QStringLiteral("/p%1.jpg").arg(i % 8, 4, 10, QLatin1Char('0')),
-                        path);
-        list.write("\"" + path.toUtf8() + "\"\r\n");
-    }
-    list.close();
+    writeBasketFile(listFile, writePhotos(bench.files.filePath(QStringLiteral("many")),
+                                          QStringLiteral("p"), 2015, 8, QSize(1600, 1067)));
     frmMain& w = bench.start();
     frmMainBrowse* b = w.browse();
     bench.dialogs.answerOpen(listFile);
@@ -243,17 +270,7 @@ void basketCase() {
 void listingCase() {
     Bench bench;
     const QString folder = bench.files.filePath(QStringLiteral("new"));
-    QDir().mkpath(folder);
-    constexpr int kDistinct = 16;
-    for (int i = 0; i < 300; ++i) {
-        const QString path = folder + QStringLiteral("/n%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
-        if (i < kDistinct)
-            writeJpeg(benchphotos::photoLike(i), path);
-        else
-            QFile::copy(folder +
-                            QStringLiteral("/n%1.jpg").arg(i % kDistinct, 3, 10, QLatin1Char('0')),
-                        path);
-    }
+    writePhotos(folder, QStringLiteral("n"), 300, 16, QSize(3000, 2000));
     bench.start();
     modINI::gSetup.FolderViewSettings.ViewMode = 0;
     measure(
@@ -263,6 +280,176 @@ void listingCase() {
             frmMainBrowse* b = bench.window->browse();
             return !b->fncListingDue() && !b->fncListing() && b->fncCurrentFolder() == folder;
         });
+    bench.stop();
+}
+
+// An album of a basket of nearly 2,000 photos, cancelled once half of them are in: the window
+// answers while the photos are converted, and while what was made is written and told.
+void albumCancelCase() {
+    Bench bench;
+    constexpr int kPhotos = 1996;
+    const QString listFile = bench.files.filePath(QStringLiteral("album.ibf"));
+    writeBasketFile(listFile, writePhotos(bench.files.filePath(QStringLiteral("photos")),
+                                          QStringLiteral("a"), kPhotos, 8, QSize(800, 533)));
+    const QString albumFolder = bench.files.filePath(QStringLiteral("album"));
+    QDir().mkpath(albumFolder);
+    frmMain& w = bench.start();
+    frmMainBrowse* b = w.browse();
+    bench.dialogs.answerOpen(listFile);
+    b->cmdPagesOpen_Click();
+    waitFor([&] { return b->basket().fncThumbnailsPending() == 0; });
+    if (w.lvPagesModel.rowCount() != kPhotos)
+        printf("albumcancel: the basket holds %d photos\n", w.lvPagesModel.rowCount());
+    w.Commands.webAlbum();
+    auto* album = w.findChild<frmAlbum*>();
+    if (!album) {
+        printf("albumcancel: the album dialog was not found\n");
+        return;
+    }
+    album->txtFolder->setText(albumFolder);
+    album->chkOpenWhenOver->setChecked(false);
+    const int messagesBefore = int(bench.dialogs.messages.size());
+    bench.dialogs.answerMessage(shell::MsgAnswer::OK);
+    // The user presses Cancel once half of the photos are in.
+    WindowPauses afterCancel;
+    QElapsedTimer sinceCancel;
+    QTimer cancel;
+    cancel.setInterval(20);
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        auto* status = w.findChild<frmStatus*>();
+        if (!status || status->pbQueue->value() < kPhotos / 2)
+            return;
+        cancel.stop();
+        afterCancel.start();
+        sinceCancel.start();
+        status->cmdCancel->click();
+    });
+    cancel.start();
+    measure("albumcancel: Generate to the message", [&] { album->cmdGenerate->click(); });
+    afterCancel.stop();
+    report("albumcancel: Cancel to the message", afterCancel, sinceCancel.elapsed());
+    if (bench.dialogs.messages.size() != messagesBefore + 1)
+        printf("albumcancel: %d messages told\n", int(bench.dialogs.messages.size()));
+    bench.stop();
+}
+
+// A folder of 10,000 photos opened in the thumbnail view, then sorted by size and back by name.
+void bigFolderCase() {
+    Bench bench;
+    const QString folder = bench.files.filePath(QStringLiteral("big"));
+    writePhotos(folder, QStringLiteral("IMG_"), 10000, 16, QSize(320, 213));
+    frmMain& w = bench.start();
+    frmMainBrowse* b = w.browse();
+    modINI::gSetup.FolderViewSettings.ViewMode = 0;
+    measure(
+        "bigfolder: 10,000 photos opened", [&] { b->ftvBrowse_FolderSelected(folder); },
+        [&] { return !b->fncListingDue() && !b->fncListing() && b->fncCurrentFolder() == folder; });
+    if (w.lvFolderModel.rowCount() != 10000)
+        printf("bigfolder: %d rows\n", w.lvFolderModel.rowCount());
+    measure("bigfolder: sorted by size", [&] { b->lvFolder_ColumnClick(2); });
+    measure("bigfolder: sorted by name", [&] { b->lvFolder_ColumnClick(0); });
+    measure("bigfolder: all selected", [&] { w.lvFolder->selectAll(); });
+    const QString small = bench.files.filePath(QStringLiteral("small"));
+    writePhotos(small, QStringLiteral("s"), 4, 4, QSize(320, 213));
+    measure(
+        "bigfolder: another folder chosen", [&] { b->ftvBrowse_FolderSelected(small); },
+        [&] { return !b->fncListingDue() && !b->fncListing() && b->fncCurrentFolder() == small; });
+    bench.stop();
+}
+
+// The camera photos of the sample corpus, copied `rounds` times into `folder` under names in
+// their order; generated ones of a camera's size where the corpus is not there.
+void copyCameraPhotos(const QString& folder, int rounds) {
+    QDir().mkpath(folder);
+    const QDir corpus(QString::fromLocal8Bit(qgetenv("QUILLOMAR_CAMERA_PHOTOS").isEmpty()
+                                                 ? QByteArray(QUILLOMAR_CAMERA_PHOTOS)
+                                                 : qgetenv("QUILLOMAR_CAMERA_PHOTOS")));
+    QStringList photos;
+    for (const QString& name : corpus.entryList({QStringLiteral("*.jpg")}, QDir::Files))
+        photos << corpus.filePath(name);
+    if (photos.isEmpty()) {
+        printf("stepping: no photos in %s; generated ones are used\n", qPrintable(corpus.path()));
+        for (int i = 0; i < 8; ++i) {
+            photos << folder + QStringLiteral("/made%1.jpg").arg(i);
+            writeJpeg(benchphotos::photoLike(i).scaled(4000, 3000), photos.last());
+        }
+    }
+    int n = 0;
+    for (int round = 0; round < rounds; ++round)
+        for (const QString& photo : photos)
+            QFile::copy(photo,
+                        folder + QStringLiteral("/c%1.jpg").arg(n++, 3, 10, QLatin1Char('0')));
+}
+
+// Down pressed every 150 ms over `steps` rows of `list`, from its first row shown.
+void stepDown(Bench& bench, QTreeView* list, QStandardItemModel& model, const char* what,
+              int steps) {
+    frmMain& w = *bench.window;
+    frmMainBrowse* b = w.browse();
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentIndex(model.index(0, 0));
+    b->subShowClickedRow(model, 0);
+    waitFor([&] { return b->fncPreviewSettled(); });
+    QTimer presses;
+    presses.setInterval(150);
+    int pressed = 0;
+    QObject::connect(&presses, &QTimer::timeout, [&] {
+        QTest::keyClick(list, Qt::Key_Down);
+        if (++pressed == steps)
+            presses.stop();
+    });
+    const QString last = model.index(steps, 0).data(kTagRole).toString();
+    measure(
+        what, [&] { presses.start(); },
+        [&] { return pressed == steps && b->fncPreviewSettled() && b->fncShownFile() == last; });
+}
+
+void steppingCase() {
+    Bench bench;
+    const QString folder = bench.files.filePath(QStringLiteral("camera"));
+    copyCameraPhotos(folder, 3);
+    frmMain& w = bench.start();
+    w.activateWindow();
+    if (!QTest::qWaitForWindowActive(&w))
+        printf("stepping: the window is not active; the arrows may show nothing\n");
+    bench.list(folder);
+    const int steps = w.lvFolderModel.rowCount() - 1;
+    stepDown(bench, w.lvFolder, w.lvFolderModel, "stepping: Down in the folder view", steps);
+    w.lvFolder->selectAll();
+    w.Commands.addToBasket();
+    waitFor([&] { return w.lvPagesModel.rowCount() == steps + 1; });
+    stepDown(bench, w.lvPages, w.lvPagesModel, "stepping: Down in the basket", steps);
+    bench.stop();
+}
+
+// 300 camera-sized photos copied at once, by another program, into the folder shown: the follower
+// reads them on the folder view's pool while the view paints.
+void copyInCase() {
+    Bench bench;
+    const QString source = bench.files.filePath(QStringLiteral("source"));
+    constexpr int kCopied = 300;
+    const QStringList photos =
+        writePhotos(source, QStringLiteral("n"), kCopied, 16, QSize(3000, 2000));
+    const QString folder = bench.files.filePath(QStringLiteral("shown"));
+    writePhotos(folder, QStringLiteral("old"), 20, 4, QSize(3000, 2000));
+    frmMain& w = bench.start();
+    frmMainBrowse* b = w.browse();
+    modINI::gSetup.FolderViewSettings.ViewMode = 0;
+    bench.list(folder);
+    const int before = w.lvFolderModel.rowCount();
+    std::thread copier;
+    measure(
+        "copyin: 300 photos copied in",
+        [&] {
+            copier = std::thread([&] {
+                for (const QString& photo : photos)
+                    QFile::copy(photo, folder + QLatin1Char('/') + QFileInfo(photo).fileName());
+            });
+        },
+        [&] {
+            return w.lvFolderModel.rowCount() == before + kCopied && !b->fncFollowingChanges();
+        });
+    copier.join();
     bench.stop();
 }
 
@@ -278,6 +465,10 @@ int main(int argc, char** argv) {
         {QStringLiteral("save"), saveCase},       {QStringLiteral("basket"), basketCase},
         {QStringLiteral("listing"), listingCase},
         {QStringLiteral("batch"), windowPausesBatchCase},
+        {QStringLiteral("albumcancel"), albumCancelCase},
+        {QStringLiteral("bigfolder"), bigFolderCase},
+        {QStringLiteral("stepping"), steppingCase},
+        {QStringLiteral("copyin"), copyInCase},
     };
     QStringList chosen;
     for (int i = 1; i < argc; ++i)
@@ -288,7 +479,11 @@ int main(int argc, char** argv) {
     for (const QString& name : chosen) {
         const auto found = cases.find(name);
         if (found == cases.end()) {
-            fprintf(stderr, "usage: %s [preview|slideshow|save|basket|listing]...\n", argv[0]);
+            QStringList names;
+            for (const auto& [known, run] : cases)
+                names << known;
+            fprintf(stderr, "usage: %s [%s]...\n", argv[0],
+                    qPrintable(names.join(QLatin1Char('|'))));
             return 2;
         }
         found->second();

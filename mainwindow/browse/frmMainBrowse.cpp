@@ -37,6 +37,8 @@ using modGlobalErrorHandling::gCurrentActivity;
 namespace {
 // A listing quicker than this shows no progress bar.
 constexpr qint64 kQuietListingMs = 500;
+// Rows of the folder left taken out at once: a few ms of work.
+constexpr int kRowsRemovedAtOnce = 250;
 
 // The folder view's rows all take the height of the first one: a row whose picture is smaller
 // than the view's (the sheet of a file that cannot be read) asks for a thumbnail's height, so
@@ -179,8 +181,16 @@ void frmMainBrowse::subShowFilesInFolder(const QString& folder) {
             ->setText(QStringLiteral("Current Folder - %1 (its changes are not followed: the "
                                      "system watches no more folders; F5 lists it again)")
                           .arg(folder));
-    w.lvFolderModel.removeRows(0, w.lvFolderModel.rowCount());
     mListing = true;
+    // The rows of a folder of thousands take a while to go (each with its thumbnail): they go
+    // from the end in slices, and the window answers between them.
+    EventSlices clearing;
+    while (const int rows = w.lvFolderModel.rowCount()) {
+        const int slice = std::min(rows, kRowsRemovedAtOnce);
+        w.lvFolderModel.removeRows(rows - slice, slice);
+        if (clearing.due())
+            clearing.pump();
+    }
     QApplication::processEvents();
 
     // Reading the names of a folder of thousands takes a while of its own.

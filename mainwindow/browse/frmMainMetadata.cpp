@@ -21,6 +21,11 @@ namespace {
 
 // Puts the editable mark (the panel's pencil) before each row the user may edit, and as much
 // room before the others, so the names stay in one column.
+//
+// A value can run to a hundred thousand characters (a camera's maker note written out): laid out
+// whole to be cut to its cell, each time the list paints, it held the window a quarter of a
+// second. Its cell shows its start and its end, more of each than the widest cell holds; the row
+// keeps the whole value for whatever reads or edits it.
 class EditableMarkDelegate : public QStyledItemDelegate {
   public:
     explicit EditableMarkDelegate(QObject* parent) : QStyledItemDelegate(parent) {
@@ -36,6 +41,9 @@ class EditableMarkDelegate : public QStyledItemDelegate {
   protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
+        if (option->text.size() > 2 * kShownEnd)
+            option->text =
+                option->text.left(kShownEnd) + QChar(0x2026) + option->text.right(kShownEnd);
         if (index.column() != MetadataList::Attribute)
             return;
         const bool editable =
@@ -46,6 +54,7 @@ class EditableMarkDelegate : public QStyledItemDelegate {
     }
 
   private:
+    static constexpr qsizetype kShownEnd = 1000; // characters of each end of a long value
     QIcon mMark;
     QIcon mBlank;
 };

@@ -16,9 +16,11 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QStyleOptionViewItem>
 
 using metadatatest::afterMetadataSegments;
 using metadatatest::makerNoteEntries;
@@ -627,4 +629,29 @@ TEST_F(MetadataPanelTest, TheAttributeNamesLeaveHalfThePaneToTheValues) {
         EXPECT_LE(list->header()->sectionSize(MetadataList::Attribute), visible / 2)
             << list->objectName().toStdString();
     }
+}
+
+TEST_F(MetadataPanelTest, AValueOfTensOfThousandsOfCharactersShowsItsEndsAndStaysWhole) {
+    // A maker note written out runs this long; laid out whole each time the list painted, it
+    // held the window for a quarter of a second.
+    const QString description =
+        QStringLiteral("Start ") + QString(60000, QLatin1Char('x')) + QStringLiteral(" End");
+    ASSERT_TRUE(metadatatest::makePhotoFile(
+        path("long.jpg"), {{"ImageDescription", description}, {"Make", "Camera"}}));
+    startWithPhotos();
+    showFile("long.jpg");
+    const int row = exifRow("ImageDescription");
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(b->lvExifList.RowValue(row), description);
+    QStyleOptionViewItem option;
+    option.initFrom(w->lvExif->viewport());
+    const QModelIndex value = b->lvExifList.index(row, MetadataList::Value);
+    const QFontMetrics metrics(w->lvExif->font());
+    const int shown = w->lvExif->itemDelegate()->sizeHint(option, value).width();
+    EXPECT_LT(shown, metrics.horizontalAdvance(description) / 10);
+    EXPECT_GT(shown, metrics.horizontalAdvance(QString(1000, QLatin1Char('x'))));
+    // A value of a usual length is laid out whole.
+    const QModelIndex make = b->lvExifList.index(exifRow("Make"), MetadataList::Value);
+    EXPECT_GE(w->lvExif->itemDelegate()->sizeHint(option, make).width(),
+              metrics.horizontalAdvance(make.data().toString()));
 }

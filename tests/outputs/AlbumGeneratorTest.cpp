@@ -8,12 +8,14 @@
 #include "modMetadata.h"
 
 #include <QColorSpace>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QThread>
 #include <QUrl>
 #include <algorithm>
 #include <map>
@@ -44,6 +46,31 @@ class CancelAfter : public albumgenerator::AlbumObserver {
 
   private:
     int mAfter;
+};
+
+// Plays the window while the pages are written: its first pump after they began presses Cancel
+// and waits, as long as a test may, for the index, which can come only if the pages are written
+// beside the window's thread.
+class PumpWhilePagesAreWritten : public albumgenerator::AlbumObserver {
+  public:
+    explicit PumpWhilePagesAreWritten(QString index) : mIndex(std::move(index)) {}
+    void writingPages() override { mWriting = true; }
+    void pumpEvents() override {
+        if (!mWriting || pumpedWhileWriting)
+            return;
+        pumpedWhileWriting = true;
+        modMain::gCancel = true;
+        const QDeadlineTimer deadline(30000);
+        while (!QFile::exists(mIndex) && !deadline.hasExpired())
+            QThread::msleep(5);
+        indexCameMeanwhile = QFile::exists(mIndex);
+    }
+    bool pumpedWhileWriting = false;
+    bool indexCameMeanwhile = false;
+
+  private:
+    QString mIndex;
+    bool mWriting = false;
 };
 
 } // namespace
@@ -157,6 +184,21 @@ TEST_F(AlbumFixture, CancelAfterTheFirstPhotoGivesAWorkingAlbumOfOne) {
     const QString page = read("My Album_a.jpg.html");
     EXPECT_FALSE(page.contains("next.gif")) << "no link to a page that was not written";
     EXPECT_FALSE(QFile::exists(album + "/" + kImages + "b.jpg.jpg"));
+}
+
+TEST_F(AlbumFixture, PagesAreWrittenWhileTheWindowAnswersAndACancelThenLeavesNothingOut) {
+    const QString a = photo("a.jpg");
+    const QString b = photo("b.jpg");
+    PumpWhilePagesAreWritten window(QDir(album).filePath(QStringLiteral("index.htm")));
+    modMain::gCancel = false;
+    const auto outcome = generate({{"a.jpg", a, ""}, {"b.jpg", b, ""}}, {}, &window);
+    EXPECT_TRUE(window.pumpedWhileWriting);
+    EXPECT_TRUE(window.indexCameMeanwhile);
+    EXPECT_FALSE(outcome.cancelled);
+    EXPECT_FALSE(modMain::gCancel) << "a Cancel that comes too late is not left for the next job";
+    ASSERT_TRUE(outcome.indexWritten);
+    EXPECT_EQ(outcome.pages, 2);
+    EXPECT_EQ(read("index.htm").count("<td align="), 2);
 }
 
 TEST_F(AlbumFixture, AMissingAlbumFolderIsReportedAndNothingIsWritten) {
