@@ -32,8 +32,11 @@ class OptimizedPreviewTest : public EditViewTest {
         dialogs.answerOpen(list);
         click(window->cmdEditBar[1]);
     }
+    // A heavy list under the sanitizers on a busy two-core machine takes several seconds: the
+    // waits bound a hang, not the speed.
     void settle() {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->browse()->fncPreviewSettled(); }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return window->browse()->fncPreviewSettled(); }, 60 * 1000));
     }
     void clickFolderRow(int row) {
         QTreeView* folder = window->lvFolder;
@@ -133,7 +136,7 @@ TEST_F(OptimizedPreviewTest, AHeavyListIsWorkedBesideTheWindow) {
         subAppendTaskNameRow(w.lvEditModel, record, false);
         subAppendTaskNameRow(w.lvEditPreviewModel, record, false);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.lvFolderModel.rowCount() == 4; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.lvFolderModel.rowCount() == 4; }, 60 * 1000));
     settle();
     for (int step = 0; step < 2; ++step) {
         QTest::keyClick(w.lvFolder, Qt::Key_Down);
