@@ -27,6 +27,8 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace albumgenerator {
 
@@ -45,6 +47,21 @@ bool writePage(const QString& path, const QString& text, QString* problem) {
         return true;
     *problem = QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString());
     return false;
+}
+
+// Runs work(i) for every i in [0, count), on up to `threads` threads at once.
+void forEachAside(int count, int threads, const std::function<void(int)>& work) {
+    std::atomic<int> next{0};
+    const auto serve = [&] {
+        for (int i = next++; i < count; i = next++)
+            work(i);
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < std::min(threads, count); ++t)
+        helpers.emplace_back(serve);
+    serve();
+    for (std::thread& helper : helpers)
+        helper.join();
 }
 
 using modFileSystem::fncFittedToBytes;
@@ -270,13 +287,6 @@ AlbumOutcome fncGenerateAlbum(const setup::AlbumSettings& settings, const QStrin
         pictures << albumpictures::fncPagePictureName(settings.Page.Image);
     if (style.containerBackground == 0)
         pictures << albumpictures::fncCellPictureName(settings.Container.Image);
-    for (const QString& picture : pictures) {
-        QString problem;
-        if (!albumpictures::fncWritePicture(picture, images, &problem)) {
-            watch.finished();
-            return fail(problem, 5);
-        }
-    }
 
     const albumpictures::ConversionSettings conversion{
         settings.Output.ProcessTasks != 0,
@@ -307,12 +317,15 @@ AlbumOutcome fncGenerateAlbum(const setup::AlbumSettings& settings, const QStrin
         paths.push_back(source.path);
     modVessaro::subPrepareForWorkers(modVessaro::fncWorkerNeeds(taskRecords, paths));
     const imageops::KeepImageMemory keepMemory;
-    std::vector<QString> stems(sources.size());
-    std::unique_ptr<std::atomic<bool>[]> started(new std::atomic<bool>[sources.size()] {});
+    // Names are given in basket order, whatever order the photos are converted in.
+    std::vector<QString> stems;
     FileNames names(style.fileTitle);
+    for (const AlbumSource& source : sources)
+        stems.push_back(names.reserve(source.text));
+    std::unique_ptr<std::atomic<bool>[]> started(new std::atomic<bool>[sources.size()] {});
     std::vector<albummarkup::AlbumPage> pages;
-    std::size_t submitted = 0;
     std::size_t taken = 0;
+    QString pictureProblem;
     {
         batchpipeline::OrderedPipeline<Converted> pipeline(limits);
         batchpipeline::AheadFeeder<Converted> feeder(
@@ -323,7 +336,6 @@ AlbumOutcome fncGenerateAlbum(const setup::AlbumSettings& settings, const QStrin
             },
             [&](int row) {
                 const auto at = std::size_t(row);
-                stems[at] = names.reserve(sources[at].text);
                 return [&, at] {
                     started[at] = true;
                     return convertPhoto(sources[at].path, images, stems[at], taskRecords, fold,
@@ -335,7 +347,17 @@ AlbumOutcome fncGenerateAlbum(const setup::AlbumSettings& settings, const QStrin
             return !modMain::gCancel;
         };
 
-        for (std::size_t i = 0; i < sources.size(); ++i) {
+        // The program's own pictures are written while the first photos are converted.
+        if (!sources.empty())
+            feeder.submitWhileRoom(0);
+        for (const QString& picture : pictures) {
+            if (!albumpictures::fncWritePicture(picture, images, &pictureProblem)) {
+                pipeline.cancel();
+                break;
+            }
+        }
+
+        for (std::size_t i = 0; i < sources.size() && pictureProblem.isEmpty(); ++i) {
             watch.pumpEvents();
             if (modMain::gCancel) {
                 modMain::gCancel = false;
@@ -372,21 +394,30 @@ AlbumOutcome fncGenerateAlbum(const setup::AlbumSettings& settings, const QStrin
             watch.progress(int(i) + 1);
         }
         pipeline.cancel();
-        submitted = std::size_t(feeder.submitted());
     } // the photos under way are stopped here
     // Photos converted ahead of a cancel belong to no page: their pictures go.
-    for (std::size_t row = taken; row < submitted; ++row) {
+    for (std::size_t row = taken; row < sources.size(); ++row) {
         if (!started[row])
             continue;
         QFile::remove(images + stems[row] + QStringLiteral(".jpg"));
         QFile::remove(images + stems[row] + QStringLiteral("_thumb.jpg"));
     }
+    if (!pictureProblem.isEmpty()) {
+        watch.finished();
+        return fail(pictureProblem, 5);
+    }
 
     watch.writingPages();
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        QString problem;
-        const QString path = folder + albummarkup::fncPageFileName(style, pages[i]);
-        if (!writePage(path, albummarkup::fncImagePage(style, pages, i), &problem)) {
+    // Each page is made to disk on its own; written side by side, the waits overlap.
+    std::vector<QString> pageProblems(pages.size());
+    forEachAside(
+        int(pages.size()), batchpipeline::fncPhotosInFlight(limits), [&](int i) {
+            const auto at = std::size_t(i);
+            writePage(folder + albummarkup::fncPageFileName(style, pages[at]),
+                      albummarkup::fncImagePage(style, pages, at), &pageProblems[at]);
+        });
+    for (const QString& problem : pageProblems) {
+        if (!problem.isEmpty()) {
             watch.finished();
             return fail(problem, 8);
         }
