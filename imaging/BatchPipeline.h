@@ -18,6 +18,7 @@
 #include "Cancellation.h"
 
 #include <QtGlobal>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -251,27 +252,33 @@ template <typename Work> auto fncRunAside(Work work, const std::function<void()>
     return done.get();
 }
 
-// Feeds a pipeline the rows of a run in order, a few ahead of the row the run waits for: the
-// needed row always goes in, a later one only while its estimated cost fits and at most `ahead`
-// past the needed one, so that a cancel leaves little to throw away. Each row's cost is estimated
-// once, and workOf(row) is called as the row is submitted, in row order.
+// Feeds a pipeline the rows of a run, a few ahead of the row the run waits for: the needed row
+// always goes in, a later one only while its estimated cost fits and at most `ahead` past the
+// first row not yet started, so that a cancel leaves little to throw away. Within that window the
+// costliest row goes first (StartOrder), so that a large photo late in a small run does not
+// finish alone while the other cores idle. Each row's cost is estimated once, and workOf(row) is
+// called as the row is submitted, which need not be in row order.
 template <typename Result> class AheadFeeder {
   public:
     using Work = typename OrderedPipeline<Result>::Work;
     AheadFeeder(OrderedPipeline<Result>& pipeline, int rows, int ahead,
                 std::function<qint64(int)> costOf, std::function<Work(int)> workOf)
-        : m_pipeline(pipeline), m_rows(rows), m_ahead(ahead), m_costOf(std::move(costOf)),
+        : m_pipeline(pipeline), m_order(rows, std::max(1, ahead)),
+          m_costs(std::size_t(std::max(0, rows)), -1), m_costOf(std::move(costOf)),
           m_workOf(std::move(workOf)) {}
 
     void submitWhileRoom(int needed) {
-        while (m_submitted < m_rows && m_submitted < needed + m_ahead) {
-            const int row = m_submitted;
-            if (m_nextCost < 0)
-                m_nextCost = m_costOf(row);
-            if (row > needed && !m_pipeline.accepts(m_nextCost))
-                break;
-            m_pipeline.submit(row, m_nextCost, m_workOf(row));
-            m_nextCost = -1;
+        const auto cost = [this](int row) {
+            qint64& known = m_costs[std::size_t(row)];
+            if (known < 0)
+                known = std::max<qint64>(0, m_costOf(row));
+            return known;
+        };
+        const auto fits = [this](qint64 rowCost) { return m_pipeline.accepts(rowCost); };
+        for (int row = m_order.next(needed, cost, fits); row >= 0;
+             row = m_order.next(needed, cost, fits)) {
+            m_pipeline.submit(row, cost(row), m_workOf(row));
+            m_order.started(row);
             ++m_submitted;
         }
     }
@@ -287,17 +294,17 @@ template <typename Result> class AheadFeeder {
                 m_pipeline.cancel();
         });
     }
-    // The rows submitted so far: 0 up to, not including, this.
+    // How many rows were submitted so far, and whether `row` was.
     int submitted() const { return m_submitted; }
+    bool isSubmitted(int row) const { return m_order.isStarted(row); }
 
   private:
     OrderedPipeline<Result>& m_pipeline;
-    const int m_rows;
-    const int m_ahead;
+    StartOrder m_order;
+    std::vector<qint64> m_costs; // -1 until estimated
     const std::function<qint64(int)> m_costOf;
     const std::function<Work(int)> m_workOf;
     int m_submitted = 0;
-    qint64 m_nextCost = -1; // of the row m_submitted, once estimated
 };
 
 } // namespace batchpipeline

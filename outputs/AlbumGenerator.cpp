@@ -30,6 +30,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace albumgenerator {
 
@@ -48,6 +49,21 @@ bool writePage(const QString& path, const QString& text, QString* problem) {
         return true;
     *problem = QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString());
     return false;
+}
+
+// Runs work(i) for every i in [0, count), on up to `threads` threads at once.
+void forEachAside(int count, int threads, const std::function<void(int)>& work) {
+    std::atomic<int> next{0};
+    const auto serve = [&] {
+        for (int i = next++; i < count; i = next++)
+            work(i);
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < std::min(threads, count); ++t)
+        helpers.emplace_back(serve);
+    serve();
+    for (std::thread& helper : helpers)
+        helper.join();
 }
 
 using modFileSystem::fncFittedToBytes;
@@ -145,21 +161,29 @@ struct PagesWritten {
     int line = 0;
 };
 
-// Writes one page for each photo and the index, on a thread of its own, while `watch` pumps the
-// window's events; returns once they are written or one could not be.
+// Writes one page for each photo, on up to `threads` threads side by side (each page is made to
+// disk on its own, so the waits overlap), then the index, while `watch` pumps the window's events;
+// returns once they are written or one could not be.
 PagesWritten writePagesBeside(AlbumObserver& watch, const QString& folder,
                               const albummarkup::PageStyle& style,
-                              const std::vector<albummarkup::AlbumPage>& pages) {
+                              const std::vector<albummarkup::AlbumPage>& pages, int threads) {
     PagesWritten written;
     std::promise<void> promise;
     std::future<void> done = promise.get_future();
     std::thread writer([&] {
-        for (std::size_t i = 0; i < pages.size() && written.problem.isEmpty(); ++i) {
-            const QString path = folder + albummarkup::fncPageFileName(style, pages[i]);
-            if (writePage(path, albummarkup::fncImagePage(style, pages, i), &written.problem))
-                ++written.pages;
-            else
+        std::vector<QString> pageProblems(pages.size());
+        forEachAside(int(pages.size()), threads, [&](int i) {
+            const auto at = std::size_t(i);
+            writePage(folder + albummarkup::fncPageFileName(style, pages[at]),
+                      albummarkup::fncImagePage(style, pages, at), &pageProblems[at]);
+        });
+        for (const QString& problem : pageProblems) {
+            if (!problem.isEmpty()) {
+                written.problem = problem;
                 written.line = 8;
+                break;
+            }
+            ++written.pages;
         }
         if (written.problem.isEmpty() &&
             !writePage(folder + QStringLiteral("index.htm"),
@@ -310,13 +334,6 @@ AlbumOutcome fncGenerateAlbum(const setup::AlbumSettings& settings, const QStrin
         pictures << albumpictures::fncPagePictureName(settings.Page.Image);
     if (style.containerBackground == 0)
         pictures << albumpictures::fncCellPictureName(settings.Container.Image);
-    for (const QString& picture : pictures) {
-        QString problem;
-        if (!albumpictures::fncWritePicture(picture, images, &problem)) {
-            watch.finished();
-            return fail(problem, 5);
-        }
-    }
 
     const albumpictures::ConversionSettings conversion{
         settings.Output.ProcessTasks != 0,
@@ -347,12 +364,15 @@ AlbumOutcome fncGenerateAlbum(const setup::AlbumSettings& settings, const QStrin
         paths.push_back(source.path);
     modVessaro::subPrepareForWorkers(modVessaro::fncWorkerNeeds(taskRecords, paths));
     const imageops::KeepImageMemory keepMemory;
-    std::vector<QString> stems(sources.size());
-    std::unique_ptr<std::atomic<bool>[]> started(new std::atomic<bool>[sources.size()] {});
+    // Names are given in basket order, whatever order the photos are converted in.
+    std::vector<QString> stems;
     FileNames names(style.fileTitle);
+    for (const AlbumSource& source : sources)
+        stems.push_back(names.reserve(source.text));
+    std::unique_ptr<std::atomic<bool>[]> started(new std::atomic<bool>[sources.size()] {});
     std::vector<albummarkup::AlbumPage> pages;
-    std::size_t submitted = 0;
     std::size_t taken = 0;
+    QString pictureProblem;
     {
         batchpipeline::OrderedPipeline<Converted> pipeline(limits);
         batchpipeline::AheadFeeder<Converted> feeder(
@@ -363,7 +383,6 @@ AlbumOutcome fncGenerateAlbum(const setup::AlbumSettings& settings, const QStrin
             },
             [&](int row) {
                 const auto at = std::size_t(row);
-                stems[at] = names.reserve(sources[at].text);
                 return [&, at] {
                     started[at] = true;
                     return convertPhoto(sources[at].path, images, stems[at], taskRecords, fold,
@@ -375,7 +394,17 @@ AlbumOutcome fncGenerateAlbum(const setup::AlbumSettings& settings, const QStrin
             return !modMain::gCancel;
         };
 
-        for (std::size_t i = 0; i < sources.size(); ++i) {
+        // The program's own pictures are written while the first photos are converted.
+        if (!sources.empty())
+            feeder.submitWhileRoom(0);
+        for (const QString& picture : pictures) {
+            if (!albumpictures::fncWritePicture(picture, images, &pictureProblem)) {
+                pipeline.cancel();
+                break;
+            }
+        }
+
+        for (std::size_t i = 0; i < sources.size() && pictureProblem.isEmpty(); ++i) {
             watch.pumpEvents();
             if (modMain::gCancel) {
                 modMain::gCancel = false;
@@ -412,20 +441,24 @@ AlbumOutcome fncGenerateAlbum(const setup::AlbumSettings& settings, const QStrin
             watch.progress(int(i) + 1);
         }
         pipeline.cancel();
-        submitted = std::size_t(feeder.submitted());
     } // the photos under way are stopped here
     // Photos converted ahead of a cancel belong to no page: their pictures go.
-    for (std::size_t row = taken; row < submitted; ++row) {
+    for (std::size_t row = taken; row < sources.size(); ++row) {
         if (!started[row])
             continue;
         QFile::remove(images + stems[row] + QStringLiteral(".jpg"));
         QFile::remove(images + stems[row] + QStringLiteral("_thumb.jpg"));
     }
+    if (!pictureProblem.isEmpty()) {
+        watch.finished();
+        return fail(pictureProblem, 5);
+    }
 
     // The pages and the index are written beside the window: an album of a thousand photos
     // has a thousand pages, a good part of a second's work.
     watch.writingPages();
-    const PagesWritten written = writePagesBeside(watch, folder, style, pages);
+    const PagesWritten written = writePagesBeside(
+        watch, folder, style, pages, batchpipeline::fncPhotosInFlight(limits));
     // A Cancel pressed meanwhile comes too late to leave a photo out.
     modMain::gCancel = false;
     outcome.pages = written.pages;

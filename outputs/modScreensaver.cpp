@@ -31,6 +31,7 @@
 #include <QTemporaryFile>
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <future>
 #include <mutex>
 
@@ -119,8 +120,61 @@ QList<PackageRow> basketRows(const PackageJob& job) {
     return rows;
 }
 
+// Runs `work`; what it throws is reported and becomes the reason in `why`.
+template <typename Work> void reportingThrown(QString* why, Work work) {
+    try {
+        work();
+    } catch (const std::exception& e) {
+        subReportError(QString::fromUtf8(e.what()), 0, 0,
+                       QStringLiteral("modScreensaver.SaveTempJPEG"));
+        *why = QString::fromUtf8(e.what());
+    }
+}
+
+// Loads the file into the job's box (the image box's own loader for its formats, the general
+// loader for the others), runs the whole task list when processTasks is 1 and sets every option
+// of a JPEG save; false with the reason when there is no image to save.
+bool prepareJpeg(const PackageJob& job, const QString& sourcePath, int quality, int processTasks,
+                 QString* why) {
+    bool ready = false;
+    reportingThrown(why, [&] {
+        ImageBox& box = *job.box;
+        box.ClearImage();
+        const QString extension = modFileSystem::fncGetFileExtension(sourcePath).toLower();
+        if (modVessaro::fncIsBoxFormat(extension)) {
+            box.LoadFile(sourcePath);
+        } else {
+            int width = 0, height = 0;
+            const QImage picture =
+                modKindrel::LoadPic(sourcePath, LoadMode(0), -1, -1, 0x00FFFFFF, width, height);
+            if (!picture.isNull())
+                box.setBitmapHandle(picture);
+        }
+        if (!box.HasImage()) {
+            *why = QStringLiteral("the file cannot be read");
+        } else if (processTasks == 1 && job.taskList &&
+                   !modProcessTasks::subProcessPages(nullptr, *job.taskList, box, nullptr, true,
+                                                     why)) {
+            *why = QStringLiteral("the task list failed: ") + *why;
+        } else if (!box.HasImage()) {
+            *why = QStringLiteral("the task list left no image");
+        } else {
+            // Every option of a JPEG save, so nothing an earlier save set on this shared box
+            // (progressive, greyscale) carries over.
+            box.JpegQuality = quality;
+            box.JpegProgressive = false;
+            box.ColorFormat = int(ColorFormatCode::TrueColor24);
+            ready = true;
+        }
+    });
+    return ready;
+}
+
+// The template program, or nullopt with the reason; read while the first photos are converted.
+using ProgramSource = std::function<std::optional<QByteArray>(QString* error)>;
+
 struct BuildRequest {
-    QByteArray program;
+    ProgramSource program;
     QString output;
     QList<PackageRow> rows;
     int quality = 80;
@@ -141,7 +195,7 @@ struct ConvertedRow {
 
 // Runs on a worker thread: it touches no model, no window and no shared setting.
 ConvertedRow convertRow(const BuildRequest& request, const std::vector<TaskRecord>& taskRecords,
-                        const PackageRow& row, int number) {
+                        const PackageRow& row) {
     ConvertedRow converted;
     modGlobalErrorHandling::ReportCollector collector;
     const imageops::detail::SideBySideWork sideBySide;
@@ -163,21 +217,27 @@ ConvertedRow convertRow(const BuildRequest& request, const std::vector<TaskRecor
     if (extension != QLatin1String("jpg") && extension != QLatin1String("jpeg"))
         lock.lock();
     QString problem;
-    const QString jpegPath =
-        SaveTempJPEG(own, row.path, number, request.quality, request.processTasks, &problem);
+    // The JPEG goes into the package from memory: the bytes a save to a file would write.
+    const bool prepared =
+        prepareJpeg(own, row.path, request.quality, request.processTasks, &problem);
     if (lock.owns_lock())
         lock.unlock();
-    if (!jpegPath.isEmpty()) {
+    if (prepared) {
         const QSize size(box.ImageWidth(), box.ImageHeight());
-        if (!request.maximumSize || (size.width() <= request.maximumSize->width() &&
-                                     size.height() <= request.maximumSize->height()))
-            converted.jpeg = readWhole(jpegPath, &problem);
-        else
+        if (request.maximumSize && (size.width() > request.maximumSize->width() ||
+                                    size.height() > request.maximumSize->height()))
             problem = QStringLiteral("the image is %1 x %2 pixels, larger than %3 x %4")
                           .arg(QString::number(size.width()), QString::number(size.height()),
                                QString::number(request.maximumSize->width()),
                                QString::number(request.maximumSize->height()));
-        QFile::remove(jpegPath);
+        else
+            reportingThrown(&problem, [&] {
+                QByteArray jpeg = box.EncodedFile(QStringLiteral("image.jpg"));
+                if (jpeg.isEmpty())
+                    problem = box.LastError().description;
+                else
+                    converted.jpeg = std::move(jpeg);
+            });
     }
     if (!converted.jpeg)
         converted.problem = problem;
@@ -223,13 +283,9 @@ BuildOutcome build(const PackageJob& job, const BuildRequest& request) {
     if (!wholewrite::open(file))
         return fail(QStringLiteral("Cannot create %1: %2").arg(request.output, file.errorString()));
     package::PackageWriter writer(file);
-    besideWindow(pumpOf(watch), [&] { return writer.writeTemplate(request.program); });
 
     const int count = int(request.rows.size());
-    watch.setMaximum(count);
-    watch.setValue(0);
-    watch.setProgressBarVisible(true);
-    QString writeError = writer.errorString();
+    QString writeError;
     // The rows are converted on worker threads, each in a box of its own, and taken back in
     // basket order: the package is byte for byte the one a one-at-a-time build writes. A few rows
     // at most are converted ahead of the one the build waits for, so that a cancel leaves little
@@ -253,13 +309,26 @@ BuildOutcome build(const PackageJob& job, const BuildRequest& request) {
             },
             [&](int row) {
                 return [&, row] {
-                    return convertRow(request, taskRecords, request.rows.at(row), row + 1);
+                    return convertRow(request, taskRecords, request.rows.at(row));
                 };
             });
         const auto pump = [&] {
             watch.pumpEvents();
             return !modMain::gCancel;
         };
+        // The template is read and written while the first rows are converted.
+        if (count > 0)
+            feeder.submitWhileRoom(0);
+        besideWindow(pumpOf(watch), [&] {
+            const std::optional<QByteArray> program = request.program(&writeError);
+            if (program && !writer.writeTemplate(*program))
+                writeError = writer.errorString();
+        });
+        if (!writeError.isEmpty())
+            pipeline.cancel();
+        watch.setMaximum(count);
+        watch.setValue(0);
+        watch.setProgressBarVisible(true);
         for (int i = 0; i < count && writeError.isEmpty(); ++i) {
             const PackageRow& row = request.rows.at(i);
             watch.setStatus(rowStatus(i + 1, count));
@@ -329,30 +398,24 @@ BuildOutcome build(const PackageJob& job, const BuildRequest& request) {
 }
 
 // The request of a build from a template file the caller extracted, once an existing output may
-// be replaced; nullopt with the outcome in `stopped` when it may not (NotWritten) or the template
-// cannot be read (Failed, reported).
+// be replaced (nullopt when it may not); the build reads the template, and fails when it cannot.
 std::optional<BuildRequest> requestFromTemplate(const PackageJob& job, const QString& templatePath,
                                                 const QString& outputPath, bool askBeforeReplacing,
-                                                const QString& routine, BuildOutcome* stopped) {
-    stopped->output = outputPath;
+                                                const QString& routine) {
     if (!mayReplace(job, outputPath, askBeforeReplacing,
                     QStringLiteral("Would You Like To Replace It?")))
         return std::nullopt;
-    QString error;
-    PackageObserver quiet;
-    const std::optional<QByteArray> program =
-        besideWindow(pumpOf(job.observer ? *job.observer : quiet),
-                     [&] { return readWhole(templatePath, &error); });
-    if (!program) {
-        subReportError(error, 0, 0, routine);
-        stopped->status = BuildStatus::Failed;
-        return std::nullopt;
-    }
     BuildRequest request;
-    request.program = *program;
+    request.program = [templatePath](QString* error) { return readWhole(templatePath, error); };
     request.output = outputPath;
     request.routine = routine;
     return request;
+}
+
+BuildOutcome declined(const QString& output) {
+    BuildOutcome outcome;
+    outcome.output = output;
+    return outcome;
 }
 
 BuildOutcome failedOutcome(const QString& output, const QString& routine, const char* what) {
@@ -440,45 +503,16 @@ QString SaveTempJPEG(const PackageJob& job, const QString& sourcePath, int image
                 QFile::remove(path);
         }
     } drop{path};
-    try {
-        ImageBox& box = *job.box;
-        box.ClearImage();
-        const QString extension = modFileSystem::fncGetFileExtension(sourcePath).toLower();
-        if (modVessaro::fncIsBoxFormat(extension)) {
-            box.LoadFile(sourcePath);
-        } else {
-            int width = 0, height = 0;
-            const QImage picture =
-                modKindrel::LoadPic(sourcePath, LoadMode(0), -1, -1, 0x00FFFFFF, width, height);
-            if (!picture.isNull())
-                box.setBitmapHandle(picture);
-        }
-        if (!box.HasImage()) {
-            why = QStringLiteral("the file cannot be read");
-        } else if (processTasks == 1 && job.taskList &&
-                   !modProcessTasks::subProcessPages(nullptr, *job.taskList, box, nullptr, true,
-                                                     &why)) {
-            why = QStringLiteral("the task list failed: ") + why;
-        } else if (!box.HasImage()) {
-            why = QStringLiteral("the task list left no image");
-        } else {
-            // Every option of a JPEG save, so nothing an earlier save set on this shared box
-            // (progressive, greyscale) carries over.
-            box.JpegQuality = quality;
-            box.JpegProgressive = false;
-            box.ColorFormat = int(ColorFormatCode::TrueColor24);
+    if (prepareJpeg(job, sourcePath, quality, processTasks, &why)) {
+        reportingThrown(&why, [&] {
             path = newTempFile(QStringLiteral("temp000%1-XXXXXX.jpg").arg(imageNumber));
             if (path.isEmpty())
                 why = QStringLiteral("no temporary file can be made in the Temp folder");
-            else if (box.SaveFile(path))
+            else if (job.box->SaveFile(path))
                 drop.kept = true;
             else
-                why = box.LastError().description;
-        }
-    } catch (const std::exception& e) {
-        subReportError(QString::fromUtf8(e.what()), 0, 0,
-                       QStringLiteral("modScreensaver.SaveTempJPEG"));
-        why = QString::fromUtf8(e.what());
+                why = job.box->LastError().description;
+        });
     }
     if (drop.kept)
         return path;
@@ -495,15 +529,15 @@ BuildOutcome MkSlideShow(const PackageJob& job, int quality, int processTasks) {
             return {};
         PackageObserver quiet;
         PackageObserver& watch = job.observer ? *job.observer : quiet;
-        // Said while the template is read, before the build below, which says nothing more.
+        // Said while the template is read, which the build does while it converts the first rows.
         watch.setStatus(QStringLiteral("Loading plugin..."));
-        const std::optional<QByteArray> program = besideWindow(pumpOf(watch), [] {
-            return package::fncTemplateProgram(fncTemplateName(PluginTemplate::SlideShow));
-        });
-        if (!program)
-            return failedOutcome(request.output, kSlideRoutine,
-                                 "The slideshow template is not part of this program.");
-        request.program = *program;
+        request.program = [](QString* error) {
+            std::optional<QByteArray> program =
+                package::fncTemplateProgram(fncTemplateName(PluginTemplate::SlideShow));
+            if (!program)
+                *error = QStringLiteral("The slideshow template is not part of this program.");
+            return program;
+        };
         request.rows = basketRows(job);
         request.quality = quality;
         request.processTasks = processTasks;
@@ -520,11 +554,10 @@ BuildOutcome subMakeSingleScreensaver(const PackageJob& job, const QString& temp
                                       int quality, int processTasks, bool askBeforeReplacing,
                                       std::optional<QSize> maximumSize) {
     try {
-        BuildOutcome declined;
         std::optional<BuildRequest> request = requestFromTemplate(
-            job, templatePath, outputPath, askBeforeReplacing, kSingleRoutine, &declined);
+            job, templatePath, outputPath, askBeforeReplacing, kSingleRoutine);
         if (!request)
-            return declined;
+            return declined(outputPath);
         request->rows = {{QStringLiteral("Single"), imagePath, QFileInfo(imagePath).fileName()}};
         request->quality = quality;
         request->processTasks = processTasks;
@@ -542,11 +575,10 @@ BuildOutcome subMakeSingleScreensaver(const PackageJob& job, const QString& temp
 BuildOutcome subGenerateScreenSaver(const PackageJob& job, const QString& templatePath,
                                     const QString& outputPath, bool askBeforeReplacing) {
     try {
-        BuildOutcome declined;
         std::optional<BuildRequest> request = requestFromTemplate(
-            job, templatePath, outputPath, askBeforeReplacing, kBasketRoutine, &declined);
+            job, templatePath, outputPath, askBeforeReplacing, kBasketRoutine);
         if (!request)
-            return declined;
+            return declined(outputPath);
         const setup::PackageBuildSettings& settings = modINI::gSetup.ScreensaverSettings;
         request->rows = basketRows(job);
         request->quality = settings.Quality;

@@ -66,7 +66,9 @@ QStringList differences(const QString& album, const QString& reference) {
 
 int main(int argc, char** argv) {
     filesizesignal::subIgnore();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The minimal platform sets up no font database: the offscreen one reads the system's font
+    // configuration as the program ends, a fixed cost that is no part of the work timed.
+    qputenv("QT_QPA_PLATFORM", "minimal");
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -91,13 +91,14 @@ bool PackageWriter::put(const QByteArray& bytes) {
     return true;
 }
 
+// Each piece is followed by a NUL, written apart: no copy of a template of tens of megabytes.
 bool PackageWriter::writeTemplate(const QByteArray& program) {
-    return put(program + '\0');
+    return put(program) && put(QByteArray(1, '\0'));
 }
 
 bool PackageWriter::addImage(const QString& name, const QByteArray& jpeg) {
     const qint64 offset = written_;
-    if (!put(jpeg + '\0'))
+    if (!put(jpeg) || !put(QByteArray(1, '\0')))
         return false;
     images_.append({PackageIndex::entryName(name), offset, jpeg.size()});
     return true;

@@ -3,7 +3,7 @@
 #include "BundleFormat.h"
 
 #include <QCryptographicHash>
-#include <QFile>
+#include <QResource>
 #include <QtEndian>
 
 namespace package {
@@ -15,11 +15,16 @@ void appendLittle(QByteArray& out, quint64 value, int bytes) {
         out.append(char((value >> (8 * i)) & 0xFF));
 }
 
+// The pieces are stored uncompressed (they are packed already): their bytes are used where the
+// resources hold them, with no copy of tens of megabytes.
 std::optional<QByteArray> readResource(const QString& name) {
-    QFile file(QStringLiteral(":/PLUGINS/") + name);
-    if (!file.open(QIODevice::ReadOnly))
+    const QResource resource(QStringLiteral(":/PLUGINS/") + name);
+    if (!resource.isValid())
         return std::nullopt;
-    return file.readAll();
+    if (resource.compressionAlgorithm() != QResource::NoCompression)
+        return resource.uncompressedData();
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
+                                   qsizetype(resource.size()));
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
@@ -372,6 +373,39 @@ TEST(StartOrderTest, TheCostliestOfTheNextRowsStartsFirst) {
     tight.started(2);
     EXPECT_EQ(tight.next(1, costOf, small), 3); // row 4 costs too much now
     EXPECT_EQ(tight.next(4, costOf, nothing), 4);
+}
+
+// The album's and the packages' feeder starts the costliest row of its window first, never a row
+// past the window, and gives every result back in row order.
+TEST(AheadFeederTest, TheCostliestRowOfTheWindowStartsFirstAndResultsComeInRowOrder) {
+    const std::vector<qint64> costs{1, 2, 1, 7, 9, 1};
+    batchpipeline::Limits limits;
+    limits.photos = 2;
+    batchpipeline::OrderedPipeline<int> pipeline(limits);
+    std::mutex lock;
+    std::vector<int> submitted;
+    std::promise<void> release;
+    const std::shared_future<void> go = release.get_future().share();
+    batchpipeline::AheadFeeder<int> feeder(
+        pipeline, int(costs.size()), 4, [&](int row) { return costs[std::size_t(row)]; },
+        [&](int row) {
+            std::lock_guard guard(lock);
+            submitted.push_back(row);
+            return [row, go] {
+                go.wait(); // the workers stay taken until the first rows are seen
+                return 10 * row;
+            };
+        });
+    feeder.submitWhileRoom(0);
+    {
+        std::lock_guard guard(lock);
+        // Row 4 lies past the window of rows 0 to 3; both workers are then taken.
+        EXPECT_EQ(submitted, (std::vector<int>{3, 0}));
+    }
+    release.set_value();
+    for (int row = 0; row < int(costs.size()); ++row)
+        EXPECT_EQ(feeder.take(row, [] { return true; }), std::optional<int>(10 * row));
+    EXPECT_EQ(feeder.submitted(), int(costs.size()));
 }
 
 // The run's first photo is the costliest of its first window, before the row it waits for; it
