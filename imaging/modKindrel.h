@@ -2,12 +2,12 @@
 // The one way an image file of any supported format becomes a picture, at its own size or scaled
 // into a box, and the box-fitting arithmetic the scaled drawing shares.
 //
-// LoadPic lets FreeImage type the file by its content and then hands it to one of four decoders:
-// Qt's image readers (the common formats), FreeImage, DevIL (the rarer formats FreeImage cannot
-// type) or our JPEG 2000 reader. A file of a format without a signature (WBMP) goes to FreeImage by
-// its extension. No temporary file is written on any route. LoadPic never fails
-// loudly: a file no decoder reads gives a null image; only an unexpected failure (memory) reaches
-// the error reporter, under the routine name "LoadPic".
+// LoadPic lets FreeImage type the file by its content and then hands it to one of four decoders,
+// as the table of readers (ReaderTable.h) gives it: Qt's image readers (the common formats),
+// FreeImage, DevIL (the rarer formats FreeImage cannot type) or our JPEG 2000 reader. A file of a
+// format without a signature (WBMP) goes to FreeImage by its extension. No temporary file is
+// written on any route. LoadPic never fails loudly: a file no decoder reads gives a null image;
+// only an unexpected failure (memory) reaches the error reporter, under the routine name "LoadPic".
 #include "LoadMode.h"
 #include "ReaderTable.h"
 #include "modConvert.h"

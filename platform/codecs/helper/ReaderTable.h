@@ -21,7 +21,8 @@ namespace readertable {
 // The decoder LoadPic hands a file to.
 enum class Route {
     None,      // nothing reads it: the result is a null image, without a report
-    GdiPlus,   // Qt's readers (our JPEG decoder for a JPEG); when they give nothing, the library
+    GdiPlus,   // Qt's readers (our JPEG decoder for a JPEG, our own readers first where the
+               // format's row says so); when they give nothing, the library
     FreeImage, // the general library in the decoder helper, typing the file by its name
     DevIL,     // DevIL
     Jpeg2000,  // our JPEG 2000 reader
