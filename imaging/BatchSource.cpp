@@ -5,6 +5,7 @@
 #include "ImageClaim.h"
 #include "ImageOrientation.h"
 #include "JpegScaledDecode.h"
+#include "ReaderTable.h"
 #include "RegularFile.h"
 #include "TaskListRows.h"
 #include "TaskParamText.h"
@@ -21,9 +22,11 @@ namespace {
 constexpr qint64 kMaxFileBytes = qint64(1) << 30;
 constexpr qint64 kMaxDecodePixels = 400'000'000;
 
-bool looksLikeJpeg(const QByteArray& bytes) {
-    return bytes.size() > 3 && uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xD8 &&
-           uchar(bytes[2]) == 0xFF;
+// Whether the table of readers lets the batch read a file beginning so ahead, its first row
+// folded into the decode.
+bool readAheadFolded(const QByteArray& head) {
+    const readertable::FormatRow* row = readertable::rowOfSignature(head);
+    return head.size() > 3 && row && row->batch == readertable::BatchRead::FirstRowFolded;
 }
 
 } // namespace
@@ -166,12 +169,12 @@ LoadedSource BatchSourcePipeline::readAhead(const QString& path, const FirstRowF
     // Checked on the open file: a pipe put in the photo's place after a check by name would block.
     QFile file;
     if (!regularfile::open(file, path) || file.size() > kMaxFileBytes ||
-        !looksLikeJpeg(file.peek(4)))
+        !readAheadFolded(file.peek(8)))
         return source; // read by the box, once: a large picture is costly to read twice
     const mappedfile::Contents contents = mappedfile::readWhole(file);
     const QByteArray& bytes = contents.bytes;
     // A damaged or hostile file is left to the box's own reading, which reports it.
-    if (!looksLikeJpeg(bytes) || imageclaim::refusal(bytes).refused())
+    if (!readAheadFolded(bytes) || imageclaim::refusal(bytes).refused())
         return source;
     const std::optional<QSize> stored = jpegscale::imageSize(bytes);
     if (!stored)

@@ -1,10 +1,10 @@
 #include "modKindrel.h"
 
 #include "DecoderHelper.h"
+#include "FreeImageCodec.h"
 #include "ImageClaim.h"
 #include "ImageOrientation.h"
 #include "ImagingErrors.h"
-#include "JpegCodec.h"
 #include "MappedFile.h"
 #include "RegularFile.h"
 #include "modDevIL.h"
@@ -16,7 +16,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <array>
 #include <exception>
 #include <new>
 #include <optional>
@@ -24,27 +23,6 @@
 namespace modKindrel {
 
 namespace {
-
-constexpr std::array kDevILFormats = {
-    QLatin1StringView("psp"), QLatin1StringView("pic"), QLatin1StringView("pix"),
-    QLatin1StringView("pxr"), QLatin1StringView("raw"), QLatin1StringView("dcx"),
-    QLatin1StringView("lif"), QLatin1StringView("wal"), QLatin1StringView("mdl"),
-    QLatin1StringView("oil"), QLatin1StringView("lmp"), QLatin1StringView("sgi"),
-    QLatin1StringView("bw"),  QLatin1StringView("rgb"), QLatin1StringView("rgba"),
-    QLatin1StringView("act"), QLatin1StringView("pal"), QLatin1StringView("pbm"),
-    QLatin1StringView("pgm"), QLatin1StringView("ppm"), QLatin1StringView("mng")};
-constexpr std::array kJpeg2000Formats = {QLatin1StringView("jp2"), QLatin1StringView("j2k"),
-                                         QLatin1StringView("jpc")};
-constexpr std::array kMetafileFormats = {QLatin1StringView("emf"), QLatin1StringView("wmf")};
-constexpr std::array kQtFormats = {QLatin1StringView("tiff"), QLatin1StringView("tif"),
-                                   QLatin1StringView("gif"),  QLatin1StringView("jpeg"),
-                                   QLatin1StringView("jpg"),  QLatin1StringView("jpe"),
-                                   QLatin1StringView("png"),  QLatin1StringView("bmp"),
-                                   QLatin1StringView("emf"),  QLatin1StringView("wmf")};
-
-template <typename List> bool listed(const List& list, const QString& extension) {
-    return std::find(list.begin(), list.end(), extension) != list.end();
-}
 
 // Decoded and sized in the decoder helper, so that only the sized picture travels back: a
 // thumbnail is a few kilobytes where the decoded image is megabytes.
@@ -63,6 +41,19 @@ QImage loadWithFreeImage(const QString& path, LoadMode mode, int boxWidth, int b
     sourceWidth = reply.size.width();
     sourceHeight = reply.size.height();
     return reply.image;
+}
+
+// The file read by our own readers where the table of readers puts them before Qt's, as the
+// box reads it; null where none of them reads it, and the route's decoders then do.
+QImage readByOwnReaders(const QString& path, FREE_IMAGE_FORMAT type) {
+    constexpr qint64 kMaxBytes = qint64(1) << 30;
+    QFile file;
+    if (!readertable::formatRow(type).ownBeforeQt || !regularfile::open(file, path) ||
+        file.size() > kMaxBytes)
+        return {};
+    std::optional<DecodedImage> read =
+        freeimagecodec::decodeByOwnReaders(mappedfile::readWhole(file).bytes, type);
+    return read && read->ok() ? std::move(read->image) : QImage();
 }
 
 // A picture decoded into memory by another library, sized the way the Qt route sizes a file.
@@ -105,26 +96,15 @@ void subFitSize(int w, int h, int maxW, int maxH, int& fittedWidth, int& fittedH
 }
 
 LoadRoute fncChooseRoute(int freeImageType, const QString& extension) {
-    const QString lower = extension.toLower();
-    if (freeImageType == FIF_UNKNOWN) {
-        if (listed(kDevILFormats, lower))
-            return LoadRoute::DevIL;
-        if (listed(kJpeg2000Formats, lower))
-            return LoadRoute::Jpeg2000;
-        if (listed(kMetafileFormats, lower))
-            return LoadRoute::GdiPlus;
-        // A format without a signature is read by its name; so is a PCX picture of a kind the
-        // library does not know for one (2 or 4 bits in one plane), which our own reader reads.
-        if (imageclaim::isUnsignedFormat(lower) || lower == QLatin1String("pcx"))
-            return LoadRoute::FreeImage;
-        return LoadRoute::None;
-    }
-    return listed(kQtFormats, lower) ? LoadRoute::GdiPlus : LoadRoute::FreeImage;
+    return readertable::route(freeImageType, extension);
 }
 
-QImage fncLoadByRoute(LoadRoute route, const QString& path, LoadMode mode, int boxWidth,
-                      int boxHeight, modConvert::OleColor backColor, int& sourceWidth,
-                      int& sourceHeight, QString* why) {
+namespace {
+
+// The route's decoding of a file whose content the library typed as `type`.
+QImage loadTyped(LoadRoute route, FREE_IMAGE_FORMAT type, const QString& path, LoadMode mode,
+                 int boxWidth, int boxHeight, modConvert::OleColor backColor, int& sourceWidth,
+                 int& sourceHeight, QString* why) {
     switch (route) {
     case LoadRoute::None:
         if (why)
@@ -134,7 +114,13 @@ QImage fncLoadByRoute(LoadRoute route, const QString& path, LoadMode mode, int b
     case LoadRoute::FreeImage: {
         // A JPEG is read by our own decoder, whatever its name, with its limit on progressive
         // scans; the library's reader has no such limit, so a JPEG is never handed to it.
-        const bool jpeg = modFreeImage::fncFIGetFileType(path) == FIF_JPEG;
+        const bool jpeg = type == FIF_JPEG;
+        if (route == LoadRoute::GdiPlus) {
+            QImage own = readByOwnReaders(path, type);
+            if (!own.isNull())
+                return sizeDecoded(own, mode, boxWidth, boxHeight, backColor, sourceWidth,
+                                   sourceHeight);
+        }
         if (route == LoadRoute::GdiPlus || jpeg) {
             QImage picture = modGDIPlus::fncGdipLoadScaled(
                 path, mode, boxWidth, boxHeight, backColor, true, sourceWidth, sourceHeight);
@@ -160,31 +146,33 @@ QImage fncLoadByRoute(LoadRoute route, const QString& path, LoadMode mode, int b
     return {};
 }
 
+} // namespace
+
+QImage fncLoadByRoute(LoadRoute route, const QString& path, LoadMode mode, int boxWidth,
+                      int boxHeight, modConvert::OleColor backColor, int& sourceWidth,
+                      int& sourceHeight, QString* why) {
+    const bool typed = route == LoadRoute::GdiPlus || route == LoadRoute::FreeImage;
+    return loadTyped(route, typed ? modFreeImage::fncFIGetFileType(path) : FIF_UNKNOWN, path, mode,
+                     boxWidth, boxHeight, backColor, sourceWidth, sourceHeight, why);
+}
+
 ReducibleRoad fncReducibleRoad(const QString& path) {
     QFile file;
     if (!regularfile::open(file, path))
         return ReducibleRoad::Other;
     const FREE_IMAGE_FORMAT type = modFreeImage::fncFIGetFileType(path);
-    if (jpegcodec::looksLikeJpeg(file.peek(3)))
-        return type == FIF_JPEG ? ReducibleRoad::Jpeg : ReducibleRoad::Other;
     const QString extension = QFileInfo(path).suffix();
-    if (imageclaim::refusal(file, file.size(), extension).refused())
+    const ReducibleRoad first = readertable::firstPicture(
+        type, FreeImage_GetFIFFromFilename(QFile::encodeName(path).constData()), extension);
+    // A file whose bytes are weighed whole is weighed with its decode, which reads it whole
+    // anyway; it is reduced only where the library types it as its signature says.
+    const readertable::FormatRow* sniffed = readertable::rowOfSignature(file.peek(8));
+    if (sniffed && sniffed->claim == readertable::Claim::WholeBytes)
+        return sniffed->type == type ? first : ReducibleRoad::Other;
+    if (readertable::formatRow(type).claim == readertable::Claim::WholeBytes ||
+        imageclaim::refusal(file, file.size(), extension).refused())
         return ReducibleRoad::Other;
-    if (type == FIF_PNG)
-        return ReducibleRoad::Png;
-    switch (fncChooseRoute(type, extension)) {
-    case LoadRoute::Jpeg2000:
-        return ReducibleRoad::Jpeg2000;
-    case LoadRoute::FreeImage: {
-        // FreeImage reads the file as the format its name says.
-        const bool jpeg2000 = type == FIF_JP2 || type == FIF_J2K;
-        return jpeg2000 && FreeImage_GetFIFFromFilename(QFile::encodeName(path).constData()) == type
-                   ? ReducibleRoad::Jpeg2000
-                   : ReducibleRoad::Other;
-    }
-    default:
-        return ReducibleRoad::Other;
-    }
+    return first;
 }
 
 namespace {
@@ -208,13 +196,17 @@ QImage loadPicture(const QString& path, LoadMode mode, int boxWidth, int boxHeig
     // under them (its stamp and its bytes, kept before they start), and a picture of a file that
     // moved is not the user's.
     std::optional<mappedfile::OpenedStamp> opened;
+    // The content is typed once, after the check, and the route and its decoder go by that type.
+    FREE_IMAGE_FORMAT type = FIF_UNKNOWN;
     // A JPEG is read whole once, and the check and the decoder share the bytes: a progressive
     // file's check reads all of it to count its scans.
-    if (jpegcodec::looksLikeJpeg(file.peek(3))) {
+    const readertable::FormatRow* sniffed = readertable::rowOfSignature(file.peek(8));
+    if (sniffed && sniffed->claim == readertable::Claim::WholeBytes) {
         const mappedfile::Contents contents = mappedfile::readWhole(file);
         if (refused(imageclaim::refusal(contents.bytes)))
             return {};
-        if (modFreeImage::fncFIGetFileType(path) == FIF_JPEG) {
+        type = modFreeImage::fncFIGetFileType(path);
+        if (type == sniffed->type) {
             QImage picture =
                 modGDIPlus::fncGdipLoadScaledJpeg(contents.bytes, mode, boxWidth, boxHeight,
                                                   backColor, true, sourceWidth, sourceHeight);
@@ -234,11 +226,11 @@ QImage loadPicture(const QString& path, LoadMode mode, int boxWidth, int boxHeig
         opened.emplace(file);
         if (refused(imageclaim::refusal(file, file.size(), info.suffix())))
             return {};
+        type = modFreeImage::fncFIGetFileType(path);
     }
     const QString extension = info.suffix();
-    const LoadRoute route = fncChooseRoute(modFreeImage::fncFIGetFileType(path), extension);
-    QImage picture = fncLoadByRoute(route, path, mode, boxWidth, boxHeight, backColor, sourceWidth,
-                                    sourceHeight, why);
+    QImage picture = loadTyped(fncChooseRoute(type, extension), type, path, mode, boxWidth,
+                               boxHeight, backColor, sourceWidth, sourceHeight, why);
     if (!opened->changed())
         return picture;
     *why = changed;

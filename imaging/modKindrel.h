@@ -2,13 +2,14 @@
 // The one way an image file of any supported format becomes a picture, at its own size or scaled
 // into a box, and the box-fitting arithmetic the scaled drawing shares.
 //
-// LoadPic lets FreeImage type the file by its content and then hands it to one of four decoders:
-// Qt's image readers (the common formats), FreeImage, DevIL (the rarer formats FreeImage cannot
-// type) or our JPEG 2000 reader. A file of a format without a signature (WBMP) goes to FreeImage by
-// its extension. No temporary file is written on any route. LoadPic never fails
-// loudly: a file no decoder reads gives a null image; only an unexpected failure (memory) reaches
-// the error reporter, under the routine name "LoadPic".
+// LoadPic lets FreeImage type the file by its content and then hands it to one of four decoders,
+// as the table of readers (ReaderTable.h) gives it: Qt's image readers (the common formats),
+// FreeImage, DevIL (the rarer formats FreeImage cannot type) or our JPEG 2000 reader. A file of a
+// format without a signature (WBMP) goes to FreeImage by its extension. No temporary file is
+// written on any route. LoadPic never fails loudly: a file no decoder reads gives a null image;
+// only an unexpected failure (memory) reaches the error reporter, under the routine name "LoadPic".
 #include "LoadMode.h"
+#include "ReaderTable.h"
 #include "modConvert.h"
 
 #include <QImage>
@@ -21,14 +22,8 @@ namespace modKindrel {
 // or negative side that does not already fit gives 0 x 0.
 void subFitSize(int w, int h, int maxW, int maxH, int& fittedWidth, int& fittedHeight);
 
-// The decoder chosen for a file.
-enum class LoadRoute {
-    None,      // nothing reads it: the result is a null image, without a report
-    GdiPlus,   // Qt's readers; when they give nothing, the FreeImage route
-    FreeImage, // FreeImage, typing the file by its name
-    DevIL,     // DevIL
-    Jpeg2000,  // our JPEG 2000 reader
-};
+// The decoder chosen for a file, as the table of readers gives it.
+using LoadRoute = readertable::Route;
 
 // The route for a file whose content FreeImage typed as freeImageType (-1: not typed) and whose
 // extension (after the last '.', any case) is given. An untyped file goes by its extension.
@@ -47,13 +42,10 @@ QImage fncLoadByRoute(LoadRoute route, const QString& path, LoadMode mode, int b
                       int boxHeight, modConvert::OleColor backColor, int& sourceWidth,
                       int& sourceHeight, QString* why = nullptr);
 
-// The decoders LoadPic reads a file with that also decode at a reduced scale.
-enum class ReducibleRoad {
-    Other,    // the file is read whole, or not at all
-    Jpeg,     // our JPEG decoder, whatever the file's name
-    Jpeg2000, // a JPEG 2000 decoder: FreeImage's, or our reader where FreeImage cannot type it
-    Png,      // a PNG decoder, whatever the file's name: its rows shrink as they are read
-};
+// The decoders LoadPic reads a file with that also decode at a reduced scale: our JPEG decoder
+// and a PNG decoder whatever the file's name, a JPEG 2000 decoder (the library's, or our reader
+// where the library cannot type the file); Other where the file is read whole, or not at all.
+using ReducibleRoad = readertable::FirstPicture;
 // Which of them LoadPic would read the file with: a regular file that passes the checks made
 // before any decoder sees it (a JPEG's come with its decode, which reads it whole anyway).
 ReducibleRoad fncReducibleRoad(const QString& path);

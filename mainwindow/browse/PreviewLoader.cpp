@@ -9,6 +9,7 @@
 #include "JpegCodec.h"
 #include "JpegScaledDecode.h"
 #include "PngDirect.h"
+#include "ReaderTable.h"
 #include "RegularFile.h"
 #include "clsFileInfo.h"
 #include "modGlobalErrorHandling.h"
@@ -109,8 +110,7 @@ QImage reducedByLoader(const QString& path, QSize pane, QSize* upright) {
 } // namespace
 
 bool PreviewLoader::fncIsDirectExtension(const QString& lowerExtension) {
-    return lowerExtension == QLatin1String("tiff") || lowerExtension == QLatin1String("tif") ||
-           lowerExtension == QLatin1String("jpg") || lowerExtension == QLatin1String("jpeg");
+    return readertable::previewInBox(lowerExtension);
 }
 
 PreviewLoader::FileStamp PreviewLoader::fncStampOf(const QString& path) {

@@ -6,6 +6,7 @@
 #include "ImageOrientation.h"
 #include "ImageResult.h"
 #include "JpegCodec.h"
+#include "ReaderTable.h"
 #include "RegularFile.h"
 #include "TiffCodec.h"
 
@@ -29,6 +30,20 @@ ReadStatus readWhole(const QString& path, mappedfile::Contents* contents, QStrin
         return ReadStatus::TooLarge;
     *contents = mappedfile::readWhole(file);
     return ReadStatus::Ok;
+}
+
+// The file decoded by the reader the table of readers gives the box for its signature.
+DecodedImage decodeByTable(const QByteArray& bytes, const QString& path, int page) {
+    const readertable::FormatRow* row = readertable::rowOfSignature(bytes);
+    switch (row ? row->box : readertable::BoxReader::General) {
+    case readertable::BoxReader::Jpeg:
+        return jpegcodec::decode(bytes);
+    case readertable::BoxReader::TiffPages:
+        return tiffcodec::decodePage(bytes, page);
+    case readertable::BoxReader::General:
+        break;
+    }
+    return freeimagecodec::decode(bytes, path);
 }
 
 } // namespace
@@ -86,12 +101,8 @@ ImageBox::PreparedFile ImageBox::PrepareFile(const QString& path, int page) {
                    imageclaim::refusal(prepared.bytes, QFileInfo(path).suffix());
                bomb.refused()) {
         decoded = DecodedImage::failure(bomb.why, bomb.tooLarge);
-    } else if (jpegcodec::looksLikeJpeg(prepared.bytes)) {
-        decoded = jpegcodec::decode(prepared.bytes);
-    } else if (tiffcodec::looksLikeTiff(prepared.bytes)) {
-        decoded = tiffcodec::decodePage(prepared.bytes, page);
     } else {
-        decoded = freeimagecodec::decode(prepared.bytes, path);
+        decoded = decodeByTable(prepared.bytes, path, page);
     }
     if (decoded.ok())
         decoded.image = imageorientation::upright(std::move(decoded.image),

@@ -7,6 +7,7 @@
 #include "ImageClaim.h"
 #include "ImageResult.h"
 #include "PngDirect.h"
+#include "ReaderTable.h"
 #include "SharedMemory.h"
 #include "SimpleReaders.h"
 #include "TiffCodec.h"
@@ -461,6 +462,36 @@ DecodedImage unreadable(FREE_IMAGE_FORMAT fif, const QByteArray& bytes) {
                                                  : tr("The image cannot be read: %1").arg(words));
 }
 
+// What one of our own readers makes of the data; nullopt where it leaves the data to the library.
+std::optional<DecodedImage> readOwn(readertable::OwnReader reader, const QByteArray& bytes) {
+    switch (reader) {
+    case readertable::OwnReader::Netpbm:
+        return simplereaders::decodeNetpbm(bytes);
+    case readertable::OwnReader::BmpDirect:
+        return bmpdirect::decode(bytes);
+    case readertable::OwnReader::BmpRunLength:
+        return bmprunlength::decode(bytes);
+    case readertable::OwnReader::Tga:
+        return simplereaders::decodeTga(bytes);
+    case readertable::OwnReader::Pcx:
+        return simplereaders::decodePcx(bytes);
+    case readertable::OwnReader::Webp:
+        return webpdirect::decode(bytes);
+    case readertable::OwnReader::Png:
+        return pngdirect::decode(bytes);
+    }
+    return std::nullopt;
+}
+
+// The first of the readers that takes the data.
+std::optional<DecodedImage> readOwn(std::span<const readertable::OwnReader> readers,
+                                    const QByteArray& bytes) {
+    for (const readertable::OwnReader reader : readers)
+        if (std::optional<DecodedImage> read = readOwn(reader, bytes))
+            return read;
+    return std::nullopt;
+}
+
 DecodedImage decodeHere(const QByteArray& bytes, const QString& fileName, DirectReaders direct) {
     initialise();
     t_lastMessage.clear();
@@ -472,7 +503,7 @@ DecodedImage decodeHere(const QByteArray& bytes, const QString& fileName, Direct
     // A Netpbm file is read by our own reader whatever its name: the library's misses ASCII
     // bitmaps, turns PFM pictures upside down and takes a name's format over the file's.
     if (direct == DirectReaders::Used) {
-        if (std::optional<DecodedImage> read = simplereaders::decodeNetpbm(bytes))
+        if (std::optional<DecodedImage> read = readOwn(readertable::readersBeforeTyping(), bytes))
             return std::move(*read);
     }
     FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromHandle(&io, &reader, 0);
@@ -486,31 +517,13 @@ DecodedImage decodeHere(const QByteArray& bytes, const QString& fileName, Direct
             return DecodedImage::failure(
                 tr("The PSD file is damaged or of a kind that cannot be read."));
     }
-    if (fif == FIF_BMP) {
-        if (direct == DirectReaders::Used) {
-            if (std::optional<DecodedImage> read = bmpdirect::decode(bytes))
-                return std::move(*read);
-            if (std::optional<DecodedImage> read = bmprunlength::decode(bytes))
-                return std::move(*read);
-        }
+    if (direct == DirectReaders::Used) {
+        if (std::optional<DecodedImage> read =
+                readOwn(readertable::formatRow(fif).ownReaders, bytes))
+            return std::move(*read);
+    }
+    if (fif == FIF_BMP)
         checked = bmpForReader(bytes);
-    }
-    if (fif == FIF_TARGA && direct == DirectReaders::Used) {
-        if (std::optional<DecodedImage> read = simplereaders::decodeTga(bytes))
-            return std::move(*read);
-    }
-    if (fif == FIF_PCX && direct == DirectReaders::Used) {
-        if (std::optional<DecodedImage> read = simplereaders::decodePcx(bytes))
-            return std::move(*read);
-    }
-    if (fif == FIF_WEBP && direct == DirectReaders::Used) {
-        if (std::optional<DecodedImage> read = webpdirect::decode(bytes))
-            return std::move(*read);
-    }
-    if (fif == FIF_PNG && direct == DirectReaders::Used) {
-        if (std::optional<DecodedImage> read = pngdirect::decode(bytes))
-            return std::move(*read);
-    }
     Reader pixels{checked.isEmpty() ? bytes : checked};
 
     QSize size;
@@ -555,6 +568,10 @@ DecodedImage decodeHere(const QByteArray& bytes, const QString& fileName, Direct
 
 int pixelLoadFlags(int format) {
     return format == FIF_PNG ? PNG_IGNOREGAMMA : 0;
+}
+
+std::optional<DecodedImage> decodeByOwnReaders(const QByteArray& bytes, int type) {
+    return readOwn(readertable::formatRow(type).ownReaders, bytes);
 }
 
 DecodedImage decodeInProcess(const QByteArray& bytes, const QString& fileName) {

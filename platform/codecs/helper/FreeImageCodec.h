@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 #include <vector>
 
 struct FIBITMAP;
@@ -25,6 +26,10 @@ DecodedImage decodeInProcess(const QByteArray& bytes, const QString& fileName);
 // The same decoding with every file read by the library itself, none by our own direct readers
 // (BMP, PNG, WebP), which must give what it gives.
 DecodedImage decodeByLibrary(const QByteArray& bytes, const QString& fileName);
+
+// What the first of our own readers the table of readers offers a file of the library's type
+// `type` makes of the data, in this process; nullopt where none of them takes it.
+std::optional<DecodedImage> decodeByOwnReaders(const QByteArray& bytes, int type);
 
 // The PSD file as the library's reader may be given it: without its image resources, and only
 // when every section and compressed row lies within the file and the header stays within the

@@ -2,14 +2,17 @@
 // batch, and the image box's own reading, which also serves the watermark, the merge, the
 // metadata edits and the interactive save. Each road gives the picture as the file stores it, or
 // refuses the file at once with its cause in the program's words.
+#include "BandedSave.h"
 #include "BatchSource.h"
 #include "ImageBox.h"
 #include "ImagingFixtures.h"
 #include "JpegFixtures.h"
 #include "PreviewLoader.h"
 #include "QStringPrint.h"
+#include "ReaderTable.h"
 #include "TestSupport.h"
 #include "WebpDirect.h"
+#include "modFreeImage.h"
 #include "modKindrel.h"
 
 #include <QElapsedTimer>
@@ -18,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/resource.h>
 #include <vector>
 #include <zlib.h>
@@ -651,4 +655,164 @@ TEST(EveryRoad, SimpleFormatsOtherProgramsReadAreReadAsImageMagickReadsThem) {
                 << fixtures::dumpName(reading.picture, "simple-format");
         }
     }
+}
+
+namespace {
+
+// The picture as it shows on white, in one format, so that roads that keep alpha and roads that
+// lay the picture on the back colour compare alike.
+QImage onWhite(const QImage& picture) {
+    QImage flat(picture.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter(&flat).drawImage(0, 0, picture);
+    return flat;
+}
+
+// The mean difference of every channel of two pictures of one size.
+double meanDifference(const QImage& a, const QImage& b) {
+    const QImage x = onWhite(a);
+    const QImage y = onWhite(b);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row);
+            const QRgb q = y.pixel(col, row);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                   std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * std::max<qint64>(1, qint64(x.width()) * x.height()));
+}
+
+} // namespace
+
+// Each row of the table of readers, with a file for each of our own readers it offers a file to
+// and one its readers leave to the library, read on every road: the image box's picture is the
+// file's, and the batch and the whole preview give it to a channel step; the preview's first
+// picture, the thumbnail and the banded road (where the row asks it) give it shrunk or encoded.
+TEST(EveryRoad, EveryRowOfTheReaderTableGivesOnePictureOnEveryRoad) {
+    QTemporaryDir dir;
+    const QImage photo = fixtures::quadrants(64, 48);
+    const auto made = [&](const char* name, auto write) {
+        return write(dir.filePath(QLatin1String(name)));
+    };
+    const auto written = [&](const char* name, const QByteArray& bytes) {
+        const QString path = dir.filePath(QLatin1String(name));
+        fixtures::writeAll(path, bytes);
+        return path;
+    };
+    const auto converted = [&](const char* name, const QStringList& options) {
+        const QString source =
+            fixtures::writePng(dir.filePath(QStringLiteral("source.png")), photo);
+        const QString path = dir.filePath(QLatin1String(name));
+        testsupport::runProgram(QStringLiteral("convert"),
+                                QStringList{source} + options + QStringList{path});
+        return path;
+    };
+    QByteArray ppm = "P6\n64 48\n255\n";
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            ppm += QByteArray(1, char(x * 4)) + char(y * 5) + char(128);
+    const struct {
+        const char* reader;
+        QString path;
+    } files[] = {
+        {"JPEG",
+         made("q.jpg", [&](const QString& p) { return fixtures::writeJpeg(p, photo, false); })},
+        {"JPEG named .png",
+         made("jpeg.png", [&](const QString& p) { return fixtures::writeJpeg(p, photo, false); })},
+        {"PNG", made("q.png", [&](const QString& p) { return fixtures::writePng(p, photo); })},
+        {"TIFF",
+         made("q.tif", [&](const QString& p) { return fixtures::writeTiff(p, photo, false); })},
+        {"BMP, 24 bits",
+         made("q.bmp", [&](const QString& p) { return fixtures::writeBmp(p, photo, false); })},
+        {"BMP, 16-bit masks", testsupport::corpusPath(QStringLiteral("bmpsuite/g/rgb16-565.bmp"))},
+        {"BMP, 32-bit masks", testsupport::corpusPath(QStringLiteral("bmpsuite/g/rgb32bf.bmp"))},
+        {"BMP, run-length", testsupport::corpusPath(QStringLiteral("bmpsuite/g/pal8rle.bmp"))},
+        {"BMP, paletted (the library)",
+         testsupport::corpusPath(QStringLiteral("bmpsuite/g/pal8.bmp"))},
+        {"TGA, grey and alpha", written("q.tga", greyAlphaTga(6, 4, true, true))},
+        {"TGA, colour (the library)", converted("colour.tga", {})},
+        {"PCX, 4 bits", written("q.pcx", pcxFile(13, 5, 4, 1))},
+        {"PCX, 8 bits (the library)", converted("colour.pcx", {})},
+        {"WebP",
+         converted("q.webp", {QStringLiteral("-define"), QStringLiteral("webp:lossless=true")})},
+        {"JPEG 2000",
+         made("q.jp2", [&](const QString& p) { return fixtures::writeJpeg2000(p, photo, false); })},
+        {"JPEG 2000 codestream",
+         made("q.j2k", [&](const QString& p) { return fixtures::writeJpeg2000(p, photo, true); })},
+        {"Netpbm, before typing", written("q.pnm", ppm)},
+        {"GIF (the library)",
+         made("q.gif", [&](const QString& p) { return fixtures::writeGif(p, photo); })},
+    };
+    std::set<QLatin1StringView> rowsRead;
+    // Every file of a banded row takes the banded road, however small.
+    const struct BandedAtAnySize {
+        qint64 was = bandedsave::leastPixels();
+        BandedAtAnySize() { bandedsave::setLeastPixels(1); }
+        ~BandedAtAnySize() { bandedsave::setLeastPixels(was); }
+    } bandedAtAnySize;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.reader);
+        const readertable::FormatRow& row =
+            readertable::formatRow(modFreeImage::fncFIGetFileType(file.path));
+        rowsRead.insert(row.name);
+        ImageBox box;
+        ASSERT_TRUE(box.LoadFile(file.path)) << box.LastError().description.toStdString();
+        const QImage whole = box.image();
+
+        const PreviewLoader::Prepared preview = PreviewLoader::fncPrepare(file.path, QSize());
+        ImageBox batch;
+        LoadedSource loaded = BatchSourcePipeline::read(file.path, FirstRowFold());
+        QString problem;
+        fncLoadBatchImage(loaded, file.path, batch, true, &problem, nullptr);
+        const struct {
+            const char* road;
+            QImage picture;
+        } same[] = {{"preview", preview.direct ? preview.file.image : preview.picture},
+                    {"batch", batch.image()}};
+        for (const auto& road : same) {
+            SCOPED_TRACE(road.road);
+            ASSERT_EQ(road.picture.size(), whole.size());
+            EXPECT_LE(fixtures::largestChannelDifference(onWhite(road.picture), onWhite(whole)), 1)
+                << fixtures::dumpName(road.picture, "table-row");
+        }
+
+        // Shrunk: the first picture in a pane half the photo's size, the thumbnail in a box.
+        const QSize pane = whole.size() / 2;
+        const PreviewLoader::Prepared first = PreviewLoader::fncPrepare(file.path, pane);
+        const QImage reduced = first.direct ? first.file.image : first.picture;
+        ASSERT_FALSE(reduced.isNull());
+        EXPECT_EQ(first.reduced(), row.firstPicture != readertable::FirstPicture::Other);
+        int w = 0, h = 0;
+        const QImage thumbnail =
+            modKindrel::LoadPic(file.path, LoadMode::Box, 32, 24, 0xFFFFFF, w, h);
+        const struct {
+            const char* road;
+            QImage picture;
+        } shrunk[] = {{"preview's first picture", reduced}, {"thumbnail", thumbnail}};
+        for (const auto& road : shrunk) {
+            SCOPED_TRACE(road.road);
+            ASSERT_FALSE(road.picture.isNull());
+            const QImage expected = road.picture.size() == whole.size()
+                                        ? whole
+                                        : modKindrel::fncScalePicture(
+                                              onWhite(whole), LoadMode::Box, road.picture.width(),
+                                              road.picture.height(), 0xFFFFFF);
+            EXPECT_LE(meanDifference(road.picture, expected), 12.0)
+                << fixtures::dumpName(road.picture, "table-row-shrunk");
+        }
+
+        if (row.banded) {
+            ImageBox metadata;
+            const std::optional<bandedsave::Encoded> encoded =
+                bandedsave::encode(file.path, bandedsave::Plan{}, metadata);
+            ASSERT_TRUE(encoded);
+            const QImage decoded = jpegcodec::decode(encoded->jpeg).image;
+            ASSERT_EQ(decoded.size(), whole.size());
+            EXPECT_LE(meanDifference(decoded, whole), 6.0)
+                << fixtures::dumpName(decoded, "table-row-banded");
+        }
+    }
+    for (const readertable::FormatRow& row : readertable::formatRows())
+        EXPECT_TRUE(rowsRead.contains(row.name)) << "no file of " << row.name.data();
 }
