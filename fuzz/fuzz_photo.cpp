@@ -3,7 +3,7 @@
 // and IPTC lists filled from it, and the metadata written back into the file's bytes.
 #include "FuzzInput.h"
 #include "ImageBox.h"
-#include "ImageMetadata.h"
+#include "metadata/ImageMetadata.h"
 #include "ImageOrientation.h"
 #include "JpegCodec.h"
 #include "MetadataList.h"

@@ -1,7 +1,7 @@
 #include "BandedSave.h"
 
 #include "Cancellation.h"
-#include "ExifThumbnail.h"
+#include "metadata/ExifThumbnail.h"
 #include "Geometry.h"
 #include "ImageBox.h"
 #include "ImageClaim.h"

@@ -8,7 +8,7 @@
 #include "FrameArtwork.h"
 #include "ImageBox.h"
 #include "ImageClaim.h"
-#include "ImageMetadata.h"
+#include "metadata/ImageMetadata.h"
 #include "ImageOrientation.h"
 #include "ImageResult.h"
 #include "JpegScaledDecode.h"

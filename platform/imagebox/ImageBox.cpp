@@ -1,7 +1,7 @@
 // The image box's state: image, view geometry, snapshots, the drawing overlay and errors.
 #include "ImageBox.h"
 
-#include "ImageMetadata.h"
+#include "metadata/ImageMetadata.h"
 #include "ImageResult.h"
 
 #include <algorithm>

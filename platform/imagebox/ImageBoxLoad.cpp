@@ -2,7 +2,7 @@
 #include "FreeImageCodec.h"
 #include "ImageBox.h"
 #include "ImageClaim.h"
-#include "ImageMetadata.h"
+#include "metadata/ImageMetadata.h"
 #include "ImageOrientation.h"
 #include "ImageResult.h"
 #include "JpegCodec.h"

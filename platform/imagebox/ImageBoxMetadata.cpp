@@ -1,7 +1,7 @@
 // The image box's EXIF and IPTC members over Exiv2.
 #include "ImageBox.h"
-#include "ImageMetadata.h"
-#include "IptcStoredTimes.h"
+#include "metadata/ImageMetadata.h"
+#include "metadata/IptcStoredTimes.h"
 #include "RegularFile.h"
 #include "modTextCodec.h"
 

@@ -1,11 +1,11 @@
 // Saving the image box: encoders by format, metadata carried along, files replaced atomically.
 #include "ColorReduction.h"
-#include "ExifThumbnail.h"
+#include "metadata/ExifThumbnail.h"
 #include "FreeImageCodec.h"
 #include "GifPlainEncoder.h"
 #include "ImageBox.h"
 #include "ImageFileFormats.h"
-#include "ImageMetadata.h"
+#include "metadata/ImageMetadata.h"
 #include "JpegCodec.h"
 #include "PcxEncoder.h"
 #include "PdfCodec.h"

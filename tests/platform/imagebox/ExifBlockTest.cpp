@@ -3,7 +3,7 @@
 // damaged chains are walked once; the block goes into a JPEG where readers look for it.
 #include "ExifBlock.h"
 
-#include "ExifEntries.h"
+#include "metadata/ExifEntries.h"
 #include "JpegSegments.h"
 
 #include <QtEndian>
