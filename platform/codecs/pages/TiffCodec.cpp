@@ -18,6 +18,10 @@
 #include <unistd.h>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
+
 namespace tiffcodec {
 
 namespace {
@@ -353,9 +357,37 @@ int pageCount(const QByteArray& bytes) {
 namespace {
 
 // One row of 8-bit R, G, B samples as Format_RGB32 pixels.
-void rgbRow(const uchar* from, std::uint32_t* to, std::uint32_t width) {
+void rgbRowPlain(const uchar* from, std::uint32_t* to, std::uint32_t width) {
     for (std::uint32_t x = 0; x < width; ++x, from += 3)
         to[x] = 0xFF000000u | std::uint32_t(from[0]) << 16 | std::uint32_t(from[1]) << 8 | from[2];
+}
+
+#if defined(__x86_64__)
+// The same, four pixels at a shuffle: the row's bytes are read sixteen at a time, so the last
+// pixels, whose sixteen bytes would reach past the row, go one by one.
+__attribute__((target("ssse3"))) void rgbRowShuffled(const uchar* from, std::uint32_t* to,
+                                                     std::uint32_t width) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+    std::uint32_t x = 0;
+    for (; x + 6 <= width; x += 4) {
+        const __m128i samples = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x * 3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x),
+                         _mm_or_si128(_mm_shuffle_epi8(samples, order), opaque));
+    }
+    rgbRowPlain(from + x * 3, to + x, width - x);
+}
+#endif
+
+void rgbRow(const uchar* from, std::uint32_t* to, std::uint32_t width) {
+#if defined(__x86_64__)
+    static const bool shuffles = __builtin_cpu_supports("ssse3");
+    if (shuffles) {
+        rgbRowShuffled(from, to, width);
+        return;
+    }
+#endif
+    rgbRowPlain(from, to, width);
 }
 
 // Lays 8-bit RGB samples straight down as Format_RGB32 pixels, in place of the library's routine
@@ -741,6 +773,59 @@ class Raster {
     bool m_laidAsRgb32 = false;
 };
 
+// A strip of 8-bit RGB rows up to this size is decoded whole: the library then inflates a deflate
+// strip by its fastest means, which it cannot when asked for a row at a time. A page of taller
+// strips is read a row at a time, so that it is never held whole.
+constexpr std::uint64_t kMostStripBytes = std::uint64_t(16) << 20;
+
+// The rows of a page of 8-bit RGB strips, each strip decoded whole into a buffer of its own, in
+// order, once.
+class StripRows {
+  public:
+    StripRows(TIFF* tif, const PageFacts& facts)
+        : m_tif(tif), m_height(facts.height), m_perStrip(rowsPerPiece(tif, facts)),
+          m_rowBytes(std::size_t(facts.width) * 3) {}
+
+    // Whether the page's strips are each small enough to be decoded whole.
+    bool fits() const {
+        return m_perStrip > 0 && std::uint64_t(m_perStrip) * m_rowBytes <= kMostStripBytes;
+    }
+    // Row `y`'s samples, its strip decoded when it is not the one at hand; null when the strip
+    // cannot be decoded.
+    const uchar* row(std::uint32_t y) {
+        const std::uint32_t strip = y / m_perStrip;
+        if (!m_decoded || strip != m_strip) {
+            m_decoded = false;
+            const std::uint32_t rows = std::min(m_perStrip, m_height - strip * m_perStrip);
+            const tmsize_t size = tmsize_t(std::size_t(rows) * m_rowBytes);
+            m_buffer.resize(std::size_t(m_perStrip) * m_rowBytes);
+            if (TIFFReadEncodedStrip(m_tif, strip, m_buffer.data(), size) != size)
+                return nullptr;
+            m_strip = strip;
+            m_decoded = true;
+        }
+        return m_buffer.data() + std::size_t(y - strip * m_perStrip) * m_rowBytes;
+    }
+
+  private:
+    TIFF* m_tif;
+    std::uint32_t m_height;
+    std::uint32_t m_perStrip;
+    std::size_t m_rowBytes;
+    std::vector<uchar> m_buffer;
+    std::uint32_t m_strip = 0;
+    bool m_decoded = false;
+};
+
+// `count` rows of `band` from `top`, read-only, without a copy: the part holds the band's memory
+// until it goes.
+QImage rowsOf(const QImage& band, int top, int count) {
+    auto* held = new QImage(band);
+    return QImage(
+        held->constScanLine(top), held->width(), count, held->bytesPerLine(), held->format(),
+        [](void* image) { delete static_cast<QImage*>(image); }, held);
+}
+
 } // namespace
 
 std::optional<rowbands::Picture> bandedPicture(const QByteArray& bytes, int page) {
@@ -764,6 +849,7 @@ bool decodeBands(const QByteArray& bytes, int page, const rowbands::TakeBand& ta
     const int width = int(facts.width), height = int(facts.height);
     int rows = rowbands::bandRows(width);
     std::optional<Raster> raster;
+    std::optional<StripRows> strips;
     if (reading == BandReading::Raster) {
         raster.emplace(tif.get(), facts);
         if (!raster->begun()) {
@@ -775,6 +861,8 @@ bool decodeBands(const QByteArray& bytes, int page, const rowbands::TakeBand& ta
     } else if (TIFFScanlineSize64(tif.get()) != std::uint64_t(width) * 3) {
         *why = QStringLiteral("the TIFF page's rows are not of its width");
         return false;
+    } else if (strips.emplace(tif.get(), facts); !strips->fits()) {
+        strips.reset();
     }
     // The strips' bytes are summed before their decode and again as the library takes them in,
     // strip after strip: another program's change to the file meanwhile shows as two sums, even
@@ -787,8 +875,9 @@ bool decodeBands(const QByteArray& bytes, int page, const rowbands::TakeBand& ta
     }
     bytechecksum::Running taken;
     file.taken = &taken;
-    const QImage::Format format =
-        raster ? raster->format(facts.extraCount > 0) : QImage::Format_RGB888;
+    const QImage::Format format = raster   ? raster->format(facts.extraCount > 0)
+                                  : strips ? QImage::Format_RGB32
+                                           : QImage::Format_RGB888;
     for (int first = 0; first < height; first += rows) {
         QImage band(width, std::min(rows, height - first), format);
         if (band.isNull()) {
@@ -799,8 +888,16 @@ bool decodeBands(const QByteArray& bytes, int page, const rowbands::TakeBand& ta
             *why = tr("Page %1 of the TIFF file is damaged: %2").arg(page).arg(t_lastMessage);
             return false;
         }
+        for (int r = 0; strips && r < band.height(); ++r) {
+            const uchar* samples = strips->row(std::uint32_t(first + r));
+            if (!samples) {
+                *why = tr("Page %1 of the TIFF file is damaged: %2").arg(page).arg(t_lastMessage);
+                return false;
+            }
+            rgbRow(samples, reinterpret_cast<std::uint32_t*>(band.scanLine(r)), facts.width);
+        }
         // Rows in order: the codec decodes each strip once, from its start.
-        for (int r = 0; !raster && r < band.height(); ++r) {
+        for (int r = 0; !raster && !strips && r < band.height(); ++r) {
             if (TIFFReadScanline(tif.get(), band.scanLine(r), std::uint32_t(first + r), 0) < 0) {
                 *why = tr("Page %1 of the TIFF file is damaged: %2").arg(page).arg(t_lastMessage);
                 return false;
@@ -812,7 +909,7 @@ bool decodeBands(const QByteArray& bytes, int page, const rowbands::TakeBand& ta
         for (int top = 0; top < band.height(); top += slice) {
             QImage part = slice >= band.height()
                               ? std::move(band)
-                              : band.copy(0, top, width, std::min(slice, band.height() - top));
+                              : rowsOf(band, top, std::min(slice, band.height() - top));
             if (part.isNull()) {
                 *why = tr("There is not enough memory to read the TIFF page.");
                 return false;
