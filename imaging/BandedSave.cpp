@@ -86,15 +86,17 @@ std::optional<Source> bandedSource(const QByteArray& bytes) {
 // both), stopped and joined on every way out of the band loop.
 class DecoderThread {
   public:
-    DecoderThread(const QByteArray& bytes, const Source& source, rowbands::Handover<QImage>& queue)
+    // With `greyBands`, a grey picture's bands go on as the decoder lays them.
+    DecoderThread(const QByteArray& bytes, const Source& source, bool greyBands,
+                  rowbands::Handover<QImage>& queue)
         : m_queue(queue) {
         const cancellation::Token* token = cancellation::current();
-        m_thread = std::thread([&bytes, &source, &queue, token] {
+        m_thread = std::thread([&bytes, &source, greyBands, &queue, token] {
             const cancellation::Scope scope(token);
             // The band is laid in the working format on the decoder's side: the encoder's thread
             // is the one that bounds the road. A band that cannot be laid stops the decode.
-            const rowbands::TakeBand put = [&queue](QImage stored) {
-                QImage band = rowbands::toWorkingFormat(stored);
+            const rowbands::TakeBand put = [&queue, greyBands](QImage stored) {
+                QImage band = greyBands ? std::move(stored) : rowbands::toWorkingFormat(stored);
                 return !band.isNull() && queue.put(std::move(band));
             };
             QString why;
@@ -120,10 +122,10 @@ class DecoderThread {
 
 // Decodes on a thread of its own into the encoder, through the resize to `target`; true when
 // every row of the file went in. Throws Cancelled, the decoder stopped, once the work is to stop.
-bool decodeInto(const QByteArray& bytes, const Source& source, QSize target,
+bool decodeInto(const QByteArray& bytes, const Source& source, QSize target, bool greyBands,
                 jpegcodec::BandEncoder& encoder, exifthumbnail::Rows* thumbnail) {
     rowbands::Handover<QImage> queue;
-    std::optional<DecoderThread> decoder(std::in_place, bytes, source, queue);
+    std::optional<DecoderThread> decoder(std::in_place, bytes, source, greyBands, queue);
     const QSize size = source.picture.size;
     const QImage::Format format =
         source.picture.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
@@ -145,10 +147,12 @@ bool decodeInto(const QByteArray& bytes, const Source& source, QSize target,
             for (int y = 0; y < band.height(); ++y)
                 resize->push(reinterpret_cast<const QRgb*>(band.constScanLine(y)));
         } else {
-            if (thumbnail) {
-                for (int y = 0; y < band.height(); ++y)
-                    thumbnail->add(reinterpret_cast<const QRgb*>(band.constScanLine(y)),
-                                   rows - band.height() + y);
+            for (int y = 0; thumbnail && y < band.height(); ++y) {
+                const int row = rows - band.height() + y;
+                if (greyBands)
+                    thumbnail->addGrey(band.constScanLine(y), row);
+                else
+                    thumbnail->add(reinterpret_cast<const QRgb*>(band.constScanLine(y)), row);
             }
             encoder.write(band);
         }
@@ -176,15 +180,19 @@ std::optional<Encoded> encodeBanded(const QString& path, const Plan& plan, Image
         target = *resized;
     }
     box.LoadMetadataOnly(bytes);
-    jpegcodec::BandEncoder encoder(target, plan.options);
     // The EXIF thumbnail is made of the rows as they pass, of the picture the encoder takes.
     std::optional<exifthumbnail::Rows> thumbnail;
     if (box.MetadataNeedsPixels())
         thumbnail.emplace(target, source->picture.alpha ? QImage::Format_ARGB32_Premultiplied
                                                         : QImage::Format_RGB32);
+    // A grey picture's rows go to the encoder and the thumbnail as they are decoded, one byte a
+    // pixel, unless the resize or a grey file wants them in colour: the encoder lays them into
+    // its planes without converting them.
+    const bool greyBands = source->picture.grey && target == size && !plan.options.grey;
+    jpegcodec::BandEncoder encoder(target, plan.options, greyBands);
     std::optional<Encoded> encoded;
-    if (!encoder.failed() &&
-        decodeInto(bytes, *source, target, encoder, thumbnail ? &*thumbnail : nullptr)) {
+    if (!encoder.failed() && decodeInto(bytes, *source, target, greyBands, encoder,
+                                        thumbnail ? &*thumbnail : nullptr)) {
         QString error;
         const QByteArray jpeg = encoder.finish(&error);
         cancellation::throwIfRequested();

@@ -554,6 +554,70 @@ TEST_F(BandedSaveTest, EveryLayoutOfPngAndTiffWritesTheWholeRoadsBytes) {
     }
 }
 
+// The first chunk of `type` in the PNG `from`, whole (length, type, data, CRC); empty when none.
+QByteArray chunkOf(const QByteArray& from, const char* type) {
+    for (qsizetype at = 8; at + 12 <= from.size();) {
+        const auto* p = reinterpret_cast<const uchar*>(from.constData()) + at;
+        const qsizetype length = qsizetype(quint32(p[0]) << 24 | quint32(p[1]) << 16 |
+                                           quint32(p[2]) << 8 | quint32(p[3]));
+        if (from.mid(at + 4, 4) == type)
+            return from.mid(at, length + 12);
+        at += length + 12;
+    }
+    return {};
+}
+
+// Grey pictures go into the encoder one byte a pixel, and 8-bit RGB strips are decoded a strip at
+// a time: pictures of one pixel, of a width or height just off the encoder's blocks, and tiles
+// taller than a band (cut into bands down to a single row) still write the whole road's bytes,
+// a grey one's EXIF thumbnail included.
+TEST_F(BandedSaveTest, OddSizesOfGreyPngAndRgbTiffWriteTheWholeRoadsBytes) {
+    QByteArray exif;
+    {
+        ImageBox box;
+        ASSERT_TRUE(box.LoadFile(testsupport::dataPath(QStringLiteral("camera-canon-a80.jpg"))));
+        ASSERT_TRUE(box.ResizeTo(40, 30));
+        ASSERT_TRUE(box.SaveFile(path(QStringLiteral("exif-source.png"))));
+        exif = chunkOf(readAll(path(QStringLiteral("exif-source.png"))), "eXIf");
+        ASSERT_FALSE(exif.isEmpty());
+    }
+    QStringList names;
+    const QSize sizes[] = {{1, 1}, {5, 3}, {6, 17}, {17, 16}, {31, 33}, {130, 47}};
+    for (const QSize size : sizes) {
+        const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        const QImage rgb = picture(size, false);
+        QByteArray grey = pngOf(rgb, {PNG_COLOR_TYPE_GRAY, 8});
+        ASSERT_TRUE(writeAll(path(tag + QStringLiteral("-grey.png")), grey));
+        ASSERT_TRUE(writeAll(path(tag + QStringLiteral("-grey-exif.png")), grey.insert(33, exif)));
+        ASSERT_TRUE(writeTiff(path(tag + QStringLiteral("-strips.tif")), rgb, {PHOTOMETRIC_RGB, 8}));
+        names << tag + QStringLiteral("-grey.png") << tag + QStringLiteral("-grey-exif.png")
+              << tag + QStringLiteral("-strips.tif");
+    }
+    // 64-row tiles across a width whose bands hold 63 rows: bands of 63 rows and of one.
+    ASSERT_TRUE(writeTiff(path(QStringLiteral("wide-tiles.tif")), picture({4100, 70}, false),
+                          {PHOTOMETRIC_RGB, 8, false, COMPRESSION_ADOBE_DEFLATE, true}));
+    names << QStringLiteral("wide-tiles.tif");
+    for (const bool progressive : {false, true}) {
+        modINI::gSetup.BatchSaveSettings.Progressive = progressive ? 1 : 0;
+        QStandardItemModel tasks;
+        const auto whole = run(names, tasks, false);
+        const auto banded = run(names, tasks, true);
+        ASSERT_EQ(whole.size(), std::size_t(names.size()));
+        for (const auto& [name, bytes] : whole)
+            EXPECT_TRUE(banded.count(name) && banded.at(name) == bytes)
+                << (progressive ? "progressive: " : "") << name.toStdString();
+        ImageBox written;
+        ASSERT_TRUE(written.LoadFile(path(QStringLiteral("banded/130x47-grey-exif.jpg"))));
+        EXPECT_TRUE(written.MetadataNeedsPixels()) << "the thumbnail is kept";
+    }
+    const auto plan = bandedsave::planFor({}, FirstRowFold(), true, {85, false, false});
+    ASSERT_TRUE(plan);
+    for (const QString& name : names) {
+        ImageBox box;
+        EXPECT_TRUE(bandedsave::encode(path(name), *plan, box).has_value()) << name.toStdString();
+    }
+}
+
 // A file found wrong only once the rows before the fault are encoded (its end missing, its data
 // damaged, rewritten by another program while read) is refused by the road; the whole road then
 // reads it anew, fails its photo with the reason, and nothing is written for it.

@@ -20,8 +20,10 @@ namespace jpegcodec {
 class BandEncoder {
   public:
     // A picture of `size`. Fails at once (see failed()) for a size a JPEG cannot hold, or while
-    // the library is tuned by its environment variables, which encode would follow.
-    BandEncoder(QSize size, const EncodeOptions& options);
+    // the library is tuned by its environment variables, which encode would follow. With
+    // `greyRows`, every band comes as Format_Grayscale8, the rows of a grey picture: the file is
+    // the one encode makes of the same picture in Format_RGB32.
+    BandEncoder(QSize size, const EncodeOptions& options, bool greyRows = false);
     ~BandEncoder();
     BandEncoder(const BandEncoder&) = delete;
     BandEncoder& operator=(const BandEncoder&) = delete;

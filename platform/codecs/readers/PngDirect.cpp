@@ -120,6 +120,19 @@ bool askForBgra(png_structp png, png_infop info, const Header& header) {
     return png_get_rowbytes(png, info) == std::size_t(header.width) * 4;
 }
 
+// A grey file without a transparent grey, whose bands are handed out as one grey byte a pixel:
+// the value askForBgra would give each of the pixel's three colours.
+bool bandsInGrey(const Header& header) {
+    return header.colorType == PNG_COLOR_TYPE_GRAY && !header.transparentColour;
+}
+
+bool askForGrey(png_structp png, png_infop info, const Header& header) {
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_read_update_info(png, info);
+    return png_get_rowbytes(png, info) == std::size_t(header.width);
+}
+
 // Reads the rows as askForBgra lays them, minor errors let through. The general decoder reads an
 // 8-bit RGB or RGBA file the same way (as BGR or BGRA) before its conversion adds the filler. The
 // rows go into `rows`, or through the courier when there is one.
@@ -360,7 +373,7 @@ bool streams(const Header& header) {
 bool startRows(png_structp png, png_infop info, const Header& header) {
     if (setjmp(png_jmpbuf(png)))
         return false;
-    if (!askForBgra(png, info, header))
+    if (!(bandsInGrey(header) ? askForGrey(png, info, header) : askForBgra(png, info, header)))
         return false;
     png_set_benign_errors(png, 1);
     return true;
@@ -404,7 +417,8 @@ std::optional<rowbands::Picture> bandedPicture(const QByteArray& bytes) {
     Header header;
     if (!openReader(reader, source, header) || !readsInBands(header))
         return std::nullopt;
-    return rowbands::Picture{QSize(int(header.width), int(header.height)), hasAlpha(header)};
+    return rowbands::Picture{QSize(int(header.width), int(header.height)), hasAlpha(header),
+                             bandsInGrey(header)};
 }
 
 bool decodeBands(const QByteArray& bytes, const rowbands::TakeBand& take, QString* why) {
@@ -419,7 +433,9 @@ bool decodeBands(const QByteArray& bytes, const rowbands::TakeBand& take, QStrin
         return pngstream::decodeBands(bytes, take, why);
     // Every other kind through libpng, with decode's own settings: the same pixels.
     const int width = int(header.width), height = int(header.height);
-    const QImage::Format format = hasAlpha(header) ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    const QImage::Format format = bandsInGrey(header) ? QImage::Format_Grayscale8
+                                  : hasAlpha(header)  ? QImage::Format_ARGB32
+                                                      : QImage::Format_RGB32;
     const auto damaged = [why] {
         *why = QStringLiteral("the PNG data is damaged or ends early");
         return false;

@@ -38,7 +38,8 @@ std::optional<rowbands::Picture> bandedPicture(const QByteArray& bytes);
 
 // The rows of such a PNG in bands, top to bottom, the same pixels decode gives once
 // rowbands::toWorkingFormat has them: 8-bit RGB or RGBA without a transparent colour through
-// pngstream's two threads, every other kind through libpng row by row. False, with the reason,
+// pngstream's two threads, every other kind through libpng row by row (a grey one without a
+// transparent grey as one byte a pixel, rowbands::Picture::grey). False, with the reason,
 // when the file is refused or damaged (the rows before the fault may have been handed out) or
 // `take` stops it.
 bool decodeBands(const QByteArray& bytes, const rowbands::TakeBand& take, QString* why);

@@ -24,6 +24,7 @@ QImage toWorkingFormat(const QImage& stored) {
         break;
     }
     const bool alpha = stored.format() == QImage::Format_RGBA8888;
+    const bool grey = stored.format() == QImage::Format_Grayscale8;
     QImage band(stored.size(), alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (band.isNull())
         return band;
@@ -31,7 +32,10 @@ QImage toWorkingFormat(const QImage& stored) {
     for (int y = 0; y < stored.height(); ++y) {
         const uchar* from = stored.constScanLine(y);
         auto* to = reinterpret_cast<QRgb*>(band.scanLine(y));
-        if (alpha) {
+        if (grey) {
+            for (int x = 0; x < width; ++x)
+                to[x] = qRgb(from[x], from[x], from[x]);
+        } else if (alpha) {
             for (int x = 0; x < width; ++x, from += 4)
                 to[x] = qPremultiply(qRgba(from[0], from[1], from[2], from[3]));
         } else {

@@ -15,11 +15,13 @@ namespace rowbands {
 struct Picture {
     QSize size;
     bool alpha = false; // with an alpha channel
+    bool grey = false;  // grey without alpha: its bands come as Format_Grayscale8
 };
 
 // Takes the next band (as wide as the picture, a few rows high) in the order of the rows, as the
-// decoder lays them: Format_RGB888, Format_RGBX8888 or Format_RGB32; with alpha, Format_RGBA8888
-// or Format_ARGB32 (alpha apart from the colours) or Format_RGBA8888_Premultiplied.
+// decoder lays them: Format_RGB888, Format_RGBX8888, Format_RGB32 or, for a grey picture,
+// Format_Grayscale8; with alpha, Format_RGBA8888 or Format_ARGB32 (alpha apart from the colours)
+// or Format_RGBA8888_Premultiplied.
 // False stops the decode. The band's conversion (toWorkingFormat) is the taker's, on the thread
 // that calls it: a decoder of two threads calls it from the one that does not inflate.
 using TakeBand = std::function<bool(QImage band)>;

@@ -84,6 +84,28 @@ void Rows::add(const QRgb* line, int y) {
     }
 }
 
+void Rows::addGrey(const uchar* line, int y) {
+    if (m_kept.isNull())
+        return;
+    if (!m_coarse) {
+        if (y < m_kept.height()) {
+            auto* to = reinterpret_cast<QRgb*>(m_kept.scanLine(y));
+            for (int x = 0; x < m_kept.width(); ++x)
+                to[x] = qRgb(line[x], line[x], line[x]);
+        }
+        return;
+    }
+    for (std::size_t kept = 0; kept < m_rows.size(); ++kept) {
+        if (m_rows[kept] != y)
+            continue;
+        auto* to = reinterpret_cast<QRgb*>(m_kept.scanLine(int(kept)));
+        for (std::size_t x = 0; x < m_columns.size(); ++x) {
+            const uchar v = line[m_columns[x]];
+            to[x] = qRgb(v, v, v);
+        }
+    }
+}
+
 QByteArray Rows::finish(bool grey) const {
     if (m_kept.isNull())
         return {};

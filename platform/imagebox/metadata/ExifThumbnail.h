@@ -22,6 +22,8 @@ class Rows {
     Rows(QSize size, QImage::Format format);
     // Row y of the picture, in order from the top.
     void add(const QRgb* line, int y);
+    // Row y of a grey picture, one byte a pixel: the same as its Format_RGB32 row.
+    void addGrey(const uchar* line, int y);
     // The thumbnail once every row was added; empty when memory ran out.
     QByteArray finish(bool grey) const;
 
