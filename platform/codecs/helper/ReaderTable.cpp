@@ -56,43 +56,46 @@ constexpr FormatRow kLibraryAlone{"other"_L1, FIF_UNKNOWN,        kUnsniffed,   
 // In the order LoadPic tests its lists: the rarer formats DevIL reads, JPEG 2000, the metafiles,
 // then what Qt's readers take first once the library has typed the content.
 constexpr std::array kExtensions{
-    ExtensionRow{"psp"_L1, Route::DevIL, false, false},
-    ExtensionRow{"pic"_L1, Route::DevIL, false, false},
-    ExtensionRow{"pix"_L1, Route::DevIL, false, false},
-    ExtensionRow{"pxr"_L1, Route::DevIL, false, false},
-    ExtensionRow{"raw"_L1, Route::DevIL, false, false},
-    ExtensionRow{"dcx"_L1, Route::DevIL, false, false},
-    ExtensionRow{"lif"_L1, Route::DevIL, false, false},
-    ExtensionRow{"wal"_L1, Route::DevIL, false, false},
-    ExtensionRow{"mdl"_L1, Route::DevIL, false, false},
-    ExtensionRow{"oil"_L1, Route::DevIL, false, false},
-    ExtensionRow{"lmp"_L1, Route::DevIL, false, false},
-    ExtensionRow{"sgi"_L1, Route::DevIL, false, false},
-    ExtensionRow{"bw"_L1, Route::DevIL, false, false},
-    ExtensionRow{"rgb"_L1, Route::DevIL, false, false},
-    ExtensionRow{"rgba"_L1, Route::DevIL, false, false},
-    ExtensionRow{"act"_L1, Route::DevIL, false, false},
-    ExtensionRow{"pal"_L1, Route::DevIL, false, false},
-    ExtensionRow{"pbm"_L1, Route::DevIL, false, false},
-    ExtensionRow{"pgm"_L1, Route::DevIL, false, false},
-    ExtensionRow{"ppm"_L1, Route::DevIL, false, false},
-    ExtensionRow{"mng"_L1, Route::DevIL, false, false},
-    ExtensionRow{"jp2"_L1, Route::Jpeg2000, false, false},
-    ExtensionRow{"j2k"_L1, Route::Jpeg2000, false, false},
-    ExtensionRow{"jpc"_L1, Route::Jpeg2000, false, false},
-    ExtensionRow{"emf"_L1, Route::GdiPlus, true, false},
-    ExtensionRow{"wmf"_L1, Route::GdiPlus, true, false},
-    ExtensionRow{"tiff"_L1, Route::None, true, true},
-    ExtensionRow{"tif"_L1, Route::None, true, true},
-    ExtensionRow{"gif"_L1, Route::None, true, false},
-    ExtensionRow{"jpeg"_L1, Route::None, true, true},
-    ExtensionRow{"jpg"_L1, Route::None, true, true},
-    ExtensionRow{"jpe"_L1, Route::None, true, false},
-    ExtensionRow{"png"_L1, Route::None, true, false},
-    ExtensionRow{"bmp"_L1, Route::None, true, false},
+    ExtensionRow{"psp"_L1, Route::DevIL, false, false, false},
+    ExtensionRow{"pic"_L1, Route::DevIL, false, false, false},
+    ExtensionRow{"pix"_L1, Route::DevIL, false, false, false},
+    ExtensionRow{"pxr"_L1, Route::DevIL, false, false, false},
+    ExtensionRow{"raw"_L1, Route::DevIL, false, false, false},
+    ExtensionRow{"dcx"_L1, Route::DevIL, false, false, false},
+    ExtensionRow{"lif"_L1, Route::DevIL, false, false, false},
+    ExtensionRow{"wal"_L1, Route::DevIL, false, false, false},
+    ExtensionRow{"mdl"_L1, Route::DevIL, false, false, false},
+    ExtensionRow{"oil"_L1, Route::DevIL, false, false, false},
+    ExtensionRow{"lmp"_L1, Route::DevIL, false, false, false},
+    ExtensionRow{"sgi"_L1, Route::DevIL, false, false, false},
+    ExtensionRow{"bw"_L1, Route::DevIL, false, false, false},
+    ExtensionRow{"rgb"_L1, Route::DevIL, false, false, false},
+    ExtensionRow{"rgba"_L1, Route::DevIL, false, false, false},
+    ExtensionRow{"act"_L1, Route::DevIL, false, false, false},
+    ExtensionRow{"pal"_L1, Route::DevIL, false, false, false},
+    ExtensionRow{"pbm"_L1, Route::DevIL, false, false, false},
+    ExtensionRow{"pgm"_L1, Route::DevIL, false, false, false},
+    ExtensionRow{"ppm"_L1, Route::DevIL, false, false, false},
+    ExtensionRow{"mng"_L1, Route::DevIL, false, false, false},
+    ExtensionRow{"jp2"_L1, Route::Jpeg2000, false, false, false},
+    ExtensionRow{"j2k"_L1, Route::Jpeg2000, false, false, false},
+    ExtensionRow{"jpc"_L1, Route::Jpeg2000, false, false, false},
+    ExtensionRow{"emf"_L1, Route::GdiPlus, true, false, false},
+    ExtensionRow{"wmf"_L1, Route::GdiPlus, true, false, false},
+    ExtensionRow{"tiff"_L1, Route::None, true, true, true},
+    ExtensionRow{"tif"_L1, Route::None, true, true, true},
+    ExtensionRow{"gif"_L1, Route::None, true, false, true},
+    ExtensionRow{"jpeg"_L1, Route::None, true, true, true},
+    ExtensionRow{"jpg"_L1, Route::None, true, true, true},
+    ExtensionRow{"jpe"_L1, Route::None, true, false, false},
+    ExtensionRow{"png"_L1, Route::None, true, false, true},
+    ExtensionRow{"bmp"_L1, Route::None, true, false, true},
     // A PCX picture of a kind the library does not know for one (2 or 4 bits in one plane) is
     // read by our own reader, by its name.
-    ExtensionRow{"pcx"_L1, Route::FreeImage, false, false},
+    ExtensionRow{"pcx"_L1, Route::FreeImage, false, false, true},
+    // Not one of LoadPic's lists: the library reads it, typed or not, and the image box reads it
+    // for the batch.
+    ExtensionRow{"psd"_L1, Route::None, false, false, true},
 };
 
 const ExtensionRow* extensionRow(QStringView extension) {
@@ -156,6 +159,11 @@ FirstPicture firstPicture(int type, int nameType, QStringView extension) {
 bool previewInBox(QStringView extension) {
     const ExtensionRow* row = extensionRow(extension);
     return row && row->previewInBox;
+}
+
+bool boxReads(QStringView extension) {
+    const ExtensionRow* row = extensionRow(extension);
+    return row && row->boxReads;
 }
 
 } // namespace readertable

@@ -88,6 +88,8 @@ struct ExtensionRow {
                        // FreeImage (formats without a signature, and PCX kinds the library misses)
     bool typedByQt;    // the content is typed: Qt's readers first (else the library alone)
     bool previewInBox; // the preview hands the file to the image box, whatever it holds
+    bool boxReads;     // the batch and the packages load it into the image box itself; the
+                       // general picture loader (LoadPic) reads every other file for them
 };
 
 std::span<const FormatRow> formatRows();
@@ -115,5 +117,8 @@ FirstPicture firstPicture(int type, int nameType, QStringView extension);
 
 // Whether the preview hands a file of this extension (any case) to the image box.
 bool previewInBox(QStringView extension);
+
+// Whether the batch and the packages hand a file of this extension (any case) to the image box.
+bool boxReads(QStringView extension);
 
 } // namespace readertable
