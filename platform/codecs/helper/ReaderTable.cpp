@@ -31,27 +31,28 @@ using enum FirstPicture;
 
 constexpr std::array kFormats{
     FormatRow{"JPEG"_L1, FIF_JPEG, kJpegSignatures, WholeBytes, kNone, FirstPicture::Jpeg,
-              BoxReader::Jpeg, BatchRead::FirstRowFolded, false, false},
+              BoxReader::Jpeg, BatchRead::FirstRowFolded, BandReader::None, false},
     FormatRow{"PNG"_L1, FIF_PNG, kPngSignatures, Header, kPngReaders, FirstPicture::Png,
-              BoxReader::General, BatchRead::Box, true, false},
+              BoxReader::General, BatchRead::Box, BandReader::Png, false},
     FormatRow{"TIFF"_L1, FIF_TIFF, kTiffSignatures, Header, kNone, Other, BoxReader::TiffPages,
-              BatchRead::Box, true, false},
+              BatchRead::Box, BandReader::TiffPage, false},
     FormatRow{"BMP"_L1, FIF_BMP, kUnsniffed, Header, kBmpReaders, Other, BoxReader::General,
-              BatchRead::Box, false, true},
+              BatchRead::Box, BandReader::None, true},
     FormatRow{"TGA"_L1, FIF_TARGA, kUnsniffed, Header, kTgaReaders, Other, BoxReader::General,
-              BatchRead::Box, false, false},
+              BatchRead::Box, BandReader::None, false},
     FormatRow{"PCX"_L1, FIF_PCX, kUnsniffed, Header, kPcxReaders, Other, BoxReader::General,
-              BatchRead::Box, false, false},
+              BatchRead::Box, BandReader::None, false},
     FormatRow{"WebP"_L1, FIF_WEBP, kUnsniffed, Header, kWebpReaders, Other, BoxReader::General,
-              BatchRead::Box, false, false},
+              BatchRead::Box, BandReader::None, false},
     FormatRow{"JPEG 2000"_L1, FIF_JP2, kUnsniffed, Header, kNone, FirstPicture::Jpeg2000,
-              BoxReader::General, BatchRead::Box, false, false},
+              BoxReader::General, BatchRead::Box, BandReader::None, false},
     FormatRow{"JPEG 2000 codestream"_L1, FIF_J2K, kUnsniffed, Header, kNone, FirstPicture::Jpeg2000,
-              BoxReader::General, BatchRead::Box, false, false},
+              BoxReader::General, BatchRead::Box, BandReader::None, false},
 };
 
-constexpr FormatRow kLibraryAlone{"other"_L1, FIF_UNKNOWN,        kUnsniffed,     Header, kNone,
-                                  Other,      BoxReader::General, BatchRead::Box, false,  false};
+constexpr FormatRow kLibraryAlone{
+    "other"_L1, FIF_UNKNOWN,        kUnsniffed,     Header,           kNone,
+    Other,      BoxReader::General, BatchRead::Box, BandReader::None, false};
 
 // In the order LoadPic tests its lists: the rarer formats DevIL reads, JPEG 2000, the metafiles,
 // then what Qt's readers take first once the library has typed the content.

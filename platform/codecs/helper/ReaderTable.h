@@ -8,7 +8,8 @@
 // of our own readers are offered it before the library (each takes the layouts it reads and
 // leaves the rest to the library), which reader gives the preview's first picture, which decoder
 // the image box uses, and whether the batch may read it ahead with its first row folded in or
-// send it down the banded road (whose own check then decides for the one file).
+// send it down the banded road, and with which reader (whose own check then decides for the one
+// file).
 //
 // Adding a layout is one reader and its place in a row; adding a format is one row.
 #include <QByteArrayView>
@@ -64,6 +65,13 @@ enum class BatchRead {
     FirstRowFolded, // read ahead, the first row's shrink or quarter turn folded into the decode
 };
 
+// The reader whose rows the batch's banded road takes in bands, as they are decoded.
+enum class BandReader {
+    None,     // the banded road is not asked: the whole road reads every file of the format
+    Png,      // our PNG reader
+    TiffPage, // the first page, by our TIFF reader
+};
+
 // Format rows: `type` is the general library's type of the content; `signatures` the bytes a file
 // of it begins with, where our own roads know it by them before the library types it.
 struct FormatRow {
@@ -75,7 +83,7 @@ struct FormatRow {
     FirstPicture firstPicture;
     BoxReader box;
     BatchRead batch;
-    bool banded; // the banded road is asked (RGB rows handed out in bands)
+    BandReader banded; // the banded road's reader; its own check then decides for the one file
     // Our own readers read it before Qt's on LoadPic's Qt route too: Qt's BMP reader widens
     // colour masks by shifting (a 5-bit white shows 248), where the box's picture is exact.
     bool ownBeforeQt;

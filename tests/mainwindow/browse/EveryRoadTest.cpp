@@ -802,7 +802,7 @@ TEST(EveryRoad, EveryRowOfTheReaderTableGivesOnePictureOnEveryRoad) {
                 << fixtures::dumpName(road.picture, "table-row-shrunk");
         }
 
-        if (row.banded) {
+        if (row.banded != readertable::BandReader::None) {
             ImageBox metadata;
             const std::optional<bandedsave::Encoded> encoded =
                 bandedsave::encode(file.path, bandedsave::Plan{}, metadata);
