@@ -1,7 +1,6 @@
 #include "BandedSave.h"
 
 #include "Cancellation.h"
-#include "metadata/ExifThumbnail.h"
 #include "Geometry.h"
 #include "ImageBox.h"
 #include "ImageClaim.h"
@@ -9,8 +8,10 @@
 #include "JpegBandEncoder.h"
 #include "MappedFile.h"
 #include "PngDirect.h"
+#include "ReaderTable.h"
 #include "RegularFile.h"
 #include "TiffCodec.h"
+#include "metadata/ExifThumbnail.h"
 
 #include <QFile>
 #include <atomic>
@@ -60,26 +61,41 @@ class BandGatherer {
 
 // The picture the file's own reader hands out in bands, when it is one for this road.
 struct Source {
-    bool png = false;
+    readertable::BandReader reader = readertable::BandReader::None;
     rowbands::Picture picture;
 };
 
+// The reader the table of readers gives this road for a file beginning with `head`; None for a
+// format the road does not take.
+readertable::BandReader bandReaderOf(QByteArrayView head) {
+    const readertable::FormatRow* row = readertable::rowOfSignature(head);
+    return row ? row->banded : readertable::BandReader::None;
+}
+
 // The picture of a file that takes this road; nullopt for one that goes the whole road.
 std::optional<Source> bandedSource(const QByteArray& bytes) {
-    // A file the claim check refuses, and a photo its orientation turns (it is turned whole).
-    if (imageclaim::refusal(bytes).refused() || imageorientation::read(bytes, 1) != 1)
-        return std::nullopt;
     Source source;
-    source.png = bytes.startsWith(QByteArrayLiteral("\x89PNG\r\n\x1a\n"));
-    std::optional<rowbands::Picture> picture;
-    if (source.png)
-        picture = pngdirect::bandedPicture(bytes);
-    else if (tiffcodec::looksLikeTiff(bytes))
-        picture = tiffcodec::bandedPicture(bytes, 1);
+    source.reader = bandReaderOf(bytes);
+    // A format the road does not take, a file the claim check refuses, and a photo its
+    // orientation turns (it is turned whole).
+    if (source.reader == readertable::BandReader::None || imageclaim::refusal(bytes).refused() ||
+        imageorientation::read(bytes, 1) != 1)
+        return std::nullopt;
+    const std::optional<rowbands::Picture> picture = source.reader == readertable::BandReader::Png
+                                                         ? pngdirect::bandedPicture(bytes)
+                                                         : tiffcodec::bandedPicture(bytes, 1);
     if (!picture || qint64(picture->size.width()) * picture->size.height() < g_leastPixels.load())
         return std::nullopt;
     source.picture = *picture;
     return source;
+}
+
+// Hands the rows of the source's picture to `put` in bands; true when every row went.
+bool decodeBands(const QByteArray& bytes, const Source& source, const rowbands::TakeBand& put,
+                 QString* why) {
+    return source.reader == readertable::BandReader::Png
+               ? pngdirect::decodeBands(bytes, put, why)
+               : tiffcodec::decodeBands(bytes, 1, put, why);
 }
 
 // The decoder's thread, working for the same work as the thread that starts it (a Cancel stops
@@ -101,8 +117,7 @@ class DecoderThread {
             };
             QString why;
             try {
-                queue.close(source.png ? pngdirect::decodeBands(bytes, put, &why)
-                                       : tiffcodec::decodeBands(bytes, 1, put, &why));
+                queue.close(decodeBands(bytes, source, put, &why));
             } catch (...) {
                 queue.close(false); // no memory or no thread to be had: the whole road reads it
             }
@@ -164,7 +179,9 @@ bool decodeInto(const QByteArray& bytes, const Source& source, QSize target, boo
 
 std::optional<Encoded> encodeBanded(const QString& path, const Plan& plan, ImageBox& box) {
     QFile file;
-    if (!regularfile::open(file, path) || file.size() > kMaxFileBytes)
+    // A format the road does not take is known by its first bytes, before the file is read.
+    if (!regularfile::open(file, path) || file.size() > kMaxFileBytes ||
+        bandReaderOf(file.peek(8)) == readertable::BandReader::None)
         return std::nullopt;
     const mappedfile::Contents contents = mappedfile::readWhole(file);
     const QByteArray& bytes = contents.bytes;

@@ -4,11 +4,12 @@
 // decoded, so that the picture is never whole in memory, and the decode of one band overlaps the
 // encode of the one before. The file written is the one the whole road writes, byte for byte.
 //
-// Only what the road can carry takes it (takesBands): a PNG or a TIFF page that its own reader
-// hands out row by row, stored upright, large; an EXIF thumbnail is made of the rows as they
-// pass. Every other photo, and any photo the road finds anything wrong with (damaged, ending
-// early, changed while it was read), goes the whole road, which reads it anew and tells what is
-// wrong. Nothing is written here: the caller writes the file whole once the photo is done.
+// Only what the road can carry takes it (takesBands): a file of a format the table of readers
+// gives this road a reader for (a PNG, a TIFF's first page) that the reader hands out row by row,
+// stored upright, large; an EXIF thumbnail is made of the rows as they pass. Every other photo,
+// and any photo the road finds anything wrong with (damaged, ending early, changed while it was
+// read), goes the whole road, which reads it anew and tells what is wrong. Nothing is written
+// here: the caller writes the file whole once the photo is done.
 #include "BatchSource.h"
 #include "JpegCodec.h"
 #include "TaskRecord.h"

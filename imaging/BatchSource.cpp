@@ -12,7 +12,6 @@
 #include "modFileSystem.h"
 #include "modKindrel.h"
 #include "modProcessTasks.h"
-#include "modVessaro.h"
 
 #include <QAbstractItemModel>
 #include <QFile>
@@ -123,7 +122,7 @@ bool LoadedSource::loadInto(ImageBox& box, bool tasksWillRun, QString* problem) 
 
 bool fncLoadBatchImage(LoadedSource& loaded, const QString& path, ImageBox& box, bool tasksWillRun,
                        QString* problem, QImage* picture) {
-    if (modVessaro::fncIsBoxFormat(modFileSystem::fncGetFileExtension(path).toLower()))
+    if (readertable::boxReads(modFileSystem::fncGetFileExtension(path)))
         return loaded.loadInto(box, tasksWillRun, problem);
     int w = 0, h = 0;
     QString why;

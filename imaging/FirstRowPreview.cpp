@@ -2,10 +2,10 @@
 
 #include "BatchSource.h"
 #include "ImageBox.h"
+#include "ReaderTable.h"
 #include "TaskListRows.h"
 #include "modFileSystem.h"
 #include "modProcessTasks.h"
-#include "modVessaro.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -41,8 +41,7 @@ KeptPicture& kept() {
 // it does not. Reads no file.
 std::optional<FirstRowFold> foldOf(const QString& path, const TaskRecord& first, QSize shownSize,
                                    QStandardItemModel& list) {
-    if (path.isEmpty() ||
-        !modVessaro::fncIsBoxFormat(modFileSystem::fncGetFileExtension(path).toLower()))
+    if (path.isEmpty() || !readertable::boxReads(modFileSystem::fncGetFileExtension(path)))
         return std::nullopt;
     subAppendTaskRecord(list, first);
     const FirstRowFold fold = fncFirstRowFold(list);

@@ -15,6 +15,7 @@
 #include "ListRoles.h"
 #include "Parallel.h"
 #include "PixelMemory.h"
+#include "ReaderTable.h"
 #include "RegularFile.h"
 #include "SetupRecord.h"
 #include "TaskListRows.h"
@@ -415,7 +416,7 @@ void prepareInto(PreparedPhoto& result, const PhotoJob& job,
     // Load. A large PNG or TIFF whose list works row by row goes into the encoder in bands.
     // Sources the fast JPEG road does not decode here go through decoders with state of their
     // own, one photo at a time.
-    const bool boxFormat = fncIsBoxFormat(modFileSystem::fncGetFileExtension(job.path).toLower());
+    const bool boxFormat = readertable::boxReads(modFileSystem::fncGetFileExtension(job.path));
     const auto plan = bandedsave::planFor(taskRecords, fold, s.ProcessTasks == 1,
                                           {s.JPEGQuality, s.Progressive == 1, s.Grayscale != 0});
     const auto banded = boxFormat && plan && !namesNeedThePhoto(s)
@@ -560,14 +561,6 @@ qint64 estimatedDecodeBytes(const QString& path, const QByteArray& head, const F
 
 } // namespace
 
-bool fncIsBoxFormat(const QString& extension) {
-    static const QStringList formats{
-        QStringLiteral("tiff"), QStringLiteral("tif"), QStringLiteral("jpeg"),
-        QStringLiteral("jpg"),  QStringLiteral("psd"), QStringLiteral("bmp"),
-        QStringLiteral("pcx"),  QStringLiteral("gif"), QStringLiteral("png")};
-    return formats.contains(extension);
-}
-
 WorkerNeeds fncWorkerNeeds(const std::vector<TaskRecord>& taskRecords,
                            const std::vector<QString>& paths) {
     WorkerNeeds needs{false, false};
@@ -588,7 +581,7 @@ WorkerNeeds fncWorkerNeeds(const std::vector<TaskRecord>& taskRecords,
         }
     }
     for (const QString& path : paths)
-        if (!fncIsBoxFormat(modFileSystem::fncGetFileExtension(path).toLower()))
+        if (!readertable::boxReads(modFileSystem::fncGetFileExtension(path)))
             needs.fonts = true;
     return needs;
 }

@@ -26,10 +26,6 @@ class QAbstractItemModel;
 
 namespace modVessaro {
 
-// Whether the image box loads files of this extension (lower case, without the dot) itself; the
-// batch and the package builders take every other file through the general picture loader.
-bool fncIsBoxFormat(const QString& extension);
-
 // The shared facilities a run's workers may reach for, made ready on the GUI thread: the fonts
 // for the Text task and for what another picture's reader may draw (the watermark's picture, a
 // source outside the box formats), the frame artwork for the Mask, Frame and Shadow tasks. The

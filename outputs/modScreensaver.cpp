@@ -10,6 +10,7 @@
 #include "PackageTemplate.h"
 #include "Parallel.h"
 #include "PixelMemory.h"
+#include "ReaderTable.h"
 #include "ReplaceQuestion.h"
 #include "TaskListRows.h"
 #include "WholeWrite.h"
@@ -141,7 +142,7 @@ bool prepareJpeg(const PackageJob& job, const QString& sourcePath, int quality, 
         ImageBox& box = *job.box;
         box.ClearImage();
         const QString extension = modFileSystem::fncGetFileExtension(sourcePath).toLower();
-        if (modVessaro::fncIsBoxFormat(extension)) {
+        if (readertable::boxReads(extension)) {
             box.LoadFile(sourcePath);
         } else {
             int width = 0, height = 0;

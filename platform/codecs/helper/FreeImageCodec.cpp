@@ -462,33 +462,45 @@ DecodedImage unreadable(FREE_IMAGE_FORMAT fif, const QByteArray& bytes) {
                                                  : tr("The image cannot be read: %1").arg(words));
 }
 
-// What one of our own readers makes of the data; nullopt where it leaves the data to the library.
-std::optional<DecodedImage> readOwn(readertable::OwnReader reader, const QByteArray& bytes) {
+// One of our own readers: the check of a file's headers that chooses it, and its decode, which
+// gives nullopt where it leaves the data to the library after all (a file that does not hold what
+// its headers claim).
+struct OwnReaderCalls {
+    bool (*takes)(QByteArrayView head);
+    std::optional<DecodedImage> (*decode)(const QByteArray& bytes);
+};
+
+OwnReaderCalls callsOf(readertable::OwnReader reader) {
     switch (reader) {
     case readertable::OwnReader::Netpbm:
-        return simplereaders::decodeNetpbm(bytes);
+        return {simplereaders::takesNetpbm, simplereaders::decodeNetpbm};
     case readertable::OwnReader::BmpDirect:
-        return bmpdirect::decode(bytes);
+        return {bmpdirect::takes, bmpdirect::decode};
     case readertable::OwnReader::BmpRunLength:
-        return bmprunlength::decode(bytes);
+        return {bmprunlength::takes, bmprunlength::decode};
     case readertable::OwnReader::Tga:
-        return simplereaders::decodeTga(bytes);
+        return {simplereaders::takesTga, simplereaders::decodeTga};
     case readertable::OwnReader::Pcx:
-        return simplereaders::decodePcx(bytes);
+        return {simplereaders::takesPcx, simplereaders::decodePcx};
     case readertable::OwnReader::Webp:
-        return webpdirect::decode(bytes);
+        return {webpdirect::takes,
+                [](const QByteArray& bytes) { return webpdirect::decode(bytes); }};
     case readertable::OwnReader::Png:
-        return pngdirect::decode(bytes);
+        return {pngdirect::takes, pngdirect::decode};
     }
-    return std::nullopt;
+    return {[](QByteArrayView) { return false; }, nullptr};
 }
 
-// The first of the readers that takes the data.
+// The first of the readers that takes the data, chosen by its headers.
 std::optional<DecodedImage> readOwn(std::span<const readertable::OwnReader> readers,
                                     const QByteArray& bytes) {
-    for (const readertable::OwnReader reader : readers)
-        if (std::optional<DecodedImage> read = readOwn(reader, bytes))
+    for (const readertable::OwnReader reader : readers) {
+        const OwnReaderCalls calls = callsOf(reader);
+        if (!calls.takes(bytes))
+            continue;
+        if (std::optional<DecodedImage> read = calls.decode(bytes))
             return read;
+    }
     return std::nullopt;
 }
 

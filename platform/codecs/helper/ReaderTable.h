@@ -8,7 +8,8 @@
 // of our own readers are offered it before the library (each takes the layouts it reads and
 // leaves the rest to the library), which reader gives the preview's first picture, which decoder
 // the image box uses, and whether the batch may read it ahead with its first row folded in or
-// send it down the banded road (whose own check then decides for the one file).
+// send it down the banded road, and with which reader (whose own check then decides for the one
+// file).
 //
 // Adding a layout is one reader and its place in a row; adding a format is one row.
 #include <QByteArrayView>
@@ -64,6 +65,13 @@ enum class BatchRead {
     FirstRowFolded, // read ahead, the first row's shrink or quarter turn folded into the decode
 };
 
+// The reader whose rows the batch's banded road takes in bands, as they are decoded.
+enum class BandReader {
+    None,     // the banded road is not asked: the whole road reads every file of the format
+    Png,      // our PNG reader
+    TiffPage, // the first page, by our TIFF reader
+};
+
 // Format rows: `type` is the general library's type of the content; `signatures` the bytes a file
 // of it begins with, where our own roads know it by them before the library types it.
 struct FormatRow {
@@ -75,7 +83,7 @@ struct FormatRow {
     FirstPicture firstPicture;
     BoxReader box;
     BatchRead batch;
-    bool banded; // the banded road is asked (RGB rows handed out in bands)
+    BandReader banded; // the banded road's reader; its own check then decides for the one file
     // Our own readers read it before Qt's on LoadPic's Qt route too: Qt's BMP reader widens
     // colour masks by shifting (a 5-bit white shows 248), where the box's picture is exact.
     bool ownBeforeQt;
@@ -88,6 +96,8 @@ struct ExtensionRow {
                        // FreeImage (formats without a signature, and PCX kinds the library misses)
     bool typedByQt;    // the content is typed: Qt's readers first (else the library alone)
     bool previewInBox; // the preview hands the file to the image box, whatever it holds
+    bool boxReads;     // the batch and the packages load it into the image box itself; the
+                       // general picture loader (LoadPic) reads every other file for them
 };
 
 std::span<const FormatRow> formatRows();
@@ -115,5 +125,8 @@ FirstPicture firstPicture(int type, int nameType, QStringView extension);
 
 // Whether the preview hands a file of this extension (any case) to the image box.
 bool previewInBox(QStringView extension);
+
+// Whether the batch and the packages hand a file of this extension (any case) to the image box.
+bool boxReads(QStringView extension);
 
 } // namespace readertable

@@ -121,43 +121,41 @@ QString readMasks(const uchar* file, qint64 size, quint32 headerSize, quint32 co
     return {};
 }
 
+// Pixels read through colour masks: bit fields of 16 or 32 bits, or a plain 16-bit file.
+bool masked(quint16 bitsPerPixel, quint32 compression) {
+    return (compression == kBitFields || compression == kAlphaBitFields ||
+            (compression == kPlainRgb && bitsPerPixel == 16)) &&
+           (bitsPerPixel == 16 || bitsPerPixel == 32);
+}
+
+// Pixels of 24 or 32 bits stored as they lie.
+bool plain(quint16 bitsPerPixel, quint32 compression) {
+    return compression == kPlainRgb && (bitsPerPixel == 24 || bitsPerPixel == 32);
+}
+
 // The header of a file this reader takes, or why not. Every field is checked before it is used,
 // and the rows are checked to lie within the file (the last one may lack its padding), in 64-bit
 // arithmetic that cannot wrap: sides are bounded by 32 bits and the stride by 2^34.
 std::variant<Layout, Refused> readLayout(const uchar* file, qint64 size) {
-    if (size < kFileHeader + 40 || file[0] != 'B' || file[1] != 'M')
+    if (!takes(QByteArrayView(file, size)))
         return Refused{};
     const quint32 headerSize = qFromLittleEndian<quint32>(file + kFileHeader);
-    // The 40-byte info header and its later versions, which only add fields after it; the OS/2
-    // ones (12 and 64 bytes) lay out the same fields differently.
-    if (headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 &&
-        headerSize != 124)
-        return Refused{};
-    if (size < kFileHeader + qint64(headerSize))
-        return Refused{};
     const qint32 width = qint32(qFromLittleEndian<quint32>(file + 18));
     const qint32 height = qint32(qFromLittleEndian<quint32>(file + 22));
-    const quint16 planes = qFromLittleEndian<quint16>(file + 26);
     const quint16 bitsPerPixel = qFromLittleEndian<quint16>(file + 28);
     const quint32 compression = qFromLittleEndian<quint32>(file + 30);
-    if (width <= 0 || height == 0 || height == INT32_MIN || planes != 1)
-        return Refused{};
     Layout layout;
     layout.width = width;
     layout.height = height < 0 ? -height : height;
     layout.bottomUp = height > 0;
     layout.bitsPerPixel = bitsPerPixel;
     qint64 headersEnd = kFileHeader + headerSize;
-    const bool masked = compression == kBitFields || compression == kAlphaBitFields ||
-                        (compression == kPlainRgb && bitsPerPixel == 16);
-    if (masked && (bitsPerPixel == 16 || bitsPerPixel == 32)) {
+    if (masked(bitsPerPixel, compression)) {
         if (QString why = readMasks(file, size, headerSize, compression, &headersEnd, &layout);
             !why.isEmpty())
             return Refused{why};
-    } else if (compression == kPlainRgb && (bitsPerPixel == 24 || bitsPerPixel == 32)) {
-        layout.kind = bitsPerPixel == 24 ? Pixels::Bgr : Pixels::Bgra;
     } else {
-        return Refused{};
+        layout.kind = bitsPerPixel == 24 ? Pixels::Bgr : Pixels::Bgra;
     }
     layout.pixels = qFromLittleEndian<quint32>(file + 10);
     layout.stride = (qint64(width) * bitsPerPixel + 31) / 32 * 4;
@@ -231,6 +229,29 @@ void readMaskedRow(const uchar* src, QRgb* dst, const Layout& layout, Alphas* al
 constexpr qint64 kCostPerPixel = 4;
 
 } // namespace
+
+bool takes(QByteArrayView head) {
+    const auto* file = reinterpret_cast<const uchar*>(head.data());
+    const qint64 size = head.size();
+    if (size < kFileHeader + 40 || file[0] != 'B' || file[1] != 'M')
+        return false;
+    const quint32 headerSize = qFromLittleEndian<quint32>(file + kFileHeader);
+    // The 40-byte info header and its later versions, which only add fields after it; the OS/2
+    // ones (12 and 64 bytes) lay out the same fields differently.
+    if (headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 &&
+        headerSize != 124)
+        return false;
+    if (size < kFileHeader + qint64(headerSize))
+        return false;
+    const qint32 width = qint32(qFromLittleEndian<quint32>(file + 18));
+    const qint32 height = qint32(qFromLittleEndian<quint32>(file + 22));
+    const quint16 planes = qFromLittleEndian<quint16>(file + 26);
+    const quint16 bitsPerPixel = qFromLittleEndian<quint16>(file + 28);
+    const quint32 compression = qFromLittleEndian<quint32>(file + 30);
+    if (width <= 0 || height == 0 || height == INT32_MIN || planes != 1)
+        return false;
+    return masked(bitsPerPixel, compression) || plain(bitsPerPixel, compression);
+}
 
 std::optional<DecodedImage> decode(const QByteArray& bytes) {
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "rows are laid in QImage's little-endian order");

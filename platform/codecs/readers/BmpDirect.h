@@ -9,6 +9,7 @@
 #include "DecodedImage.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <optional>
 
 namespace bmpdirect {
@@ -22,5 +23,10 @@ namespace bmpdirect {
 // all) or a picture beyond the bounds. nullopt when the file is not of that kind or does not hold
 // every row it claims: the general decoder then reads it and says why.
 std::optional<DecodedImage> decode(const QByteArray& bytes);
+
+// Whether the data beginning with `head` (its headers, or more) is of the kind above, by its
+// headers: decode reads it, refuses it with the cause, or leaves it to the general decoder when
+// the file does not hold every row.
+bool takes(QByteArrayView head);
 
 } // namespace bmpdirect

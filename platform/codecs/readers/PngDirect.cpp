@@ -298,9 +298,13 @@ QImage decodeReduced(const QByteArray& bytes, QSize covering) {
     return out;
 }
 
+bool takes(QByteArrayView head) {
+    return head.size() >= 8 && !png_sig_cmp(reinterpret_cast<png_const_bytep>(head.data()), 0, 8);
+}
+
 std::optional<DecodedImage> decode(const QByteArray& bytes) {
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "rows are read in QImage's little-endian order");
-    if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.constData()), 0, 8))
+    if (!takes(bytes))
         return std::nullopt;
     Stop stopped;
     Reader reader;

@@ -9,6 +9,7 @@
 #include "RowBands.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QImage>
 #include <QSize>
 #include <optional>
@@ -20,6 +21,10 @@ namespace pngdirect {
 // the bounds, or the damage libpng stopped on, named in the program's words (a checksum that
 // fails, corrupt compressed data, rows or data that end early). nullopt when the data is no PNG.
 std::optional<DecodedImage> decode(const QByteArray& bytes);
+
+// Whether the data beginning with `head` (its first 8 bytes, or more) is a PNG: every PNG is read
+// by decode, or refused with the cause.
+bool takes(QByteArrayView head);
 
 // The size its header gives; nullopt when the data is no PNG.
 std::optional<QSize> imageSize(const QByteArray& bytes);

@@ -48,6 +48,14 @@ bool opaque(const QImage& image) {
 
 } // namespace
 
+bool takes(QByteArrayView head) {
+    if (head.size() < 12 || !head.startsWith("RIFF") || head.sliced(8, 4) != "WEBP")
+        return false;
+    // The extended header's flags: 0x02 marks an animation.
+    constexpr char kAnimation = 0x02;
+    return head.size() < 21 || head.sliced(12, 4) != "VP8X" || (head[20] & kAnimation) == 0;
+}
+
 std::optional<DecodedImage> decode(const QByteArray& bytes, Alpha form) {
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN,
                   "pixels are laid in QImage's little-endian order");

@@ -6,6 +6,7 @@
 #include "DecodedImage.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <optional>
 
 namespace webpdirect {
@@ -20,5 +21,9 @@ enum class Alpha { Premultiplied, Straight };
 // or is corrupt. nullopt when the file is no still WebP picture. A file that declares alpha but
 // covers no pixel is Format_RGB32, as the library reads it.
 std::optional<DecodedImage> decode(const QByteArray& bytes, Alpha alpha = Alpha::Premultiplied);
+
+// Whether the data beginning with `head` (its first 21 bytes, or more) is a WebP file whose
+// extended header, where it has one, declares no animation.
+bool takes(QByteArrayView head);
 
 } // namespace webpdirect

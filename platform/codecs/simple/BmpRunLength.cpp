@@ -116,19 +116,26 @@ class Painter {
 
 } // namespace
 
-std::optional<DecodedImage> decode(const QByteArray& bytes) {
-    const auto* file = reinterpret_cast<const uchar*>(bytes.constData());
-    const qint64 size = bytes.size();
-    if (size < kFileHeader + 40 || file[0] != 'B' || file[1] != 'M')
-        return std::nullopt;
+bool takes(QByteArrayView head) {
+    const auto* file = reinterpret_cast<const uchar*>(head.data());
+    if (head.size() < kFileHeader + 40 || file[0] != 'B' || file[1] != 'M')
+        return false;
     const quint32 headerSize = qFromLittleEndian<quint32>(file + kFileHeader);
     if (headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 &&
         headerSize != 124)
+        return false;
+    const quint32 compression = qFromLittleEndian<quint32>(file + 30);
+    return compression == kRle8 || compression == kRle4;
+}
+
+std::optional<DecodedImage> decode(const QByteArray& bytes) {
+    if (!takes(bytes))
         return std::nullopt;
+    const auto* file = reinterpret_cast<const uchar*>(bytes.constData());
+    const qint64 size = bytes.size();
+    const quint32 headerSize = qFromLittleEndian<quint32>(file + kFileHeader);
     const quint32 compression = qFromLittleEndian<quint32>(file + 30);
     const quint16 bits = qFromLittleEndian<quint16>(file + 28);
-    if (compression != kRle8 && compression != kRle4)
-        return std::nullopt;
     if ((compression == kRle8 && bits != 8) || (compression == kRle4 && bits != 4))
         return DecodedImage::failure(
             tr("The image is damaged: its run-length codes are for %1 bits a pixel, its pixels "

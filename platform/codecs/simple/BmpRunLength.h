@@ -6,6 +6,7 @@
 #include "DecodedImage.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <optional>
 
 namespace bmprunlength {
@@ -15,5 +16,9 @@ namespace bmprunlength {
 // format does not allow for run-length codes), a palette or data that the file does not hold.
 // nullopt when the file is no run-length coded BMP of a Windows header.
 std::optional<DecodedImage> decode(const QByteArray& bytes);
+
+// Whether the data beginning with `head` (its headers, or more) is a run-length coded BMP of a
+// Windows header: the files decode reads or refuses with the cause.
+bool takes(QByteArrayView head);
 
 } // namespace bmprunlength

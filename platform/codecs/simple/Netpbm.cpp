@@ -78,13 +78,18 @@ quint32 scaled(qint64 value, qint64 max) {
 
 } // namespace
 
+bool takesNetpbm(QByteArrayView head) {
+    if (head.size() < 3 || head[0] != 'P' || !std::isspace(uchar(head[2])))
+        return false;
+    const char kind = head[1];
+    return kind == 'F' || kind == 'f' || (kind >= '1' && kind <= '6');
+}
+
 std::optional<DecodedImage> decodeNetpbm(const QByteArray& bytes) {
-    if (bytes.size() < 3 || bytes[0] != 'P' || !std::isspace(uchar(bytes[2])))
+    if (!takesNetpbm(bytes))
         return std::nullopt;
     const char kind = bytes[1];
     const bool pfm = kind == 'F' || kind == 'f';
-    if (!pfm && (kind < '1' || kind > '6'))
-        return std::nullopt;
     const bool bitmap = kind == '1' || kind == '4';
     const bool ascii = kind >= '1' && kind <= '3';
     const int channels = kind == '3' || kind == '6' || kind == 'F' ? 3 : 1;

@@ -23,19 +23,27 @@ constexpr int kBytesPerLine = 66;
 } // namespace
 
 // The kinds the general decoder refuses: 2 or 4 bits a pixel in one plane, 1 bit in 3 or 4
-// planes (each plane one bit of the pixel's index, the first the lowest). The colours are the
-// header's sixteen. Rows are run-length coded (a byte with its two top bits set counts the byte
-// after it) or stored as they are.
+// planes (each plane one bit of the pixel's index, the first the lowest).
+bool takesPcx(QByteArrayView head) {
+    if (head.size() < kHeader)
+        return false;
+    const auto* file = reinterpret_cast<const uchar*>(head.data());
+    const int bits = file[3];
+    const int planes = file[kPlanes];
+    const bool packed = planes == 1 && (bits == 2 || bits == 4);
+    const bool planar = bits == 1 && (planes == 3 || planes == 4);
+    return file[0] == kManufacturer && (packed || planar);
+}
+
+// The colours are the header's sixteen. Rows are run-length coded (a byte with its two top bits
+// set counts the byte after it) or stored as they are.
 std::optional<DecodedImage> decodePcx(const QByteArray& bytes) {
-    if (bytes.size() < kHeader)
+    if (!takesPcx(bytes))
         return std::nullopt;
     const auto* file = reinterpret_cast<const uchar*>(bytes.constData());
     const int bits = file[3];
     const int planes = file[kPlanes];
     const bool packed = planes == 1 && (bits == 2 || bits == 4);
-    const bool planar = bits == 1 && (planes == 3 || planes == 4);
-    if (file[0] != kManufacturer || (!packed && !planar))
-        return std::nullopt;
     const bool coded = file[2] == 1;
     const qint64 width =
         qint64(qFromLittleEndian<quint16>(file + 8)) - qFromLittleEndian<quint16>(file + 4) + 1;

@@ -8,6 +8,7 @@
 #include "DecodedImage.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <optional>
 
 namespace simplereaders {
@@ -17,5 +18,11 @@ namespace simplereaders {
 std::optional<DecodedImage> decodeNetpbm(const QByteArray& bytes);
 std::optional<DecodedImage> decodeTga(const QByteArray& bytes);
 std::optional<DecodedImage> decodePcx(const QByteArray& bytes);
+
+// Whether the reader takes a file beginning with `head` (its header, or more): the kinds above.
+// A file it takes may still be refused by its decode, with the cause.
+bool takesNetpbm(QByteArrayView head);
+bool takesTga(QByteArrayView head);
+bool takesPcx(QByteArrayView head);
 
 } // namespace simplereaders

@@ -22,19 +22,25 @@ constexpr int kRightOrigin = 0x10;
 
 } // namespace
 
-// Grey with alpha: two bytes a pixel, the grey first; run-length packets are a count byte (its
-// top bit set: one pixel repeated) followed by one pixel or by that many.
-std::optional<DecodedImage> decodeTga(const QByteArray& bytes) {
-    if (bytes.size() < kHeader)
-        return std::nullopt;
-    const auto* file = reinterpret_cast<const uchar*>(bytes.constData());
-    const int idLength = file[0];
+bool takesTga(QByteArrayView head) {
+    if (head.size() < kHeader)
+        return false;
+    const auto* file = reinterpret_cast<const uchar*>(head.data());
     const int colourMapType = file[1];
     const int type = file[2];
     const int depth = file[16];
-    const int descriptor = file[17];
-    if ((type != kGreyRaw && type != kGreyRunLength) || depth != 16 || colourMapType != 0)
+    return (type == kGreyRaw || type == kGreyRunLength) && depth == 16 && colourMapType == 0;
+}
+
+// Grey with alpha: two bytes a pixel, the grey first; run-length packets are a count byte (its
+// top bit set: one pixel repeated) followed by one pixel or by that many.
+std::optional<DecodedImage> decodeTga(const QByteArray& bytes) {
+    if (!takesTga(bytes))
         return std::nullopt;
+    const auto* file = reinterpret_cast<const uchar*>(bytes.constData());
+    const int idLength = file[0];
+    const int type = file[2];
+    const int descriptor = file[17];
     const int width = qFromLittleEndian<quint16>(file + 12);
     const int height = qFromLittleEndian<quint16>(file + 14);
     if (const QString tooLarge = imageops::checkImageSize(width, height); !tooLarge.isEmpty())

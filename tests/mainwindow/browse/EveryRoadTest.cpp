@@ -802,15 +802,20 @@ TEST(EveryRoad, EveryRowOfTheReaderTableGivesOnePictureOnEveryRoad) {
                 << fixtures::dumpName(road.picture, "table-row-shrunk");
         }
 
-        if (row.banded) {
-            ImageBox metadata;
-            const std::optional<bandedsave::Encoded> encoded =
-                bandedsave::encode(file.path, bandedsave::Plan{}, metadata);
-            ASSERT_TRUE(encoded);
+        // The banded road takes a file of a row that gives it a reader, and no other; what it
+        // encodes is what the whole road encodes of the box's picture.
+        ImageBox metadata;
+        const std::optional<bandedsave::Encoded> encoded =
+            bandedsave::encode(file.path, bandedsave::Plan{}, metadata);
+        ASSERT_EQ(encoded.has_value(), row.banded != readertable::BandReader::None);
+        if (encoded) {
             const QImage decoded = jpegcodec::decode(encoded->jpeg).image;
             ASSERT_EQ(decoded.size(), whole.size());
             EXPECT_LE(meanDifference(decoded, whole), 6.0)
                 << fixtures::dumpName(decoded, "table-row-banded");
+            QString error;
+            EXPECT_EQ(encoded->jpeg, jpegcodec::encode(whole, bandedsave::Plan{}.options, &error))
+                << error.toStdString();
         }
     }
     for (const readertable::FormatRow& row : readertable::formatRows())
