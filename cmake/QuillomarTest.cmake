@@ -40,9 +40,11 @@ function(q_test_group_executable folder labels out_var)
   # Lists passed as discovery PROPERTIES lose their separators on the way into CTest, so the
   # labels and the environment are set by a script CTest runs after it has read the tests.
   set(environment "QT_QPA_PLATFORM=${platform};SDL_AUDIODRIVER=dummy;QUILLOMAR_SCREENS=${CMAKE_BINARY_DIR}/screens;QUILLOMAR_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
+  # The time limit only catches a hang: under the sanitizers on a loaded two-core machine the
+  # heaviest cases (a batch over the camera corpus, every banded layout) take minutes.
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
   file(WRITE ${script} "foreach(test IN LISTS ${name}_TESTS)\n"
-      "  set_tests_properties(\"\${test}\" PROPERTIES TIMEOUT 300 LABELS \"${labels}\"\n"
+      "  set_tests_properties(\"\${test}\" PROPERTIES TIMEOUT 900 LABELS \"${labels}\"\n"
       "                      ENVIRONMENT \"${environment}\")\n"
       "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
