@@ -1,6 +1,7 @@
 // The batch save meeting damaged sources, sources reached by two paths and damaged metadata
 // templates: no photo of the user's is destroyed, and nothing damaged is counted as saved.
 #include "BasketItem.h"
+#include "DecoderHelper.h"
 #include "ImageBox.h"
 #include "ImageClaim.h"
 #include "ImagingFixtures.h"
@@ -26,11 +27,31 @@ namespace {
 
 using Outcome = BatchItemResult::Outcome;
 
-// How long, by the clock, a batch of a few small photos may take when one of them is refused at
-// once. What these tests guard against costs far more: a decoder running to its time limit (30 s),
-// a read from a pipe that never ends, gigabytes filled. A crowded 2-core machine stretches the
-// clock of the batch's own work (the decoder helper's start among it) to a few seconds.
+// The processor time (the batch's and its decoder helpers') a batch of a few small photos may take
+// when one of them is refused at once. What these tests guard against costs far more: a decoder
+// working to its time limit (30 s), gigabytes filled. Processor time does not grow while other
+// work on a crowded 2-core machine holds the cores, as the time on the clock does.
 constexpr qint64 kRefusedAtOnceMs = 5000;
+
+// A wait spends no processor time, so the clock bounds it: a read from a pipe that never ends, or
+// a helper waited for until it is taken as stopped, lasts at least the helper's reading limit.
+qint64 noWaitMs() {
+    return qint64(decoderhelper::limits().reading.count());
+}
+
+// Both bounds around one run.
+class RefusalClock {
+  public:
+    RefusalClock() : m_processor(testsupport::processorMilliseconds()) { m_clock.start(); }
+    void check() const {
+        EXPECT_LT(testsupport::processorMilliseconds() - m_processor, kRefusedAtOnceMs);
+        EXPECT_LT(m_clock.elapsed(), noWaitMs());
+    }
+
+  private:
+    qint64 m_processor;
+    QElapsedTimer m_clock;
+};
 
 class HostileBatchTest : public ::testing::Test {
   protected:
@@ -151,10 +172,9 @@ TEST_F(HostileBatchTest, ACutBmpAndAHugeJpeg2000ClaimAreFailedItemsAtOnce) {
            fixtures::writeJpeg2000Claiming(photos + QStringLiteral("/huge.jp2"), 60000, false));
     addRow(QStringLiteral("whole"), whole);
     fixtures::ReportRecorder reports;
-    QElapsedTimer clock;
-    clock.start();
+    const RefusalClock clock;
     const BatchSummary summary = run();
-    EXPECT_LT(clock.elapsed(), kRefusedAtOnceMs);
+    clock.check();
     EXPECT_EQ(summary.failed, 2);
     EXPECT_EQ(summary.saved, 1);
     ASSERT_EQ(summary.items.size(), 3);
@@ -245,10 +265,9 @@ TEST_F(HostileBatchTest, AHeaderBombAndPipesAreRefusedAtOnceAndTheRunGoesOn) {
     addRow(QStringLiteral("saved"), photo(QStringLiteral("good.jpg"), 7));
     fixtures::ReportRecorder reports;
     const long peakBefore = peakResidentKilobytes();
-    QElapsedTimer clock;
-    clock.start();
+    const RefusalClock clock;
     const BatchSummary summary = run(&observer);
-    EXPECT_LT(clock.elapsed(), kRefusedAtOnceMs);
+    clock.check();
     EXPECT_LT(peakResidentKilobytes() - peakBefore, 200 * 1024);
     EXPECT_EQ(summary.saved, 1);
     ASSERT_EQ(summary.items.size(), 4u);
@@ -320,10 +339,9 @@ TEST_F(HostileBatchTest, AWatermarkThatCannotBeReadFailsItsPhotos) {
     addRow(QStringLiteral("one-out"), photo(QStringLiteral("one.jpg"), 11));
     addRow(QStringLiteral("two-out"), photo(QStringLiteral("two.jpg"), 12));
     fixtures::ReportRecorder reports;
-    QElapsedTimer clock;
-    clock.start();
+    const RefusalClock clock;
     const BatchSummary summary = run();
-    EXPECT_LT(clock.elapsed(), kRefusedAtOnceMs);
+    clock.check();
     EXPECT_EQ(summary.saved, 0);
     ASSERT_EQ(summary.items.size(), 2u);
     for (const BatchItemResult& item : summary.items) {

@@ -325,4 +325,38 @@ void typeIntoFileDialog(QFileDialog* dialog, const QString& typed) {
         dialog->reject();
 }
 
+namespace {
+qint64 milliseconds(const timeval& user, const timeval& system) {
+    return qint64(user.tv_sec + system.tv_sec) * 1000 + (user.tv_usec + system.tv_usec) / 1000;
+}
+} // namespace
+
+qint64 processorMilliseconds() {
+    rusage self{};
+    ::getrusage(RUSAGE_SELF, &self);
+    rusage ended{}; // the children waited for: a helper stopped at its time limit counts too
+    ::getrusage(RUSAGE_CHILDREN, &ended);
+    qint64 ms = milliseconds(self.ru_utime, self.ru_stime) +
+                milliseconds(ended.ru_utime, ended.ru_stime);
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    for (const QString& task :
+         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(QStringLiteral("/proc/self/task/%1/children").arg(task));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& child : children.readAll().split(' ')) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(child.trimmed())));
+            if (child.trimmed().isEmpty() || !stat.open(QIODevice::ReadOnly))
+                continue;
+            // The fields after the name (which may hold spaces): state is the first, then
+            // utime and stime are the 12th and 13th.
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 12 && ticks > 0)
+                ms += (fields[11].toLongLong() + fields[12].toLongLong()) * 1000 / ticks;
+        }
+    }
+    return ms;
+}
+
 } // namespace testsupport

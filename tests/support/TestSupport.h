@@ -110,4 +110,9 @@ bool nearColour(QRgb a, QRgb b, int levels);
 // takes later writes without moving the file's times; null where there is none.
 std::unique_ptr<QTemporaryDir> tmpfsFolder();
 
+// The processor time this process and its children (the decoder helpers, running or ended) have
+// used, in ms. Unlike the time on the clock it does not grow while other work on a busy machine
+// holds the cores, so a bound on it holds on a loaded machine too; a wait spends none of it.
+qint64 processorMilliseconds();
+
 } // namespace testsupport

@@ -93,35 +93,6 @@ long peakResidentKilobytes() {
     return usage.ru_maxrss;
 }
 
-// The processor time this process and its running children (the decoder helper) have used, in
-// ms. Unlike the time on the clock it does not grow while other work on a busy machine holds the
-// cores, so a bound on it holds on a loaded machine too.
-qint64 processorMilliseconds() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    qint64 ms = qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000 +
-                (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
-    const long ticks = ::sysconf(_SC_CLK_TCK);
-    for (const QString& task :
-         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile children(QStringLiteral("/proc/self/task/%1/children").arg(task));
-        if (!children.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray& child : children.readAll().split(' ')) {
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(child.trimmed())));
-            if (child.trimmed().isEmpty() || !stat.open(QIODevice::ReadOnly))
-                continue;
-            // The fields after the name (which may hold spaces): state is the first, then
-            // utime and stime are the 12th and 13th.
-            const QByteArray line = stat.readAll();
-            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-            if (fields.size() > 12 && ticks > 0)
-                ms += (fields[11].toLongLong() + fields[12].toLongLong()) * 1000 / ticks;
-        }
-    }
-    return ms;
-}
-
 // What a decoder may take of a picture of `bytes` that it reserved and never wrote: nothing of its
 // own, but the address sanitizer marks every freed byte in a shadow of its own, a byte for eight,
 // for both the picture and the lossless decoder's own copy of it.
@@ -391,7 +362,7 @@ TEST(EveryRoad, TinyFilesClaimingHugePicturesAreRefusedAtOnce) {
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(QLatin1String(c.name));
         fixtures::writeAll(path, c.bytes);
-        const qint64 processorBefore = processorMilliseconds();
+        const qint64 processorBefore = testsupport::processorMilliseconds();
         const long peakBefore = peakResidentKilobytes();
         const std::vector<Reading> readings = readOnEveryRoad(path);
         // The folder view's and the basket's thumbnails.
@@ -399,7 +370,7 @@ TEST(EveryRoad, TinyFilesClaimingHugePicturesAreRefusedAtOnce) {
         EXPECT_TRUE(
             modKindrel::LoadPic(path, LoadMode::Box, 96, 96, 0xFFFFFF, width, height).isNull());
         // Refused before any decoding: a decoder filling the claimed picture takes seconds.
-        EXPECT_LT(processorMilliseconds() - processorBefore, qint64(readings.size() + 1) * 500);
+        EXPECT_LT(testsupport::processorMilliseconds() - processorBefore, qint64(readings.size() + 1) * 500);
         if (path.endsWith(QLatin1String(".jpg"))) {
             EXPECT_LT(peakResidentKilobytes() - peakBefore, 50 * 1024);
         }
