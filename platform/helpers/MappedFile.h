@@ -46,11 +46,13 @@ struct FileStamp {
 // The stamp of the open descriptor `fd` now; nullopt when the system cannot tell it.
 std::optional<FileStamp> stampOf(int fd);
 
-// Files smaller than this are read into memory. Measured here: a read into memory the allocator
-// hands out again costs about 0.05 ms a MB, a mapping about 0.1 ms a MB; a read into fresh memory
-// costs ten times a mapping. From a few MB on, what a mapping can lose is a fraction of a
-// millisecond, and what it can win is tens of them.
-inline constexpr qint64 kMapFromBytes = qint64(4) << 20;
+// Files smaller than this are read into memory. A copy is checked after the read against the file
+// mapped for the comparison (readWhole below), so from a few pages on a mapping to begin with
+// costs less: no fresh memory to fill, and a checksum in place of the comparison. Measured here on
+// camera photos of 1.4 to 4.2 MB, the batch took 15 % less CPU and 18 % less time with them
+// mapped, and a folder of 154 small photos took no longer. A tiny file is still read: it costs
+// less than a descriptor and a guarded mapping of its own.
+inline constexpr qint64 kMapFromBytes = qint64(64) << 10;
 
 class Mapping {
   public:

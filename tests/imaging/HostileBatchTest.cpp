@@ -289,9 +289,10 @@ TEST_F(HostileBatchTest, ASourceRewrittenInPlaceWhileItIsReadFailsWithItsReason)
     const QByteArray jpeg = fixtures::readAll(small);
     fixtures::writeAll(small,
                        jpeg.left(2) + QByteArrayLiteral("\xFF\xFE\x00\x06note") + jpeg.mid(2));
+    ASSERT_LT(QFileInfo(small).size(), mappedfile::kMapFromBytes);
     const QString large = photos + QStringLiteral("/large.bmp");
     ASSERT_TRUE(testsupport::makePhoto(1600, 1200, 9).save(large));
-    ASSERT_GE(QFileInfo(large).size(), qint64(4) << 20);
+    ASSERT_GE(QFileInfo(large).size(), mappedfile::kMapFromBytes);
     struct Case {
         QString file;
         qint64 offset;
@@ -306,13 +307,13 @@ TEST_F(HostileBatchTest, ASourceRewrittenInPlaceWhileItIsReadFailsWithItsReason)
 }
 
 // Another program rewriting a source through a shared writable mapping while the batch reads it
-// leaves the file's times as they were: a photo read into memory (2 MB) or mapped (9.7 MB) fails
+// leaves the file's times as they were: a photo read into memory (43 KB) or mapped (9.7 MB) fails
 // all the same with the reason, and the next photo is saved.
 TEST_F(HostileBatchTest, ASourceRewrittenThroughASharedMappingWithoutATraceIsNeverSaved) {
     const std::unique_ptr<QTemporaryDir> folder = testsupport::tmpfsFolder();
     if (!folder)
         GTEST_SKIP() << "no tmpfs at /dev/shm, where such a write never moves the times";
-    for (const int side : {820, 1800}) {
+    for (const int side : {120, 1800}) {
         SCOPED_TRACE(side);
         const QString source = folder->filePath(QStringLiteral("source-%1.bmp").arg(side));
         ASSERT_TRUE(testsupport::makePhoto(side, side, 11).save(source));

@@ -172,7 +172,7 @@ TEST(MappedFile, ARewriteThroughASharedMappingThatLeavesTheTimesIsTold) {
     const std::unique_ptr<QTemporaryDir> folder = testsupport::tmpfsFolder();
     if (!folder)
         GTEST_SKIP() << "no tmpfs at /dev/shm, where such a write never moves the times";
-    for (const qint64 size : {qint64(2) << 20, mappedfile::kMapFromBytes + 4097}) {
+    for (const qint64 size : {qint64(40000), mappedfile::kMapFromBytes + 4097}) {
         SCOPED_TRACE(size);
         const QString path = writeFile(*folder, QString::number(size), size);
         {

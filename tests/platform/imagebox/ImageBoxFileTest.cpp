@@ -386,6 +386,7 @@ TEST_F(FileTest, AFileRewrittenInPlaceWhileItIsReadFailsWithItsReason) {
     const QByteArray jpeg = readAll(small);
     ASSERT_TRUE(
         writeAll(small, jpeg.left(2) + QByteArrayLiteral("\xFF\xFE\x00\x06note") + jpeg.mid(2)));
+    ASSERT_LT(QFileInfo(small).size(), mappedfile::kMapFromBytes);
     struct Case {
         QString file;
         qint64 offset;
@@ -405,12 +406,12 @@ TEST_F(FileTest, AFileRewrittenInPlaceWhileItIsReadFailsWithItsReason) {
 }
 
 // The same through a shared writable mapping, which leaves the file's times as they were: read
-// into memory (2 MB) or mapped (9.7 MB), the picture and the metadata are refused with the reason.
+// into memory (43 KB) or mapped (9.7 MB), the picture and the metadata are refused with the reason.
 TEST_F(FileTest, AFileRewrittenThroughASharedMappingWithoutATraceFailsWithItsReason) {
     const std::unique_ptr<QTemporaryDir> folder = testsupport::tmpfsFolder();
     if (!folder)
         GTEST_SKIP() << "no tmpfs at /dev/shm, where such a write never moves the times";
-    for (const int side : {820, 1800}) {
+    for (const int side : {120, 1800}) {
         SCOPED_TRACE(side);
         givePhoto(side, side);
         const QString file = folder->filePath(QStringLiteral("photo-%1.bmp").arg(side));
