@@ -165,10 +165,11 @@ TEST_F(FolderFollowTest, FilesAddedRemovedAndRenamedShowWhileTheWindowAnswers) {
     EXPECT_LT(gaps.longest(), kLongestWorkMs);
     EXPECT_LT(firstShown, allWritten) << "new files show while more arrive";
     // The follower takes changes in at least every 750 ms and reads them in a few more. Its reads
-    // run below the window's priority, so a crowded machine gives them a small share of the cores:
-    // a loaded, sanitized machine is allowed six times the second it aims at, still well short of
-    // the writer's five seconds.
-    EXPECT_LT(longestToShow, 6000);
+    // run ten nice levels below the window, a tenth of an ordinary process's share of a core: on
+    // two cores shared with another build and another sanitized test they waited up to 10 s. The
+    // bound is what a crowded machine keeps; that rows come while files still arrive is checked
+    // above, and that none is lost by the wait for all 360.
+    EXPECT_LT(longestToShow, 20000);
 
     QStringList expected = column(w->lvFolderModel, FolderItem::FileName);
     std::sort(expected.begin(), expected.end());
