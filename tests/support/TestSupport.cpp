@@ -336,8 +336,8 @@ qint64 processorMilliseconds() {
     ::getrusage(RUSAGE_SELF, &self);
     rusage ended{}; // the children waited for: a helper stopped at its time limit counts too
     ::getrusage(RUSAGE_CHILDREN, &ended);
-    qint64 ms = milliseconds(self.ru_utime, self.ru_stime) +
-                milliseconds(ended.ru_utime, ended.ru_stime);
+    qint64 ms =
+        milliseconds(self.ru_utime, self.ru_stime) + milliseconds(ended.ru_utime, ended.ru_stime);
     const long ticks = ::sysconf(_SC_CLK_TCK);
     for (const QString& task :
          QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {

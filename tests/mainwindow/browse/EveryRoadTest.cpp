@@ -370,7 +370,8 @@ TEST(EveryRoad, TinyFilesClaimingHugePicturesAreRefusedAtOnce) {
         EXPECT_TRUE(
             modKindrel::LoadPic(path, LoadMode::Box, 96, 96, 0xFFFFFF, width, height).isNull());
         // Refused before any decoding: a decoder filling the claimed picture takes seconds.
-        EXPECT_LT(testsupport::processorMilliseconds() - processorBefore, qint64(readings.size() + 1) * 500);
+        EXPECT_LT(testsupport::processorMilliseconds() - processorBefore,
+                  qint64(readings.size() + 1) * 500);
         if (path.endsWith(QLatin1String(".jpg"))) {
             EXPECT_LT(peakResidentKilobytes() - peakBefore, 50 * 1024);
         }
