@@ -184,6 +184,20 @@ QByteArray head(const QByteArray& jpeg) {
     return jpeg.left(end) + QByteArray("\xFF\xD9", 2);
 }
 
+qsizetype firstScanAt(const QByteArray& jpeg) {
+    if (!isJpeg(jpeg))
+        return -1;
+    const QList<Segment> segments = headSegments(jpeg);
+    const qsizetype end = segments.isEmpty() ? 2 : segments.back().end;
+    qsizetype marker = end;
+    while (marker + 1 < jpeg.size() && uchar(jpeg[marker]) == 0xFF &&
+           uchar(jpeg[marker + 1]) == 0xFF)
+        ++marker;
+    const bool scan = marker + 1 < jpeg.size() && uchar(jpeg[marker]) == 0xFF &&
+                      uchar(jpeg[marker + 1]) == kStartOfScan;
+    return scan ? end : -1;
+}
+
 QByteArray withoutColourProfile(const QByteArray& jpeg) {
     static const QByteArray signature("ICC_PROFILE\0", 12);
     QByteArray out;

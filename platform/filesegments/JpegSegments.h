@@ -35,6 +35,11 @@ bool isJpeg(const QByteArray& jpeg);
 // a metadata reader reads. Empty for data that is no JPEG.
 QByteArray head(const QByteArray& jpeg);
 
+// Where the segments before the first scan end, when nothing but fill bytes lies between them and
+// the scan's marker; -1 otherwise (no JPEG, no scan, a damaged segment, a stray byte). All that a
+// metadata writer changes lies before it: the rest, the compressed pixels on, is kept as it is.
+qsizetype firstScanAt(const QByteArray& jpeg);
+
 // The JPEG without the segments that carry its colour profile (APP2 "ICC_PROFILE"); data that
 // is no JPEG comes back unchanged.
 QByteArray withoutColourProfile(const QByteArray& jpeg);

@@ -736,12 +736,19 @@ QSize thumbnailSize(QSize imageSize) {
     return imageSize.scaled(QSize(160, 120), Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
-QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const FreshEncode* fresh,
-                 QString* error, QString* leftOut) {
-    initialise();
+namespace {
+
+// embed() on the whole file, or, with `scanAt` (where a JPEG's first scan starts), on its head
+// alone, the rest being joined on unread once the head is written.
+QByteArray embedInto(const QByteArray& file, qsizetype scanAt, const MetadataStore& metadata,
+                     const FreshEncode* fresh, QString* error, QString* leftOut) {
     try {
-        auto image = openMemory(file);
-        if (!image || !canHoldMetadata(file)) {
+        const QByteArray written =
+            scanAt < 0 ? file : file.left(scanAt).append("\xFF\xD9", 2); // closed as a file ends
+        const QByteArrayView scans =
+            scanAt < 0 ? QByteArrayView() : QByteArrayView(file).sliced(scanAt);
+        auto image = openMemory(written);
+        if (!image || !canHoldMetadata(written)) {
             *error = tr("This file format cannot hold metadata.");
             return {};
         }
@@ -931,18 +938,40 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
             return psdcolourprofile::withProfile(out, profile);
         if (jpeg && fresh && !metadata.jfifDensity.isEmpty())
             out = jpegsegments::withJfifDensity(out, metadata.jfifDensity);
-        // Written back in place the file keeps its own trailer; a new encode gets the source's.
-        if (jpeg && fresh) {
+        if (jpeg && fresh)
             out = jpegsegments::withCameraHeap(out, metadata.cameraHeap);
-            out += metadata.trailer;
+        if (!rawXmp.isEmpty() || !extendedXmp.isEmpty() || !comments.isEmpty())
+            out = jpegsegments::withAddedSegments(out, rawXmp, extendedXmp, comments);
+        // Written back in place the file keeps its own trailer; a new encode gets the source's.
+        const QByteArray& trailer = jpeg && fresh ? metadata.trailer : QByteArray();
+        if (!scans.isEmpty()) {
+            // The head came back closed as a file ends: the scans take the place of its end.
+            if (!out.endsWith(QByteArrayView("\xFF\xD9", 2))) {
+                *error = tr("The metadata could not be written.");
+                return {};
+            }
+            out.chop(2);
+            out.reserve(out.size() + scans.size() + trailer.size());
+            out.append(scans);
         }
-        return rawXmp.isEmpty() && extendedXmp.isEmpty() && comments.isEmpty()
-                   ? out
-                   : jpegsegments::withAddedSegments(out, rawXmp, extendedXmp, comments);
+        out += trailer;
+        return out;
     } catch (const std::exception& e) {
         *error = tr("The metadata could not be written: %1").arg(QString::fromUtf8(e.what()));
         return {};
     }
+}
+
+} // namespace
+
+QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const FreshEncode* fresh,
+                 QString* error, QString* leftOut) {
+    initialise();
+    // A JPEG's metadata lives in the segments before its first scan. The library copies a whole
+    // file through its own memory more than once as it writes, a cost that grows with the picture:
+    // it is given the head alone, closed as a file ends, and the compressed pixels are joined on
+    // once, as they were.
+    return embedInto(file, jpegsegments::firstScanAt(file), metadata, fresh, error, leftOut);
 }
 
 } // namespace imagemetadata

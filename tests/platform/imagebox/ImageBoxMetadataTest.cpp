@@ -3,13 +3,16 @@
 #include "ImageBox.h"
 #include "ImageBoxTestSupport.h"
 #include "JpegFixtures.h"
+#include "JpegSegments.h"
 #include "ScreenColours.h"
 #include "TestSupport.h"
 
+#include <QBuffer>
 #include <QColorSpace>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -125,6 +128,65 @@ TEST_F(MetadataTest, ExifSetTagRefusesWhatDoesNotFit) {
 }
 
 // What the exiv2 command writes, the box reads; what the box writes, the command reads.
+// Metadata goes into the segments before a JPEG's first scan: from the scan on, every byte stays
+// as it was (the scans of a progressive file and the tables between them, fill bytes before the
+// first, what follows the picture's end), whether the file is written in place or through a save
+// of its own bytes. A head that cannot be followed to its scan is written whole, as before.
+TEST_F(MetadataTest, WritingMetadataKeepsEveryByteFromTheFirstScanOn) {
+    QImage picture(96, 64, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x * 2, y * 3, (x * y) & 0xFF));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    ASSERT_TRUE(writer.write(picture));
+    const QByteArray progressive = buffer.data();
+    const qsizetype scan = jpegsegments::firstScanAt(progressive);
+    ASSERT_GT(scan, 2);
+    ASSERT_GT(progressive.count(QByteArrayView("\xFF\xDA", 2)), 1) << "a single scan";
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool followed; // the head leads to the scan
+    };
+    const Case cases[] = {
+        {"progressive", progressive, true},
+        {"fill bytes before the scan",
+         QByteArray(progressive).insert(scan, QByteArray("\xFF\xFF\xFF", 3)), true},
+        {"a trailer after the end", progressive + QByteArray("TRAILER after the picture"), true},
+        {"a stray byte before the scan", QByteArray(progressive).insert(scan, '\x00'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(jpegsegments::firstScanAt(c.bytes) == scan, c.followed);
+        const QString file = dir.filePath(QStringLiteral("progressive.jpg"));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(c.bytes);
+        out.close();
+
+        ASSERT_TRUE(box.LoadFile(file));
+        ASSERT_TRUE(box.ExifSetTag(QStringLiteral("Artist"), QStringLiteral("Ann Example")));
+        ASSERT_TRUE(box.WriteMetadata(file)) << box.LastError().description.toStdString();
+        const QByteArray written = readAll(file);
+        EXPECT_EQ(exiv2Value(file, QStringLiteral("Exif.Image.Artist")),
+                  QStringLiteral("Ann Example"));
+        EXPECT_EQ(QImage::fromData(written).convertToFormat(QImage::Format_RGB32),
+                  QImage::fromData(progressive).convertToFormat(QImage::Format_RGB32));
+        if (c.followed) {
+            const qsizetype writtenScan = jpegsegments::firstScanAt(written);
+            ASSERT_GT(writtenScan, scan);
+            EXPECT_EQ(written.mid(writtenScan), c.bytes.mid(scan));
+        }
+    }
+    EXPECT_EQ(jpegsegments::firstScanAt(QByteArray("\xFF\xD8\xFF\xDA", 4)), 2);
+    EXPECT_EQ(jpegsegments::firstScanAt(progressive.left(scan - 5)), -1) << "cut in the head";
+    EXPECT_EQ(jpegsegments::firstScanAt(QByteArray("GIF89a")), -1);
+}
+
 TEST_F(MetadataTest, IptcRoundTripsWithTheExiv2Command) {
     const QString file = camera();
     run(QStringLiteral("exiv2"),
@@ -523,8 +585,9 @@ TEST_F(MetadataTest, NewFilesValidateInTheirOwnFormat) {
 }
 
 // A JPEG holds its EXIF in one segment of 64 KB. A block near that size keeps every attribute in a
-// new encode (the thumbnail made for it is made smaller, or gives way and is named), and an edit that would outgrow the
-// segment is refused with its reason, the file left as it was, instead of losing the largest tag.
+// new encode (the thumbnail made for it is made smaller, or gives way and is named), and an edit
+// that would outgrow the segment is refused with its reason, the file left as it was, instead of
+// losing the largest tag.
 TEST_F(MetadataTest, ExifNearTheSegmentLimitLosesNoAttribute) {
     const QString comment = dir.filePath(QStringLiteral("comment.txt"));
     ASSERT_TRUE(imageboxtest::writeAll(comment, QByteArray(56800, 'c')));
