@@ -470,15 +470,16 @@ QString fncGetExtractPluginPath(const QString& name) {
     // The windows paint meanwhile; clicks wait, as the dialog that asked waits for the file.
     const auto paint = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     try {
-        const std::optional<QByteArray> assembled =
-            besideWindow(paint, [&] { return package::fncTemplateProgram(name); });
-        if (!assembled)
+        const std::optional<package::TemplatePieces> pieces = package::fncTemplatePieces(name);
+        if (!pieces)
             throw std::runtime_error("The template program is not part of this program.");
-        const QByteArray& program = *assembled;
         path = newTempFile(QStringLiteral("plugin-XXXXXX.tmp"));
         QFile file(path);
         if (path.isEmpty() || !file.open(QIODevice::WriteOnly) || !besideWindow(paint, [&] {
-                return file.write(program) == program.size() && file.flush();
+                for (const QByteArray& piece : *pieces)
+                    if (file.write(piece) != piece.size())
+                        return false;
+                return file.flush();
             }))
             throw std::runtime_error("The template program cannot be written to the Temp folder.");
         return path;

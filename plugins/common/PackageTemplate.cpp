@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QResource>
 #include <QtEndian>
+#include <array>
 
 namespace package {
 
@@ -27,34 +28,82 @@ std::optional<QByteArray> readResource(const QString& name) {
                                    qsizetype(resource.size()));
 }
 
+// The SHA-256 of a piece, taken when the program was built; empty when it is missing or damaged.
+QByteArray storedDigest(const QString& name) {
+    const std::optional<QByteArray> hex = readResource(name + QStringLiteral(".SHA256"));
+    constexpr int kHexDigits = 64;
+    if (!hex || hex->size() != kHexDigits)
+        return {};
+    const QByteArray digest = QByteArray::fromHex(*hex);
+    return digest.size() == kHexDigits / 2 ? digest : QByteArray();
+}
+
+QByteArray sha256(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+// The bundle header for the two members of these sizes and digests.
+QByteArray bundleHeader(qsizetype librariesSize, qsizetype playerSize,
+                        const std::array<QByteArray, 2>& digests) {
+    QByteArray header(QL_BUNDLE_MAGIC, QL_BUNDLE_MAGIC_SIZE);
+    appendLittle(header, QL_BUNDLE_MEMBERS, 4);
+    appendLittle(header, 0, 4);
+    quint64 offset = QL_BUNDLE_HEADER_SIZE;
+    const std::array<qsizetype, 2> sizes{librariesSize, playerSize};
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        appendLittle(header, offset, 8);
+        appendLittle(header, quint64(sizes[i]), 8);
+        header.append(digests[i]);
+        offset += quint64(sizes[i]);
+    }
+    return header;
+}
+
 } // namespace
 
-QByteArray fncAssembleTemplate(const QByteArray& launcher, const QByteArray& libraries,
-                               const QByteArray& player) {
-    QByteArray out = launcher;
-    out.reserve(launcher.size() + QL_BUNDLE_HEADER_SIZE + libraries.size() + player.size());
-    out.append(QL_BUNDLE_MAGIC, QL_BUNDLE_MAGIC_SIZE);
-    appendLittle(out, QL_BUNDLE_MEMBERS, 4);
-    appendLittle(out, 0, 4);
-    quint64 offset = QL_BUNDLE_HEADER_SIZE;
-    for (const QByteArray* member : {&libraries, &player}) {
-        appendLittle(out, offset, 8);
-        appendLittle(out, quint64(member->size()), 8);
-        out.append(QCryptographicHash::hash(*member, QCryptographicHash::Sha256));
-        offset += quint64(member->size());
-    }
-    out.append(libraries);
-    out.append(player);
+QByteArray fncJoinedTemplate(const TemplatePieces& pieces) {
+    qsizetype size = 0;
+    for (const QByteArray& piece : pieces)
+        size += piece.size();
+    QByteArray out;
+    out.reserve(size);
+    for (const QByteArray& piece : pieces)
+        out.append(piece);
     return out;
 }
 
-std::optional<QByteArray> fncTemplateProgram(const QString& player) {
+QByteArray fncAssembleTemplate(const QByteArray& launcher, const QByteArray& libraries,
+                               const QByteArray& player) {
+    return fncJoinedTemplate(
+        {launcher,
+         bundleHeader(libraries.size(), player.size(), {sha256(libraries), sha256(player)}),
+         libraries, player});
+}
+
+std::optional<TemplatePieces> fncTemplatePieces(const QString& player) {
     const std::optional<QByteArray> launcher = readResource(QStringLiteral("LAUNCHER"));
     const std::optional<QByteArray> libraries = readResource(QStringLiteral("LIBRARIES"));
     const std::optional<QByteArray> program = readResource(player);
     if (!launcher || !libraries || !program)
         return std::nullopt;
-    return fncAssembleTemplate(*launcher, *libraries, *program);
+    // The digests were taken as the program was built; one that is missing is taken now.
+    QByteArray librariesDigest = storedDigest(QStringLiteral("LIBRARIES"));
+    QByteArray programDigest = storedDigest(player);
+    if (librariesDigest.isEmpty())
+        librariesDigest = sha256(*libraries);
+    if (programDigest.isEmpty())
+        programDigest = sha256(*program);
+    return TemplatePieces{
+        *launcher,
+        bundleHeader(libraries->size(), program->size(), {librariesDigest, programDigest}),
+        *libraries, *program};
+}
+
+std::optional<QByteArray> fncTemplateProgram(const QString& player) {
+    const std::optional<TemplatePieces> pieces = fncTemplatePieces(player);
+    if (!pieces)
+        return std::nullopt;
+    return fncJoinedTemplate(*pieces);
 }
 
 } // namespace package

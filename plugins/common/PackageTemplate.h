@@ -4,9 +4,16 @@
 // package's images, index and trailer follow the template as before.
 #include <QByteArray>
 #include <QString>
+#include <array>
 #include <optional>
 
 namespace package {
+
+// A template as it is laid out: the launcher, the bundle header, the libraries and the player.
+using TemplatePieces = std::array<QByteArray, 4>;
+
+// The pieces one after the other: the template program.
+QByteArray fncJoinedTemplate(const TemplatePieces& pieces);
 
 // The bundle header and both members behind the launcher's bytes.
 QByteArray fncAssembleTemplate(const QByteArray& launcher, const QByteArray& libraries,
@@ -15,5 +22,8 @@ QByteArray fncAssembleTemplate(const QByteArray& launcher, const QByteArray& lib
 // The template for one player from the main program's resources (":/PLUGINS/", names
 // SLIDESHOW, GREETING, SCREENSAVER); nullopt when the pieces are not part of this program.
 std::optional<QByteArray> fncTemplateProgram(const QString& player);
+// The same as its pieces, the large ones read where the resources hold them: a template written
+// to a file this way is never copied whole into memory.
+std::optional<TemplatePieces> fncTemplatePieces(const QString& player);
 
 } // namespace package
