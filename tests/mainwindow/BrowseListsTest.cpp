@@ -4,6 +4,7 @@
 // photos.
 #include "BasketItem.h"
 #include "BrowseWindowFixture.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QDragMoveEvent>
@@ -102,7 +103,8 @@ TEST_F(BrowseWindowTest, AClickAfterAMultipleSelectionPreviewsThatPhoto) {
     };
     // Folder view: beach, broken, dunes, scan; dunes is clicked out of the first three.
     selectThenClick(w->lvFolder, 2, 2);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return b->fncShownFile() == photos.path("dunes.png"); }))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b->fncShownFile() == photos.path("dunes.png"); },
+                                testsupport::kWorkerWaitMs))
         << b->fncShownFile().toStdString();
     // Enter adds the photo on screen, and only that one.
     QTest::keyClick(w->lvFolder, Qt::Key_Return);
@@ -114,7 +116,8 @@ TEST_F(BrowseWindowTest, AClickAfterAMultipleSelectionPreviewsThatPhoto) {
     w->cmdAddToQueue->click();
     ASSERT_EQ(w->lvPagesModel.rowCount(), 5);
     selectThenClick(w->lvPages, 3, 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return b->fncShownFile() == photos.path("beach.jpg"); }))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b->fncShownFile() == photos.path("beach.jpg"); },
+                                testsupport::kWorkerWaitMs))
         << b->fncShownFile().toStdString();
 }
 

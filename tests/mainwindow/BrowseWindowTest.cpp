@@ -363,11 +363,13 @@ TEST_F(BrowseWindowTest, PreviewPanelsTypesAndFailedLoads) {
     // Previous and next follow the active list; nothing before the first row.
     w->lvFolder->setCurrentIndex(w->lvFolderModel.index(folderRow("dunes.png"), 0));
     w->cmdPreviewNext->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncPreviewSettled(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return b->fncPreviewSettled(); }, testsupport::kWorkerWaitMs));
     EXPECT_EQ(b->fncShownFile(), photos.path("scan.tif"));
     EXPECT_EQ(w->lvFolder->currentIndex().row(), folderRow("scan.tif"));
     w->cmdPreviewPrevious->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncPreviewSettled(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return b->fncPreviewSettled(); }, testsupport::kWorkerWaitMs));
     EXPECT_EQ(b->fncShownFile(), photos.path("dunes.png"));
     EXPECT_EQ(w->ibMainBox.image().size(), QSize(640, 480));
     // A details row that read "0 x 0 x 0" stays so: the file could not be shown.
@@ -385,7 +387,8 @@ TEST_F(BrowseWindowTest, AClickedRowIsShownWhenDecodedAndARowLeftIsDropped) {
     b->subShowClickedRow(w->lvFolderModel, folderRow("scan.tif"));
     EXPECT_FALSE(b->fncPreviewSettled());
     EXPECT_FALSE(w->ibMainBox.HasImage()) << "the photo left is not shown meanwhile";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncPreviewSettled(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return b->fncPreviewSettled(); }, testsupport::kWorkerWaitMs));
     QTest::qWait(200); // the decodes of the rows left end too
     EXPECT_EQ(settled.count(), 1);
     EXPECT_EQ(b->fncShownFile(), photos.path("scan.tif"));
@@ -411,13 +414,16 @@ TEST_F(BrowseWindowTest, KeysMouseAndSortingWithRealEvents) {
     // A click previews the row; the arrow key previews the next one, the damaged file's
     // reason, and the one after it.
     QTest::mouseClick(folder->viewport(), Qt::LeftButton, {}, rowCentre(folder, 0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncShownFile() == photos.path("beach.jpg"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncShownFile() == photos.path("beach.jpg"); },
+                                testsupport::kWorkerWaitMs));
     QTest::keyClick(folder, Qt::Key_Down);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncPreviewSettled(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return b->fncPreviewSettled(); }, testsupport::kWorkerWaitMs));
     EXPECT_TRUE(b->fncShownFile().isEmpty());
     EXPECT_TRUE(panel("filename").startsWith("broken.jpg cannot be shown: "));
     QTest::keyClick(folder, Qt::Key_Down);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncPreviewSettled(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return b->fncPreviewSettled(); }, testsupport::kWorkerWaitMs));
     EXPECT_EQ(b->fncShownFile(), photos.path("dunes.png"));
     EXPECT_EQ(b->mActiveList, "lvFolder");
 
@@ -446,10 +452,12 @@ TEST_F(BrowseWindowTest, KeysMouseAndSortingWithRealEvents) {
     w->cmdAddToQueue->click();
     w->lvPages->setFocus();
     QTest::mouseClick(w->lvPages->viewport(), Qt::LeftButton, {}, rowCentre(w->lvPages, 1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncShownFile() == photos.path("dunes.png"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncShownFile() == photos.path("dunes.png"); },
+                                testsupport::kWorkerWaitMs));
     EXPECT_EQ(b->mActiveList, "lvPages");
     w->cmdPreviewPrevious->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncPreviewSettled(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return b->fncPreviewSettled(); }, testsupport::kWorkerWaitMs));
     EXPECT_EQ(b->fncShownFile(), photos.path("beach.jpg"));
     QTest::keyClick(w->lvPages, Qt::Key_Delete);
     EXPECT_EQ(column(w->lvPagesModel, BasketItem::FileName), (QStringList{"dunes"}));
@@ -463,7 +471,8 @@ TEST_F(BrowseWindowTest, TheArrowsShowThePhotoOnceTheUserGaveTheListTheFocus) {
     const auto focused = [] { return QApplication::focusWidget(); };
     const auto press = [&](Qt::Key key) {
         QTest::keyClick(focused(), key);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncPreviewSettled(); }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return b->fncPreviewSettled(); }, testsupport::kWorkerWaitMs));
     };
     // Shift+Tab and Tab, as the user leaves the list and comes back to it.
     const auto tabOutAndBack = [&](QWidget* list) {
@@ -498,7 +507,8 @@ TEST_F(BrowseWindowTest, TheArrowsShowThePhotoOnceTheUserGaveTheListTheFocus) {
     basket->setFocus(Qt::OtherFocusReason);
     QTest::mouseClick(basket->viewport(), Qt::LeftButton, {},
                       basket->visualRect(w->lvPagesModel.index(0, 0)).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncShownFile() == photos.path("beach.jpg"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncShownFile() == photos.path("beach.jpg"); },
+                                testsupport::kWorkerWaitMs));
     {
         QDialog dialog(w);
         dialog.show();
@@ -618,7 +628,8 @@ TEST_F(BrowseWindowTest, AClickedPhotoFillsThePaneFromAReducedDecodeAndComesWhol
     startAndList(folder.path());
     const auto click = [&](const char* name) {
         b->subShowClickedRow(w->lvFolderModel, folderRow(QString::fromLatin1(name)));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return b->fncPreviewSettled(); }));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return b->fncPreviewSettled(); }, testsupport::kWorkerWaitMs));
     };
     const QSize whole(2400, 1800);
     const QWidget* pane = w->PicViewImage;
@@ -689,7 +700,8 @@ TEST_F(BrowseWindowTest, AJpegUnderAnotherNameAJpeg2000AndAPngPhotoFillThePaneFi
         SCOPED_TRACE(name);
         const int row = folderRow(QString::fromLatin1(name));
         b->subShowClickedRow(w->lvFolderModel, row);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncPreviewSettled(); }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return b->fncPreviewSettled(); }, testsupport::kWorkerWaitMs));
         ASSERT_TRUE(b->fncShowsReduced());
         const QImage first = w->ibMainBox.image();
         EXPECT_LT(first.width(), whole.width());
@@ -707,7 +719,8 @@ TEST_F(BrowseWindowTest, AJpegUnderAnotherNameAJpeg2000AndAPngPhotoFillThePaneFi
         EXPECT_EQ(testsupport::quartersWrong(w->ibMainBox.image()), QString());
         w->mnuPreviewFit[0]->trigger();
         b->subShowClickedRow(w->lvFolderModel, folderRow(QStringLiteral("dunes.png")));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncPreviewSettled(); }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return b->fncPreviewSettled(); }, testsupport::kWorkerWaitMs));
     }
 }
 
@@ -736,7 +749,8 @@ TEST_F(BrowseWindowTest, AWideGamutPhotoIsPreviewedInTheScreensColours) {
             testsupport::imageMagickInSrgb(folder.filePath(QLatin1String(name)));
         ASSERT_FALSE(reference.isNull());
         b->subShowClickedRow(w->lvFolderModel, folderRow(QLatin1String(name)));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncPreviewSettled(); }, 20000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return b->fncPreviewSettled(); }, testsupport::kWorkerWaitMs));
         ASSERT_TRUE(w->ibMainBox.HasImage());
         w->ibMain->renderedView();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !w->ibMain->convertingColours(); }));

@@ -21,15 +21,6 @@
 
 namespace {
 
-// The longest the window's thread may work at a stretch, in its own CPU time, while files arrive.
-// The sanitizers make the same work cost several times as much: 30 to 50 ms here at the longest,
-// where the optimized build needs 5 to 10.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 kLongestWorkMs = 150;
-#else
-constexpr qint64 kLongestWorkMs = 100;
-#endif
-
 class FolderFollowTest : public BrowseWindowTest {
   protected:
     QTemporaryDir folder;
@@ -162,7 +153,7 @@ TEST_F(FolderFollowTest, FilesAddedRemovedAndRenamedShowWhileTheWindowAnswers) {
     RecordProperty("longestToShowMs", int(longestToShow));
     RecordProperty("firstShownMs", int(firstShown));
     RecordProperty("writtenMs", int(allWritten));
-    EXPECT_LT(gaps.longest(), kLongestWorkMs);
+    EXPECT_LT(gaps.longest(), kWindowWorkLimitMs);
     EXPECT_LT(firstShown, allWritten) << "new files show while more arrive";
     // The follower takes changes in at least every 750 ms and reads them in a few more. Its reads
     // run ten nice levels below the window, a tenth of an ordinary process's share of a core: on
@@ -249,7 +240,8 @@ TEST_F(FolderFollowTest, AFolderMadeAgainIsFollowedAndAFailureOfTheFolderLeftIsF
     startAndList(shoots);
     ASSERT_EQ(w->lvFolderModel.rowCount(), 1);
     b->subShowFileInfo(w->lvFolderModel, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncPreviewSettled(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return b->fncPreviewSettled(); }, testsupport::kWorkerWaitMs));
     ASSERT_TRUE(panel("filename").startsWith("broken.jpg cannot be shown: "));
     list(folder.path());
     EXPECT_EQ(panel("filename"), "No file selected");

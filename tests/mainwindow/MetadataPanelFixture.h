@@ -65,7 +65,8 @@ class MetadataPanelTest : public MainWindowTest {
         w->lvFolder->scrollTo(index);
         const QPoint at = w->lvFolder->visualRect(index).center();
         QTest::mouseClick(w->lvFolder->viewport(), Qt::LeftButton, {}, at);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncShownFile() == path(name); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncShownFile() == path(name); },
+                                    testsupport::kWorkerWaitMs));
     }
 
     void showTab(int tab) {

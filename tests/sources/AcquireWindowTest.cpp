@@ -10,6 +10,7 @@
 #include "ModalDriver.h"
 #include "SaneTestDevice.h"
 #include "SourceCommands.h"
+#include "TestSupport.h"
 #include "frmMainBrowse.h"
 #include "frmTwain.h"
 #include "modAppPaths.h"
@@ -227,7 +228,8 @@ TEST_F(AcquireWindowTest, QueuedPagesBecomeBasketRowsWithThumbnails) {
         EXPECT_FALSE(thumbnail.allGray()); // the colour pattern, not a blank box
     }
     // The last page is the current image, once decoded.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->browse()->fncPreviewSettled(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->browse()->fncPreviewSettled(); },
+                                testsupport::kWorkerWaitMs));
     EXPECT_EQ(window->browse()->fncShownFile(), rows.index(1, 4).data().toString());
     EXPECT_EQ(window->ibMainBox.ImageWidth(), 157);
 }

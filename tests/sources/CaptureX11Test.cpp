@@ -3,6 +3,7 @@
 // and a grab that gave no picture.
 #include "CaptureX11Fixture.h"
 #include "MainWindowWidgets.h"
+#include "TestSupport.h"
 #include "frmMainBrowse.h"
 
 #include <QStandardItemModel>
@@ -76,7 +77,8 @@ TEST_F(CaptureX11Test, WholeScreenTakesTheScreenWithoutTheCaptureWindow) {
         EXPECT_EQ(picture.pixel(0, 0), kRoot);
         EXPECT_TRUE(w.isVisible());
         // The new row is shown once decoded.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w.browse()->fncPreviewSettled(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.browse()->fncPreviewSettled(); },
+                                    testsupport::kWorkerWaitMs));
         EXPECT_EQ(w.ibMainBox.ImageWidth(), screen.width());
     }
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 3);
@@ -197,7 +199,8 @@ TEST_F(CaptureX11Test, DesktopModeBringsBackEveryHiddenWindowAndShowsTheNewRow) 
     EXPECT_TRUE(QTest::qWaitFor([&] { return other.isVisible() && w.isVisible(); }));
 
     const QString captured = w.lvPagesModel.index(1, 4).data().toString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.browse()->fncPreviewSettled(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.browse()->fncPreviewSettled(); },
+                                testsupport::kWorkerWaitMs));
     EXPECT_EQ(w.browse()->fncShownFile(), captured);
     EXPECT_EQ(w.lvPages->currentIndex().row(), 1);
     EXPECT_FALSE(listHolds(w.browse()->lvExifList, "Field Camera"));

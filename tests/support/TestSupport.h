@@ -110,6 +110,11 @@ bool nearColour(QRgb a, QRgb b, int levels);
 // takes later writes without moving the file's times; null where there is none.
 std::unique_ptr<QTemporaryDir> tmpfsFolder();
 
+// How long a test waits for work it handed to a worker (a preview's decode, a folder's reading)
+// before it calls the work lost. A quiet machine takes well under a second; a sanitized build on
+// two cores shared with another build has taken more than five.
+inline constexpr int kWorkerWaitMs = 20000;
+
 // The processor time this process and its children (the decoder helpers, running or ended) have
 // used, in ms. Unlike the time on the clock it does not grow while other work on a busy machine
 // holds the cores, so a bound on it holds on a loaded machine too; a wait spends none of it.

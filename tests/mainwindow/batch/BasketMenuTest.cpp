@@ -60,7 +60,8 @@ class BasketMenuTest : public ::testing::Test {
         const QRect at = window->lvPages->visualRect(window->lvPagesModel.index(row, 0));
         QTest::mouseClick(window->lvPages->viewport(), Qt::LeftButton, keys, at.center());
         QCoreApplication::processEvents();
-        EXPECT_TRUE(QTest::qWaitFor([this] { return window->browse()->fncPreviewSettled(); }));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return window->browse()->fncPreviewSettled(); },
+                                    testsupport::kWorkerWaitMs));
     }
     // The context menu as the right button leaves it.
     QList<bool> rightClickRow(int row) {

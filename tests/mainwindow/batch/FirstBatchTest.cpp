@@ -255,7 +255,8 @@ TEST_F(FirstBatchTest, TheShownPhotoIsReadAgainWhenTheBatchReplacesIt) {
     QTest::mouseClick(window->lvPages->viewport(), Qt::LeftButton, {},
                       window->lvPages->visualRect(index).center());
     frmMainBrowse* browse = window->browse();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return browse->fncShownFile() == camera; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browse->fncShownFile() == camera; },
+                                testsupport::kWorkerWaitMs));
     ASSERT_EQ(window->ibMainBox.ImageWidth(), 160);
     const auto softwareShown = [&] {
         for (int r = 0; r < browse->lvExifList.rowCount(); ++r)

@@ -5,6 +5,7 @@
 #include "../EventLoopGaps.h"
 #include "EditViewFixture.h"
 #include "MainWindowWidgets.h"
+#include "TestSupport.h"
 
 #include <QElapsedTimer>
 #include <QPainter>
@@ -145,7 +146,8 @@ TEST_F(AnsweringWindowTest, ARowShownForPrintingOrSavingKeepsTheWindowPaintingAn
 
     // A row asked for while the large photo decodes wins: the older result is dropped.
     browse.subShowClickedRow(w.lvFolderModel, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return browse.fncPreviewSettled(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return browse.fncPreviewSettled(); }, testsupport::kWorkerWaitMs));
     bool clickedMeanwhile = false;
     QTimer::singleShot(0, &w, [&] {
         clickedMeanwhile = !browse.fncPreviewSettled();
@@ -153,7 +155,8 @@ TEST_F(AnsweringWindowTest, ARowShownForPrintingOrSavingKeepsTheWindowPaintingAn
     });
     browse.subShowFileInfo(w.lvFolderModel, 1);
     EXPECT_TRUE(clickedMeanwhile);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return browse.fncPreviewSettled(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return browse.fncPreviewSettled(); }, testsupport::kWorkerWaitMs));
     QTest::qWait(100);
     EXPECT_TRUE(browse.fncShownFile().endsWith(QStringLiteral("a-small.jpg")))
         << browse.fncShownFile().toStdString();

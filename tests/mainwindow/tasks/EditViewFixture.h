@@ -131,7 +131,8 @@ class EditViewTest : public ::testing::Test {
         QTreeView* folder = window->lvFolder;
         QTest::mouseClick(folder->viewport(), Qt::LeftButton, {},
                           folder->visualRect(window->lvFolderModel.index(0, 0)).center());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !browse->fncShownFile().isEmpty(); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !browse->fncShownFile().isEmpty(); },
+                                    testsupport::kWorkerWaitMs));
         return *window;
     }
 

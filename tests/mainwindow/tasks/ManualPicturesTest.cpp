@@ -9,6 +9,7 @@
 #include "SaneTestDevice.h"
 #include "ScanSession.h"
 #include "SourceCommands.h"
+#include "TestSupport.h"
 #include "frmAlbum.h"
 #include "frmCapture.h"
 #include "frmGreetingDemo.h"
@@ -317,7 +318,8 @@ TEST_F(ManualPictures, BrowseViewWithAFilledBasket) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.lvPagesModel.rowCount() == 4; }));
     QTest::mouseClick(w.lvFolder->viewport(), Qt::LeftButton, {},
                       w.lvFolder->visualRect(w.lvFolderModel.index(0, 0)).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.browse()->fncShownFile().isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.browse()->fncShownFile().isEmpty(); },
+                                testsupport::kWorkerWaitMs));
     w.subResize();
     save(w, QStringLiteral("images/browse.png"));
 }

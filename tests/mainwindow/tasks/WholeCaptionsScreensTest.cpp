@@ -155,8 +155,8 @@ TEST_F(WholeCaptionsTest, AnUnreadableFileKeepsItsWholeReasonInTheStatusBar) {
         ASSERT_TRUE(row.isValid()) << name.toStdString();
         QTest::mouseClick(w.lvFolder->viewport(), Qt::LeftButton, {},
                           w.lvFolder->visualRect(row).center());
-        // The reason comes from a decode on a worker: a crowded machine may take seconds.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->text() == name + told; }, 20000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->text() == name + told; },
+                                    testsupport::kWorkerWaitMs))
             << panel->text().toStdString();
         QCoreApplication::processEvents();
     };
