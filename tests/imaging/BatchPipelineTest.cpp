@@ -243,6 +243,9 @@ TEST(OrderedPipelineTest, RowsAfterASlowOneKeepTheWorkersBusy) {
     std::mutex lock;
     std::condition_variable changed;
     int finishedAfterTheSlowOne = 0;
+    // The rows wait for the first two to be let in: a row finished before the budget is asked
+    // again weighs only its result, and would let a third in.
+    bool started = false;
     batchpipeline::OrderedPipeline<int> pipeline(limits, [](const int&) { return qint64(1); });
     int submitted = 0;
     const auto submitWhileRoom = [&] {
@@ -251,6 +254,7 @@ TEST(OrderedPipelineTest, RowsAfterASlowOneKeepTheWorkersBusy) {
             const int row = submitted++;
             pipeline.submit(row, 40, [&, row] {
                 std::unique_lock guard(lock);
+                changed.wait_for(guard, std::chrono::seconds(20), [&] { return started; });
                 if (row == 0) // the slow photo: done once the seven after it are
                     changed.wait_for(guard, std::chrono::seconds(20),
                                      [&] { return finishedAfterTheSlowOne == 7; });
@@ -263,6 +267,11 @@ TEST(OrderedPipelineTest, RowsAfterASlowOneKeepTheWorkersBusy) {
     };
     submitWhileRoom();
     EXPECT_EQ(submitted, 2);
+    {
+        std::lock_guard guard(lock);
+        started = true;
+    }
+    changed.notify_all();
     EXPECT_EQ(pipeline.take(0, submitWhileRoom), 0);
     {
         std::lock_guard guard(lock);
