@@ -63,7 +63,9 @@ TEST_F(MainWindowTest, TheThreeViewStatesSwitch) {
     EXPECT_LT(w.picView->width(), w.splView->width());
 
     const QImage photo = testsupport::makePhoto(800, 600);
-    const QString file = QDir(QDir::tempPath()).filePath("viewstates.png");
+    // A folder of the test's own: another run of the suite on the machine writes its own photo.
+    const QTemporaryDir folder;
+    const QString file = folder.filePath("viewstates.png");
     ASSERT_TRUE(photo.save(file));
     ASSERT_TRUE(w.ibMainBox.LoadFile(file));
     QFile::remove(file);
@@ -100,7 +102,8 @@ TEST_F(MainWindowTest, MinimumSizeAndPreviewScrolling) {
 
     w.resize(1024, 768);
     const QImage big = testsupport::makePhoto(3000, 2000);
-    const QString file = QDir(QDir::tempPath()).filePath("scrolling.png");
+    const QTemporaryDir folder;
+    const QString file = folder.filePath("scrolling.png");
     ASSERT_TRUE(big.save(file));
     ASSERT_TRUE(w.ibMainBox.LoadFile(file));
     QFile::remove(file);

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -51,7 +52,9 @@ TEST_F(MainWindowTest, RendersTheAcquisitionWindowAfterAScan) {
     frmMain& w = start();
     frmTwain t(w);
     t.optAcquire[1]->click();
-    t.txtFolder->setText(QDir::tempPath() + "/quillomar-screens-scan");
+    // A folder of the test's own: another run of the suite on the machine scans into its own.
+    const QTemporaryDir folder;
+    t.txtFolder->setText(folder.path());
     t.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&t));
     shell::subWhenModal<AcquireOptionsDialog>([](AcquireOptionsDialog* d) {
@@ -65,5 +68,4 @@ TEST_F(MainWindowTest, RendersTheAcquisitionWindowAfterAScan) {
     t.resize(760, 440);
     QCoreApplication::processEvents();
     save(t, "acquire.png");
-    QDir(QDir::tempPath() + "/quillomar-screens-scan").removeRecursively();
 }
