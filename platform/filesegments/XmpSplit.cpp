@@ -1,5 +1,7 @@
 #include "XmpSplit.h"
 
+#include "XmpToolkitLock.h"
+
 #include <QCryptographicHash>
 #include <QtEndian>
 #include <algorithm>
@@ -17,6 +19,7 @@ constexpr qsizetype kPiece = 65400;
 
 std::string encoded(const Exiv2::XmpData& xmp, std::uint16_t options) {
     std::string packet;
+    const xmptoolkit::Lock toolkit;
     if (Exiv2::XmpParser::encode(packet, xmp, options) > 1)
         return {};
     return packet;

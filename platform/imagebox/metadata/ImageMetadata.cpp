@@ -11,6 +11,7 @@
 #include "PsdColourProfile.h"
 #include "PsdResources.h"
 #include "XmpSplit.h"
+#include "XmpToolkitLock.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -457,6 +458,7 @@ QString makerNoteLeftOut(const Exiv2::ExifData& meant, const Exiv2::ExifData& wr
 // Whether the XMP says what the packet does, value by value.
 bool sameXmp(const Exiv2::XmpData& xmp, const std::string& packet) {
     Exiv2::XmpData stored;
+    const xmptoolkit::Lock toolkit;
     if (packet.empty() || Exiv2::XmpParser::decode(stored, packet) != 0 ||
         stored.count() != xmp.count())
         return false;
@@ -481,6 +483,7 @@ void mergeExtendedXmp(const MetadataStore& metadata, Exiv2::XmpData& xmp) {
     const QByteArray packet = jpegsegments::assembledExtendedXmp(
         metadata.extendedXmp, QByteArray::fromStdString(pointer->toString()));
     Exiv2::XmpData extended;
+    const xmptoolkit::Lock toolkit;
     if (packet.isEmpty() || Exiv2::XmpParser::decode(extended, packet.toStdString()) != 0)
         return;
     xmp.erase(pointer);
@@ -520,6 +523,12 @@ std::unique_ptr<Exiv2::Image> openMemory(const QByteArray& file) {
     auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(file.constData()),
                                            long(file.size()));
     return std::unique_ptr<Exiv2::Image>(image.release());
+}
+
+// The library's parse of a file's metadata, which parses its XMP packet.
+void readMetadata(Exiv2::Image& image) {
+    const xmptoolkit::Lock toolkit;
+    image.readMetadata();
 }
 
 QByteArray bytesOf(const Exiv2::Value& value, Exiv2::ByteOrder order) {
@@ -583,7 +592,7 @@ void initialise() {
     static std::once_flag once;
     std::call_once(once, [] {
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        Exiv2::XmpParser::initialize();
+        Exiv2::XmpParser::initialize(xmptoolkit::lockOrUnlock);
         try {
             Exiv2::XmpProperties::registerNs("urn:x-quillomar:iptc:1.0/", "quillomarIptc");
         } catch (const Exiv2::AnyError&) {
@@ -655,7 +664,7 @@ void read(const QByteArray& file, MetadataStore& into) {
         // them, and the EXIF comes from our own reading below.
         QByteArray withoutRawExif;
         try {
-            image->readMetadata();
+            readMetadata(*image);
         } catch (const Exiv2::AnyError&) {
             if (image->imageType() != Exiv2::ImageType::png)
                 throw;
@@ -663,7 +672,7 @@ void read(const QByteArray& file, MetadataStore& into) {
             image = openMemory(withoutRawExif);
             if (!image)
                 return;
-            image->readMetadata();
+            readMetadata(*image);
         }
         // A TIFF's IPTC may lie in its EXIF, which then moves out of the image.
         const QByteArray storedIptc = storedIptcRecords(file, *image);
@@ -752,7 +761,7 @@ QByteArray embedInto(const QByteArray& file, qsizetype scanAt, const MetadataSto
             *error = tr("This file format cannot hold metadata.");
             return {};
         }
-        image->readMetadata();
+        readMetadata(*image);
         const bool tiff = image->imageType() == Exiv2::ImageType::tiff;
 
         const bool jpeg = image->imageType() == Exiv2::ImageType::jpeg;
@@ -864,6 +873,8 @@ QByteArray embedInto(const QByteArray& file, qsizetype scanAt, const MetadataSto
         const bool packetAsStored =
             !xmp.empty() && sameXmp(xmp, metadata.storedXmp) && (!jpeg || !xmpsplit::forJpeg(xmp));
         const auto write = [&](const Exiv2::ExifData& written) {
+            // Setting the packet parses it; writing the file encodes the XMP.
+            const xmptoolkit::Lock toolkit;
             image->setExifData(written);
             image->setIptcData(metadata.iptc);
             if (packetAsStored) {
@@ -907,7 +918,7 @@ QByteArray embedInto(const QByteArray& file, qsizetype scanAt, const MetadataSto
             }
             write(exif);
             if (holdsParsedMakerNote(exif)) {
-                image->readMetadata();
+                readMetadata(*image);
                 if (const QString lost = makerNoteLeftOut(exif, image->exifData());
                     !lost.isEmpty() && leftOut)
                     *leftOut = lost;
