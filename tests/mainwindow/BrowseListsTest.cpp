@@ -230,7 +230,8 @@ TEST_F(BrowseWindowTest, AnAddFromTheDetailsViewTakesItsRowsAtOnceAndThePictures
               (QStringList{"beach", "broken", "dunes"}));
     EXPECT_TRUE(dialogs.messageTexts().isEmpty());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messageTexts().isEmpty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messageTexts().isEmpty(); },
+                                testsupport::kWorkerWaitMs));
     EXPECT_EQ(b->basket().fncThumbnailsPending(), 0);
     EXPECT_EQ(column(w->lvPagesModel, BasketItem::FileName), (QStringList{"beach", "dunes"}));
     EXPECT_EQ(dialogs.messageTexts(),
@@ -268,7 +269,8 @@ TEST_F(BrowseWindowTest, ABasketFileTellsOnceWhichOfItsFilesWereLeftOutAndWhy) {
     QTest::mouseClick(w->cmdPagesOpen, Qt::LeftButton);
 
     // One message, once the thumbnails are read: the missing file and the damaged one with why.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messageTexts().isEmpty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messageTexts().isEmpty(); },
+                                testsupport::kWorkerWaitMs));
     EXPECT_EQ(b->basket().fncThumbnailsPending(), 0);
     EXPECT_EQ(column(w->lvPagesModel, BasketItem::FileName), (QStringList{"beach", "dunes"}));
     EXPECT_EQ(dialogs.messageTexts(),
@@ -304,7 +306,8 @@ TEST_F(BrowseWindowTest, ABasketLineIsReadFieldByFieldAndAnUnnameableFileIsToldA
     dialogs.answerMessage(shell::MsgAnswer::OK);
     QTest::mouseClick(w->cmdPagesOpen, Qt::LeftButton);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messageTexts().isEmpty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messageTexts().isEmpty(); },
+                                testsupport::kWorkerWaitMs));
     EXPECT_EQ(column(w->lvPagesModel, BasketItem::FileName), QStringList{"plage \u00E9t\u00E9"});
     EXPECT_EQ(column(w->lvPagesModel, BasketItem::Description), QStringList{"sch\u00F6n"});
     const QString told = dialogs.messageTexts().join("\n---\n");

@@ -31,7 +31,7 @@ class BrowseWindowTest : public MainWindowTest {
             [&] {
                 return !b->fncListingDue() && !b->fncListing() && b->fncCurrentFolder() == folder;
             },
-            20000));
+            testsupport::kWorkerWaitMs));
     }
     QStringList column(const QStandardItemModel& model, int c) const {
         QStringList texts;
@@ -52,7 +52,7 @@ class BrowseWindowTest : public MainWindowTest {
     QString panel(const char* key) const { return w->sbPanel(QString::fromLatin1(key))->text(); }
     // Waits until every entry of an opened basket file has been checked.
     void waitForBasketChecks() {
-        ASSERT_TRUE(
-            QTest::qWaitFor([this] { return b->basket().fncThumbnailsPending() == 0; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return b->basket().fncThumbnailsPending() == 0; },
+                                    testsupport::kWorkerWaitMs));
     }
 };

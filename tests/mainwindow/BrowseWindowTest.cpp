@@ -141,14 +141,14 @@ TEST_F(BrowseWindowTest, ListsBothViewsAndASecondFolderReplacesARunningListing) 
             }
         });
     b->ftvBrowse_FolderSelected(large.path());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowsWhenChosen > 0; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowsWhenChosen > 0; }, testsupport::kWorkerWaitMs));
     QObject::disconnect(chooser);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return !b->fncListingDue() && !b->fncListing() &&
                    b->fncCurrentFolder() == photos.dir.path();
         },
-        20000));
+        testsupport::kWorkerWaitMs));
     EXPECT_EQ(column(w->lvFolderModel, FolderItem::FileName),
               (QStringList{"beach.jpg", "broken.jpg", "dunes.png", "scan.tif"}));
     EXPECT_FALSE(modMain::gCancel);
@@ -537,8 +537,9 @@ TEST_F(BrowseWindowTest, ClosingTheWindowStopsARunningListing) {
             w->close();
     });
     b->ftvBrowse_FolderSelected(large.path());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->lvFolderModel.rowCount() >= 3; }, 20000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !b->fncListing(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->lvFolderModel.rowCount() >= 3; },
+                                testsupport::kWorkerWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !b->fncListing(); }, testsupport::kWorkerWaitMs));
     EXPECT_LT(w->lvFolderModel.rowCount(), 60);
     EXPECT_FALSE(modMain::gCancel);
 }

@@ -3,6 +3,7 @@
 #include "EventLoopGaps.h"
 #include "FolderTree.h"
 #include "MainWindowFixture.h"
+#include "TestSupport.h"
 #include "frmMainBrowse.h"
 
 #include <QDir>
@@ -34,7 +35,7 @@ TEST_F(MainWindowTest, AFolderFillingFastLeavesTheWindowAnswering) {
     frmMainBrowse* b = w.browse();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return b->fncCurrentFolder() == busy && !b->fncListing() && !b->fncListingDue(); },
-        30000));
+        testsupport::kWorkerWaitMs));
     // The tree shows the folder open, so it watches it.
     w.ftvBrowse->expand(w.ftvBrowse->currentIndex());
     ASSERT_TRUE(QTest::qWaitFor(
@@ -57,7 +58,7 @@ TEST_F(MainWindowTest, AFolderFillingFastLeavesTheWindowAnswering) {
     });
     EventLoopGaps gaps;
     gaps.start();
-    const bool finished = QTest::qWaitFor([&] { return done.load(); }, 30000);
+    const bool finished = QTest::qWaitFor([&] { return done.load(); }, testsupport::kWorkerWaitMs);
     writer.join();
     ASSERT_TRUE(finished);
     // The changes that came last are taken in too.

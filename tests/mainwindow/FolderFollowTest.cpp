@@ -50,7 +50,7 @@ class FolderFollowTest : public BrowseWindowTest {
     bool settlesAt(int count) const {
         return QTest::qWaitFor(
             [&] { return w->lvFolderModel.rowCount() == count && !b->fncFollowingChanges(); },
-            20000);
+            testsupport::kWorkerWaitMs);
     }
 };
 
@@ -196,7 +196,7 @@ TEST_F(FolderFollowTest, AClickOnTheShownFolderAndF5ListItAgain) {
             return b->fncCurrentFolder() == folder.path() && !b->fncListing() &&
                    !b->fncListingDue();
         },
-        20000));
+        testsupport::kWorkerWaitMs));
     ASSERT_EQ(w->lvFolderModel.rowCount(), 2);
 
     {
@@ -208,13 +208,14 @@ TEST_F(FolderFollowTest, AClickOnTheShownFolderAndF5ListItAgain) {
     }
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return w->lvFolderModel.item(1, FolderItem::Resolution)->text() == "80 x 20"; },
-        20000));
+        testsupport::kWorkerWaitMs));
 
     const auto listedAgain = [&](const std::function<void()>& ask) {
         ask();
         if (!b->fncListingDue() && !b->fncListing())
             return false;
-        return QTest::qWaitFor([&] { return !b->fncListingDue() && !b->fncListing(); }, 20000) &&
+        return QTest::qWaitFor([&] { return !b->fncListingDue() && !b->fncListing(); },
+                               testsupport::kWorkerWaitMs) &&
                w->lvFolderModel.rowCount() == 2;
     };
     EXPECT_TRUE(listedAgain([&] {
@@ -248,8 +249,9 @@ TEST_F(FolderFollowTest, AFolderMadeAgainIsFollowedAndAFailureOfTheFolderLeftIsF
 
     list(shoots);
     ASSERT_TRUE(QDir(shoots).removeRecursively());
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return panel("folder").endsWith("the folder is no longer there"); }, 20000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return panel("folder").endsWith("the folder is no longer there"); },
+                        testsupport::kWorkerWaitMs));
     EXPECT_TRUE(settlesAt(0));
     ASSERT_TRUE(QDir().mkpath(shoots));
     QFile::copy(photos.path("beach.jpg"), shoots + QStringLiteral("/again.jpg"));

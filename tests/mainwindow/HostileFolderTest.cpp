@@ -67,7 +67,7 @@ TEST_F(MainWindowTest, StartsOnAFolderOfHostileFilesListsItAndStaysUp) {
         [&] {
             return b->fncCurrentFolder() == dir.path() && !b->fncListing() && !b->fncListingDue();
         },
-        30000));
+        testsupport::kWorkerWaitMs));
     QStringList names;
     for (int r = 0; r < w.lvFolderModel.rowCount(); ++r)
         names << w.lvFolderModel.item(r, FolderItem::FileName)->text();
@@ -82,7 +82,8 @@ TEST_F(MainWindowTest, StartsOnAFolderOfHostileFilesListsItAndStaysUp) {
     // The details view reads the same files again.
     modINI::gSetup.FolderViewSettings.ViewMode = 3;
     b->ftvBrowse_FolderSelected(dir.path());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !b->fncListingDue() && !b->fncListing(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !b->fncListingDue() && !b->fncListing(); },
+                                testsupport::kWorkerWaitMs));
     EXPECT_TRUE(w.isVisible());
 }
 

@@ -110,10 +110,13 @@ bool nearColour(QRgb a, QRgb b, int levels);
 // takes later writes without moving the file's times; null where there is none.
 std::unique_ptr<QTemporaryDir> tmpfsFolder();
 
-// How long a test waits for work it handed to a worker (a preview's decode, a folder's reading)
-// before it calls the work lost. A quiet machine takes well under a second; a sanitized build on
-// two cores shared with another build has taken more than five.
-inline constexpr int kWorkerWaitMs = 20000;
+// How long a test waits for work it handed to a worker (a preview's decode, a folder's reading,
+// a basket's checks) before it calls the work lost. A quiet machine takes well under a second; a
+// sanitized build on two cores shared with another build has taken more than five. The browse's
+// workers run ten nice levels below the window, a tenth of an ordinary process's share of a core:
+// with eight busy processes on two cores a basket's seven checks took 13 s, with sixteen more
+// than 20. The wait ends as soon as the work is in, so only a lost piece of work pays for it.
+inline constexpr int kWorkerWaitMs = 120000;
 
 // The processor time this process and its children (the decoder helpers, running or ended) have
 // used, in ms. Unlike the time on the clock it does not grow while other work on a busy machine

@@ -7,6 +7,7 @@
 #include "FolderRows.h"
 #include "ListRoles.h"
 #include "QStringPrint.h"
+#include "TestSupport.h"
 #include "clsFileInfo.h"
 #include "modAppPaths.h"
 #include "modSaveOpenImageList.h"
@@ -176,7 +177,8 @@ TEST_F(BasketTest, BasketFilesGiveBackTheSameRowsNamesAndDescriptions) {
         EXPECT_TRUE(file.endsWith(format == 1 ? ".ibf" : ".ibd"));
         ImageBasketFileTarget target(basket);
         ASSERT_TRUE(modSaveOpenImageList::fncOpenImageBasket(file, target));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return basket.fncThumbnailsPending() == 0; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return basket.fncThumbnailsPending() == 0; },
+                                    testsupport::kWorkerWaitMs));
         EXPECT_EQ(snapshot(), expected);
     }
 }
@@ -223,7 +225,8 @@ TEST_F(BasketTest, AnOpenedBasketShowsItsRowsAtOnceAndFillsInTheirThumbnails) {
     basketRows.insertRow(0, basketRows.takeRow(4));
     basketRows.item(4, BasketItem::Description)->setText(QStringLiteral("typed"));
     basketRows.removeRow(6);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return basket.fncThumbnailsPending() == 0; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return basket.fncThumbnailsPending() == 0; },
+                                testsupport::kWorkerWaitMs));
     EXPECT_EQ(rows(), (QStringList{"beach|sea, at dusk", "dunes|sand", "scan1|typed", "scan2|typed",
                                    "scan3|typed"}));
     for (int r : {0, 1}) {
@@ -249,7 +252,8 @@ TEST_F(BasketTest, AnOpenedBasketShowsItsRowsAtOnceAndFillsInTheirThumbnails) {
 
     // Opened again with the locked photo left in: it is named with the system's reason.
     ASSERT_TRUE(modSaveOpenImageList::fncOpenImageBasket(file, target));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return basket.fncThumbnailsPending() == 0; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return basket.fncThumbnailsPending() == 0; },
+                                testsupport::kWorkerWaitMs));
     if (lockHolds) {
         EXPECT_TRUE(basket.fncTakeOpenedLeftOut().unreadable.contains(
             locked + QStringLiteral(": it cannot be opened: Permission denied")));
@@ -287,7 +291,8 @@ TEST_F(BasketTest, AFifoPutInPlaceOfAnEntryNeverHoldsItsCheck) {
     constexpr std::size_t kChecks = 200;
     for (std::size_t i = 0; i < kChecks; ++i)
         checks.fncRequest(entry, QSize(40, 40), 1.0);
-    const bool ended = QTest::qWaitFor([&] { return results.size() == kChecks; }, 20000);
+    const bool ended =
+        QTest::qWaitFor([&] { return results.size() == kChecks; }, testsupport::kWorkerWaitMs);
     stop = true;
     swapper.join();
     // A check left waiting is let go by a writer, so that the test itself ends.
@@ -321,7 +326,8 @@ TEST_F(BasketTest, ChecksThatReshapeTheBasketWaitWhileItsRowsAreHeld) {
     basket.onOpenedReadsDone = [&] { ++done; };
     ImageBasketFileTarget target(basket);
     ASSERT_TRUE(modSaveOpenImageList::fncOpenImageBasket(file, target));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return basket.fncChecksRunning() == 0; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return basket.fncChecksRunning() == 0; },
+                                testsupport::kWorkerWaitMs));
     EXPECT_EQ(basket.fncThumbnailsPending(), 3);
     EXPECT_EQ(basketRows.rowCount(), 4);
     EXPECT_EQ(text(0, BasketItem::Resolution), "640 x 480");
