@@ -1,18 +1,21 @@
 #include "BandedSave.h"
 
 #include "Cancellation.h"
+#include "FilePieces.h"
 #include "Geometry.h"
 #include "ImageBox.h"
 #include "ImageClaim.h"
 #include "ImageOrientation.h"
 #include "JpegBandEncoder.h"
 #include "MappedFile.h"
+#include "PngChunks.h"
 #include "PngDirect.h"
 #include "ReaderTable.h"
 #include "RegularFile.h"
 #include "TiffCodec.h"
 #include "metadata/ExifThumbnail.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <atomic>
 #include <cstring>
@@ -72,14 +75,19 @@ readertable::BandReader bandReaderOf(QByteArrayView head) {
     return row ? row->banded : readertable::BandReader::None;
 }
 
-// The picture of a file that takes this road; nullopt for one that goes the whole road.
-std::optional<Source> bandedSource(const QByteArray& bytes) {
+// The picture of a file of `fileSize` bytes that takes this road, its header and metadata in
+// `bytes`: all of the file, or for a PNG its chunks but the image data (pngchunks), which hold
+// every chunk head the claim check walks, each chunk found within the file; nullopt for one that
+// goes the whole road.
+std::optional<Source> bandedSource(const QByteArray& bytes, qint64 fileSize) {
     Source source;
     source.reader = bandReaderOf(bytes);
+    QBuffer file;
+    file.setData(bytes);
     // A format the road does not take, a file the claim check refuses, and a photo its
     // orientation turns (it is turned whole).
-    if (source.reader == readertable::BandReader::None || imageclaim::refusal(bytes).refused() ||
-        imageorientation::read(bytes, 1) != 1)
+    if (source.reader == readertable::BandReader::None || !file.open(QIODevice::ReadOnly) ||
+        imageclaim::refusal(file, fileSize).refused() || imageorientation::read(bytes, 1) != 1)
         return std::nullopt;
     const std::optional<rowbands::Picture> picture = source.reader == readertable::BandReader::Png
                                                          ? pngdirect::bandedPicture(bytes)
@@ -91,11 +99,11 @@ std::optional<Source> bandedSource(const QByteArray& bytes) {
 }
 
 // Hands the rows of the source's picture to `put` in bands; true when every row went.
-bool decodeBands(const QByteArray& bytes, const Source& source, const rowbands::TakeBand& put,
-                 QString* why) {
+bool decodeBands(const filepieces::Reader& file, const Source& source,
+                 const rowbands::TakeBand& put, QString* why) {
     return source.reader == readertable::BandReader::Png
-               ? pngdirect::decodeBands(bytes, put, why)
-               : tiffcodec::decodeBands(bytes, 1, put, why);
+               ? pngdirect::decodeBands(file, put, why)
+               : tiffcodec::decodeBands(file, 1, put, why);
 }
 
 // The decoder's thread, working for the same work as the thread that starts it (a Cancel stops
@@ -103,11 +111,11 @@ bool decodeBands(const QByteArray& bytes, const Source& source, const rowbands::
 class DecoderThread {
   public:
     // With `greyBands`, a grey picture's bands go on as the decoder lays them.
-    DecoderThread(const QByteArray& bytes, const Source& source, bool greyBands,
+    DecoderThread(const filepieces::Reader& file, const Source& source, bool greyBands,
                   rowbands::Handover<QImage>& queue)
         : m_queue(queue) {
         const cancellation::Token* token = cancellation::current();
-        m_thread = std::thread([&bytes, &source, greyBands, &queue, token] {
+        m_thread = std::thread([&file, &source, greyBands, &queue, token] {
             const cancellation::Scope scope(token);
             // The band is laid in the working format on the decoder's side: the encoder's thread
             // is the one that bounds the road. A band that cannot be laid stops the decode.
@@ -117,7 +125,7 @@ class DecoderThread {
             };
             QString why;
             try {
-                queue.close(decodeBands(bytes, source, put, &why));
+                queue.close(decodeBands(file, source, put, &why));
             } catch (...) {
                 queue.close(false); // no memory or no thread to be had: the whole road reads it
             }
@@ -137,10 +145,10 @@ class DecoderThread {
 
 // Decodes on a thread of its own into the encoder, through the resize to `target`; true when
 // every row of the file went in. Throws Cancelled, the decoder stopped, once the work is to stop.
-bool decodeInto(const QByteArray& bytes, const Source& source, QSize target, bool greyBands,
+bool decodeInto(const filepieces::Reader& file, const Source& source, QSize target, bool greyBands,
                 jpegcodec::BandEncoder& encoder, exifthumbnail::Rows* thumbnail) {
     rowbands::Handover<QImage> queue;
-    std::optional<DecoderThread> decoder(std::in_place, bytes, source, greyBands, queue);
+    std::optional<DecoderThread> decoder(std::in_place, file, source, greyBands, queue);
     const QSize size = source.picture.size;
     const QImage::Format format =
         source.picture.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
@@ -180,12 +188,24 @@ bool decodeInto(const QByteArray& bytes, const Source& source, QSize target, boo
 std::optional<Encoded> encodeBanded(const QString& path, const Plan& plan, ImageBox& box) {
     QFile file;
     // A format the road does not take is known by its first bytes, before the file is read.
-    if (!regularfile::open(file, path) || file.size() > kMaxFileBytes ||
-        bandReaderOf(file.peek(8)) == readertable::BandReader::None)
+    if (!regularfile::open(file, path) || file.size() > kMaxFileBytes)
         return std::nullopt;
-    const mappedfile::Contents contents = mappedfile::readWhole(file);
-    const QByteArray& bytes = contents.bytes;
-    const std::optional<Source> source = bandedSource(bytes);
+    const readertable::BandReader reader = bandReaderOf(file.peek(8));
+    if (reader == readertable::BandReader::None)
+        return std::nullopt;
+    // The picture's data is read from the file a piece at a time, as the decoder reaches it: a
+    // mapping's pages would count as the program's memory, the whole file once the decoder is
+    // through. Its header and metadata are read from a mapping whose pages only they touch (a
+    // TIFF's directories), or for a PNG, whose chunks lie all through the file, from its chunks
+    // without the image data. The checksums that tell a change read the file too.
+    const mappedfile::Contents contents = mappedfile::readWhole(file, mappedfile::Sums::ByReading);
+    const filepieces::Reader pieces = contents.mapping
+                                          ? filepieces::Reader(file.handle(), contents.bytes.size())
+                                          : filepieces::Reader(contents.bytes);
+    const QByteArray bytes = reader == readertable::BandReader::Png
+                                 ? pngchunks::withoutImageData(pieces)
+                                 : contents.bytes;
+    const std::optional<Source> source = bandedSource(bytes, contents.bytes.size());
     if (!source)
         return std::nullopt;
     const QSize size = source->picture.size;
@@ -208,7 +228,7 @@ std::optional<Encoded> encodeBanded(const QString& path, const Plan& plan, Image
     const bool greyBands = source->picture.grey && target == size && !plan.options.grey;
     jpegcodec::BandEncoder encoder(target, plan.options, greyBands);
     std::optional<Encoded> encoded;
-    if (!encoder.failed() && decodeInto(bytes, *source, target, greyBands, encoder,
+    if (!encoder.failed() && decodeInto(pieces, *source, target, greyBands, encoder,
                                         thumbnail ? &*thumbnail : nullptr)) {
         QString error;
         const QByteArray jpeg = encoder.finish(&error);
@@ -228,7 +248,7 @@ std::optional<Encoded> encodeBanded(const QString& path, const Plan& plan, Image
 } // namespace
 
 bool takesBands(const QByteArray& bytes) {
-    return bandedSource(bytes).has_value();
+    return bandedSource(bytes, bytes.size()).has_value();
 }
 
 qint64 leastPixels() {

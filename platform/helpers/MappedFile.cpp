@@ -142,6 +142,17 @@ template <typename Take> bool readPieces(int fd, Take take) {
     }
 }
 
+// The checksum of the open file's bytes as they are now, read a piece at a time into one small
+// buffer (fresh memory for larger pieces, or for threads reading side by side, costs more to fault
+// in than the reading saves); nullopt when the file cannot be read.
+std::optional<bytechecksum::Checksum> checksumByReading(int fd) {
+    bytechecksum::Running running;
+    if (!readPieces(fd,
+                    [&running](const char* data, std::size_t size) { running.add(data, size); }))
+        return std::nullopt;
+    return running.result();
+}
+
 // Hands the open file's bytes as they are now to `look` in one piece, through a mapping of its own
 // rather than a read: reading them again would count as reading the file twice, and costs more.
 // Touching a page the file lost meanwhile lays zeros there, as for any mapping of ours. Where no
@@ -228,7 +239,7 @@ void setFailRemaps(bool fail) {
 }
 } // namespace testing
 
-std::shared_ptr<const Mapping> Mapping::of(const QFile& file) {
+std::shared_ptr<const Mapping> Mapping::of(const QFile& file, Sums sums) {
     installHandler();
     struct stat status {};
     if (file.handle() < 0 || ::fstat(file.handle(), &status) != 0 || !S_ISREG(status.st_mode) ||
@@ -249,6 +260,14 @@ std::shared_ptr<const Mapping> Mapping::of(const QFile& file) {
     if (mapping->m_slot < 0)
         return nullptr; // too many at once to guard: the caller reads the file instead
     ::madvise(start, length, MADV_SEQUENTIAL);
+    mapping->m_sums = sums;
+    if (sums == Sums::ByReading) {
+        const std::optional<bytechecksum::Checksum> read = checksumByReading(mapping->m_fd);
+        if (!read)
+            return nullptr; // the caller reads the file instead, and finds why it cannot
+        mapping->m_mapped = *read;
+        return mapping;
+    }
     // Before any reader: a file cut short meanwhile reads as zeros here and is marked.
     mapping->m_mapped = bytechecksum::of(static_cast<const char*>(start), length);
     return mapping;
@@ -271,15 +290,17 @@ bool Mapping::changedWhileRead() const {
     const Slot& slot = g_slots[std::size_t(m_slot)];
     if (slot.changed.load(std::memory_order_acquire) || stampOf(m_fd) != m_opened)
         return true;
-    const bytechecksum::Checksum now =
-        bytechecksum::of(static_cast<const char*>(m_start), std::size_t(m_length));
+    const std::optional<bytechecksum::Checksum> now =
+        m_sums == Sums::ByReading
+            ? checksumByReading(m_fd)
+            : bytechecksum::of(static_cast<const char*>(m_start), std::size_t(m_length));
     return slot.changed.load(std::memory_order_acquire) || now != m_mapped;
 }
 
-Contents readWhole(QFile& file) {
+Contents readWhole(QFile& file, Sums sums) {
     Contents contents;
     if (file.size() >= kMapFromBytes)
-        contents.mapping = Mapping::of(file);
+        contents.mapping = Mapping::of(file, sums);
     if (contents.mapping) {
         contents.bytes = contents.mapping->bytes();
         if (const testing::AfterTake hook = g_afterTake.load())

@@ -15,6 +15,8 @@
 // are compared too. A file read into memory is compared once its copy is complete, with the file
 // read again; a mapped one keeps a checksum of its pages taken before anybody reads them and
 // compares it with one taken when asked, since its pages are read as the decoder reaches them.
+// A reader that reads most of the file in pieces (filepieces::Reader) and the mapping only here
+// and there has both sums read from the file, which leaves the pages it does not touch out.
 //
 // Another program may also shorten a mapped file. Touching a page past the file's new end would
 // raise SIGBUS; a handler installed with the first mapping lays zero memory over that mapping
@@ -54,11 +56,14 @@ std::optional<FileStamp> stampOf(int fd);
 // less than a descriptor and a guarded mapping of its own.
 inline constexpr qint64 kMapFromBytes = qint64(64) << 10;
 
+// How a mapped file's checksums are taken: over the mapping's pages, or by reading the file.
+enum class Sums { OfPages, ByReading };
+
 class Mapping {
   public:
     // The file open in `file` (opened by regularfile::open), mapped whole and read-only; it keeps
     // a descriptor of its own. Null when the file is empty or cannot be mapped.
-    static std::shared_ptr<const Mapping> of(const QFile& file);
+    static std::shared_ptr<const Mapping> of(const QFile& file, Sums sums = Sums::OfPages);
     ~Mapping();
     Mapping(const Mapping&) = delete;
     Mapping& operator=(const Mapping&) = delete;
@@ -76,6 +81,7 @@ class Mapping {
     Mapping() = default;
     FileStamp m_opened;
     bytechecksum::Checksum m_mapped; // of the pages before anybody read them
+    Sums m_sums = Sums::OfPages;
     void* m_start = nullptr;
     qint64 m_length = 0;
     int m_fd = -1;
@@ -108,8 +114,8 @@ struct Contents {
 };
 
 // The whole of the open `file` from its start: mapped when it holds kMapFromBytes or more and
-// can be mapped, read otherwise.
-Contents readWhole(QFile& file);
+// can be mapped (its checksums taken as `sums` says), read otherwise.
+Contents readWhole(QFile& file, Sums sums = Sums::OfPages);
 
 // For tests: `afterTake` runs at the end of every readWhole with the file's descriptor, once the
 // bytes are taken (mapped or read) and before they are compared; `failRemaps` makes the SIGBUS

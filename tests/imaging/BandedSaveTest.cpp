@@ -18,11 +18,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <optional>
 #include <png.h>
+#include <thread>
 #include <tiffio.h>
 #include <vector>
 #include <zlib.h>
@@ -145,8 +149,8 @@ bool writeSameTiff(const QString& path, int width, int height, const std::vector
     if (!tif)
         return false;
     std::vector<char> strip(std::size_t(TIFFGetStrileByteCount(tif, 0)));
-    const bool read = TIFFReadRawStrip(tif, 0, strip.data(), tmsize_t(strip.size())) ==
-                      tmsize_t(strip.size());
+    const bool read =
+        TIFFReadRawStrip(tif, 0, strip.data(), tmsize_t(strip.size())) == tmsize_t(strip.size());
     TIFFClose(tif);
     QFile::remove(one);
     if (!read)
@@ -196,8 +200,8 @@ QByteArray pngOf(const QImage& image, const PngLayout& layout) {
     png_set_write_fn(
         png, &out,
         [](png_structp p, png_bytep data, png_size_t length) {
-            static_cast<QByteArray*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(data),
-                                                                 qsizetype(length));
+            static_cast<QByteArray*>(png_get_io_ptr(p))
+                ->append(reinterpret_cast<char*>(data), qsizetype(length));
         },
         nullptr);
     const int w = image.width(), h = image.height();
@@ -275,8 +279,7 @@ bool writeTiff(const QString& path, const QImage& image, const TiffLayout& layou
     if (!tif)
         return false;
     const int w = image.width(), h = image.height();
-    const int samples =
-        layout.photometric == PHOTOMETRIC_RGB ? (layout.alpha ? 4 : 3) : 1;
+    const int samples = layout.photometric == PHOTOMETRIC_RGB ? (layout.alpha ? 4 : 3) : 1;
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, std::uint32_t(w));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, std::uint32_t(h));
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, layout.bits);
@@ -303,8 +306,7 @@ bool writeTiff(const QString& path, const QImage& image, const TiffLayout& layou
     for (int y = 0; y < h; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < w; ++x) {
-            const int values[4] = {qRed(line[x]), qGreen(line[x]), qBlue(line[x]),
-                                   qAlpha(line[x])};
+            const int values[4] = {qRed(line[x]), qGreen(line[x]), qBlue(line[x]), qAlpha(line[x])};
             for (int c = 0; c < samples; ++c) {
                 const int v = sampleOf(values[c], layout.bits, x, y);
                 std::uint8_t* at =
@@ -331,7 +333,8 @@ bool writeTiff(const QString& path, const QImage& image, const TiffLayout& layou
                 std::fill(tile.begin(), tile.end(), 0);
                 for (int y = ty; y < std::min(h, ty + kTile); ++y)
                     std::memcpy(tile.data() + std::size_t(y - ty) * kTile * pixelBytes,
-                                pixels.data() + rowBytes * std::size_t(y) + std::size_t(tx) * pixelBytes,
+                                pixels.data() + rowBytes * std::size_t(y) +
+                                    std::size_t(tx) * pixelBytes,
                                 std::size_t(std::min(kTile, w - tx)) * pixelBytes);
                 written = TIFFWriteTile(tif, tile.data(), std::uint32_t(tx), std::uint32_t(ty), 0,
                                         0) >= 0;
@@ -496,7 +499,8 @@ TEST_F(BandedSaveTest, EveryLayoutOfPngAndTiffWritesTheWholeRoadsBytes) {
     addTiff("deflate.tif", rgb, {PHOTOMETRIC_RGB, 8});
     addTiff("none.tif", rgb, {PHOTOMETRIC_RGB, 8, false, COMPRESSION_NONE});
     addTiff("tiled.tif", rgb, {PHOTOMETRIC_RGB, 8, false, COMPRESSION_LZW, true});
-    addTiff("tiled16-alpha.tif", rgba, {PHOTOMETRIC_RGB, 16, true, COMPRESSION_ADOBE_DEFLATE, true});
+    addTiff("tiled16-alpha.tif", rgba,
+            {PHOTOMETRIC_RGB, 16, true, COMPRESSION_ADOBE_DEFLATE, true});
     addTiff("rgb16.tif", rgb, {PHOTOMETRIC_RGB, 16});
     addTiff("rgba.tif", rgba, {PHOTOMETRIC_RGB, 8, true, COMPRESSION_LZW});
     addTiff("grey.tif", rgb, {PHOTOMETRIC_MINISBLACK, 8});
@@ -542,13 +546,12 @@ TEST_F(BandedSaveTest, EveryLayoutOfPngAndTiffWritesTheWholeRoadsBytes) {
         ASSERT_TRUE(written.LoadFile(path(QStringLiteral("banded/camera.jpg"))));
         EXPECT_TRUE(written.MetadataNeedsPixels()) << c.name << ": the thumbnail is kept";
 
-        const auto plan = bandedsave::planFor(c.rows, fncFirstRowFold(tasks), true,
-                                              {85, false, c.grey});
+        const auto plan =
+            bandedsave::planFor(c.rows, fncFirstRowFold(tasks), true, {85, false, c.grey});
         ASSERT_TRUE(plan);
         for (const Source& source : sources) {
             ImageBox box;
-            EXPECT_EQ(bandedsave::encode(path(source.name), *plan, box).has_value(),
-                      source.banded)
+            EXPECT_EQ(bandedsave::encode(path(source.name), *plan, box).has_value(), source.banded)
                 << c.name << ": " << source.name.toStdString();
         }
     }
@@ -589,7 +592,8 @@ TEST_F(BandedSaveTest, OddSizesOfGreyPngAndRgbTiffWriteTheWholeRoadsBytes) {
         QByteArray grey = pngOf(rgb, {PNG_COLOR_TYPE_GRAY, 8});
         ASSERT_TRUE(writeAll(path(tag + QStringLiteral("-grey.png")), grey));
         ASSERT_TRUE(writeAll(path(tag + QStringLiteral("-grey-exif.png")), grey.insert(33, exif)));
-        ASSERT_TRUE(writeTiff(path(tag + QStringLiteral("-strips.tif")), rgb, {PHOTOMETRIC_RGB, 8}));
+        ASSERT_TRUE(
+            writeTiff(path(tag + QStringLiteral("-strips.tif")), rgb, {PHOTOMETRIC_RGB, 8}));
         names << tag + QStringLiteral("-grey.png") << tag + QStringLiteral("-grey-exif.png")
               << tag + QStringLiteral("-strips.tif");
     }
@@ -708,8 +712,7 @@ TEST_F(BandedSaveTest, ALargePhotoDamagedPartWayFailsAloneAndTheBatchGoesOn) {
     };
     ASSERT_TRUE(writeAll(path(cases[0].file), samePng(kWidth, kHeight, stripes, kHeight / 2)));
     ASSERT_TRUE(writeAll(path(cases[1].file), samePng(kWidth, kHeight, stripes, kHeight - 1)));
-    ASSERT_TRUE(
-        writeSameTiff(path(cases[2].file), kWidth, kHeight, stripes, StripDamage::Garbled));
+    ASSERT_TRUE(writeSameTiff(path(cases[2].file), kWidth, kHeight, stripes, StripDamage::Garbled));
     ASSERT_TRUE(writeSameTiff(path(cases[3].file), kWidth, kHeight, stripes, StripDamage::Short));
 
     QStringList sources;
@@ -738,10 +741,73 @@ TEST_F(BandedSaveTest, ALargePhotoDamagedPartWayFailsAloneAndTheBatchGoesOn) {
     }
 }
 
+// The most of a mapping of the file at `path` this process held in memory at once, in kilobytes,
+// sampled from the process's memory map while `work` runs; -1 when no sample found the mapping.
+qint64 mostMappedWhile(const QString& path, const std::function<void()>& work) {
+    std::atomic<bool> done{false};
+    std::atomic<qint64> most{-1};
+    const QByteArray name = QFile::encodeName(path);
+    std::thread sampler([&] {
+        while (!done.load()) {
+            QFile maps(QStringLiteral("/proc/self/smaps"));
+            if (!maps.open(QIODevice::ReadOnly | QIODevice::Text))
+                return;
+            bool inFile = false;
+            for (const QByteArray& line : maps.readAll().split('\n')) {
+                // A mapping's line begins with its addresses, each of its counts with a name.
+                const QByteArray first = line.left(line.indexOf(' '));
+                if (first.contains('-') && !first.endsWith(':'))
+                    inFile = line.endsWith(name);
+                else if (inFile && line.startsWith("Rss:")) {
+                    const qint64 kb = line.mid(4).trimmed().split(' ').value(0).toLongLong();
+                    most.store(std::max(most.load(), kb));
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    work();
+    done.store(true);
+    sampler.join();
+    return most.load();
+}
+
+// A large picture's data is read from its file a piece at a time: the file's pages never come
+// into the program's memory beyond those around its header and metadata (the system maps a file
+// in pieces of up to 2 MiB), whatever its size.
+TEST_F(BandedSaveTest, ALargePictureIsDecodedWithoutHoldingItsFileInMemory) {
+    QImage noise(2400, 1800, QImage::Format_RGB32); // about 13 MB stored, all of it data
+    std::uint32_t state = 12345;
+    for (int y = 0; y < noise.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x)
+            line[x] = 0xFF000000u | ((state = state * 1664525u + 1013904223u) >> 8);
+    }
+    ASSERT_TRUE(writeAll(path(QStringLiteral("noise.png")),
+                         pngOf(noise, PngLayout{PNG_COLOR_TYPE_RGB, 8})));
+    ASSERT_TRUE(writeTiff(path(QStringLiteral("noise.tif")), noise,
+                          TiffLayout{PHOTOMETRIC_RGB, 8, false, COMPRESSION_NONE, true}));
+    bandedsave::setLeastPixels(1);
+    for (const QString name : {QStringLiteral("noise.png"), QStringLiteral("noise.tif")}) {
+        SCOPED_TRACE(name.toStdString());
+        const qint64 kb = QFileInfo(path(name)).size() >> 10;
+        ASSERT_GT(kb, 12 << 10);
+        ImageBox box;
+        bool encoded = false;
+        const qint64 most = mostMappedWhile(path(name), [&] {
+            encoded = bandedsave::encode(path(name), bandedsave::Plan{}, box).has_value();
+        });
+        EXPECT_TRUE(encoded);
+        EXPECT_GE(most, 0) << "no sample saw the file mapped";
+        EXPECT_LE(most, kb / 3) << "kB of the file's " << kb << " kB held at once";
+    }
+}
+
 // A Cancel while a very large photo is encoded stops its decode and its encode where they are:
 // the batch ends soon after, with nothing written for the photo.
 TEST_F(BandedSaveTest, ACancelStopsALargePhotoPartWay) {
-    ASSERT_TRUE(writeAll(path(QStringLiteral("large.png")), samePng(12000, 10000, std::vector<char>(36000, 0)))); // 120 MP, black
+    ASSERT_TRUE(writeAll(path(QStringLiteral("large.png")),
+                         samePng(12000, 10000, std::vector<char>(36000, 0)))); // 120 MP, black
     const auto tasks = taskList({});
     BatchSummary summary;
     QElapsedTimer clock;

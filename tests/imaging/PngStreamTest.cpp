@@ -54,7 +54,7 @@ bool readAll(const QByteArray& file, QImage* out) {
     std::vector<QImage> bands;
     QString why;
     const bool ok = pngstream::decodeBands(
-        file,
+        filepieces::Reader(file),
         [&bands](QImage band) {
             bands.push_back(std::move(band));
             return true;

@@ -169,7 +169,7 @@ TEST(TiffPageTest, BandsOfAPageChangedAndChangedBackDuringTheReadAreRefused) {
         int bands = 0;
         QString why;
         const bool ok = tiffcodec::decodeBands(
-            file, 1,
+            filepieces::Reader(file), 1,
             [&](QImage band) {
                 EXPECT_EQ(band.height(), 32);
                 afterBand(++bands);

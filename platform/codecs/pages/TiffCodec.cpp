@@ -42,12 +42,15 @@ void recordError(const char* module, const char* format, va_list args) {
 
 void quietWarning(const char*, const char*, va_list) {}
 
-// A growable file in memory behind libtiff's client procedures.
+// A growable file in memory behind libtiff's client procedures; or, when `pieces` is set, a file
+// read from there a piece at a time, and not written.
 struct MemoryFile {
     QByteArray data;
     toff_t position = 0;
     const cancellation::Token* token = cancellation::current(); // of the work reading it
     bytechecksum::Running* taken = nullptr; // when set, sums the bytes the library takes in
+    const filepieces::Reader* pieces = nullptr;
+    toff_t size() const { return toff_t(pieces ? pieces->size() : data.size()); }
 };
 
 // The library reads a strip or a tile at a time: a cancelled read fails at the next.
@@ -55,10 +58,13 @@ tmsize_t memRead(thandle_t h, void* buffer, tmsize_t size) {
     auto* file = static_cast<MemoryFile*>(h);
     if (cancellation::requested(file->token))
         return -1;
-    if (file->position >= toff_t(file->data.size()))
+    if (file->position >= file->size())
         return 0;
-    const tmsize_t n = std::min<tmsize_t>(size, tmsize_t(file->data.size() - file->position));
-    std::memcpy(buffer, file->data.constData() + file->position, std::size_t(n));
+    const tmsize_t n = std::min<tmsize_t>(size, tmsize_t(file->size() - file->position));
+    if (!file->pieces)
+        std::memcpy(buffer, file->data.constData() + file->position, std::size_t(n));
+    else if (!file->pieces->read(qint64(file->position), buffer, std::size_t(n)))
+        return -1;
     if (file->taken)
         file->taken->add(static_cast<const char*>(buffer), std::size_t(n)); // what it decodes
     file->position += toff_t(n);
@@ -67,6 +73,8 @@ tmsize_t memRead(thandle_t h, void* buffer, tmsize_t size) {
 
 tmsize_t memWrite(thandle_t h, void* buffer, tmsize_t size) {
     auto* file = static_cast<MemoryFile*>(h);
+    if (file->pieces)
+        return -1;
     const toff_t end = file->position + toff_t(size);
     if (end > toff_t(file->data.size()))
         file->data.resize(qsizetype(end));
@@ -81,7 +89,7 @@ toff_t memSeek(thandle_t h, toff_t offset, int whence) {
     if (whence == SEEK_CUR)
         base = file->position;
     else if (whence == SEEK_END)
-        base = toff_t(file->data.size());
+        base = file->size();
     file->position = base + offset;
     return file->position;
 }
@@ -90,7 +98,7 @@ int memClose(thandle_t) {
     return 0;
 }
 toff_t memSize(thandle_t h) {
-    return toff_t(static_cast<MemoryFile*>(h)->data.size());
+    return static_cast<MemoryFile*>(h)->size();
 }
 int memMap(thandle_t, void**, toff_t*) {
     return 0;
@@ -681,7 +689,7 @@ Tiff openPageForBands(MemoryFile& file, int page, PageFacts& facts) {
         imageclaim::rangesShareBytes(stripRanges(tif.get())) ||
         !imageclaim::tiffPageShortfall(describedPage(tif.get(), facts.width, facts.height,
                                                      facts.bitsPerSample, facts.samples),
-                                       file.data.size())
+                                       file.size())
              .isEmpty() ||
         !TIFFRGBAImageOK(tif.get(), why))
         return {};
@@ -837,8 +845,10 @@ std::optional<rowbands::Picture> bandedPicture(const QByteArray& bytes, int page
     return rowbands::Picture{QSize(int(facts.width), int(facts.height)), facts.extraCount > 0};
 }
 
-bool decodeBands(const QByteArray& bytes, int page, const rowbands::TakeBand& take, QString* why) {
-    MemoryFile file{bytes, 0};
+bool decodeBands(const filepieces::Reader& pieces, int page, const rowbands::TakeBand& take,
+                 QString* why) {
+    MemoryFile file;
+    file.pieces = &pieces;
     PageFacts facts;
     Tiff tif = openPageForBands(file, page, facts);
     const BandReading reading = tif ? bandReading(tif.get(), facts) : BandReading::None;
@@ -868,10 +878,20 @@ bool decodeBands(const QByteArray& bytes, int page, const rowbands::TakeBand& ta
     // strip after strip: another program's change to the file meanwhile shows as two sums, even
     // one it undoes before the read is over.
     bytechecksum::Running before;
+    filepieces::Spans spans(pieces, std::size_t(1) << 20);
     for (const auto& [offset, length] : stripRanges(tif.get())) {
-        const qint64 end = qint64(std::min<std::uint64_t>(offset + length, bytes.size()));
-        if (qint64(offset) < end)
-            before.add(bytes.constData() + offset, std::size_t(end - qint64(offset)));
+        const qint64 end = qint64(std::min<std::uint64_t>(offset + length, pieces.size()));
+        for (qint64 at = qint64(offset); at < end;) {
+            std::size_t available = 0;
+            const uchar* piece = spans.at(at, 1, &available);
+            if (!piece) {
+                *why = QStringLiteral("the TIFF file could not be read");
+                return false;
+            }
+            const auto taken = std::size_t(std::min<qint64>(qint64(available), end - at));
+            before.add(reinterpret_cast<const char*>(piece), taken);
+            at += qint64(taken);
+        }
     }
     bytechecksum::Running taken;
     file.taken = &taken;

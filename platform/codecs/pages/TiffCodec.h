@@ -2,6 +2,7 @@
 // TIFF pages through libtiff: count, decode and encode one page in memory; append one to a file.
 #include "ColorReduction.h"
 #include "DecodedImage.h"
+#include "FilePieces.h"
 #include "RowBands.h"
 
 #include <QByteArray>
@@ -34,7 +35,9 @@ std::optional<rowbands::Picture> bandedPicture(const QByteArray& bytes, int page
 // page is of another kind, a strip or tile cannot be decoded (the rows before it may have been
 // handed out), the pieces' bytes the decode took are not the ones they held when it started
 // (another program changed them meanwhile, even if it changed them back), or `take` stops it.
-bool decodeBands(const QByteArray& bytes, int page, const rowbands::TakeBand& take, QString* why);
+// The file is read a piece at a time.
+bool decodeBands(const filepieces::Reader& file, int page, const rowbands::TakeBand& take,
+                 QString* why);
 
 // A TIFF file of one page. Group4 needs a black and white image. Empty with *error on failure.
 QByteArray encode(const colorreduction::ReducedImage& image, Compression compression,

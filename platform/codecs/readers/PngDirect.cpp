@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <png.h>
 #include <vector>
 
@@ -25,8 +26,17 @@ QString tr(const char* text) {
 constexpr char kEndsEarly[] = "the file ends early";
 
 struct Source {
-    const QByteArray& bytes;
-    qsizetype at = 0;
+    // A file read a piece at a time is read a few hundred kilobytes at once: the decoder asks for
+    // a chunk's head, then its data, a few kilobytes each.
+    explicit Source(const filepieces::Reader& file)
+        : file(file), spans(file, std::size_t(256) << 10) {}
+    // From here on the file is read ahead of the decoder, on a thread of its own: for its rows.
+    void readAhead() { ahead.emplace(file, at, std::size_t(1) << 20); }
+
+    const filepieces::Reader& file;
+    filepieces::Spans spans;
+    std::optional<filepieces::ReadAhead> ahead;
+    qint64 at = 0;
     const cancellation::Token* token = cancellation::current(); // of the work reading it
 };
 
@@ -35,10 +45,17 @@ void readBytes(png_structp png, png_bytep out, png_size_t length) {
     auto* source = static_cast<Source*>(png_get_io_ptr(png));
     if (cancellation::requested(source->token))
         png_error(png, "cancelled");
-    if (length > std::size_t(source->bytes.size() - source->at))
-        png_error(png, kEndsEarly);
-    std::memcpy(out, source->bytes.constData() + source->at, length);
-    source->at += qsizetype(length);
+    if (source->ahead) {
+        if (!source->ahead->take(out, length))
+            png_error(png, kEndsEarly);
+    } else {
+        std::size_t available = 0;
+        const uchar* bytes = source->spans.at(source->at, length, &available);
+        if (!bytes)
+            png_error(png, kEndsEarly);
+        std::memcpy(out, bytes, length);
+    }
+    source->at += qint64(length);
 }
 
 // libpng's words for why it stopped, kept where its error handler can write them without
@@ -270,7 +287,8 @@ QImage decodeReduced(const QByteArray& bytes, QSize covering) {
     reader.info = png_create_info_struct(reader.png);
     if (!reader.info)
         return {};
-    Source source{bytes};
+    const filepieces::Reader file(bytes);
+    Source source(file);
     png_set_read_fn(reader.png, &source, readBytes);
     Header header;
     if (!readHeader(reader.png, reader.info, &header)) {
@@ -314,7 +332,8 @@ std::optional<DecodedImage> decode(const QByteArray& bytes) {
     reader.info = png_create_info_struct(reader.png);
     if (!reader.info)
         return std::nullopt;
-    Source source{bytes};
+    const filepieces::Reader file(bytes);
+    Source source(file);
     png_set_read_fn(reader.png, &source, readBytes);
     Header header;
     if (!readHeader(reader.png, reader.info, &header)) {
@@ -400,8 +419,9 @@ bool endRows(png_structp png, png_infop info) {
 
 // A reader past the header of `bytes`; false when the data is no PNG whose header can be read.
 bool openReader(Reader& reader, Source& source, Header& header) {
-    const QByteArray& bytes = source.bytes;
-    if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.constData()), 0, 8))
+    std::size_t available = 0;
+    const uchar* signature = source.spans.at(0, 8, &available);
+    if (!signature || png_sig_cmp(signature, 0, 8))
         return false;
     reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, stop, ignore);
     if (!reader.png)
@@ -417,7 +437,8 @@ bool openReader(Reader& reader, Source& source, Header& header) {
 
 std::optional<rowbands::Picture> bandedPicture(const QByteArray& bytes) {
     Reader reader;
-    Source source{bytes};
+    const filepieces::Reader file(bytes);
+    Source source(file);
     Header header;
     if (!openReader(reader, source, header) || !readsInBands(header))
         return std::nullopt;
@@ -425,16 +446,16 @@ std::optional<rowbands::Picture> bandedPicture(const QByteArray& bytes) {
                              bandsInGrey(header)};
 }
 
-bool decodeBands(const QByteArray& bytes, const rowbands::TakeBand& take, QString* why) {
+bool decodeBands(const filepieces::Reader& file, const rowbands::TakeBand& take, QString* why) {
     Reader reader;
-    Source source{bytes};
+    Source source(file);
     Header header;
     if (!openReader(reader, source, header) || !readsInBands(header)) {
         *why = QStringLiteral("the PNG is not of a kind read in bands");
         return false;
     }
     if (streams(header))
-        return pngstream::decodeBands(bytes, take, why);
+        return pngstream::decodeBands(file, take, why);
     // Every other kind through libpng, with decode's own settings: the same pixels.
     const int width = int(header.width), height = int(header.height);
     const QImage::Format format = bandsInGrey(header) ? QImage::Format_Grayscale8
@@ -444,6 +465,7 @@ bool decodeBands(const QByteArray& bytes, const rowbands::TakeBand& take, QStrin
         *why = QStringLiteral("the PNG data is damaged or ends early");
         return false;
     };
+    source.readAhead();
     if (!startRows(reader.png, reader.info, header))
         return damaged();
     const int bandRows = rowbands::bandRows(width);

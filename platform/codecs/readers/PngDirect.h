@@ -6,6 +6,7 @@
 // 16-bit samples by their high byte. For 8-bit RGB and RGBA, the usual kind of a large picture,
 // the pixels are those the general decoder (FreeImage, over the same libpng) gives.
 #include "DecodedImage.h"
+#include "FilePieces.h"
 #include "RowBands.h"
 
 #include <QByteArray>
@@ -46,7 +47,7 @@ std::optional<rowbands::Picture> bandedPicture(const QByteArray& bytes);
 // pngstream's two threads, every other kind through libpng row by row (a grey one without a
 // transparent grey as one byte a pixel, rowbands::Picture::grey). False, with the reason,
 // when the file is refused or damaged (the rows before the fault may have been handed out) or
-// `take` stops it.
-bool decodeBands(const QByteArray& bytes, const rowbands::TakeBand& take, QString* why);
+// `take` stops it. The file is read a piece at a time.
+bool decodeBands(const filepieces::Reader& file, const rowbands::TakeBand& take, QString* why);
 
 } // namespace pngdirect

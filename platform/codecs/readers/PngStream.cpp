@@ -30,35 +30,52 @@ constexpr std::uint32_t chunkType(const char (&name)[5]) {
 struct Layout {
     int width = 0;
     int height = 0;
-    int channels = 0;                                       // 3 (RGB) or 4 (RGBA)
-    std::size_t rowBytes = 0;                               // of samples, without the filter byte
-    std::vector<std::pair<const uchar*, std::size_t>> data; // the IDAT chunks' data, in order
+    int channels = 0;         // 3 (RGB) or 4 (RGBA)
+    std::size_t rowBytes = 0; // of samples, without the filter byte
+    qint64 firstData = 0;     // where the first IDAT chunk begins
 };
 
-// The file's chunks from IHDR to IEND, each lying within the file with a right CRC; the image
-// data's chunks one after another; no critical chunk but IHDR, PLTE, IDAT and IEND.
-bool readLayout(const QByteArray& bytes, Layout& layout) {
+// The CRC of a chunk of type `type` holding `data`, begun: the data follows in pieces.
+uLong chunkCrc(std::uint32_t type) {
+    const uchar name[4] = {uchar(type >> 24), uchar(type >> 16), uchar(type >> 8), uchar(type)};
+    return crc32(crc32(0, nullptr, 0), name, 4);
+}
+
+// Whether a chunk's type is four letters.
+bool lettersOnly(const uchar* type) {
+    for (int k = 0; k < 4; ++k) {
+        if (!((type[k] >= 'A' && type[k] <= 'Z') || (type[k] >= 'a' && type[k] <= 'z')))
+            return false;
+    }
+    return true;
+}
+
+// The file's chunks from IHDR up to the first IDAT, each lying within the file with a right CRC;
+// no critical chunk among them but IHDR and PLTE, and no transparent colour. The rest of the file
+// (the image data, and the chunks after it to IEND) is checked as it is read.
+bool readHead(const filepieces::Reader& file, Layout& layout) {
     static const uchar signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    const auto* file = reinterpret_cast<const uchar*>(bytes.constData());
-    const std::size_t size = std::size_t(bytes.size());
-    if (size < 8 || std::memcmp(file, signature, 8) != 0)
+    uchar head[8];
+    const qint64 size = file.size();
+    if (!file.read(0, head, 8) || std::memcmp(head, signature, 8) != 0)
         return false;
-    bool dataEnded = false;
-    for (std::size_t at = 8;;) {
-        if (size - at < 12)
+    std::vector<uchar> chunk;
+    for (qint64 at = 8;;) {
+        if (size - at < 12 || !file.read(at, head, 8))
             return false;
-        const std::uint32_t length = be32(file + at);
-        const std::uint32_t type = be32(file + at + 4);
-        if (length > size - at - 12)
+        const std::uint32_t length = be32(head);
+        const std::uint32_t type = be32(head + 4);
+        if (length > size - at - 12 || !lettersOnly(head + 4))
             return false;
-        const uchar* data = file + at + 8;
-        if (crc32(crc32(0, file + at + 4, 4), data, length) != be32(data + length))
-            return false;
-        for (int k = 0; k < 4; ++k) {
-            const uchar letter = file[at + 4 + std::size_t(k)];
-            if (!((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z')))
-                return false;
+        if (type == chunkType("IDAT")) {
+            layout.firstData = at;
+            return at > 8;
         }
+        chunk.resize(std::size_t(length) + 4);
+        if (!file.read(at + 8, chunk.data(), chunk.size()) ||
+            crc32(chunkCrc(type), chunk.data(), length) != be32(chunk.data() + length))
+            return false;
+        const uchar* data = chunk.data();
         const bool critical = (type & 0x20000000u) == 0;
         if (at == 8) {
             if (type != chunkType("IHDR") || length != 13)
@@ -72,22 +89,12 @@ bool readLayout(const QByteArray& bytes, Layout& layout) {
                 return false;
             layout.channels = colorType == 6 ? 4 : 3;
             layout.rowBytes = std::size_t(layout.width) * std::size_t(layout.channels);
-        } else if (type == chunkType("IDAT")) {
-            if (dataEnded)
-                return false;
-            layout.data.emplace_back(data, length);
-        } else if (type == chunkType("IEND")) {
-            return !layout.data.empty();
-        } else if (!layout.data.empty()) {
-            dataEnded = true;
-            if (critical)
-                return false;
         } else if (critical && type != chunkType("PLTE")) {
-            return false;
+            return false; // IEND before any image data among them
         } else if (type == chunkType("tRNS")) {
             return false; // a transparent colour is the whole road's
         }
-        at += 12 + length;
+        at += 12 + qint64(length);
     }
 }
 
@@ -232,10 +239,118 @@ std::optional<uLong> unfilterBands(rowbands::Handover<FilteredBand>& inflated, c
     return checksum;
 }
 
-// The image data inflated one chunk after another.
+// A span of the file as the reading thread hands it on: which of its buffers holds it, and the
+// parts of it that are image data, in order (where they begin in the buffer, and their length).
+struct DataSpan {
+    std::size_t buffer = 0;
+    std::vector<std::pair<std::size_t, std::uint32_t>> parts;
+};
+
+// The file is read a megabyte at a time, a few spans ahead of the inflating.
+constexpr std::size_t kSpan = std::size_t(1) << 20;
+constexpr std::size_t kBuffers = 3;
+
+// The reading thread's work: the file from the first IDAT chunk to IEND read a span at a time
+// into the free buffers, each IDAT chunk's CRC checked and its data handed on; the image data's
+// chunks one after another, and after them no critical chunk but IEND, each with a right CRC.
+// True when the file held all that up to IEND.
+bool readData(const filepieces::Reader& file, qint64 from, std::vector<std::vector<uchar>>& buffers,
+              rowbands::Handover<std::size_t>& free, rowbands::Handover<DataSpan>& spans) {
+    enum class Next { Head, Data, Crc, Chunk };
+    Next next = Next::Head;
+    std::uint32_t length = 0; // of the chunk under way
+    std::uint32_t left = 0;   // of its data, not yet handed on
+    uLong crc = 0;
+    bool dataEnded = false;
+    const qint64 size = file.size();
+    for (qint64 at = from;;) {
+        // What the next step needs whole in the span: a chunk's head, some of its data, its CRC,
+        // or a whole chunk after the image data.
+        const std::size_t needed = next == Next::Head   ? 8
+                                   : next == Next::Data ? std::min<std::uint32_t>(left, 1)
+                                   : next == Next::Crc  ? 4
+                                                        : std::size_t(length) + 12;
+        DataSpan span;
+        if (!free.take(&span.buffer))
+            return false; // the inflating stopped
+        std::vector<uchar>& buffer = buffers[span.buffer];
+        const auto spanBytes =
+            std::size_t(std::min<qint64>(qint64(std::max(kSpan, needed)), size - at));
+        if (spanBytes < needed || spanBytes == 0)
+            return false; // the file ends early
+        buffer.resize(std::max(buffer.size(), spanBytes));
+        if (!file.read(at, buffer.data(), spanBytes))
+            return false;
+        std::size_t pos = 0;
+        bool done = false;
+        while (!done) {
+            const std::size_t inSpan = spanBytes - pos;
+            const uchar* p = buffer.data() + pos;
+            if (next == Next::Head) {
+                if (inSpan < 8)
+                    break;
+                length = be32(p);
+                const std::uint32_t type = be32(p + 4);
+                if (length > size - (at + qint64(pos)) - 12 || !lettersOnly(p + 4))
+                    return false;
+                if (type == chunkType("IDAT")) {
+                    if (dataEnded)
+                        return false;
+                    left = length;
+                    crc = chunkCrc(type);
+                    next = Next::Data;
+                    pos += 8;
+                    span.parts.emplace_back(pos, 0); // an empty chunk is data too
+                } else {
+                    dataEnded = true;
+                    if ((type & 0x20000000u) == 0 && type != chunkType("IEND"))
+                        return false;
+                    next = Next::Chunk;
+                }
+            } else if (next == Next::Data) {
+                const auto taken = std::uint32_t(std::min<std::size_t>(left, inSpan));
+                if (taken == 0 && left > 0)
+                    break;
+                crc = crc32(crc, p, taken);
+                if (span.parts.empty() || span.parts.back().first + span.parts.back().second != pos)
+                    span.parts.emplace_back(pos, 0);
+                span.parts.back().second += taken;
+                pos += taken;
+                left -= taken;
+                if (left == 0)
+                    next = Next::Crc;
+            } else if (next == Next::Crc) {
+                if (inSpan < 4)
+                    break;
+                if (be32(p) != crc)
+                    return false;
+                pos += 4;
+                next = Next::Head;
+            } else {
+                if (inSpan < std::size_t(length) + 12)
+                    break;
+                const std::uint32_t type = be32(p + 4);
+                if (crc32(chunkCrc(type), p + 8, length) != be32(p + 8 + length))
+                    return false;
+                pos += std::size_t(length) + 12;
+                next = Next::Head;
+                done = type == chunkType("IEND");
+            }
+        }
+        at += qint64(pos);
+        if (!spans.put(std::move(span)))
+            return false;
+        if (done)
+            return true;
+    }
+}
+
+// The image data inflated as the reading thread hands it on.
 class Inflater {
   public:
-    explicit Inflater(const Layout& layout) : m_layout(layout) {
+    Inflater(std::vector<std::vector<uchar>>& buffers, rowbands::Handover<std::size_t>& free,
+             rowbands::Handover<DataSpan>& spans)
+        : m_buffers(buffers), m_free(free), m_spans(spans) {
         m_ready = inflateInit(&m_stream) == Z_OK;
         // The checksum is the other thread's to take.
         if (m_ready)
@@ -253,13 +368,8 @@ class Inflater {
         m_stream.next_out = out;
         m_stream.avail_out = uInt(length);
         while (m_ready && m_stream.avail_out > 0 && !m_ended) {
-            if (m_stream.avail_in == 0) {
-                if (m_chunk == m_layout.data.size())
-                    return false;
-                m_stream.next_in = const_cast<Bytef*>(m_layout.data[m_chunk].first);
-                m_stream.avail_in = uInt(m_layout.data[m_chunk].second);
-                ++m_chunk;
-            }
+            if (m_stream.avail_in == 0 && !nextInput())
+                return false;
             const Bytef* before = m_stream.next_in;
             const int status = inflate(&m_stream, Z_NO_FLUSH);
             // The last four bytes the stream takes are its checksum.
@@ -273,19 +383,51 @@ class Inflater {
         }
         return m_ready && m_stream.avail_out == 0;
     }
-    // Whether the stream ended where the rows did, with no data in the file after it.
+    // Whether the stream ended where the rows did, with no data in the file after it (not even an
+    // empty IDAT chunk), and the file was read whole to IEND.
     bool endsHere() {
         uchar spare = 0;
-        return !fill(&spare, 1) && m_ended && m_stream.avail_out == 1 && m_stream.avail_in == 0 &&
-               m_chunk == m_layout.data.size();
+        if (fill(&spare, 1) || !m_ended || m_stream.avail_out != 1 || m_stream.avail_in != 0 ||
+            m_part < m_span.parts.size())
+            return false;
+        for (;;) {
+            if (m_holding)
+                m_free.put(m_span.buffer);
+            m_holding = m_spans.take(&m_span);
+            if (!m_holding)
+                return m_spans.ok();
+            if (!m_span.parts.empty())
+                return false;
+        }
     }
     std::uint32_t storedChecksum() const { return m_lastFour; }
 
   private:
-    const Layout& m_layout;
+    // Points the stream at the next part of the image data; false when the data is done or the
+    // reading failed.
+    bool nextInput() {
+        while (m_part == m_span.parts.size()) {
+            if (m_holding)
+                m_free.put(m_span.buffer);
+            m_holding = m_spans.take(&m_span);
+            if (!m_holding)
+                return false;
+            m_part = 0;
+        }
+        const auto& [offset, length] = m_span.parts[m_part++];
+        m_stream.next_in = m_buffers[m_span.buffer].data() + offset;
+        m_stream.avail_in = uInt(length);
+        return true;
+    }
+
+    std::vector<std::vector<uchar>>& m_buffers;
+    rowbands::Handover<std::size_t>& m_free;
+    rowbands::Handover<DataSpan>& m_spans;
+    DataSpan m_span;
+    bool m_holding = false; // m_span's buffer is the inflating's
+    std::size_t m_part = 0; // the next of its parts
     z_stream m_stream{};
     bool m_ready = false;
-    std::size_t m_chunk = 0;
     std::uint32_t m_lastFour = 0;
     bool m_ended = false;
 };
@@ -293,9 +435,8 @@ class Inflater {
 // The first thread's work: inflates the image data into bands of filtered rows, exactly as many
 // as the image has, the stream ending with them. The stream's own checksum (its last four
 // bytes) goes to *stored.
-bool inflateBands(const Layout& layout, rowbands::Handover<FilteredBand>& inflated,
-                  std::uint32_t* stored) {
-    Inflater inflater(layout);
+bool inflateBands(Inflater& inflater, const Layout& layout,
+                  rowbands::Handover<FilteredBand>& inflated, std::uint32_t* stored) {
     const std::size_t filteredRow = layout.rowBytes + 1;
     const int bandRows = rowbands::bandRows(layout.width);
     for (int first = 0; first < layout.height; first += bandRows) {
@@ -313,12 +454,27 @@ bool inflateBands(const Layout& layout, rowbands::Handover<FilteredBand>& inflat
 
 } // namespace
 
-bool decodeBands(const QByteArray& bytes, const rowbands::TakeBand& take, QString* why) {
+bool decodeBands(const filepieces::Reader& file, const rowbands::TakeBand& take, QString* why) {
     Layout layout;
-    if (!readLayout(bytes, layout)) {
+    if (!readHead(file, layout)) {
         *why = QStringLiteral("the PNG's chunks are not of the kind read in bands");
         return false;
     }
+    // The file's image data comes in on a thread of its own, ahead of the inflating.
+    std::vector<std::vector<uchar>> buffers(kBuffers);
+    rowbands::Handover<std::size_t> free;
+    rowbands::Handover<DataSpan> spans;
+    for (std::size_t b = 0; b < kBuffers; ++b)
+        free.put(b);
+    std::thread reading([&] {
+        bool read = false;
+        try {
+            read = readData(file, layout.firstData, buffers, free, spans);
+        } catch (const std::exception&) {
+            read = false; // no memory to be had
+        }
+        spans.close(read);
+    });
     rowbands::Handover<FilteredBand> inflated;
     std::optional<uLong> computed;
     std::thread unfiltering([&] {
@@ -331,7 +487,17 @@ bool decodeBands(const QByteArray& bytes, const rowbands::TakeBand& take, QStrin
             inflated.stop(); // the inflating stops at its next band
     });
     std::uint32_t stored = 0;
-    const bool whole = inflateBands(layout, inflated, &stored);
+    bool whole = false;
+    try {
+        Inflater inflater(buffers, free, spans);
+        whole = inflateBands(inflater, layout, inflated, &stored);
+    } catch (const std::exception&) {
+        whole = false; // no memory to be had: the other threads stop before this returns
+    }
+    // The reading stops at its next span, or finds no free buffer for it.
+    spans.stop();
+    free.close(false);
+    reading.join();
     inflated.close(whole);
     unfiltering.join();
     if (!whole || !computed || *computed != stored) {

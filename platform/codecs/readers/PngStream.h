@@ -9,6 +9,7 @@
 // what it refuses (a bad CRC in any chunk, an unknown critical chunk, data that ends early or
 // holds more than the rows, a bad checksum, a filter out of range), the caller reads the whole
 // way, whose reader tells what is wrong.
+#include "FilePieces.h"
 #include "RowBands.h"
 
 #include <QByteArray>
@@ -16,9 +17,9 @@
 
 namespace pngstream {
 
-// The rows in bands of Format_RGB888 (or Format_RGBA8888 with alpha), top to bottom. False, with
-// the reason, when the file is refused (the rows before the fault may have been handed out) or
-// `take` stops it.
-bool decodeBands(const QByteArray& bytes, const rowbands::TakeBand& take, QString* why);
+// The rows in bands of Format_RGB888 (or Format_RGBA8888 with alpha), top to bottom, the file
+// read a piece at a time. False, with the reason, when the file is refused (the rows before the
+// fault may have been handed out) or `take` stops it.
+bool decodeBands(const filepieces::Reader& file, const rowbands::TakeBand& take, QString* why);
 
 } // namespace pngstream
