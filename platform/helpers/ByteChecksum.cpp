@@ -1,7 +1,10 @@
 #include "ByteChecksum.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -156,17 +159,26 @@ Checksum Running::result() const {
     return sum;
 }
 
-Checksum of(const char* data, std::size_t size) {
+namespace {
+
+// The checksum of `size` bytes whose bands `sumBand(lanes, offset, length, scratch)` sums, on
+// several threads when there are many, each with scratch memory of its own (empty at first);
+// nullopt when a band cannot be summed.
+template <typename SumBand>
+std::optional<Checksum> ofBands(std::size_t size, const SumBand& sumBand) {
     Checksum sum;
     sum.length = size;
     if (size == 0)
         return sum;
     const std::size_t bands = (size + kBand - 1) / kBand;
     std::vector<Lanes> lanes(bands);
+    std::atomic<bool> failed{false};
     const auto sumBands = [&](std::size_t first, std::size_t end) {
-        for (std::size_t band = first; band < end; ++band) {
+        std::unique_ptr<char[]> scratch;
+        for (std::size_t band = first; band < end && !failed.load(); ++band) {
             const std::size_t offset = band * kBand;
-            lanes[band] = bandOf(data + offset, std::min(kBand, size - offset));
+            if (!sumBand(lanes[band], offset, std::min(kBand, size - offset), scratch))
+                failed.store(true);
         }
     };
     const unsigned threads =
@@ -180,9 +192,44 @@ Checksum of(const char* data, std::size_t size) {
     sumBands(0, bands / threads);
     for (std::thread& helper : helpers)
         helper.join();
+    if (failed.load())
+        return std::nullopt;
     for (const Lanes& band : lanes)
         fold(sum.lanes, band);
     return sum;
+}
+
+} // namespace
+
+Checksum of(const char* data, std::size_t size) {
+    return *ofBands(size, [data](Lanes& lanes, std::size_t offset, std::size_t length,
+                                 std::unique_ptr<char[]>&) {
+        lanes = bandOf(data + offset, length);
+        return true;
+    });
+}
+
+// Pieces read for byReading fit the processor's cache, a whole number of blocks each: a band's
+// lanes go on from one piece to the next as they would over the band in one piece.
+constexpr std::size_t kPiece = std::size_t(64) << 10;
+static_assert(kBand % kPiece == 0 && kPiece % kBlock == 0);
+
+std::optional<Checksum> byReading(std::size_t size, const ReadPiece& read) {
+    return ofBands(size, [&read](Lanes& lanes, std::size_t offset, std::size_t length,
+                                 std::unique_ptr<char[]>& piece) {
+        if (!piece)
+            piece.reset(new char[kPiece]);
+        lanes = kFresh;
+        for (std::size_t done = 0; done < length;) {
+            const std::size_t size = std::min(kPiece, length - done);
+            if (!read(offset + done, size, piece.get()))
+                return false;
+            sumBlocks(lanes, piece.get(), size / kBlock);
+            sumBytes(lanes, piece.get() + size / kBlock * kBlock, size % kBlock);
+            done += size;
+        }
+        return true;
+    });
 }
 
 } // namespace bytechecksum

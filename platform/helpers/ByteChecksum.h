@@ -10,6 +10,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 namespace bytechecksum {
 
@@ -38,5 +40,11 @@ class Running {
 
 // The checksum of the bytes in one piece; a large piece is summed by several threads.
 Checksum of(const char* data, std::size_t size);
+
+// Copies `length` bytes (64 KiB at most) from `offset` to `out`; false when it cannot.
+using ReadPiece = std::function<bool(std::size_t offset, std::size_t length, char* out)>;
+// The checksum of `size` bytes that `read` copies out a piece at a time, a large run of them by
+// several threads at once: what of() gives for them in one piece. Nullopt when a read fails.
+std::optional<Checksum> byReading(std::size_t size, const ReadPiece& read);
 
 } // namespace bytechecksum

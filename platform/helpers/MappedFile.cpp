@@ -1,5 +1,7 @@
 #include "MappedFile.h"
 
+#include "FilePieces.h"
+
 #include <QCoreApplication>
 #include <array>
 #include <atomic>
@@ -142,15 +144,22 @@ template <typename Take> bool readPieces(int fd, Take take) {
     }
 }
 
-// The checksum of the open file's bytes as they are now, read a piece at a time into one small
-// buffer (fresh memory for larger pieces, or for threads reading side by side, costs more to fault
-// in than the reading saves); nullopt when the file cannot be read.
+// The checksum of the open file's bytes as they are now, read a piece at a time (a large file by
+// several threads at once); nullopt when the file cannot be read whole, or holds more than it held
+// when its size was taken.
 std::optional<bytechecksum::Checksum> checksumByReading(int fd) {
-    bytechecksum::Running running;
-    if (!readPieces(fd,
-                    [&running](const char* data, std::size_t size) { running.add(data, size); }))
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
-    return running.result();
+    const filepieces::Reader file(fd, status.st_size);
+    const std::optional<bytechecksum::Checksum> sum = bytechecksum::byReading(
+        std::size_t(status.st_size), [&file](std::size_t offset, std::size_t length, char* out) {
+            return file.read(qint64(offset), out, length);
+        });
+    char past = 0;
+    if (!sum || ::pread(fd, &past, 1, status.st_size) != 0)
+        return std::nullopt;
+    return sum;
 }
 
 // Hands the open file's bytes as they are now to `look` in one piece, through a mapping of its own

@@ -825,6 +825,39 @@ class StripRows {
     bool m_decoded = false;
 };
 
+// The checksum of the strips' bytes (those within the file) one after another, as the library
+// takes them in, read from the file by several threads at once; nullopt when it cannot be read.
+std::optional<bytechecksum::Checksum> stripsSum(const filepieces::Reader& file,
+                                                const std::vector<imageclaim::ByteRange>& strips) {
+    std::vector<imageclaim::ByteRange> runs; // where each strip lies, and its length
+    std::vector<std::uint64_t> starts;       // where each begins among them all
+    std::uint64_t total = 0;
+    for (const auto& [offset, length] : strips) {
+        const std::uint64_t end = std::min<std::uint64_t>(offset + length, file.size());
+        if (offset >= end)
+            continue;
+        runs.emplace_back(offset, end - offset);
+        starts.push_back(total);
+        total += end - offset;
+    }
+    return bytechecksum::byReading(std::size_t(total), [&](std::size_t at, std::size_t length,
+                                                           char* out) {
+        auto run =
+            std::size_t(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin() - 1);
+        for (; length > 0; ++run) {
+            const std::uint64_t within = at - starts[run];
+            const auto part =
+                std::size_t(std::min<std::uint64_t>(length, runs[run].second - within));
+            if (!file.read(qint64(runs[run].first + within), out, part))
+                return false;
+            out += part;
+            at += part;
+            length -= part;
+        }
+        return true;
+    });
+}
+
 // `count` rows of `band` from `top`, read-only, without a copy: the part holds the band's memory
 // until it goes.
 QImage rowsOf(const QImage& band, int top, int count) {
@@ -877,21 +910,10 @@ bool decodeBands(const filepieces::Reader& pieces, int page, const rowbands::Tak
     // The strips' bytes are summed before their decode and again as the library takes them in,
     // strip after strip: another program's change to the file meanwhile shows as two sums, even
     // one it undoes before the read is over.
-    bytechecksum::Running before;
-    filepieces::Spans spans(pieces, std::size_t(1) << 20);
-    for (const auto& [offset, length] : stripRanges(tif.get())) {
-        const qint64 end = qint64(std::min<std::uint64_t>(offset + length, pieces.size()));
-        for (qint64 at = qint64(offset); at < end;) {
-            std::size_t available = 0;
-            const uchar* piece = spans.at(at, 1, &available);
-            if (!piece) {
-                *why = QStringLiteral("the TIFF file could not be read");
-                return false;
-            }
-            const auto taken = std::size_t(std::min<qint64>(qint64(available), end - at));
-            before.add(reinterpret_cast<const char*>(piece), taken);
-            at += qint64(taken);
-        }
+    const std::optional<bytechecksum::Checksum> before = stripsSum(pieces, stripRanges(tif.get()));
+    if (!before) {
+        *why = QStringLiteral("the TIFF file could not be read");
+        return false;
     }
     bytechecksum::Running taken;
     file.taken = &taken;
@@ -940,7 +962,7 @@ bool decodeBands(const filepieces::Reader& pieces, int page, const rowbands::Tak
             }
         }
     }
-    if (!(taken.result() == before.result())) {
+    if (!(taken.result() == *before)) {
         *why = QStringLiteral("the TIFF page changed while it was read");
         return false;
     }

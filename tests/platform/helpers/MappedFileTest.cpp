@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <numeric>
@@ -155,6 +156,16 @@ TEST(ByteChecksum, TheSameBytesGiveOneSumHoweverTheyArriveAndAChangedByteAnother
             at += piece;
         }
         EXPECT_TRUE(running.result() == whole);
+        // Read out a piece at a time, by several threads for the large sizes.
+        const std::optional<bytechecksum::Checksum> read = bytechecksum::byReading(
+            size, [data](std::size_t offset, std::size_t length, char* out) {
+                std::memcpy(out, data + offset, length);
+                return true;
+            });
+        EXPECT_TRUE(read && *read == whole);
+        EXPECT_FALSE(
+            bytechecksum::byReading(size, [](std::size_t, std::size_t, char*) { return false; }) &&
+            size > 0);
         for (const std::size_t at : {std::size_t(0), size / 2, size - 1}) {
             if (size == 0)
                 break;
