@@ -29,6 +29,7 @@ namespace {
 
 // From about this size a picture costs more to hold whole than to decode.
 std::atomic<qint64> g_leastPixels{qint64(24'000'000)};
+std::atomic<qint64> g_photosEncoded{0};
 
 constexpr qint64 kMaxFileBytes = qint64(1) << 30;
 
@@ -242,6 +243,8 @@ std::optional<Encoded> encodeBanded(const QString& path, const Plan& plan, Image
     }
     if (!encoded)
         box.ClearImage();
+    else
+        ++g_photosEncoded;
     return encoded;
 }
 
@@ -257,6 +260,10 @@ qint64 leastPixels() {
 
 void setLeastPixels(qint64 pixels) {
     g_leastPixels.store(pixels);
+}
+
+qint64 testing::photosEncoded() {
+    return g_photosEncoded.load();
 }
 
 std::optional<Plan> planFor(const std::vector<TaskRecord>& taskRecords, const FirstRowFold& fold,

@@ -32,9 +32,9 @@ struct Plan {
 };
 
 struct Encoded {
-    QByteArray jpeg;  // the encoded picture, without metadata
-    QSize size;       // of the picture encoded
-    QSize sourceSize; // of the photo
+    QByteArray jpeg;      // the encoded picture, without metadata
+    QSize size;           // of the picture encoded
+    QSize sourceSize;     // of the photo
     QByteArray thumbnail; // the EXIF thumbnail, when the photo's metadata carries one
 };
 
@@ -58,5 +58,10 @@ bool takesBands(const QByteArray& bytes);
 // Photos of fewer pixels go the whole road, which costs them no more (tests lower it).
 qint64 leastPixels();
 void setLeastPixels(qint64 pixels);
+
+namespace testing {
+// How many photos encode() has taken this road since the program started.
+qint64 photosEncoded();
+} // namespace testing
 
 } // namespace bandedsave

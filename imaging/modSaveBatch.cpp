@@ -76,8 +76,9 @@ QString joinedOrEmpty(const QString& a, const QString& joiner, const QString& b)
 }
 
 QString expand(ImageBox& box, const QString& token, const QString& sourcePath,
-               const QString& extension) {
-    const int w = box.ImageWidth(), h = box.ImageHeight();
+               const QString& extension, const EncodedPicture* encoded) {
+    const int w = encoded ? encoded->size.width() : box.ImageWidth();
+    const int h = encoded ? encoded->size.height() : box.ImageHeight();
     if (token == kNoPrefix)
         return {};
     if (token == QLatin1String("[Resulting resolution]"))
@@ -86,7 +87,11 @@ QString expand(ImageBox& box, const QString& token, const QString& sourcePath,
         const int code = fncFormatCodeOfExtension(extension);
         if (code < 0)
             return {};
-        const qint64 bytes = box.EncodedSize(code);
+        qint64 bytes = -1;
+        if (!encoded)
+            bytes = box.EncodedSize(code);
+        else if (const QByteArray file = encoded->file(); !file.isEmpty())
+            bytes = file.size();
         if (bytes < 0)
             throw Failure{box.LastError().description};
         return QString::number(modConvert::fncRoundClamped(double(bytes) / 1024.0)) +
@@ -198,11 +203,12 @@ const QStringList& fncSeparatorChoices() {
 }
 
 QString fncRetrieveNamingString(ImageBox& box, const QString& token, const QString& sourcePath,
-                                const QString& extension, QString* problem) {
-    if (!box.HasImage())
+                                const QString& extension, QString* problem,
+                                const EncodedPicture* encoded) {
+    if (!box.HasImage() && !encoded)
         return {};
     try {
-        QString text = expand(box, token, sourcePath, extension);
+        QString text = expand(box, token, sourcePath, extension, encoded);
         // Cameras pad their texts with blanks; what the user typed stays as typed.
         if (fncNamingTokens().contains(token))
             text = text.trimmed();

@@ -6,8 +6,10 @@
 // Every expansion is made safe for a file name (fncSafeNamePart), because it comes from metadata
 // or typing and must never lead out of the chosen folder.
 #include <QDateTime>
+#include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class ImageBox;
 
@@ -18,12 +20,21 @@ const QStringList& fncNamingTokens();
 // The separator choices the dialog offers.
 const QStringList& fncSeparatorChoices();
 
-// The text of `token` for the image in `box` (after its tasks), whose source file is
-// `sourcePath`, saved with `extension`. Empty when the box holds no image. A failure (a date
-// field that is no date, a box failure) gives empty text; it is reported through subReportError
-// ("fncRetrieveNamingString"), or only put into `problem` when that is given.
+// A photo's picture encoded without passing through the box (the batch's band road), whose box
+// holds its metadata alone: its size, and the file the save writes of it with the box's metadata
+// as it stands, made when a name asks for its size.
+struct EncodedPicture {
+    QSize size;
+    std::function<QByteArray()> file; // empty on failure, the box's last error telling why
+};
+
+// The text of `token` for the image in `box` (after its tasks), or for `encoded` when given,
+// whose source file is `sourcePath`, saved with `extension`. Empty when there is no image. A
+// failure (a date field that is no date, a box failure) gives empty text; it is reported through
+// subReportError ("fncRetrieveNamingString"), or only put into `problem` when that is given.
 QString fncRetrieveNamingString(ImageBox& box, const QString& token, const QString& sourcePath,
-                                const QString& extension, QString* problem = nullptr);
+                                const QString& extension, QString* problem = nullptr,
+                                const EncodedPicture* encoded = nullptr);
 
 // "[WhiteSpace]" one blank, "[No Separator]" nothing, any other text itself (made safe).
 QString fncSeparator(const QString& choice);

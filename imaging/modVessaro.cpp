@@ -8,7 +8,6 @@
 #include "FrameArtwork.h"
 #include "ImageBox.h"
 #include "ImageClaim.h"
-#include "metadata/ImageMetadata.h"
 #include "ImageOrientation.h"
 #include "ImageResult.h"
 #include "JpegScaledDecode.h"
@@ -23,6 +22,7 @@
 #include "WholeWrite.h"
 #include "clsFileInfo.h"
 #include "clsImageHeaderInfo.h"
+#include "metadata/ImageMetadata.h"
 #include "modFileSystem.h"
 #include "modGlobalErrorHandling.h"
 #include "modINI.h"
@@ -419,9 +419,7 @@ void prepareInto(PreparedPhoto& result, const PhotoJob& job,
     const bool boxFormat = readertable::boxReads(modFileSystem::fncGetFileExtension(job.path));
     const auto plan = bandedsave::planFor(taskRecords, fold, s.ProcessTasks == 1,
                                           {s.JPEGQuality, s.Progressive == 1, s.Grayscale != 0});
-    const auto banded = boxFormat && plan && !namesNeedThePhoto(s)
-                            ? bandedsave::encode(job.path, *plan, box)
-                            : std::nullopt;
+    const auto banded = boxFormat && plan ? bandedsave::encode(job.path, *plan, box) : std::nullopt;
     result.banded = banded.has_value();
     LoadedSource loaded;
     if (boxFormat && !banded)
@@ -463,13 +461,18 @@ void prepareInto(PreparedPhoto& result, const PhotoJob& job,
     // Name (the free name is chosen when the photo is committed).
     bool counterOk = true;
     QString tokenProblem;
+    // A banded photo's box holds its metadata alone: its picture is the encoded one.
+    std::optional<modSaveBatch::EncodedPicture> encoded;
+    if (banded)
+        encoded = modSaveBatch::EncodedPicture{
+            banded->size, [&box, &banded] {
+                return box.EncodedWithMetadata(banded->jpeg, banded->size, banded->thumbnail);
+            }};
     const TokenText tokenText = [&](const QString& token) {
         if (token == kSourceSizeToken)
             return job.sourceSize;
-        if (banded)
-            return knownTokenText(token); // its names need no token of the photo
         return modSaveBatch::fncRetrieveNamingString(box, token, job.path, kExtension,
-                                                     &tokenProblem);
+                                                     &tokenProblem, encoded ? &*encoded : nullptr);
     };
     result.base = baseName(s, tokenText, job.rowText, job.row + 1, &counterOk);
     result.base.problem = tokenProblem;

@@ -622,6 +622,44 @@ TEST_F(BandedSaveTest, OddSizesOfGreyPngAndRgbTiffWriteTheWholeRoadsBytes) {
     }
 }
 
+// Names made of the photo (its size as saved, its resolution, its EXIF, its source's) come out
+// the same on the band road, whose box never holds the picture, as on the whole road.
+TEST_F(BandedSaveTest, NamesMadeOfThePhotoAreTheWholeRoadsNames) {
+    {
+        ImageBox box;
+        ASSERT_TRUE(box.LoadFile(testsupport::dataPath(QStringLiteral("camera-canon-a80.jpg"))));
+        ASSERT_TRUE(box.ResizeTo(160, 120));
+        ASSERT_TRUE(box.SaveFile(path(QStringLiteral("camera.png"))));
+    }
+    const QStringList sources{QStringLiteral("rgb.png"), QStringLiteral("camera.png"),
+                              QStringLiteral("lzw.tif")};
+    const std::pair<const char*, const char*> tokens[] = {
+        {"[Resulting size]", "[Resulting resolution]"},
+        {"[EXIF Make & Model]", "[Source resolution]"},
+        {"[EXIF Date-Time]", "[Source size]"},
+    };
+    auto& s = modINI::gSetup.BatchSaveSettings;
+    s.NamingMode = 1;
+    s.Separator1 = s.Separator2 = QStringLiteral("_");
+    for (const auto& [prefix, suffix] : tokens) {
+        s.PrefixToken = QLatin1String(prefix);
+        s.SuffixToken = QLatin1String(suffix);
+        QStandardItemModel tasks;
+        subAppendTaskRecord(
+            tasks, row(QStringLiteral("3"), {QStringLiteral("False"), QStringLiteral("50")}));
+        const auto whole = run(sources, tasks, false);
+        const qint64 before = bandedsave::testing::photosEncoded();
+        const auto banded = run(sources, tasks, true);
+        EXPECT_EQ(bandedsave::testing::photosEncoded() - before, sources.size()) << prefix;
+        ASSERT_EQ(whole.size(), std::size_t(sources.size())) << prefix;
+        for (const auto& [name, bytes] : whole)
+            EXPECT_TRUE(banded.count(name) && banded.at(name) == bytes)
+                << prefix << ", " << suffix << ": " << name.toStdString();
+        EXPECT_TRUE(whole.begin()->first.contains(QLatin1Char('_'))) << prefix;
+    }
+    s.NamingMode = 0;
+}
+
 // A file found wrong only once the rows before the fault are encoded (its end missing, its data
 // damaged, rewritten by another program while read) is refused by the road; the whole road then
 // reads it anew, fails its photo with the reason, and nothing is written for it.
