@@ -813,14 +813,20 @@ qint64 mostMappedWhile(const QString& path, const std::function<void()>& work) {
 // A large picture's data is read from its file a piece at a time: the file's pages never come
 // into the program's memory beyond those around its header and metadata (the system maps a file
 // in pieces of up to 2 MiB), whatever its size.
-TEST_F(BandedSaveTest, ALargePictureIsDecodedWithoutHoldingItsFileInMemory) {
-    QImage noise(2400, 1800, QImage::Format_RGB32); // about 13 MB stored, all of it data
+// Pixels that do not compress: their file is as large as their data.
+QImage noiseOf(QSize size) {
+    QImage noise(size, QImage::Format_RGB32);
     std::uint32_t state = 12345;
     for (int y = 0; y < noise.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(noise.scanLine(y));
         for (int x = 0; x < noise.width(); ++x)
             line[x] = 0xFF000000u | ((state = state * 1664525u + 1013904223u) >> 8);
     }
+    return noise;
+}
+
+TEST_F(BandedSaveTest, ALargePictureIsDecodedWithoutHoldingItsFileInMemory) {
+    const QImage noise = noiseOf({2400, 1800}); // about 13 MB stored, all of it data
     ASSERT_TRUE(writeAll(path(QStringLiteral("noise.png")),
                          pngOf(noise, PngLayout{PNG_COLOR_TYPE_RGB, 8})));
     ASSERT_TRUE(writeTiff(path(QStringLiteral("noise.tif")), noise,
@@ -838,6 +844,47 @@ TEST_F(BandedSaveTest, ALargePictureIsDecodedWithoutHoldingItsFileInMemory) {
         EXPECT_TRUE(encoded);
         EXPECT_GE(most, 0) << "no sample saw the file mapped";
         EXPECT_LE(most, kb / 3) << "kB of the file's " << kb << " kB held at once";
+    }
+}
+
+// A file of many megabytes, read a span at a time, damaged or cut well past its first spans: the
+// road fails it (a flipped byte part way through its decode; a cut PNG or TIFF already at its
+// chunks or its directory, which the cut took), and the batch tells why and writes nothing for it.
+TEST_F(BandedSaveTest, ALargeFileDamagedOrCutInItsMiddleFailsWithItsReason) {
+    const QImage noise = noiseOf({1600, 1200}); // 6 to 12 MB stored
+    ASSERT_TRUE(
+        writeAll(path(QStringLiteral("big.png")), pngOf(noise, PngLayout{PNG_COLOR_TYPE_RGB, 8})));
+    ASSERT_TRUE(writeAll(path(QStringLiteral("big16.png")),
+                         pngOf(noise, PngLayout{PNG_COLOR_TYPE_RGB, 16})));
+    ASSERT_TRUE(writeTiff(path(QStringLiteral("big.tif")), noise,
+                          TiffLayout{PHOTOMETRIC_RGB, 8, false, COMPRESSION_ADOBE_DEFLATE, true}));
+    bandedsave::setLeastPixels(1);
+    for (const QString source :
+         {QStringLiteral("big.png"), QStringLiteral("big16.png"), QStringLiteral("big.tif")}) {
+        for (const bool cut : {false, true}) {
+            SCOPED_TRACE(source.toStdString() + (cut ? ", cut" : ", a byte flipped"));
+            QByteArray bytes = readAll(path(source));
+            ASSERT_GT(bytes.size(), 5 << 20);
+            const qsizetype middle = bytes.size() * 2 / 3;
+            if (cut)
+                bytes.truncate(middle);
+            else
+                bytes[middle] = char(bytes[middle] ^ 0x5a);
+            const QString faulty =
+                (cut ? QStringLiteral("cut-") : QStringLiteral("flipped-")) + source;
+            ASSERT_TRUE(writeAll(path(faulty), bytes));
+            ImageBox box;
+            EXPECT_FALSE(bandedsave::encode(path(faulty), bandedsave::Plan{}, box));
+            const auto tasks = taskList({});
+            BatchSummary summary;
+            EXPECT_TRUE(run({faulty}, *tasks, true, &summary).empty());
+            ASSERT_EQ(summary.items.size(), 1u);
+            EXPECT_EQ(summary.items[0].outcome, Outcome::Failed);
+            const QString& reason = summary.items[0].reason;
+            EXPECT_TRUE(reason.contains(QLatin1String("damaged")) ||
+                        reason.contains(QLatin1String("no readable TIFF")))
+                << reason.toStdString();
+        }
     }
 }
 
