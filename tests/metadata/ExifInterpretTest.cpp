@@ -170,3 +170,24 @@ TEST(ExifInterpret, DisplayNames) {
     EXPECT_EQ(fncFormattedAttributed("Make"), "");
     EXPECT_EQ(fncFormattedAttributed("Orientation"), "");
 }
+
+// The list names a tag as the table does, else by its words spaced; "YCbCr" and a tag known only
+// by its number stay whole.
+TEST(ExifInterpret, NamesTheListShows) {
+    const struct {
+        const char* tag;
+        const char* shown;
+    } names[] = {
+        {"ExposureTime", "Exposure Time"},
+        {"FocalLengthIn35mmFilm", "Focal Length In 35mm Film"},
+        {"Make", "Make"},
+        {"SensitivityType", "Sensitivity Type"},
+        {"GPSVersionID", "GPS Version ID"},
+        {"XPTitle", "XP Title"},
+        {"ColorMatrix1", "Color Matrix 1"},
+        {"TIFFEPStandardID", "TIFF-EP Standard ID"},
+        {"0x9286", "0x9286"},
+    };
+    for (const auto& n : names)
+        EXPECT_EQ(fncExifDisplayName(n.tag), n.shown) << n.tag;
+}
