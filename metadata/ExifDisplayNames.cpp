@@ -63,7 +63,7 @@ constexpr DisplayName kDisplayNames[] = {
     {"ExposureMode", "Exposure Mode"},
     {"WhiteBalance", "White Balance"},
     {"DigitalZoomRatio", "Digital Zoom Ratio"},
-    {"FocalLengthIn35mmFilm", "FocalLength In 35mm Film"},
+    {"FocalLengthIn35mmFilm", "Focal Length In 35mm Film"},
     {"SceneCaptureType", "Scene Capture Type"},
     {"GainControl", "Gain Control"},
     {"DeviceSettingDescription", "Device Setting Description"},
@@ -92,13 +92,42 @@ constexpr DisplayName kDisplayNames[] = {
     {"JPEGInterchangeFormat", "JPEG Interchange Format"},
     {"JPEGInterchangeFormatLength", "JPEG Interchange Format Length"},
     {"YCbCrCoefficients", "YCbCr Coefficients"},
-    {"YCbCrSubSampling", "YCbCr SubSampling"},
+    {"YCbCrSubSampling", "YCbCr Subsampling"},
     {"YCbCrPositioning", "YCbCr Positioning"},
     {"ReferenceBlackWhite", "Reference Black/White"},
     {"GPSInfo", "GPS Info"},
     {"PixelXDimension", "Pixel X Dimension"},
     {"PixelYDimension", "Pixel Y Dimension"},
+    // Names the rule below would split where their words do not part.
+    {"TIFFEPStandardID", "TIFF-EP Standard ID"},
+    {"GPSDOP", "GPS DOP"},
+    {"GPSHPositioningError", "GPS Horizontal Positioning Error"},
 };
+
+// A tag name split into its words: before a capital that follows a small letter, before the last
+// capital of a run that a small letter follows ("GPSVersionID" gives "GPS Version ID"), and before
+// a number ("ColorMatrix1" gives "Color Matrix 1"). A tag known only by its number ("0x9286")
+// stays as it is.
+QString spacedName(const QString& name) {
+    if (name.startsWith(QLatin1String("0x")))
+        return name;
+    QString spaced;
+    spaced.reserve(name.size() + 4);
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        if (i > 0) {
+            const QChar before = name[i - 1];
+            const QChar after = i + 1 < name.size() ? name[i + 1] : QChar();
+            const bool wordStarts = (c.isUpper() && (before.isLower() || before.isDigit())) ||
+                                    (c.isUpper() && before.isUpper() && after.isLower()) ||
+                                    (c.isDigit() && before.isLetter());
+            if (wordStarts)
+                spaced += QLatin1Char(' ');
+        }
+        spaced += c;
+    }
+    return spaced;
+}
 
 } // namespace
 
@@ -108,6 +137,11 @@ QString fncFormattedAttributed(const QString& name) {
         if (name == QLatin1String(entry.tag))
             return QString::fromLatin1(entry.shown);
     return {};
+}
+
+QString fncExifDisplayName(const QString& name) {
+    const QString listed = fncFormattedAttributed(name);
+    return listed.isEmpty() ? spacedName(name) : listed;
 }
 
 } // namespace modMetadata

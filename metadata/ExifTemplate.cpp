@@ -120,8 +120,7 @@ bool fncOpenEXIF(MetadataList& list, ImageBox& box) {
             list.SetRowValue(row, value);
             continue;
         }
-        const QString shownName = fncFormattedAttributed(name.trimmed());
-        list.AddRow(shownName.isEmpty() ? name : shownName, value, name, name);
+        list.AddRow(fncExifDisplayName(name.trimmed()), value, name, name);
     }
     file.closefile();
     return true;

@@ -590,7 +590,7 @@ TEST_F(MetadataPanelTest, ShowsTheThumbnailDirectoryAndWhatTheCameraStored) {
         return QStringLiteral("(no row)");
     };
     EXPECT_EQ(shown("Thumbnail Compression"), "JPEG (old-style)");
-    EXPECT_EQ(shown("Thumbnail X Resolution"), "180/1");
+    EXPECT_EQ(shown("Thumbnail X Resolution"), "180");
     EXPECT_EQ(shown("Thumbnail JPEG Interchange Format Length"), "6465");
     EXPECT_EQ(shown("Flash"), "Flash did not fire, auto mode");
 

@@ -23,18 +23,23 @@ const Case kCases[] = {
     {"ExposureTime", "10/1300", "1/130 s"},
     {"ExposureTime", "3/1000", "1/333 s"},
     {"ExposureTime", "0/1", "0 s"},
-    {"ExposureTime", "0/0", ""},
-    {"ExposureTime", "1/0", ""},
+    // A zero denominator is no number: the value is unknown.
+    {"ExposureTime", "0/0", "Unknown"},
+    {"ExposureTime", "1/0", "Unknown"},
     {"FNumber", "28/10", "f/2.8"},
-    {"FNumber", "4", "f/0"}, // no "/": numerator 0
-    {"FNumber", "28/0", ""},
+    {"FNumber", "4", "Unknown"}, // no "/": numerator 0, as a lens that tells nothing leaves it
+    {"FNumber", "0/1", "Unknown"},
+    {"FNumber", "28/0", "Unknown"},
+    {"FNumber", "2/1", "f/2.0"},
     {"FNumber", "9227469/4194304", "f/2.2"},
-    {"FNumber", "11/1", "f/11"},
+    {"FNumber", "11/1", "f/11.0"},
     {"FNumber", "19/20", "f/0.95"},
     {"FocalLength", "63/10", "6.3 mm"},
     {"FocalLength", "673500/65536", "10.3 mm"},
-    {"FocalLength", "50/1", "50 mm"},
+    {"FocalLength", "50/1", "50.0 mm"},
+    {"FocalLength", "0/1", "Unknown"},
     {"FocalLengthIn35mmFilm", "35", "35 mm"},
+    {"FocalLengthIn35mmFilm", "0", "Unknown"},
     {"ExposureBiasValue", "-2/3", "-0.67 EV"},
     {"ExposureBiasValue", "0/1", "0.00 EV"},
     {"ExposureBiasValue", "-1/1000", "0.00 EV"},
@@ -43,11 +48,14 @@ const Case kCases[] = {
     {"ApertureValue", "95/32", "f/2.8"},
     {"ShutterSpeedValue", "7/1", "1/128 s"},
     {"ShutterSpeedValue", "-3/1", "8 s"},
-    {"ShutterSpeedValue", "2000/1", ""}, // 2 to the 2000th is beyond a double
+    {"ShutterSpeedValue", "2000/1", "Unknown"},   // 2 to the 2000th is beyond a double
+    {"ApertureValue", "2147483648/1", "Unknown"}, // a camera's mark of a lens that said nothing
     {"DigitalZoomRatio", "2/1", "2:1"},
     {"DigitalZoomRatio", "200/100", "2:1"},
     {"DigitalZoomRatio", "0/10", "No digital zoom"},
-    {"DigitalZoomRatio", "3/0", ""},
+    {"DigitalZoomRatio", "3/0", "Unknown"},
+    {"DigitalZoomRatio", "153/100", "1.53:1"},
+    {"DigitalZoomRatio", "234894133/16777216", "14:1"},
     {"ExposureIndex", "5/2", "2.5"},
     {"CompressedBitsPerPixel", "5/2", "2.5"},
     {"CompressedBitsPerPixel", "3/1", "3"},
@@ -122,7 +130,57 @@ const Case kCases[] = {
     {"SceneCaptureType", "3", "Night Scene"},
     {"SceneCaptureType", "4", "Other"},
     {"FlashPixVersion", "30,31,30,30", "1.0"},
-    {"FlashPixVersion", "30,31,31,30", ""},
+    {"FlashPixVersion", "30,31,31,30", "1.1"},
+    {"InteroperabilityVersion", "30,31,30,30", "1.0"},
+    {"GPSVersionID", "2 2 0 0", "2.2.0.0"},
+    {"GPSVersionID", "2 2 0", ""},
+    // Rationals read as numbers at the precision they carry.
+    {"BrightnessValue", "13844/2560", "5.41"},
+    {"BrightnessValue", "-183/100", "-1.83"},
+    {"BrightnessValue", "-1/1", "Unknown"}, // the standard's all-ones numerator
+    {"XResolution", "300/1", "300"},
+    {"FocalPlaneXResolution", "3456000/874", "3954.23"},
+    {"WhitePoint", "313/1000 329/1000", "0.313 0.329"},
+    {"ExposureIndex", "0/0", "Unknown"},
+    {"XResolution", "300", ""},
+    {"ImageDescription", "1/2", ""}, // a text, not a rational
+    {"SubjectDistance", "3350/100", "33.5 m"},
+    {"SubjectDistance", "0/1", "Unknown"},
+    {"SubjectDistance", "4294967295/1", "Infinity"},
+    {"LensSpecification", "50/1 50/1 0/0 0/0", "50mm f/?"},
+    {"LensSpecification", "18/1 55/1 35/10 56/10", "18-55mm f/3.5-5.6"},
+    {"LensSpecification", "83/20 83/20 11/5 11/5", "4.15mm f/2.2"},
+    {"LensSpecification", "18/1 55/1 35/10", ""},
+    {"GPSLatitude", "51/1 289797/10000 0/1", "51° 28' 58.78\""},
+    {"GPSLongitude", "12/1 28/1 3785295/65536", "12° 28' 57.76\""},
+    {"GPSLatitude", "59/1 59/1 59999/1000", "60° 0' 0.00\""},
+    {"GPSLatitude", "538976288/1 0/1 0/1", "Unknown"},
+    {"GPSTimeStamp", "13/1 32/1 37/1", "13:32:37 UTC"},
+    {"GPSTimeStamp", "13/1 52/1 3425/100", "13:52:34.25 UTC"},
+    {"GPSAltitude", "38750/233", "166.31 m"},
+    {"GPSImgDirection", "31467/1945", "16.18°"},
+    // Codes of the later standards and of the GPS directory.
+    {"SensitivityType", "2", "Recommended Exposure Index"},
+    {"SensitivityType", "8", ""},
+    {"GPSLatitudeRef", "N", "North"},
+    {"GPSLongitudeRef", "W", "West"},
+    {"GPSAltitudeRef", "1", "Below sea level"},
+    {"GPSImgDirectionRef", "M", "Magnetic direction"},
+    {"GPSSpeedRef", "K", "km/h"},
+    {"InteroperabilityIndex", "R98", "R98 (DCF basic file, sRGB)"},
+    {"CalibrationIlluminant1", "21", "D65"},
+    {"FileSource", "03,00,00,00", "DSC (Digital Still Camera)"},
+    {"FileSource", "03,01,00,00", ""},
+    // Texts and patterns stored as bytes.
+    {"XPTitle", "84 0 105 0 116 0 228 0 108 0 0 0", "Titäl"},
+    {"XPTitle", "2 0 50 1", ""}, // control codes, no text
+    {"GPSProcessingMethod", "41,53,43,49,49,00,00,00,47,50,53", "GPS"},
+    {"GPSProcessingMethod", "55,4E,49,43,4F,44,45,00,47,00,50,00,53,00", "GPS"},
+    {"GPSProcessingMethod", "55,4E,49,43,4F,44,45,00,00,47,00,50,00,53", "GPS"},
+    {"GPSProcessingMethod", "4A,49,53,00,00,00,00,00,47,50,53", ""},
+    {"CFAPattern", "00,02,00,02,00,01,01,02", "[Red,Green][Green,Blue]"},
+    {"CFAPattern", "02,00,02,00,01,02,00,01", "[Green,Blue][Red,Green]"},
+    {"CFAPattern", "00,00,F8,00,00,00,00,00", ""},
     {"Make", "Canon", ""},
     {"exposuretime", "10/1250", ""}, // names compare exactly
 };
@@ -139,9 +197,15 @@ TEST(ExifInterpret, UndecodableValuesAreNotReportedAsErrors) {
     int reports = 0;
     const auto previous = modGlobalErrorHandling::subSetErrorSink(
         [&](const modGlobalErrorHandling::ErrorReport&) { ++reports; });
-    for (const char* raw : {"", "x", "1/0", "0/0", "99999999999"})
+    for (const char* raw : {"", "x", "99999999999"})
         for (const char* name : {"Orientation", "FNumber", "ExposureTime", "ShutterSpeedValue"})
-            EXPECT_EQ(fncEXIFInterpret(name, raw), QString());
+            EXPECT_EQ(fncEXIFInterpret(name, raw), QString()) << name << " " << raw;
+    // A zero denominator is a number no camera means: unknown, where a rational is read.
+    for (const char* raw : {"1/0", "0/0"}) {
+        EXPECT_EQ(fncEXIFInterpret("Orientation", raw), QString());
+        for (const char* name : {"FNumber", "ExposureTime", "ShutterSpeedValue"})
+            EXPECT_EQ(fncEXIFInterpret(name, raw), "Unknown") << name << " " << raw;
+    }
     modGlobalErrorHandling::subSetErrorSink(previous);
     EXPECT_EQ(reports, 0);
     EXPECT_TRUE(modGlobalErrorHandling::gCurrentActivity.startsWith("Read exif attribute - '"));
@@ -169,4 +233,25 @@ TEST(ExifInterpret, DisplayNames) {
     EXPECT_EQ(fncFormattedAttributed("exposuretime"), "");
     EXPECT_EQ(fncFormattedAttributed("Make"), "");
     EXPECT_EQ(fncFormattedAttributed("Orientation"), "");
+}
+
+// The list names a tag as the table does, else by its words spaced; a tag known only by its
+// number stays as it is.
+TEST(ExifInterpret, NamesTheListShows) {
+    const struct {
+        const char* tag;
+        const char* shown;
+    } names[] = {
+        {"ExposureTime", "Exposure Time"},
+        {"FocalLengthIn35mmFilm", "Focal Length In 35mm Film"},
+        {"Make", "Make"},
+        {"SensitivityType", "Sensitivity Type"},
+        {"GPSVersionID", "GPS Version ID"},
+        {"XPTitle", "XP Title"},
+        {"ColorMatrix1", "Color Matrix 1"},
+        {"TIFFEPStandardID", "TIFF-EP Standard ID"},
+        {"0x9286", "0x9286"},
+    };
+    for (const auto& n : names)
+        EXPECT_EQ(fncExifDisplayName(n.tag), n.shown) << n.tag;
 }

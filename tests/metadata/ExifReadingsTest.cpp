@@ -70,11 +70,12 @@ const Reading kReadings[] = {
     // Rationals as cameras store them: binary fractions, tenths, APEX values.
     {"FNumber", "9227469/4194304", "2.2", "f/2.2"},
     {"FNumber", "28/10", "2.8", "f/2.8"},
-    {"FNumber", "11/1", "11.0", "f/11"},
+    {"FNumber", "11/1", "11.0", "f/11.0"},
+    {"FNumber", "2/1", "2.0", "f/2.0"},
     {"FNumber", "19/20", "0.95", "f/0.95"},
     {"FocalLength", "673500/65536", "10.3 mm", "10.3 mm"},
     {"FocalLength", "250/32", "7.8 mm", "7.8 mm"},
-    {"FocalLength", "50/1", "50.0 mm", "50 mm"},
+    {"FocalLength", "50/1", "50.0 mm", "50.0 mm"},
     {"ExposureTime", "1/250", "1/250", "1/250 s"},
     {"ExposureTime", "10/1250", "1/125", "1/125 s"},
     {"ExposureTime", "1/8000", "1/8000", "1/8000 s"},
@@ -104,7 +105,23 @@ const Reading kReadings[] = {
     {"SceneCaptureType", "2", "Portrait", "Portrait"},
     {"SceneCaptureType", "3", "Night", "Night Scene"},
     {"SceneCaptureType", "4", "Other", "Other"},
+
+    // Values the later standards added, at the precision they carry, codes in words.
+    {"SensitivityType", "2", "Recommended Exposure Index", "Recommended Exposure Index"},
+    {"SensitivityType", "4", "Standard Output Sensitivity and Recommended Exposure Index",
+     "Standard Output Sensitivity and Recommended Exposure Index"},
+    {"BrightnessValue", "13844/2560", "5.4078125", "5.41"},
+    {"FocalPlaneXResolution", "3456000/874", "3954.23341", "3954.23"},
+    {"SubjectDistance", "3350/100", "33.5 m", "33.5 m"},
+    {"DigitalZoomRatio", "153/100", "1.53", "1.53:1"},
+    {"LensSpecification", "50/1 50/1 0/0 0/0", "50mm f/?", "50mm f/?"},
+    {"LensSpecification", "18/1 55/1 35/10 56/10", "18-55mm f/3.5-5.6", "18-55mm f/3.5-5.6"},
 };
+
+// Where exiftool names a tag otherwise.
+QString exiftoolName(const QString& tag) {
+    return tag == QLatin1String("LensSpecification") ? QStringLiteral("LensInfo") : tag;
+}
 
 // The value of the row of that tag, as the list shows it.
 QString listed(const MetadataList& list, const QString& tag) {
@@ -127,10 +144,29 @@ bool storedAsExiftoolReadsIt(const Reading& r, const QString& number) {
     if (QLatin1String(r.tag).endsWith(QLatin1String("ApertureValue")) ||
         QLatin1String(r.tag) == QLatin1String("ShutterSpeedValue"))
         return !number.isEmpty();
-    if (!stored.contains(QLatin1Char('/')))
-        return number == stored;
-    const double value = stored.section('/', 0, 0).toDouble() / stored.section('/', 1).toDouble();
-    return std::fabs(number.toDouble() - value) <= 1e-8 * std::max(1.0, std::fabs(value));
+    // Each component: exiftool's number for a rational, "undef" for one of 0/0.
+    const QStringList components = stored.split(QLatin1Char(' '));
+    const QStringList numbers = number.split(QLatin1Char(' '));
+    if (numbers.size() != components.size())
+        return false;
+    for (qsizetype i = 0; i < components.size(); ++i) {
+        if (!components[i].contains(QLatin1Char('/'))) {
+            if (numbers[i] != components[i])
+                return false;
+            continue;
+        }
+        const double n = components[i].section('/', 0, 0).toDouble();
+        const double d = components[i].section('/', 1).toDouble();
+        if (n == 0 && d == 0) {
+            if (numbers[i] != QLatin1String("undef"))
+                return false;
+            continue;
+        }
+        const double value = n / d;
+        if (std::fabs(numbers[i].toDouble() - value) > 1e-8 * std::max(1.0, std::fabs(value)))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -158,7 +194,8 @@ TEST(ExifReadings, PhotosReadAsExiftoolReadsThem) {
     // (exiftool -n) split by tabs.
     QStringList format;
     for (const QString& tag : tags)
-        format << QLatin1Char('$') + tag << QStringLiteral("${%1#}").arg(tag);
+        format << QLatin1Char('$') + exiftoolName(tag)
+               << QStringLiteral("${%1#}").arg(exiftoolName(tag));
     const QStringList lines =
         metadatatest::run("exiftool", QStringList{"-q", "-f", "-p", format.join('\t')} + files)
             .split('\n', Qt::SkipEmptyParts);
@@ -182,7 +219,7 @@ TEST(ExifReadings, PhotosReadAsExiftoolReadsThem) {
 
 // Values written by exiv2 as its types store them: RATIONAL parts are unsigned 32-bit numbers and
 // read as exiftool reads them; SRATIONAL parts stay signed. An APEX value whose power is no
-// sensible number (beyond the parts' range, infinite) is shown as stored.
+// sensible number (beyond the parts' range, infinite) is no reading: the value is unknown.
 TEST(ExifReadings, UnsignedPartsAndAbsurdValuesAsAnotherWriterStoresThem) {
     const struct {
         const char* tag;
@@ -192,15 +229,16 @@ TEST(ExifReadings, UnsignedPartsAndAbsurdValuesAsAnotherWriterStoresThem) {
         const char* shown;
     } readings[] = {
         {"ExposureTime", "Rational", "4000000000/1000000000", "4", "4 s"},
-        {"FNumber", "Rational", "4000000000/1000000000", "4", "f/4"},
-        {"FocalLength", "Rational", "3000000000/100000000", "30", "30 mm"},
+        {"FNumber", "Rational", "4000000000/1000000000", "4", "f/4.0"},
+        {"FocalLength", "Rational", "3000000000/100000000", "30", "30.0 mm"},
         {"DigitalZoomRatio", "Rational", "4000000000/2000000000", nullptr, "2:1"},
         {"ExposureBiasValue", "SRational", "-2/3", nullptr, "-0.67 EV"},
         {"ShutterSpeedValue", "SRational", "-3/1", "8", "8 s"},
-        {"ShutterSpeedValue", "SRational", "1000/1", nullptr, "1000/1"},
-        {"ShutterSpeedValue", "SRational", "-1023/1", nullptr, "-1023/1"},
-        {"ShutterSpeedValue", "SRational", "1030/1", nullptr, "1030/1"},
-        {"ApertureValue", "Rational", "2000/1", nullptr, "2000/1"},
+        {"ShutterSpeedValue", "SRational", "1000/1", nullptr, "Unknown"},
+        {"ShutterSpeedValue", "SRational", "-1023/1", nullptr, "Unknown"},
+        {"ShutterSpeedValue", "SRational", "1030/1", nullptr, "Unknown"},
+        {"ApertureValue", "Rational", "2000/1", nullptr, "Unknown"},
+        {"ApertureValue", "Rational", "2147483648/1", nullptr, "Unknown"},
     };
     QTemporaryDir dir;
     int made = 0;

@@ -78,7 +78,8 @@ TEST_F(ListsTest, CameraExifRowsInTheBoxesOrderWithNamesAndValuesInWords) {
     EXPECT_TRUE(reports.isEmpty());
 }
 
-// Undecodable values show their raw text; the listing goes on and reports nothing.
+// Undecodable values show their raw text, a rational that is no number reads unknown; the listing
+// goes on and reports nothing.
 TEST_F(ListsTest, UndecodableValuesShowRawAndNeverStopTheListing) {
     const QString path = dir.filePath("odd.jpg");
     ASSERT_TRUE(metadatatest::makePhotoFile(path, {{"DateTime", "sometime last week"},
@@ -89,7 +90,7 @@ TEST_F(ListsTest, UndecodableValuesShowRawAndNeverStopTheListing) {
     MetadataList list;
     ReadFileEXIFInfo(box, list, path);
     EXPECT_EQ(list.RowValue(rowOfTag(list, "DateTime")), "sometime last week");
-    EXPECT_EQ(list.RowValue(rowOfTag(list, "FNumber")), "28/0");
+    EXPECT_EQ(list.RowValue(rowOfTag(list, "FNumber")), "Unknown");
     EXPECT_EQ(list.RowValue(rowOfTag(list, "Orientation")), "9");
     EXPECT_EQ(list.RowValue(rowOfTag(list, "Artist")), "Jane");
     EXPECT_EQ(list.rowCount(), box.ExifCount());
