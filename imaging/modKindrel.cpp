@@ -44,16 +44,20 @@ QImage loadWithFreeImage(const QString& path, LoadMode mode, int boxWidth, int b
 }
 
 // The file read by our own readers where the table of readers puts them before Qt's, as the
-// box reads it; null where none of them reads it, and the route's decoders then do.
+// box reads it, upright; null where none of them reads it, and the route's decoders then do.
 QImage readByOwnReaders(const QString& path, FREE_IMAGE_FORMAT type) {
     constexpr qint64 kMaxBytes = qint64(1) << 30;
     QFile file;
     if (!readertable::formatRow(type).ownBeforeQt || !regularfile::open(file, path) ||
         file.size() > kMaxBytes)
         return {};
-    std::optional<DecodedImage> read =
-        freeimagecodec::decodeByOwnReaders(mappedfile::readWhole(file).bytes, type);
-    return read && read->ok() ? std::move(read->image) : QImage();
+    // The bytes may be a mapping of the file, which lives as long as the contents.
+    const mappedfile::Contents contents = mappedfile::readWhole(file);
+    std::optional<DecodedImage> read = freeimagecodec::decodeByOwnReaders(contents.bytes, type);
+    // Upright, as the Qt route turns what it reads.
+    return read && read->ok() ? imageorientation::upright(std::move(read->image),
+                                                          imageorientation::read(contents.bytes))
+                              : QImage();
 }
 
 // A picture decoded into memory by another library, sized the way the Qt route sizes a file.

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev libgl-dev
   libfreeimage-dev libdevil-dev libexiv2-dev libturbojpeg0-dev libjpeg62-turbo-dev
   libopenjp2-7-dev libtiff-dev libpng-dev libwebp-dev libqpdf-dev libwmf-dev gsfonts
-  libsane-dev libsane1 sane-utils libsdl2-dev libxcb1-dev libzstd-dev liblcms2-dev zlib1g-dev
+  libsane-dev libsane1 sane-utils libsdl2-dev libxcb1-dev libzstd-dev liblcms2-dev zlib1g-dev libdeflate-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox fonts-dejavu-core fontconfig
   exiv2 libimage-exiftool-perl file poppler-utils qpdf tzdata imagemagick chromium

@@ -14,7 +14,8 @@ namespace screencolours {
 // Whether pictures meant in `profile` change on the way to the screen: false for none, for an
 // sRGB profile, and for one that cannot be used (not of RGB pixels, or damaged: unreadable, a
 // matrix that cannot be inverted, or curves, matrix or tables that turn every colour into one).
-// A picture with a damaged profile is shown by its numbers, as one without a profile.
+// A picture with a damaged profile is shown by its numbers, as one without a profile; a CMYK
+// picture's decoder has already turned it into sRGB through its profile (InkColours.h).
 bool changesColours(const QByteArray& profile);
 
 // The picture converted from `profile` to sRGB, alpha kept; the picture as it is when the profile

@@ -4,7 +4,7 @@
 
 namespace cappedinflate {
 
-QByteArray inflated(const QByteArray& compressed, qsizetype cap) {
+QByteArray inflated(const QByteArray& compressed, qsizetype cap, qsizetype* produced) {
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
         return {};
@@ -22,6 +22,8 @@ QByteArray inflated(const QByteArray& compressed, qsizetype cap) {
             status = Z_DATA_ERROR;
     }
     inflateEnd(&stream);
+    if (produced)
+        *produced = out.size();
     return status == Z_STREAM_END ? out : QByteArray();
 }
 

@@ -7,7 +7,8 @@
 namespace cappedinflate {
 
 // The whole inflated stream; empty when the data is no complete zlib stream or inflates to more
-// than `cap` bytes.
-QByteArray inflated(const QByteArray& compressed, qsizetype cap);
+// than `cap` bytes. `produced`, when given, is set to how many bytes the inflate made, whether it
+// ended well or not (a little past the cap when it stopped there).
+QByteArray inflated(const QByteArray& compressed, qsizetype cap, qsizetype* produced = nullptr);
 
 } // namespace cappedinflate

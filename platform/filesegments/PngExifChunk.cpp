@@ -6,6 +6,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace pngexifchunk {
 
@@ -15,8 +16,9 @@ const QByteArray kSignature("\x89PNG\r\n\x1a\n", 8);
 const QByteArray kRawProfileKeyword("Raw profile type ");
 const QByteArray kExifType("exif");
 const QByteArray kExifHeader("Exif\0\0", 6);
-// A text chunk that inflates past this holds no photo's EXIF (a segment of it holds 64 KiB).
-constexpr qsizetype kMaxInflated = 4 * 1024 * 1024;
+// The lines before a raw profile's digits (its keyword's own line, the profile's name, the number
+// of its bytes) are a few characters each.
+constexpr qsizetype kMaxHeaderLine = 256;
 
 struct Chunk {
     qsizetype start = 0; // its length field
@@ -72,9 +74,10 @@ QByteArray textData(const QByteArray& png, const Chunk& chunk) {
 }
 
 // The text of a text chunk (tEXt, zTXt or iTXt) of the given keyword, inflated where it is
-// compressed; empty when the chunk is another, or its text cannot be read or inflates past the
-// bound.
-QByteArray textOf(const QByteArray& type, const QByteArray& data, const QByteArray& keyword) {
+// compressed, taken from what is left of the file's text; empty when the chunk is another, or its
+// text cannot be read or is more than is left.
+QByteArray textOf(const QByteArray& type, const QByteArray& data, const QByteArray& keyword,
+                  TextAllowance& allowance) {
     if (!isTextChunk(type) || !data.startsWith(keyword + '\0'))
         return {};
     qsizetype at = keyword.size() + 1;
@@ -101,9 +104,40 @@ QByteArray textOf(const QByteArray& type, const QByteArray& data, const QByteArr
         method = data[at];
         ++at;
     }
-    if (compressed)
-        return method == 0 ? cappedinflate::inflated(data.mid(at), kMaxInflated) : QByteArray();
-    return data.size() - at > kMaxInflated ? QByteArray() : data.mid(at);
+    if (!compressed) {
+        if (data.size() - at > allowance.left)
+            return {};
+        allowance.left -= data.size() - at;
+        return data.mid(at);
+    }
+    if (method != 0)
+        return {};
+    // A text that cannot be read has still cost what was inflated of it.
+    qsizetype inflated = 0;
+    QByteArray text = cappedinflate::inflated(data.mid(at), allowance.left, &inflated);
+    allowance.left -= std::min(inflated, allowance.left);
+    return text;
+}
+
+// The line of `text` from `at`, without its line feed, moving `at` past it; nullopt when no line
+// feed ends it within a header line's bound.
+std::optional<QByteArrayView> headerLine(QByteArrayView text, qsizetype& at) {
+    const qsizetype end = text.sliced(at, std::min(kMaxHeaderLine, text.size() - at)).indexOf('\n');
+    if (end < 0)
+        return std::nullopt;
+    const QByteArrayView line = text.sliced(at, end);
+    at += end + 1;
+    return line;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
 }
 
 // The name and the bytes of a raw profile chunk of the keyword "Raw profile type <type>": text of
@@ -113,24 +147,47 @@ struct RawProfile {
     QByteArray name;
     QByteArray bytes;
 };
-RawProfile rawProfileOf(const QByteArray& chunkType, const QByteArray& data,
-                        const QByteArray& type) {
-    const QByteArray text = textOf(chunkType, data, kRawProfileKeyword + type);
-    const QList<QByteArray> lines = text.split('\n');
-    if (lines.size() < 4)
+// The profile of such a text, read in one pass: its three header lines, then as many pairs of
+// digits as it says it holds bytes, whatever else lies between them (line feeds, spaces). A text
+// whose digits are fewer or more than that, or whose count could not be held by its digits, holds
+// none; nothing is allocated for a count the text cannot hold.
+RawProfile parsedRawProfile(QByteArrayView text) {
+    qsizetype at = 0;
+    const auto opening = headerLine(text, at);
+    const auto name = opening ? headerLine(text, at) : std::nullopt;
+    const auto count = name ? headerLine(text, at) : std::nullopt;
+    if (!count)
         return {};
     bool ok = false;
-    const qsizetype length = lines[2].trimmed().toLongLong(&ok);
-    const QByteArray bytes =
-        QByteArray::fromHex(text.mid(lines[0].size() + lines[1].size() + lines[2].size() + 3));
-    if (!ok || length != bytes.size())
+    const qsizetype length = count->trimmed().toLongLong(&ok);
+    if (!ok || length < 0 || length > (text.size() - at) / 2)
         return {};
-    return {lines[1].trimmed(), bytes};
+    QByteArray bytes(length, Qt::Uninitialized);
+    qsizetype digits = 0;
+    for (const char c : text.sliced(at)) {
+        const int value = hexValue(c);
+        if (value < 0)
+            continue;
+        if (digits == 2 * length)
+            return {};
+        char& byte = bytes[digits / 2];
+        byte = digits % 2 ? char(quint8(byte) << 4 | value) : char(value);
+        ++digits;
+    }
+    if (digits != 2 * length)
+        return {};
+    return {name->trimmed().toByteArray(), bytes};
+}
+
+RawProfile rawProfileOf(const QByteArray& chunkType, const QByteArray& data, const QByteArray& type,
+                        TextAllowance& allowance) {
+    return parsedRawProfile(textOf(chunkType, data, kRawProfileKeyword + type, allowance));
 }
 
 // The EXIF (a TIFF structure) of a raw EXIF profile chunk.
-QByteArray rawProfileExif(const QByteArray& chunkType, const QByteArray& data) {
-    const RawProfile profile = rawProfileOf(chunkType, data, kExifType);
+QByteArray rawProfileExif(const QByteArray& chunkType, const QByteArray& data,
+                          TextAllowance& allowance) {
+    const RawProfile profile = rawProfileOf(chunkType, data, kExifType, allowance);
     if (profile.name != kExifType)
         return {};
     QByteArray exif = profile.bytes;
@@ -160,8 +217,9 @@ bool isExifChunk(const QByteArray& png, const Chunk& c) {
 
 } // namespace
 
-QByteArray exifOfTextChunk(const QByteArray& type, const QByteArray& data) {
-    return rawProfileExif(type, data);
+QByteArray exifOfTextChunk(const QByteArray& type, const QByteArray& data,
+                           TextAllowance& allowance) {
+    return rawProfileExif(type, data, allowance);
 }
 
 int exifChunkCount(const QByteArray& png) {
@@ -176,9 +234,10 @@ QByteArray withStandardExif(const QByteArray& png) {
     if (!png.startsWith(kSignature))
         return png;
     QByteArray exif;
+    TextAllowance allowance;
     for (const Chunk& c : chunksOf(png))
         if (exif.isEmpty())
-            exif = rawProfileExif(c.type, textData(png, c));
+            exif = rawProfileExif(c.type, textData(png, c), allowance);
     return exif.isEmpty() ? png : withExifBlock(png, exif);
 }
 
@@ -193,8 +252,9 @@ QByteArray exifBlock(const QByteArray& png) {
                 exif.remove(0, kExifHeader.size());
             return exif;
         }
+    TextAllowance allowance;
     for (const Chunk& c : chunks)
-        if (QByteArray exif = rawProfileExif(c.type, textData(png, c)); !exif.isEmpty())
+        if (QByteArray exif = rawProfileExif(c.type, textData(png, c), allowance); !exif.isEmpty())
             return exif;
     return {};
 }
@@ -221,12 +281,13 @@ QByteArray withoutRawExif(const QByteArray& png) {
     if (chunks.isEmpty())
         return png;
     QByteArray out = kSignature;
+    TextAllowance allowance;
     for (const Chunk& c : chunks) {
         const QByteArray text = textData(png, c);
         if (text.startsWith(kRawProfileKeyword)) {
             const QByteArray type =
                 text.mid(kRawProfileKeyword.size(), text.indexOf('\0') - kRawProfileKeyword.size());
-            if (type == kExifType || rawProfileOf(c.type, text, type).name.isEmpty())
+            if (type == kExifType || rawProfileOf(c.type, text, type, allowance).name.isEmpty())
                 continue;
         }
         out += png.mid(c.start, c.end - c.start);
@@ -237,8 +298,9 @@ QByteArray withoutRawExif(const QByteArray& png) {
 QByteArray rawProfile(const QByteArray& png, const QByteArray& type) {
     if (!png.startsWith(kSignature))
         return {};
+    TextAllowance allowance;
     for (const Chunk& c : chunksOf(png))
-        if (const QByteArray bytes = rawProfileOf(c.type, textData(png, c), type).bytes;
+        if (const QByteArray bytes = rawProfileOf(c.type, textData(png, c), type, allowance).bytes;
             !bytes.isEmpty())
             return bytes;
     return {};

@@ -7,8 +7,12 @@
 
 namespace pngexifchunk {
 
-// A "Raw profile type <type>" text chunk is a tEXt, zTXt or iTXt chunk of that keyword; what it
-// holds is read only up to 4 MiB of text, however much its compressed data would inflate to.
+// A "Raw profile type <type>" text chunk is a tEXt, zTXt or iTXt chunk of that keyword. The text
+// of such chunks is read up to 4 MiB a file, all its chunks together, however much their compressed
+// data would inflate to: a chunk past what is left counts as one that cannot be read.
+struct TextAllowance {
+    qsizetype left = 4 * 1024 * 1024;
+};
 
 // The PNG with the EXIF of its "Raw profile type exif" text chunk moved into an eXIf chunk before
 // the image data, in place of any eXIf chunk it had. Data that is no PNG, or has no such chunk or
@@ -21,8 +25,10 @@ QByteArray withStandardExif(const QByteArray& png);
 QByteArray exifBlock(const QByteArray& png);
 
 // The EXIF block of one chunk, given by its type and data: a "Raw profile type exif" text chunk;
-// empty for any other chunk or one that cannot be read.
-QByteArray exifOfTextChunk(const QByteArray& type, const QByteArray& data);
+// empty for any other chunk or one that cannot be read. What its text costs is taken from
+// `allowance`, which a reader of one file's chunks keeps for all of them.
+QByteArray exifOfTextChunk(const QByteArray& type, const QByteArray& data,
+                           TextAllowance& allowance);
 
 // How many chunks of the PNG hold EXIF (eXIf chunks and "Raw profile type exif" text chunks).
 int exifChunkCount(const QByteArray& png);

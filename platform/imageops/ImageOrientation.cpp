@@ -130,6 +130,7 @@ int fromPng(QIODevice& device) {
     if (!seekTo(device, 8))
         return kUpright;
     std::optional<int> fromText;
+    pngexifchunk::TextAllowance allowance;
     for (int chunk = 0; chunk < kMaxSegments; ++chunk) {
         char head[8];
         if (!readExact(device, head, 8))
@@ -143,10 +144,12 @@ int fromPng(QIODevice& device) {
             break;
         if (type == "eXIf")
             return fromExifBlock(device.read(length));
-        if (!fromText && (type == "tEXt" || type == "zTXt" || type == "iTXt") &&
+        if (!fromText && allowance.left > 0 &&
+            (type == "tEXt" || type == "zTXt" || type == "iTXt") &&
             length >= quint32(kRawExifKeyword.size()) && length <= kMaxTextChunk &&
             device.peek(kRawExifKeyword.size()) == kRawExifKeyword) {
-            const QByteArray exif = pngexifchunk::exifOfTextChunk(type, device.read(length));
+            const QByteArray exif =
+                pngexifchunk::exifOfTextChunk(type, device.read(length), allowance);
             if (!exif.isEmpty())
                 fromText = fromExifBlock(exif);
         }

@@ -660,6 +660,25 @@ TEST_F(BandedSaveTest, NamesMadeOfThePhotoAreTheWholeRoadsNames) {
     s.NamingMode = 0;
 }
 
+// The TIFF at `path` with its middle tile's zlib stream replaced by one that fails its check: the
+// tile's data and a little more, stored as it is, one byte changed after its sum was taken. The
+// library takes the tile's first bytes and stops, short of the sum.
+void failTileCheck(const QString& path) {
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r+");
+    ASSERT_TRUE(tif);
+    const std::uint32_t middle = TIFFNumberOfTiles(tif) / 2;
+    const auto size = std::size_t(TIFFTileSize(tif));
+    std::vector<Bytef> data(size + 16, 0);
+    ASSERT_EQ(TIFFReadEncodedTile(tif, middle, data.data(), tmsize_t(size)), tmsize_t(size));
+    uLongf streamSize = compressBound(uLong(data.size()));
+    std::vector<Bytef> stream(streamSize);
+    ASSERT_EQ(compress2(stream.data(), &streamSize, data.data(), uLong(data.size()), 0), Z_OK);
+    stream[streamSize / 2] ^= 0x5a;
+    EXPECT_EQ(TIFFWriteRawTile(tif, middle, stream.data(), tmsize_t(streamSize)),
+              tmsize_t(streamSize));
+    TIFFClose(tif);
+}
+
 // A file found wrong only once the rows before the fault are encoded (its end missing, its data
 // damaged, rewritten by another program while read) is refused by the road; the whole road then
 // reads it anew, fails its photo with the reason, and nothing is written for it.
@@ -667,7 +686,7 @@ TEST_F(BandedSaveTest, ADamagedCutOrChangingFileFailsItsPhotoWithTheReason) {
     struct Case {
         const char* name;
         QString source;
-        enum { Cut, Flipped, Garbled, Rewritten } fault;
+        enum { Cut, Flipped, Garbled, FailsCheck, Rewritten } fault;
         const char* reason;
     };
     const Case cases[] = {
@@ -679,6 +698,8 @@ TEST_F(BandedSaveTest, ADamagedCutOrChangingFileFailsItsPhotoWithTheReason) {
          "changed while it was read"},
         {"damaged 16-bit PNG data", QStringLiteral("rgb16.png"), Case::Flipped, "damaged"},
         {"a garbled tile", QStringLiteral("tiled.tif"), Case::Garbled, "is damaged"},
+        {"a deflate tile failing its check", QStringLiteral("deflate16.tif"), Case::FailsCheck,
+         "the compressed data of its tile 13 fails its check"},
         {"tiled TIFF rewritten while read", QStringLiteral("tiled.tif"), Case::Rewritten,
          "changed while it was read"},
     };
@@ -686,6 +707,8 @@ TEST_F(BandedSaveTest, ADamagedCutOrChangingFileFailsItsPhotoWithTheReason) {
                          pngOf(picture({331, 257}, false), {PNG_COLOR_TYPE_RGB, 16})));
     ASSERT_TRUE(writeTiff(path(QStringLiteral("tiled.tif")), picture({301, 220}, false),
                           {PHOTOMETRIC_RGB, 8, false, COMPRESSION_LZW, true}));
+    ASSERT_TRUE(writeTiff(path(QStringLiteral("deflate16.tif")), picture({301, 320}, false),
+                          {PHOTOMETRIC_RGB, 16, false, COMPRESSION_ADOBE_DEFLATE, true}));
     bandedsave::setLeastPixels(1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -708,6 +731,8 @@ TEST_F(BandedSaveTest, ADamagedCutOrChangingFileFailsItsPhotoWithTheReason) {
             bytes.replace(from, length, QByteArray(length, char(0xFF)));
             ASSERT_TRUE(writeAll(path(faulty), bytes));
         }
+        if (c.fault == Case::FailsCheck)
+            failTileCheck(path(faulty));
         std::optional<testsupport::RewrittenWhileRead> rewritten;
         if (c.fault == Case::Rewritten)
             rewritten.emplace(path(faulty), bytes.size() * 2 / 3);

@@ -579,6 +579,8 @@ DecodedImage decodeHere(const QByteArray& bytes, const QString& fileName, Direct
 } // namespace
 
 int pixelLoadFlags(int format) {
+    if (format == FIF_ICO)
+        return ICO_MAKEALPHA;
     return format == FIF_PNG ? PNG_IGNOREGAMMA : 0;
 }
 

@@ -41,7 +41,8 @@ QByteArray psdForReader(const QByteArray& psd);
 QByteArray bmpForReader(const QByteArray& bmp);
 
 // The flags the library reads a file's pixels of the given format (a FREE_IMAGE_FORMAT) with. A
-// PNG's gamma is left alone, as every other road leaves it, so a file gives one picture.
+// PNG's gamma is left alone, as every other road leaves it, so a file gives one picture; an icon's
+// mask makes its transparency, which the library leaves out unless asked.
 int pixelLoadFlags(int format);
 
 // The library's bitmap of more than 8 bits a sample brought to 8, for its 32-bit conversion; the

@@ -33,7 +33,7 @@ constexpr std::array kFormats{
     FormatRow{"JPEG"_L1, FIF_JPEG, kJpegSignatures, WholeBytes, kNone, FirstPicture::Jpeg,
               BoxReader::Jpeg, BatchRead::FirstRowFolded, BandReader::None, false},
     FormatRow{"PNG"_L1, FIF_PNG, kPngSignatures, Header, kPngReaders, FirstPicture::Png,
-              BoxReader::General, BatchRead::Box, BandReader::Png, false},
+              BoxReader::General, BatchRead::Box, BandReader::Png, true},
     FormatRow{"TIFF"_L1, FIF_TIFF, kTiffSignatures, Header, kNone, Other, BoxReader::TiffPages,
               BatchRead::Box, BandReader::TiffPage, false},
     FormatRow{"BMP"_L1, FIF_BMP, kUnsniffed, Header, kBmpReaders, Other, BoxReader::General,

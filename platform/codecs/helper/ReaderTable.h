@@ -85,7 +85,9 @@ struct FormatRow {
     BatchRead batch;
     BandReader banded; // the banded road's reader; its own check then decides for the one file
     // Our own readers read it before Qt's on LoadPic's Qt route too: Qt's BMP reader widens
-    // colour masks by shifting (a 5-bit white shows 248), where the box's picture is exact.
+    // colour masks by shifting (a 5-bit white shows 248), where the box's picture is exact; Qt's
+    // PNG reader inflates every text chunk of the file into the picture's texts, however many
+    // megabytes they hold.
     bool ownBeforeQt;
 };
 

@@ -1,11 +1,14 @@
 #include "JpegCodec.h"
 
+#include "EmbeddedProfile.h"
 #include "ImageResult.h"
+#include "InkColours.h"
 #include "JpegBandEncoder.h"
 #include "JpegCompress.h"
 #include "JpegDecompress.h"
 #include "PixelMemory.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QPainter>
 #include <algorithm>
@@ -18,16 +21,11 @@ QString tr(const char* text) {
     return QCoreApplication::translate("ImageBox", text);
 }
 
-void cmykToRgb(const std::uint8_t* cmyk, QImage& out) {
-    // Photoshop writes inverted CMYK, which is what nearly every CMYK JPEG holds.
-    for (int y = 0; y < out.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        const std::uint8_t* src = cmyk + std::size_t(y) * out.width() * 4;
-        for (int x = 0; x < out.width(); ++x, src += 4) {
-            const int k = src[3];
-            line[x] = qRgb(src[0] * k / 255, src[1] * k / 255, src[2] * k / 255);
-        }
-    }
+// The colour profile the JPEG carries for its pixels; empty when none.
+QByteArray profileOf(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    return buffer.open(QIODevice::ReadOnly) ? embeddedprofile::of(buffer) : QByteArray();
 }
 
 // Bits per pixel the file stores for its colour space.
@@ -98,7 +96,7 @@ DecodedImage decode(const QByteArray& bytes, DamagedTail damagedTail) {
         output.layout = jpegdecompress::Layout::Cmyk;
         outcome = jpegdecompress::decompress(bytes, output);
         if (outcome.status != Outcome::Status::Failed)
-            cmykToRgb(cmyk.data(), image);
+            inkcolours::toRgb(cmyk.data(), profileOf(bytes), image);
     } else {
         output.pixels = image.bits();
         output.bytesPerLine = std::size_t(image.bytesPerLine());

@@ -6,6 +6,7 @@
 #include "ImageResult.h"
 #include "Parallel.h"
 #include "PixelMemory.h"
+#include "ZlibPieceChecks.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -306,6 +307,44 @@ std::vector<imageclaim::ByteRange> stripRanges(TIFF* tif) {
     return ranges;
 }
 
+// Why the current page's deflate strips (or tiles) are damaged, read through `read`: one whose
+// zlib stream breaks or fails its check, found by inflating each to its end. Empty when they are
+// whole, or the page is compressed another way. The library stops inflating a piece as soon as it
+// has the rows it needs, short of the stream's check, and would hand out the noise a garbled
+// piece decodes to as its rows.
+QString streamDamage(TIFF* tif, std::uint64_t fileSize, const zlibpiecechecks::ReadBytes& read) {
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    if (compression != COMPRESSION_ADOBE_DEFLATE && compression != COMPRESSION_DEFLATE)
+        return {};
+    const bool tiled = TIFFIsTiled(tif);
+    const auto holds = std::uint64_t(tiled ? TIFFTileSize64(tif) : TIFFStripSize64(tif));
+    std::vector<zlibpiecechecks::Piece> pieces;
+    for (const auto& [offset, length] : stripRanges(tif)) {
+        // What lies past the file's end the claim check has told already.
+        const std::uint64_t end = std::min<std::uint64_t>(offset + length, fileSize);
+        pieces.push_back({offset, end > offset ? end - offset : 0, holds});
+    }
+    const zlibpiecechecks::Outcome outcome = zlibpiecechecks::check(pieces, read);
+    const QString piece = (tiled ? tr("tile %1") : tr("strip %1")).arg(outcome.piece + 1);
+    using zlibpiecechecks::Verdict;
+    switch (outcome.verdict) {
+    case Verdict::Whole:
+        break;
+    case Verdict::FailsCheck:
+        return tr("the compressed data of its %1 fails its check.").arg(piece);
+    case Verdict::Corrupt:
+        return tr("the compressed data of its %1 is corrupt.").arg(piece);
+    case Verdict::CutShort:
+        return tr("the compressed data of its %1 ends early.").arg(piece);
+    case Verdict::Overlong:
+        return tr("the compressed data of its %1 inflates to far more than it holds.").arg(piece);
+    case Verdict::Unread:
+        return tr("its %1 could not be read.").arg(piece);
+    }
+    return {};
+}
+
 } // namespace
 
 void subInstallMessageHandlers() {
@@ -546,6 +585,15 @@ DecodedImage readPage(const QByteArray& bytes, int page) {
         return DecodedImage::failure(tr("Page %1 of the TIFF file cannot be shown: %2")
                                          .arg(page)
                                          .arg(QString::fromUtf8(why)));
+    if (const QString damage =
+            streamDamage(tif.get(), std::uint64_t(bytes.size()),
+                         [&bytes](std::uint64_t at, std::size_t size, char* into) {
+                             std::memcpy(into, bytes.constData() + at, size);
+                             return true;
+                         });
+        !damage.isEmpty())
+        return DecodedImage::failure(
+            tr("Page %1 of the TIFF file is damaged: %2").arg(QString::number(page), damage));
 
     if (QImage plain = plainRgbPage(tif.get(), bytes, width, height); !plain.isNull()) {
         DecodedImage result;
@@ -913,6 +961,15 @@ bool decodeBands(const filepieces::Reader& pieces, int page, const rowbands::Tak
     const std::optional<bytechecksum::Checksum> before = stripsSum(pieces, stripRanges(tif.get()));
     if (!before) {
         *why = QStringLiteral("the TIFF file could not be read");
+        return false;
+    }
+    if (const QString damage =
+            streamDamage(tif.get(), std::uint64_t(pieces.size()),
+                         [&pieces](std::uint64_t at, std::size_t size, char* into) {
+                             return pieces.read(qint64(at), into, size);
+                         });
+        !damage.isEmpty()) {
+        *why = tr("Page %1 of the TIFF file is damaged: %2").arg(QString::number(page), damage);
         return false;
     }
     bytechecksum::Running taken;

@@ -108,6 +108,11 @@ struct Header {
 bool readHeader(png_structp png, png_infop info, Header* header) {
     if (setjmp(png_jmpbuf(png)))
         return false;
+    // Text says nothing of the pixels, and libpng would inflate every compressed text chunk it
+    // passes, megabytes each: they are passed over (their check sums still read). The metadata
+    // is read from the file apart, within its bound.
+    static constexpr png_byte kTextChunks[] = "tEXt\0zTXt\0iTXt";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kTextChunks, 3);
     png_read_info(png, info);
     int interlace = PNG_INTERLACE_NONE;
     png_get_IHDR(png, info, &header->width, &header->height, &header->bitDepth, &header->colorType,

@@ -576,9 +576,9 @@ QByteArray storedIptcRecords(const QByteArray& file, const Exiv2::Image& image) 
     }
 }
 
-// The EXIF of the PNG's first EXIF chunk alone; left as it is when that cannot be read.
-void firstChunkExif(const QByteArray& png, Exiv2::ExifData& exif) {
-    const QByteArray block = pngexifchunk::exifBlock(png);
+// The EXIF of a PNG's first EXIF chunk alone, given its block; left as it is when that cannot be
+// read.
+void firstChunkExif(const QByteArray& block, Exiv2::ExifData& exif) {
     Exiv2::ExifData first;
     if (!block.isEmpty() &&
         Exiv2::ExifParser::decode(first, reinterpret_cast<const Exiv2::byte*>(block.constData()),
@@ -681,7 +681,7 @@ void read(const QByteArray& file, MetadataStore& into) {
         // chunks hold it; readers take the first chunk alone.
         if (image->imageType() == Exiv2::ImageType::png &&
             (pngexifchunk::exifChunkCount(file) > 1 || !withoutRawExif.isEmpty()))
-            firstChunkExif(file, into.exif);
+            firstChunkExif(block, into.exif);
         if (noteAsOneValue)
             exifentries::restoreMake(into.exif, block);
         into.secondDirectoryIsPage = image->imageType() == Exiv2::ImageType::tiff;
