@@ -4,7 +4,6 @@
 #include "TaskListRows.h"
 #include "clsFile.h"
 #include "clsFileInfo.h"
-#include "modGlobalErrorHandling.h"
 #include "modUserMessage.h"
 
 #include <QFileInfo>
@@ -13,18 +12,7 @@
 namespace modSaveOpenImageList {
 namespace {
 
-constexpr long kFileAccessError = 75;
-constexpr long kBadRecordError = 62;
 constexpr int kMaxListedProblems = 20;
-
-QString routine(const char* name) {
-    return QStringLiteral("modSaveOpenImageList.") + QLatin1String(name);
-}
-
-void report(const clsFile& file, int line, const char* name) {
-    modGlobalErrorHandling::subReportError(file.fLastError(), kFileAccessError, line,
-                                           routine(name));
-}
 
 // Why a list file could not be written, for the user: a folder that is not there is said as such.
 QString writeFailure(const QString& fileName, const clsFile& file) {
@@ -34,14 +22,23 @@ QString writeFailure(const QString& fileName, const clsFile& file) {
     return file.fLastError();
 }
 
-// Writes the lines, or reports and gives False with the reason in `why`. Basket lines with
+// A list file the system would not write (a full disk, a folder not the user's) is no fault of
+// the program's: its reason goes to the caller, who tells it, or is told here in a plain message.
+void tellNotWritten(const QString& fileName, const clsFile& file, QString* why) {
+    if (why)
+        *why = writeFailure(fileName, file);
+    else
+        modUserMessage::subShowMessage(fncNotWrittenText(fileName, writeFailure(fileName, file)),
+                                       modUserMessage::MessageIcon::Exclamation);
+}
+
+// Writes the lines, or gives False with the reason told (tellNotWritten). Basket lines with
 // descriptions are escaped: a description may hold quotes and line breaks.
-bool writeLines(const QString& fileName, const QList<QStringList>& lines, const char* name,
-                QString* why, bool basketDescriptions = false) {
+bool writeLines(const QString& fileName, const QList<QStringList>& lines, QString* why,
+                bool basketDescriptions = false) {
     clsFile file;
     if (!file.OpenForWrite(fileName)) {
-        if (why)
-            *why = writeFailure(fileName, file);
+        tellNotWritten(fileName, file, why);
         return false;
     }
     for (const QStringList& fields : lines) {
@@ -51,9 +48,7 @@ bool writeLines(const QString& fileName, const QList<QStringList>& lines, const 
             file.writeFields(fields);
     }
     if (!file.closefile()) {
-        if (why)
-            *why = writeFailure(fileName, file);
-        report(file, __LINE__, name);
+        tellNotWritten(fileName, file, why);
         return false;
     }
     return true;
@@ -150,8 +145,7 @@ bool fncSaveImageBasket(int format, QString& fileName, const QAbstractItemModel&
         else
             lines << QStringList{distinct[i], descriptions[i]};
     }
-    return writeLines(fileName, lines, "fncSaveImageBasket", why,
-                      format != int(BasketFormat::ImageList));
+    return writeLines(fileName, lines, why, format != int(BasketFormat::ImageList));
 }
 
 std::optional<QList<BasketEntry>> fncReadImageBasket(const QString& fileName) {
@@ -211,16 +205,13 @@ bool fncSaveTaskBasket(QString& fileName, const QAbstractItemModel& lvEditBatch,
     subApplyExtension(fileName, QStringLiteral(".tbf"));
     clsFile file;
     if (!file.OpenForWrite(fileName)) {
-        if (why)
-            *why = writeFailure(fileName, file);
+        tellNotWritten(fileName, file, why);
         return false;
     }
     for (int row = 0; row < lvEditBatch.rowCount(); ++row)
         file.write_EditingList(fncTaskRecordFields(fncTaskRecordAt(lvEditBatch, row)));
     if (!file.closefile()) {
-        if (why)
-            *why = writeFailure(fileName, file);
-        report(file, __LINE__, "fncSaveTaskBasket");
+        tellNotWritten(fileName, file, why);
         return false;
     }
     return true;
@@ -264,13 +255,14 @@ bool fncOpenTaskBasket(const QString& fileName, QStandardItemModel& lvEdit,
         subAppendTaskNameRow(lvEditPreview, record, useGenericIcon);
     }
 
+    // A mistyped list is the file's fault, not the program's: told in a plain message, once.
     if (badLines > 0) {
         if (badLines > kMaxListedProblems)
             problems << QStringLiteral("and %1 more").arg(badLines - kMaxListedProblems);
-        modGlobalErrorHandling::subReportError(
+        modUserMessage::subShowMessage(
             QStringLiteral("%1: %2 of its tasks were skipped.\n%3")
                 .arg(fileName, QString::number(badLines), problems.join(QLatin1Char('\n'))),
-            kBadRecordError, __LINE__, routine("fncOpenTaskBasket"));
+            modUserMessage::MessageIcon::Exclamation);
     }
     return true;
 }
@@ -290,7 +282,7 @@ bool fncSaveMetadataBasket(QString& fileName, const QAbstractItemModel& list, QS
     if (!anyCaption)
         return false;
     subApplyExtension(fileName, QStringLiteral(".mbf"));
-    return writeLines(fileName, lines, "fncSaveMetadataBasket", why);
+    return writeLines(fileName, lines, why);
 }
 
 bool fncOpenMetadataBasket(const QString& fileName, QAbstractItemModel& list) {

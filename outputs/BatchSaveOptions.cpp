@@ -1,5 +1,6 @@
 #include "BatchSaveOptions.h"
 
+#include "OutputFolder.h"
 #include "modConvert.h"
 #include "modFileSystem.h"
 #include "modSaveBatch.h"
@@ -82,7 +83,11 @@ QString fncStoredFolder(const QString& text) {
     return modFileSystem::fncAddBackslash(folder);
 }
 
-CounterProblem fncApplySave(const BatchSaveForm& form, setup::BatchSaveSettings& record) {
+QString SaveProblem::fncMessage() const {
+    return counter != CounterProblem::None ? fncCounterMessage(counter) : folder;
+}
+
+SaveProblem fncApplySave(const BatchSaveForm& form, setup::BatchSaveSettings& record) {
     // The batch may only start from a Save that passed every check.
     record.Proceed = false;
     record.SuffixToken = form.suffix;
@@ -97,18 +102,28 @@ CounterProblem fncApplySave(const BatchSaveForm& form, setup::BatchSaveSettings&
     record.Progressive = form.progressive ? 1 : 0;
     record.Grayscale = form.grayscale ? 1 : 0;
 
-    const CounterProblem problem = fncCheckCounter(form.counter);
-    if (problem != CounterProblem::None)
+    SaveProblem problem;
+    problem.counter = fncCheckCounter(form.counter);
+    if (problem.counter != CounterProblem::None)
         return problem;
+    QString destination = form.destinationFolder;
+    if (form.destinationMode == 1) {
+        const outputfolder::ReadyFolder ready = outputfolder::fncReadyFolder(destination);
+        if (!ready.problem.isEmpty()) {
+            problem.folder = ready.problem;
+            return problem;
+        }
+        destination = ready.folder;
+    }
 
-    record.DestinationFolder = fncStoredFolder(form.destinationFolder);
+    record.DestinationFolder = fncStoredFolder(destination);
     record.EXIFTemplate = form.exifTemplate;
     record.IPTCTemplate = form.iptcTemplate;
     record.ImportEXIF = form.importExif ? 1 : 0;
     record.ImportIPTC = form.importIptc ? 1 : 0;
     record.ProcessTasks = form.processTasks ? 1 : 0;
     record.Proceed = true;
-    return CounterProblem::None;
+    return problem;
 }
 
 } // namespace batchsaveoptions

@@ -59,10 +59,20 @@ struct BatchSaveForm {
 // The form as the dialog opens on the record.
 BatchSaveForm fncFormFromRecord(const setup::BatchSaveSettings& record);
 
-// Save: the encoding and naming fields are stored first, then the counter is checked; only when
-// it passes are the folder, the templates and the task choice stored and Proceed set. Returns the
-// problem that stopped it (None when the record is ready for the batch).
-CounterProblem fncApplySave(const BatchSaveForm& form, setup::BatchSaveSettings& record);
+// What stopped a Save; neither part set when the record is ready for the batch.
+struct SaveProblem {
+    CounterProblem counter = CounterProblem::None;
+    QString folder; // why the photos cannot go to the chosen folder
+    bool fncStopped() const { return counter != CounterProblem::None || !folder.isEmpty(); }
+    QString fncMessage() const;
+};
+
+// Save: the encoding and naming fields are stored first, then the counter is checked, then the
+// folder the photos go to when it is one of their own (typed or chosen: made when missing, and it
+// must take files, outputfolder::fncReadyFolder). Only when both pass are the folder, the
+// templates and the task choice stored and Proceed set, so a folder that cannot be written is
+// told while the dialog is open, before any photo is read.
+SaveProblem fncApplySave(const BatchSaveForm& form, setup::BatchSaveSettings& record);
 
 // The folder as stored: with one trailing separator, or empty when blank.
 QString fncStoredFolder(const QString& text);

@@ -3,6 +3,7 @@
 #include "AlbumGenerator.h"
 #include "AlbumPictures.h"
 #include "DialogService.h"
+#include "OutputFolder.h"
 #include "ReplaceQuestion.h"
 #include "ShellOpen.h"
 #include "frmInsertMetadata.h"
@@ -285,6 +286,16 @@ bool frmAlbum::fncMayReplaceAlbum() {
 }
 
 void frmAlbum::cmdGenerate_Click() {
+    // A folder the album cannot be placed in is told while the dialog is open, before any photo
+    // is read; the dialog stays with what was typed.
+    const outputfolder::ReadyFolder ready = outputfolder::fncReadyFolder(txtFolder->text());
+    if (!ready.problem.isEmpty()) {
+        shell::fncMsgBox(ready.problem, shell::MsgButtons::OK, shell::MsgIcon::Exclamation, {},
+                         this);
+        txtFolder->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    txtFolder->setText(ready.folder);
     // The dialog stays open on No, so another folder or title can be chosen.
     if (!fncMayReplaceAlbum())
         return;

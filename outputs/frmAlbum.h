@@ -5,7 +5,9 @@
 //
 // The dialog is modeless: the main window opens it with an AlbumHost that gives the basket, the
 // task list and the working image box, and stays usable. Generate takes the basket as it is at
-// that moment. Every opening starts from the settings record and an empty caption list.
+// that moment. Every opening starts from the settings record and an empty caption list. The
+// album's folder is typed or chosen; Generate with a folder that cannot be made or written says
+// why and keeps the dialog open.
 #include "ImageBox.h"
 #include "modConvert.h"
 

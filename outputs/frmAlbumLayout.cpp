@@ -243,8 +243,9 @@ void frmAlbum::subBuildLayout() {
     auto* where =
         new QGroupBox(QStringLiteral("Specify a folder location to place your album"), this);
     auto* whereRow = new QHBoxLayout(where);
+    // The folder is typed or chosen with " ..."; Generate checks it.
     txtFolder = new QLineEdit(where);
-    txtFolder->setReadOnly(true);
+    txtFolder->setObjectName(QStringLiteral("txtFolder"));
     cmdFolder = new QPushButton(QStringLiteral(" ..."), where);
     whereRow->addWidget(new QLabel(QStringLiteral("Folder Path"), where));
     whereRow->addWidget(txtFolder, 1);

@@ -97,8 +97,14 @@ void frmSaveSinglePage::subBuildLayout() {
     chkImportIPTC = new QCheckBox(QStringLiteral("Import a .FFO (IPTC file info)"), importFrame);
     txtImportIPTC = new QLineEdit(importFrame);
     cmdImportIPTC = new QPushButton(QStringLiteral("Browse"), importFrame);
-    for (QLineEdit* path : {txtImportEXIF, txtImportIPTC})
+    for (QLineEdit* path : {txtImportEXIF, txtImportIPTC}) {
+        // Only Browse fills a template's path: the box shows it on the dialog's own face, so it
+        // does not look like a box to type into.
         path->setReadOnly(true);
+        QPalette face = path->palette();
+        face.setColor(QPalette::Base, face.color(QPalette::Window));
+        path->setPalette(face);
+    }
     importLayout->addWidget(chkImportEXIF, 0, 0, 1, 2);
     importLayout->addWidget(txtImportEXIF, 1, 0);
     importLayout->addWidget(cmdImportEXIF, 1, 1);
@@ -112,8 +118,8 @@ void frmSaveSinglePage::subBuildLayout() {
         QStringLiteral("Place the output files to the source folder"), destinationFrame);
     optDestinationFolder[1] = new QRadioButton(
         QStringLiteral("Place the output files to the following folder"), destinationFrame);
+    // The folder is typed or chosen with Browse; Save checks it.
     txtDestinationFolder = new QLineEdit(destinationFrame);
-    txtDestinationFolder->setReadOnly(true);
     cmdBrowseFolder = new QPushButton(QStringLiteral("Browse"), destinationFrame);
     chkOverwrite = new QCheckBox(QStringLiteral("Overwrite existing files"), destinationFrame);
     destinationLayout->addWidget(optDestinationFolder[0], 0, 0, 1, 2);
@@ -302,6 +308,7 @@ void frmSaveSinglePage::cmdStarConversion_Click() {
     form.genericName = txtRenameGeneric->text();
     cboRenameGeneric->setCurrentText(fncClampCounter(cboRenameGeneric->currentText()));
     form.counter = cboRenameGeneric->currentText();
+    form.destinationMode = optDestinationFolder[1]->isChecked() ? 1 : 0;
     form.destinationFolder = txtDestinationFolder->text();
     form.overwrite = chkOverwrite->isChecked();
     form.processTasks = chkProcessEditingList->isChecked();
@@ -310,10 +317,14 @@ void frmSaveSinglePage::cmdStarConversion_Click() {
     form.exifTemplate = txtImportEXIF->text();
     form.iptcTemplate = txtImportIPTC->text();
 
-    const CounterProblem problem = fncApplySave(form, record());
-    if (problem != CounterProblem::None) {
-        shell::fncMsgBox(fncCounterMessage(problem), shell::MsgButtons::OK,
-                         shell::MsgIcon::Information, {}, this);
+    const SaveProblem problem = fncApplySave(form, record());
+    if (problem.fncStopped()) {
+        shell::fncMsgBox(problem.fncMessage(), shell::MsgButtons::OK,
+                         problem.folder.isEmpty() ? shell::MsgIcon::Information
+                                                  : shell::MsgIcon::Exclamation,
+                         {}, this);
+        if (!problem.folder.isEmpty())
+            txtDestinationFolder->setFocus(Qt::OtherFocusReason);
         return;
     }
     accept();

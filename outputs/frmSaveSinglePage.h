@@ -4,7 +4,8 @@
 // It edits BatchSaveSettings of the live settings record and writes no image itself. The caller
 // shows it modally and runs the batch afterwards only when BatchSaveSettings.Proceed is set: the
 // dialog clears Proceed as it opens and sets it only from a Save whose checks all passed, so a
-// dialog closed in any other way starts nothing.
+// dialog closed in any other way starts nothing. The destination folder is typed or chosen with
+// Browse; a Save whose folder cannot be made or written says why and keeps the dialog open.
 #include <QDialog>
 #include <array>
 

@@ -39,6 +39,8 @@ ucDateTimePicker::ucDateTimePicker(QWidget* parent) : QWidget(parent) {
     Text1 = new QLineEdit(this);
     Text1->setFrame(false);
     Text1->installEventFilter(this);
+    // A host that gives the control the keyboard puts it in the date box, where a date is typed.
+    setFocusProxy(Text1);
 
     picDrop = new DropPart(this, this);
     btnDrop = new QPushButton(picDrop);

@@ -10,9 +10,10 @@
 // button, Up in the text box, the keyboard focus leaving the control's parts, a click anywhere
 // outside the panel, resizing or hiding the host, and disabling the control.
 //
-// The panel never takes the keyboard focus: the drop part keeps it while the panel is open and
-// receives the calendar keys. A typed text that does not read as a date leaves the selected date
-// as it was; the control says so (TypedDateRejected and a tooltip at the text box).
+// The keyboard focus given to the control goes to its text box. The panel never takes it: the drop
+// part keeps it while the panel is open and receives the calendar keys. A typed text that does not
+// read as a date leaves the selected date as it was; the control says so (TypedDateRejected and a
+// tooltip at the text box).
 #include "PickerDates.h"
 #include "PickerState.h"
 #include "PropertyBag.h"

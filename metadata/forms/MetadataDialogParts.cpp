@@ -15,11 +15,12 @@ namespace metadatadialogs {
 
 namespace {
 
-// Takes Enter in the box as the Add button: the dialog would otherwise see the key, press its
-// default button and close with the word still in the box.
+// Takes Enter in a box holding a word as the Add button: the dialog would otherwise see the key,
+// press its default button and close with the word still in the box. Enter in an empty box is
+// the dialog's, so the list is confirmed from the keyboard once every word is in.
 class EnterAdds : public QObject {
   public:
-    EnterAdds(QLineEdit* box, QPushButton* add) : QObject(box), mAdd(add) {
+    EnterAdds(QLineEdit* box, QPushButton* add) : QObject(box), mBox(box), mAdd(add) {
         box->installEventFilter(this);
     }
 
@@ -27,7 +28,7 @@ class EnterAdds : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !mBox->text().isEmpty()) {
                 mAdd->click();
                 return true;
             }
@@ -36,10 +37,24 @@ class EnterAdds : public QObject {
     }
 
   private:
+    QLineEdit* mBox;
     QPushButton* mAdd;
 };
 
 } // namespace
+
+TypedDateRefusal::TypedDateRefusal(ucDateTimePicker* picker) : QObject(picker) {
+    connect(picker, &ucDateTimePicker::TypedDateRejected, this, [this] { mRefused = true; });
+    connect(picker, &ucDateTimePicker::DateChanged, this, [this] { mRefused = false; });
+    connect(picker->textBox(), &QLineEdit::textEdited, this, [this] { mRefused = false; });
+}
+
+bool TypedDateRefusal::fncTakeRefusal() {
+    if (!mRefused)
+        return false;
+    mRefused = false;
+    return true;
+}
 
 void subAddFromBox(QLineEdit* box, QListWidget* list) {
     if (box->text().isEmpty())
@@ -116,6 +131,7 @@ ValueControls fncBuildAttributeForm(QDialog* dialog, QLabel* label, QWidget* att
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid, 1);
     subAddButtonRow(dialog, layout, c.cmdOK, c.cmdCancel);
+    c.typedDate = new TypedDateRefusal(c.ucDateTime);
     return c;
 }
 
@@ -130,6 +146,18 @@ void subShowValueControl(QDialog* dialog, const ValueControls& c, bool date) {
         dialog->setMinimumHeight(0);
         dialog->setMaximumHeight(QWIDGETSIZE_MAX);
     }
+}
+
+void subFocusDate(const ValueControls& c) {
+    c.ucDateTime->setFocus(Qt::OtherFocusReason);
+    c.ucDateTime->textBox()->selectAll();
+}
+
+bool fncOKWaitsForDate(const ValueControls& c) {
+    if (!c.typedDate->fncTakeRefusal())
+        return false;
+    subFocusDate(c);
+    return true;
 }
 
 } // namespace metadatadialogs

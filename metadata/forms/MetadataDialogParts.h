@@ -19,7 +19,7 @@ namespace metadatadialogs {
 // Appends the box's text unchanged (blanks included, duplicates allowed) and empties the box;
 // an empty box adds nothing.
 void subAddFromBox(QLineEdit* box, QListWidget* list);
-// Enter in the box presses Add instead of the dialog's default button.
+// Enter in the box presses Add while it holds a word; in an empty box Enter is the dialog's.
 void subAddOnEnter(QLineEdit* box, QPushButton* add);
 // Removes the selected item; nothing without a selection.
 void subDeleteSelected(QListWidget* list);
@@ -27,6 +27,20 @@ void subDeleteSelected(QListWidget* list);
 QStringList fncItems(const QListWidget* list);
 // The standard OK and Cancel pair at the right of a row.
 void subAddButtonRow(QDialog* dialog, QBoxLayout* layout, QPushButton*& ok, QPushButton*& cancel);
+
+// Remembers that the text typed last into a date picker read as no date: the picker put the
+// selected date back and said so at its box. The dialog's OK asks it first, so a date the user
+// typed is never passed over as if the old one had been meant; typing again or picking a date
+// forgets it.
+class TypedDateRefusal : public QObject {
+  public:
+    explicit TypedDateRefusal(ucDateTimePicker* picker);
+    // True once after a refusal.
+    bool fncTakeRefusal();
+
+  private:
+    bool mRefused = false;
+};
 
 // The controls below the attribute's row in the edit and add dialogs: the value typed into a
 // multi-line box, or picked with the date-time picker beside its hint, then OK and Cancel.
@@ -37,6 +51,7 @@ struct ValueControls {
     QLabel* Label1 = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
+    TypedDateRefusal* typedDate = nullptr;
 };
 // Keeps the box's text within `maxBytes` bytes of UTF-8: what is typed or pasted beyond is cut.
 void subLimitBytes(QPlainTextEdit* box, int maxBytes);
@@ -44,5 +59,10 @@ void subLimitBytes(QPlainTextEdit* box, int maxBytes);
 ValueControls fncBuildAttributeForm(QDialog* dialog, QLabel* label, QWidget* attribute);
 // Shows the date picker with its hint (the dialog then only as tall as it needs) or the text box.
 void subShowValueControl(QDialog* dialog, const ValueControls& c, bool date);
+// Gives the keyboard to the picker's date, all of it selected, so typing replaces it.
+void subFocusDate(const ValueControls& c);
+// True when OK must wait because the date typed last read as no date; the keyboard is then back
+// in the date.
+bool fncOKWaitsForDate(const ValueControls& c);
 
 } // namespace metadatadialogs

@@ -53,11 +53,13 @@ void frmExifEditAttribute::subSetupEditAttribute() {
     ucDateTime->setDateSelected(old.isValid() ? old.date().startOfDay()
                                               : QDateTime::currentDateTime());
     metadatadialogs::subShowValueControl(this, *this, true);
-    ucDateTime->setFocus();
+    metadatadialogs::subFocusDate(*this);
 }
 
 void frmExifEditAttribute::cmdOK_Click() {
     using namespace modMetadata;
+    if (mDateMode && metadatadialogs::fncOKWaitsForDate(*this))
+        return;
     const AttributeOutcome outcome =
         mDateMode ? fncEditedDate(gAttributeValue, ucDateTime->DateSelected().date(),
                                   mTimePart.isValid() ? mTimePart : QTime::currentTime())

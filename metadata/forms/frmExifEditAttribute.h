@@ -1,9 +1,11 @@
 #pragma once
 // " Edit Attribute": edits the value of the EXIF attribute or IPTC field the metadata panel put
-// into the exchange (AttributeExchange.h). Plain values are typed; dates are picked with the
-// date-time picker, which changes the day and keeps the old value's time of day. OK with a
-// changed value sets gAttributeAccepted and gAttributeValue; Cancel and the window frame leave
-// the exchange as it was. The dialog touches neither the image nor its file.
+// into the exchange (AttributeExchange.h). Plain values are typed; dates are picked or typed in
+// the date-time picker, which changes the day and keeps the old value's time of day. It opens with
+// the keyboard in the value (a date all selected, so typing replaces it). OK with a changed value
+// sets gAttributeAccepted and gAttributeValue; OK after a typed text that reads as no date keeps
+// the dialog open. Cancel and the window frame leave the exchange as it was. The dialog touches
+// neither the image nor its file.
 #include "MetadataDialogParts.h"
 
 #include <QDialog>

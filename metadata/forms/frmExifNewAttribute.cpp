@@ -76,6 +76,8 @@ void frmExifNewAttribute::txtValue_Change() {
 
 void frmExifNewAttribute::cmdOK_Click() {
     using namespace modMetadata;
+    if (mDateMode && metadatadialogs::fncOKWaitsForDate(*this))
+        return;
     if (mDateMode) {
         if (!mTimePart.isValid())
             mTimePart = QTime::currentTime();

@@ -18,10 +18,11 @@ frmIPTCCategory::frmIPTCCategory(QWidget* owner) : QDialog(owner) {
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     lblSupCat = new QLabel(QStringLiteral("Supplemental Categories:"), this);
-    lstSupCats = new QListWidget(this);
-    lstSupCats->setObjectName(QStringLiteral("lstSupCats"));
+    // The word box comes first in the keyboard's order: the window opens with the keyboard in it.
     txtSupCatAdd = new QLineEdit(this);
     txtSupCatAdd->setObjectName(QStringLiteral("txtSupCatAdd"));
+    lstSupCats = new QListWidget(this);
+    lstSupCats->setObjectName(QStringLiteral("lstSupCats"));
     cmdAddSupCat = new QPushButton(QStringLiteral("Add"), this);
     cmdAddSupCat->setObjectName(QStringLiteral("cmdAddSupCat"));
     cmdAddSupCat->setAutoDefault(false);
@@ -51,6 +52,7 @@ frmIPTCCategory::frmIPTCCategory(QWidget* owner) : QDialog(owner) {
     connect(cmdOK, &QPushButton::clicked, this, &frmIPTCCategory::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(300, 300);
+    txtSupCatAdd->setFocus();
 }
 
 void frmIPTCCategory::subSetUp(const ImageBox& ImageBox1) {
@@ -74,6 +76,8 @@ void frmIPTCCategory::cmdDelSupCat_Click() {
 }
 
 void frmIPTCCategory::cmdOK_Click() {
+    // A category typed and not yet added is meant for the list, not dropped.
+    cmdAddSupCat_Click();
     if (!onAccept || onAccept(metadatadialogs::fncItems(lstSupCats), cboUrgency->currentText()))
         accept();
 }

@@ -1,9 +1,10 @@
 #pragma once
 // "Add Supplementaty Categories": the image's IPTC supplemental categories as a list the user
-// adds to and deletes from, and its urgency (1 to 8 or None; typing is allowed). OK hands both to
-// the panel (onAccept), which stores them; when the panel refuses them (a category too long for
-// the record, an urgency out of range, a file that cannot be written) the dialog stays open.
-// Cancel changes nothing.
+// adds to and deletes from, and its urgency (1 to 8 or None; typing is allowed). It opens with
+// the keyboard in the word box, where Enter adds the category. OK adds a category still in the
+// box, then hands both to the panel (onAccept), which stores them; when the panel refuses them (a
+// category too long for the record, an urgency out of range, a file that cannot be written) the
+// dialog stays open. Cancel changes nothing.
 #include <QDialog>
 #include <QStringList>
 #include <functional>

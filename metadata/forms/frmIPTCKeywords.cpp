@@ -14,10 +14,11 @@ frmIPTCKeywords::frmIPTCKeywords(QWidget* owner) : QDialog(owner) {
     setWindowTitle(QStringLiteral("Keywords"));
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
-    lstKeywords = new QListWidget(this);
-    lstKeywords->setObjectName(QStringLiteral("lstKeywords"));
+    // The word box comes first in the keyboard's order: the window opens with the keyboard in it.
     txtKeywordAdd = new QLineEdit(this);
     txtKeywordAdd->setObjectName(QStringLiteral("txtKeywordAdd"));
+    lstKeywords = new QListWidget(this);
+    lstKeywords->setObjectName(QStringLiteral("lstKeywords"));
     cmdAddKeyword = new QPushButton(QStringLiteral("Add"), this);
     cmdAddKeyword->setObjectName(QStringLiteral("cmdAddKeyword"));
     cmdAddKeyword->setAutoDefault(false);
@@ -36,6 +37,7 @@ frmIPTCKeywords::frmIPTCKeywords(QWidget* owner) : QDialog(owner) {
     connect(cmdOK, &QPushButton::clicked, this, &frmIPTCKeywords::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(300, 260);
+    txtKeywordAdd->setFocus();
 }
 
 void frmIPTCKeywords::subSetUp(const ImageBox& ImageBox1) {
@@ -55,6 +57,8 @@ void frmIPTCKeywords::cmdDelKeyword_Click() {
 }
 
 void frmIPTCKeywords::cmdOK_Click() {
+    // A word typed and not yet added is meant for the list, not dropped.
+    cmdAddKeyword_Click();
     if (!onAccept || onAccept(metadatadialogs::fncItems(lstKeywords)))
         accept();
 }

@@ -1,8 +1,9 @@
 #pragma once
-// "Keywords": the image's IPTC keywords as a list the user adds to and deletes from. OK hands the
-// whole list to the panel (onAccept), which stores it; when the panel refuses it (a keyword too
-// long for the record, a file that cannot be written) the dialog stays open with the list.
-// Cancel changes nothing.
+// "Keywords": the image's IPTC keywords as a list the user adds to and deletes from. It opens with
+// the keyboard in the word box, where Enter adds the word. OK adds a word still in the box, then
+// hands the whole list to the panel (onAccept), which stores it; when the panel refuses it (a
+// keyword too long for the record, a file that cannot be written) the dialog stays open with the
+// list. Cancel changes nothing.
 #include <QDialog>
 #include <QStringList>
 #include <functional>

@@ -142,6 +142,7 @@ TEST(TaskListFile, BadRowsAreReportedByLineAndTheGoodRowsStillLoadInStep) {
     writeFile(file, QByteArrayList(std::begin(lines), std::end(lines)).join());
     TaskLists lists;
     RecordedReports recorded;
+    RecordedMessages told;
     ASSERT_TRUE(lists.open(file, true));
     EXPECT_EQ(lists.names(), (QStringList{"Flip", "Watermark", "Invert"}));
     EXPECT_EQ(lists.lvEditPreview.rowCount(), 3);
@@ -149,9 +150,10 @@ TEST(TaskListFile, BadRowsAreReportedByLineAndTheGoodRowsStillLoadInStep) {
     EXPECT_EQ(lists.lvEditPreview.index(2, 0).data(kIconKeyRole).toString(), "generic");
     EXPECT_EQ(fncTaskRecordAt(lists.lvEditBatch, 2).taskKey, "invert");
 
-    ASSERT_EQ(recorded.reports.size(), 1u);
-    const QString description = recorded.reports[0].description;
-    EXPECT_EQ(recorded.reports[0].routine, "modSaveOpenImageList.fncOpenTaskBasket");
+    // The file's fault is told once in a plain message, never as a fault of the program's.
+    EXPECT_TRUE(recorded.reports.empty());
+    ASSERT_EQ(told.texts.size(), 1);
+    const QString description = told.texts[0];
     EXPECT_TRUE(description.startsWith(file + ": 7 of its tasks were skipped.\n"))
         << description.toStdString();
     for (const char* line : {"Line 2:", "Line 3:", "Line 4:", "Line 5:", "Line 7:",

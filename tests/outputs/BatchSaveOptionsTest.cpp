@@ -73,7 +73,7 @@ TEST(BatchSaveOptions, FailedCheckStoresTheEncodingButNeitherFolderNorProceed) {
     form.exifTemplate = "/t/a.xiff";
     form.processTasks = false;
 
-    EXPECT_EQ(fncApplySave(form, record), CounterProblem::Empty);
+    EXPECT_EQ(fncApplySave(form, record).counter, CounterProblem::Empty);
     EXPECT_FALSE(record.Proceed);
     EXPECT_EQ(record.JPEGQuality, 55);
     EXPECT_EQ(record.Progressive, 1);
@@ -87,7 +87,7 @@ TEST(BatchSaveOptions, FailedCheckStoresTheEncodingButNeitherFolderNorProceed) {
     EXPECT_EQ(record.ProcessTasks, 1);
 
     form.counter = "[Starting 1001]";
-    EXPECT_EQ(fncApplySave(form, record), CounterProblem::None);
+    EXPECT_FALSE(fncApplySave(form, record).fncStopped());
     EXPECT_TRUE(record.Proceed);
     EXPECT_EQ(record.DestinationFolder, "/elsewhere/");
     EXPECT_EQ(record.ImportEXIF, 1);
@@ -96,6 +96,6 @@ TEST(BatchSaveOptions, FailedCheckStoresTheEncodingButNeitherFolderNorProceed) {
 
     // The counter is stored in its range, whether or not its box was left before the Save.
     form.counter = "45000";
-    EXPECT_EQ(fncApplySave(form, record), CounterProblem::None);
+    EXPECT_FALSE(fncApplySave(form, record).fncStopped());
     EXPECT_EQ(record.CounterStart, "30000");
 }

@@ -2,16 +2,21 @@
 #include "frmSaveSinglePage.h"
 
 #include "BatchSaveOptions.h"
+#include "PermissionsObeyed.h"
 #include "ScriptedDialogService.h"
 #include "modINI.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -42,7 +47,11 @@ class SaveSinglePageFixture : public ::testing::Test {
         QTest::keyClicks(box, QString::fromLatin1(typed));
     }
 
+    // A folder under the test's own: a Save makes the folder it is given.
+    QString folder(const char* name) const { return folders.filePath(QString::fromLatin1(name)); }
+
     shell::ScriptedDialogService dialogs;
+    QTemporaryDir folders;
 };
 
 } // namespace
@@ -183,7 +192,7 @@ TEST_F(SaveSinglePageFixture, ProceedIsSetOnlyByASaveThatPassedItsChecks) {
     dialog.sldJPGQuality->setValue(33);
     dialog.txtRenameGeneric->setText("Holiday");
     dialog.optDestinationFolder[1]->click();
-    dialog.txtDestinationFolder->setText("/out");
+    dialog.txtDestinationFolder->setText(folder("out"));
 
     const std::pair<const char*, const char*> failing[] = {
         {"", "The count variable cannot be empty!"}, {"x1", "Count should be numeric!"}};
@@ -215,12 +224,12 @@ TEST_F(SaveSinglePageFixture, ProceedIsSetOnlyByASaveThatPassedItsChecks) {
     frmSaveSinglePage again;
     again.show();
     again.cboRenameGeneric->setCurrentText("5");
-    again.txtDestinationFolder->setText("/out");
+    again.txtDestinationFolder->setText(folder("out"));
     QTest::mouseClick(again.cmdStarConversion, Qt::LeftButton);
     EXPECT_TRUE(record().Proceed);
     EXPECT_FALSE(again.isVisible());
     EXPECT_EQ(again.result(), QDialog::Accepted);
-    EXPECT_EQ(record().DestinationFolder, "/out/");
+    EXPECT_EQ(record().DestinationFolder, folder("out") + "/");
     EXPECT_EQ(record().CounterStart, "5");
     EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
 }
@@ -256,14 +265,15 @@ TEST_F(SaveSinglePageFixture, BrowseButtonsAskThroughTheDialogService) {
     frmSaveSinglePage dialog;
     dialog.show();
 
-    dialogs.answerFolder("/chosen/place");
+    const QString chosen = folder("chosen");
+    dialogs.answerFolder(chosen);
     QTest::mouseClick(dialog.cmdBrowseFolder, Qt::LeftButton);
     ASSERT_EQ(dialogs.folderStarts.size(), 1);
     EXPECT_EQ(dialogs.folderStarts[0], "/start/");
-    EXPECT_EQ(dialog.txtDestinationFolder->text(), "/chosen/place");
+    EXPECT_EQ(dialog.txtDestinationFolder->text(), chosen);
     dialogs.answerFolder(""); // cancelled: the box keeps its text
     QTest::mouseClick(dialog.cmdBrowseFolder, Qt::LeftButton);
-    EXPECT_EQ(dialog.txtDestinationFolder->text(), "/chosen/place");
+    EXPECT_EQ(dialog.txtDestinationFolder->text(), chosen);
 
     QTest::mouseClick(dialog.chkImportEXIF, Qt::LeftButton);
     ASSERT_TRUE(dialog.cmdImportEXIF->isVisible());
@@ -284,5 +294,49 @@ TEST_F(SaveSinglePageFixture, BrowseButtonsAskThroughTheDialogService) {
     EXPECT_TRUE(record().Proceed);
     EXPECT_EQ(record().ImportEXIF, 0);
     EXPECT_EQ(record().EXIFTemplate, "/t/camera.xiff");
-    EXPECT_EQ(record().DestinationFolder, "/chosen/place/");
+    EXPECT_EQ(record().DestinationFolder, chosen + "/");
+}
+
+// The destination folder is typed: Save takes it, made when missing. A folder nothing can be
+// placed in is told with its reason and the dialog stays open with what was typed, the batch not
+// allowed to start.
+TEST_F(SaveSinglePageFixture, ATypedFolderIsTakenAndOneThatTakesNoFileKeepsTheDialogOpen) {
+    record().UseDestinationFolder = 1;
+    record().DestinationFolder = "/before/";
+    const QString locked = folder("locked");
+    ASSERT_TRUE(QDir().mkpath(locked));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+    frmSaveSinglePage dialog;
+    dialog.show();
+    ASSERT_FALSE(dialog.txtDestinationFolder->isReadOnly());
+
+    const QString refused[] = {locked, QStringLiteral("Pictures/out")};
+    for (const QString& typed : refused) {
+        SCOPED_TRACE(typed.toStdString());
+        replaceText(dialog.txtDestinationFolder, typed.toUtf8().constData());
+        dialogs.answerMessage(shell::MsgAnswer::OK);
+        {
+            PermissionsObeyed obeyed;
+            QTest::mouseClick(dialog.cmdStarConversion, Qt::LeftButton);
+        }
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages[0].text.contains(typed))
+            << dialogs.messages[0].text.toStdString();
+        EXPECT_EQ(dialogs.messages[0].icon, shell::MsgIcon::Exclamation);
+        dialogs.messages.clear();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.txtDestinationFolder->text(), typed);
+        EXPECT_FALSE(record().Proceed);
+        EXPECT_EQ(record().DestinationFolder, "/before/");
+    }
+
+    const QString typed = folder("trip/day one");
+    replaceText(dialog.txtDestinationFolder, typed.toUtf8().constData());
+    QTest::keyClick(dialog.txtDestinationFolder, Qt::Key_Return); // Save is the default button
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(record().Proceed);
+    EXPECT_EQ(record().DestinationFolder, typed + "/");
+    EXPECT_TRUE(QFileInfo(typed).isDir());
+    EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

@@ -325,6 +325,13 @@ void typeIntoFileDialog(QFileDialog* dialog, const QString& typed) {
         dialog->reject();
 }
 
+void retypeBox(QLineEdit* box, const QString& typed) {
+    box->setFocus(Qt::MouseFocusReason);
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, typed);
+}
+
 namespace {
 qint64 milliseconds(const timeval& user, const timeval& system) {
     return qint64(user.tv_sec + system.tv_sec) * 1000 + (user.tv_usec + system.tv_usec) / 1000;

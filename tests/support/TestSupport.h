@@ -12,6 +12,7 @@
 #include <memory>
 
 class QFileDialog;
+class QLineEdit;
 class QWidget;
 
 namespace testsupport {
@@ -44,6 +45,9 @@ bool renderScreen(QWidget& window, const QString& name);
 // Types `typed` into an open file dialog's name box as the user types it, with the focus there, and
 // presses Return; a dialog still open after that (it took the text as a folder) is cancelled.
 void typeIntoFileDialog(QFileDialog* dialog, const QString& typed);
+// Replaces the text of a box as the user does: the focus in it as a click gives it, all of it
+// selected and erased, then the new text typed key by key.
+void retypeBox(QLineEdit* box, const QString& typed);
 
 // While it lives, this process may write no file past `bytes`: writes are cut short as on a
 // full disk, and fail with "File too large" ("no space" needs a full file system).

@@ -6,6 +6,7 @@
 #include "ImageBox.h"
 #include "ListRoles.h"
 #include "MainWindowOutputs.h"
+#include "PermissionsObeyed.h"
 #include "ScriptedDialogService.h"
 #include "ShellOpen.h"
 #include "TestSupport.h"
@@ -151,6 +152,43 @@ TEST_F(AlbumRoadTest, GenerateBuildsTheAlbumOfTheBasketAndOpensIt) {
     EXPECT_TRUE(window->cmdBatch[1]->isEnabled()) << "the other jobs may run again";
     EXPECT_TRUE(window->findChildren<frmStatus*>().isEmpty());
     EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
+}
+
+// The folder typed under "Folder Path" is where the album goes, made when missing. One nothing
+// can be placed in is told as Generate is pressed, with the dialog still open and no photo read.
+TEST_F(AlbumRoadTest, TheTypedFolderIsWhereTheAlbumGoes) {
+    modINI::gSetup.AlbumSettings.Output.OpenWhenDone = 0;
+    const QString locked = dir.filePath("locked");
+    ASSERT_TRUE(QDir().mkpath(locked));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+    frmAlbum* dialog = openAlbumDialog();
+    ASSERT_NE(dialog, nullptr);
+
+    testsupport::retypeBox(dialog->txtFolder, locked);
+    dialogs.answerMessage(shell::MsgAnswer::OK);
+    {
+        PermissionsObeyed obeyed;
+        QTest::mouseClick(dialog->cmdGenerate, Qt::LeftButton);
+    }
+    EXPECT_EQ(dialogs.messageTexts(),
+              QStringList{"The folder " + locked + " cannot be written: Permission denied."});
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->txtFolder->text(), locked);
+    EXPECT_TRUE(window->findChildren<frmStatus*>().isEmpty()) << "no photo was read";
+    EXPECT_NE(modINI::gSetup.AlbumSettings.Output.Folder, locked);
+
+    const QString typed = dir.filePath("albums/harbour");
+    testsupport::retypeBox(dialog->txtFolder, typed);
+    QPointer<frmAlbum> watched(dialog);
+    QTest::mouseClick(dialog->cmdGenerate, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }));
+    EXPECT_EQ(dialogs.messageTexts().size(), 1) << dialogs.messageTexts().join("\n").toStdString();
+    EXPECT_TRUE(QFile::exists(typed + "/index.htm"));
+    EXPECT_TRUE(QFile::exists(typed + "/My Album_p3.jpg.html"));
+    EXPECT_EQ(modINI::gSetup.AlbumSettings.Output.Folder, typed);
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+    EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST_F(AlbumRoadTest, CancelInTheStatusWindowLeavesAnAlbumOfThePhotosDone) {

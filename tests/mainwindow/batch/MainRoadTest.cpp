@@ -4,6 +4,7 @@
 #include "FrameArtwork.h"
 #include "ImageBox.h"
 #include "MainWindowOutputs.h"
+#include "PermissionsObeyed.h"
 #include "RoadSupport.h"
 #include "ScriptedDialogService.h"
 #include "TaskListRows.h"
@@ -171,6 +172,51 @@ TEST_F(MainRoadTest, BasketTasksAndOptionsBecomeJpegFiles) {
     QTest::mouseClick(window->cmdBatch[0], Qt::LeftButton);
     EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 3);
     EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
+}
+
+// The folder typed into the options dialog is where the batch writes. A folder nothing can be
+// placed in is told as Save is pressed, with the dialog still open and no photo read; the folder
+// typed next is made and used.
+TEST_F(MainRoadTest, TheTypedDestinationFolderIsWhereTheBatchWrites) {
+    fillBasket();
+    const QString locked = dir.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkpath(locked));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+    const QString typed = dir.filePath(QStringLiteral("typed/trip"));
+    bool keptOpen = false;
+    QString told;
+    whenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<frmSaveSinglePage*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->OptName[0]->click();
+        dialog->chkProcessEditingList->setChecked(false);
+        dialog->chkImportEXIF->setChecked(false);
+        dialog->chkImportIPTC->setChecked(false);
+        dialog->optDestinationFolder[1]->click();
+        testsupport::retypeBox(dialog->txtDestinationFolder, locked + QStringLiteral("/out"));
+        dialogs.answerMessage(shell::MsgAnswer::OK);
+        {
+            PermissionsObeyed obeyed;
+            QTest::mouseClick(dialog->cmdStarConversion, Qt::LeftButton);
+        }
+        told = dialogs.messageTexts().value(0);
+        keptOpen = dialog->isVisible() && !QFileInfo::exists(typed);
+        dialogs.messages.clear();
+        testsupport::retypeBox(dialog->txtDestinationFolder, typed);
+        QTest::mouseClick(dialog->cmdStarConversion, Qt::LeftButton);
+    });
+    dialogs.answerMessage(shell::MsgAnswer::OK);
+    window->dummy()->mnuBatch[0]->trigger();
+    EXPECT_EQ(told,
+              QStringLiteral("The folder %1/out cannot be made: Permission denied.").arg(locked));
+    EXPECT_TRUE(keptOpen);
+    EXPECT_EQ(dialogs.messageTexts(),
+              QStringList{QStringLiteral("Saved 3, skipped 0, failed 0.\nSaved into ") + typed});
+    EXPECT_EQ(QDir(typed).entryList(QDir::Files, QDir::Name),
+              (QStringList{"p1.jpg", "p2.jpg", "p3.jpg"}));
+    EXPECT_EQ(modINI::gSetup.BatchSaveSettings.DestinationFolder, typed + QLatin1Char('/'));
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST_F(MainRoadTest, BasketPrintsToOnePdfPageAnImage) {

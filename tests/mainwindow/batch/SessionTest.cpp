@@ -8,6 +8,7 @@
 #include "ListRoles.h"
 #include "MainWindowBasketMenu.h"
 #include "MainWindowWidgets.h"
+#include "PermissionsObeyed.h"
 #include "RoadSupport.h"
 #include "ScriptedDialogService.h"
 #include "TestSupport.h"
@@ -34,10 +35,7 @@
 #include <QTreeView>
 #include <functional>
 #include <gtest/gtest.h>
-#include <linux/capability.h>
 #include <memory>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace {
 
@@ -73,31 +71,6 @@ class WhenReady : public QObject {
     std::function<void()> mAct;
     QTimer mPoll;
     bool mDone = false;
-};
-
-// While it lives, this thread obeys file permissions as any user does, also when the tests run
-// as root (whose override of them is dropped from the thread's effective capabilities).
-class PermissionsObeyed {
-  public:
-    PermissionsObeyed() {
-        if (::syscall(SYS_capget, &mHeader, mSaved) != 0)
-            return;
-        __user_cap_data_struct dropped[2] = {mSaved[0], mSaved[1]};
-        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-            dropped[0].effective &= ~(1u << cap);
-        mDropped = ::syscall(SYS_capset, &mHeader, dropped) == 0;
-    }
-    ~PermissionsObeyed() {
-        if (mDropped)
-            ::syscall(SYS_capset, &mHeader, mSaved);
-    }
-    PermissionsObeyed(const PermissionsObeyed&) = delete;
-    PermissionsObeyed& operator=(const PermissionsObeyed&) = delete;
-
-  private:
-    __user_cap_header_struct mHeader{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct mSaved[2] = {};
-    bool mDropped = false;
 };
 
 class SessionTest : public ::testing::Test {
@@ -410,21 +383,31 @@ TEST_F(SessionTest, TheSummaryTellsWhichPhotosWereSavedUnderAnotherNameAndWhy) {
 }
 
 // A write-protected destination folder is told before any photo is worked on, with the system's
-// reason, and nothing is written; once it takes files again the batch runs.
+// reason, as Save is pressed: the options dialog stays open and nothing is written; once the folder
+// takes files again the batch runs.
 TEST_F(SessionTest, AWriteProtectedDestinationIsToldBeforeTheFirstPhoto) {
     makePhotos(3, 160, 120);
     roadsupport::listAndAddAll(*window, photos, 3);
     ASSERT_TRUE(QDir().mkpath(out));
     ASSERT_TRUE(QFile::setPermissions(out, QFile::ReadOwner | QFile::ExeOwner));
-    {
-        PermissionsObeyed obeyed;
+    bool keptOpen = false;
+    roadsupport::whenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<frmSaveSinglePage*>(modal);
+        ASSERT_NE(dialog, nullptr);
         dialogs.answerMessage(shell::MsgAnswer::OK);
-        runBatch();
-    }
+        {
+            PermissionsObeyed obeyed;
+            QTest::mouseClick(dialog->cmdStarConversion, Qt::LeftButton);
+        }
+        keptOpen = dialog->isVisible();
+        QTest::mouseClick(dialog->cmdCancel, Qt::LeftButton);
+    });
+    QTest::mouseClick(window->cmdBatch[0], Qt::LeftButton);
+    EXPECT_TRUE(keptOpen);
+    EXPECT_EQ(statusWindow(), nullptr) << "no photo was worked on";
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("The destination folder ") + out +
-                                            QStringLiteral("/ cannot be written: Permission "
-                                                           "denied. Nothing was saved."))
+    EXPECT_EQ(dialogs.messages[0].text,
+              QStringLiteral("The folder %1 cannot be written: Permission denied.").arg(out))
         << dialogs.messages[0].text.toStdString();
     EXPECT_EQ(dialogs.messages[0].icon, shell::MsgIcon::Exclamation);
     EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty());

@@ -7,6 +7,7 @@
 #include "MainWindowWidgets.h"
 #include "TaskListRows.h"
 #include "modSaveOpenImageList.h"
+#include "modUserMessage.h"
 
 #include <QAction>
 #include <QFile>
@@ -158,9 +159,10 @@ TEST_F(OptimizedPreviewTest, AHeavyListIsWorkedBesideTheWindow) {
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }
 
-// A list with a mistyped row is told once as it is opened, without that row; a row the preview
-// cannot apply (a position far beyond the grid's) is said in the status bar on every photo,
-// never through the error reporter, and the photo shows the rows before it.
+// A list with a mistyped row is told once as it is opened, in a plain message naming the line,
+// without that row; a row the preview cannot apply (a position far beyond the grid's) is said in
+// the status bar on every photo, never through the error reporter, and the photo shows the rows
+// before it.
 TEST_F(OptimizedPreviewTest, AMistypedRowIsToldAtOpenAndAFailingRowInTheStatusBar) {
     const QString list = dir.filePath(QStringLiteral("mistyped.tbf"));
     QFile file(list);
@@ -175,13 +177,18 @@ TEST_F(OptimizedPreviewTest, AMistypedRowIsToldAtOpenAndAFailingRowInTheStatusBa
 
     frmMain& w = start();
     w.mnuPreviewType[1]->trigger();
+    QStringList told;
+    const modUserMessage::MessageSink previous = modUserMessage::subSetMessageSink(
+        [&told](const modUserMessage::UserMessage& m) { told << m.text; });
     openTaskList(list);
+    modUserMessage::subSetMessageSink(previous);
     ASSERT_EQ(w.lvEditBatch.rowCount(), 2);
-    ASSERT_EQ(reports.size(), 1);
-    EXPECT_TRUE(reports[0].contains(QStringLiteral("1 of its tasks were skipped")) &&
-                reports[0].contains(QStringLiteral("Line 2: p1 \"yes\" is not a truth value")))
-        << reports[0].toStdString();
-    reports.clear();
+    // The file's fault, in a plain message: the error-report form is for the program's own.
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(QStringLiteral("1 of its tasks were skipped")) &&
+                told[0].contains(QStringLiteral("Line 2: p1 \"yes\" is not a truth value")))
+        << told[0].toStdString();
 
     for (const int row : {1, 0}) {
         clickFolderRow(row);
