@@ -22,12 +22,12 @@ QString shownExifValue(const ImageBox& box, const QString& name, const QString& 
     return fncExifReading(name, raw);
 }
 
-QString shownExifName(const QString& name) {
+} // namespace
+
+QString fncShownExifName(const QString& name) {
     const QString shownName = fncFormattedAttributed(name);
     return shownName.isEmpty() ? name : shownName;
 }
-
-} // namespace
 
 void ReadFileEXIFInfo(const ImageBox& box, MetadataList& list, const QString& path) {
     modGlobalErrorHandling::gCurrentActivity =
@@ -42,13 +42,13 @@ void ReadFileEXIFInfo(const ImageBox& box, MetadataList& list, const QString& pa
             const QString raw = box.ExifValue(i);
             // Keys stay unique: an attribute reported twice is editable in its first row only.
             const bool editable = fncIsEditableEXIF(name) && list.FindKey(name) < 0;
-            list.AddRow(shownExifName(name), shownExifValue(box, name, raw),
+            list.AddRow(fncShownExifName(name), shownExifValue(box, name, raw),
                         editable ? name : QString(), name);
         }
         // The thumbnail's directory says how its small picture is stored; nothing in it is the
         // photo's to edit.
         for (const ImageBox::ExifAttribute& attribute : box.ExifThumbnailAttributes())
-            list.AddRow(QStringLiteral("Thumbnail ") + shownExifName(attribute.name),
+            list.AddRow(QStringLiteral("Thumbnail ") + fncShownExifName(attribute.name),
                         shownExifValue(box, attribute.name, attribute.value), QString(),
                         attribute.name);
     } catch (const std::exception& e) {

@@ -62,6 +62,8 @@ QString fncExifReading(const QString& name, const QString& raw);
 // The display name of an EXIF tag name ("ExposureTime" gives "Exposure Time"); an empty text when
 // the table has none.
 QString fncFormattedAttributed(const QString& name);
+// The name the EXIF list shows for a tag: its display name, else the name itself.
+QString fncShownExifName(const QString& name);
 // The parts of a rational "n/d": the text before / after the last "/" as a whole number; 0 when it
 // is not one. Without a "/" the numerator is 0 and the denominator is the whole text.
 std::int32_t fncRationalNumerator(const QString& raw);

@@ -328,6 +328,10 @@ int typeSize(quint16 type) {
     }
 }
 
+bool isWideType(quint16 type) {
+    return type >= 16 && type <= 18;
+}
+
 std::optional<Layout> read(const QByteArray& block) {
     return Walker(block).run();
 }

@@ -1,7 +1,11 @@
 #include "JpegSegments.h"
 
+#include "CameraHeap.h"
+#include "ExifBlock.h"
+
 #include <QtEndian>
 #include <algorithm>
+#include <set>
 
 namespace jpegsegments {
 
@@ -252,6 +256,25 @@ QByteArray withExifBlock(const QByteArray& jpeg, const QByteArray& block) {
     return out;
 }
 
+namespace {
+
+// Where the directories of the EXIF segment's block lie, from the file's start.
+std::set<quint32> directoriesInFile(const QByteArray& jpeg, const Segment& exif) {
+    const qsizetype tiffAt = exif.start + 4 + exifSignature().size();
+    std::set<quint32> found;
+    const auto layout = exifblock::read(jpeg.mid(tiffAt, exif.end - tiffAt));
+    if (!layout)
+        return found;
+    for (const auto& table : layout->tables)
+        if (table)
+            found.insert(quint32(tiffAt + table->offset));
+    if (layout->makerNote)
+        found.insert(quint32(tiffAt + layout->makerNote->offset));
+    return found;
+}
+
+} // namespace
+
 QByteArray cameraHeap(const QByteArray& jpeg) {
     for (const Segment& s : headSegments(jpeg)) {
         const QByteArray payload = jpeg.mid(s.start + 4, s.end - s.start - 4);
@@ -266,15 +289,31 @@ QByteArray withCameraHeap(const QByteArray& jpeg, const QByteArray& heap) {
     if (!isJpeg(jpeg) || heap.isEmpty() || heap.size() > kMaxPayload)
         return jpeg;
     // After the JFIF header and the EXIF segment that lead the file, where readers look for them.
+    // A reader that tells a directory by where it lies counts the heap's from the heap and the
+    // EXIF's from the file: where one of each would fall on the same number, the reader that met
+    // the EXIF first would not read the heap's. The heap then goes before the EXIF, where none of
+    // its numbers reaches the EXIF.
     qsizetype at = 2;
+    qsizetype jfifEnd = 2;
+    std::set<quint32> exifDirectories;
     const QByteArray jfif(kJfifSignature, sizeof kJfifSignature);
     for (const Segment& s : headSegments(jpeg)) {
-        const bool leading = (s.marker == kApp0 && jpeg.mid(s.start + 4, jfif.size()) == jfif) ||
-                             isExifSegment(jpeg, s);
-        if (!leading)
+        const bool leadingJfif =
+            at == 2 && s.marker == kApp0 && jpeg.mid(s.start + 4, jfif.size()) == jfif;
+        const bool exif = isExifSegment(jpeg, s);
+        if (!leadingJfif && !exif)
             break;
+        if (leadingJfif)
+            jfifEnd = s.end;
+        if (exif)
+            exifDirectories = directoriesInFile(jpeg, s);
         at = s.end;
     }
+    for (const quint32 offset : cameraheap::valueOffsets(heap))
+        if (exifDirectories.count(offset) > 0) {
+            at = jfifEnd;
+            break;
+        }
     return jpeg.left(at) + segment(kApp0, heap) + jpeg.mid(at);
 }
 

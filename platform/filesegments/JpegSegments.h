@@ -63,7 +63,9 @@ QByteArray cameraTrailer(const QByteArray& jpeg);
 QByteArray cameraHeap(const QByteArray& jpeg);
 
 // The JPEG with `heap` (as cameraHeap gives it) in an APP0 segment after the JFIF header and EXIF
-// segment that lead it; unchanged for data that is no JPEG or an empty heap.
+// segment that lead it, or between the two where a value of the heap lies as far from the heap's
+// start as a directory of the EXIF from the file's (a reader would take them for one directory);
+// unchanged for data that is no JPEG or an empty heap.
 QByteArray withCameraHeap(const QByteArray& jpeg, const QByteArray& heap);
 
 // The payloads of the image-resource segments (APP13 "Photoshop 3.0"), the signature taken off,

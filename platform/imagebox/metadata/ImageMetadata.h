@@ -2,6 +2,8 @@
 // The metadata an image carries from its file to the next save: EXIF (maker note included), the
 // IPTC-IIM record and XMP, held as Exiv2 keeps them, the colour profile and the JPEG comments,
 // and the few routines that move it between files and the box.
+#include "ExifPartNames.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSize>
@@ -96,9 +98,11 @@ void read(const QByteArray& file, MetadataStore& into);
 // file) the file keeps its own profile and comments, and the orientation stays as the metadata
 // says. A JPEG's or PNG's EXIF block is laid out here, the camera's maker note kept byte for byte
 // where it was. Empty with *error on failure; what could be written only without a part of the
-// metadata is written, and *leftOut (when given) names that part.
+// metadata is written, and *leftOut (when given) names that part. What is named is named in the
+// words of the metadata panel, a tag by `names` (exifpartnames::TagNames).
 QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const FreshEncode* fresh,
-                 QString* error, QString* leftOut = nullptr);
+                 QString* error, QString* leftOut = nullptr,
+                 exifpartnames::TagNames names = nullptr);
 
 // True when the EXIF carries a thumbnail.
 bool hasThumbnail(const MetadataStore& metadata);
