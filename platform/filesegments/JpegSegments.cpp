@@ -360,6 +360,54 @@ QByteArray imageResources(const QByteArray& jpeg) {
     return joined;
 }
 
+QByteArray withImageResources(const QByteArray& jpeg, const QByteArray& resources) {
+    if (!isJpeg(jpeg))
+        return jpeg;
+    const QByteArray signature(kResourcesSignature, sizeof kResourcesSignature);
+    QByteArray segments;
+    for (qsizetype at = 0; at < resources.size();) {
+        const qsizetype piece = std::min(resources.size() - at, kMaxPayload - signature.size());
+        segments += segment(kApp13, signature + resources.mid(at, piece));
+        at += piece;
+    }
+    // In the place of the first resource segment, else after the application segments that lead.
+    const QList<Segment> head = headSegments(jpeg);
+    const auto isResources = [&](const Segment& s) {
+        return s.marker == kApp13 && jpeg.mid(s.start + 4, signature.size()) == signature;
+    };
+    qsizetype placeAt = head.isEmpty() ? 2 : head.back().end;
+    for (const Segment& s : head)
+        if (isResources(s) || !isApplication(s.marker)) {
+            placeAt = s.start;
+            break;
+        }
+    QByteArray out;
+    out.reserve(jpeg.size() + segments.size());
+    qsizetype copied = 0;
+    const auto copyTo = [&](qsizetype to) {
+        out.append(jpeg.constData() + copied, to - copied);
+        copied = to;
+    };
+    bool placed = false;
+    for (const Segment& s : head) {
+        if (!placed && s.start >= placeAt) {
+            copyTo(placeAt);
+            out += segments;
+            placed = true;
+        }
+        if (isResources(s)) {
+            copyTo(s.start);
+            copied = s.end;
+        }
+    }
+    if (!placed) {
+        copyTo(placeAt);
+        out += segments;
+    }
+    copyTo(jpeg.size());
+    return out;
+}
+
 namespace {
 
 // Where the density of the JFIF header starts, or -1.

@@ -72,6 +72,11 @@ QByteArray withCameraHeap(const QByteArray& jpeg, const QByteArray& heap);
 // joined in file order as one resource block; empty when there are none.
 QByteArray imageResources(const QByteArray& jpeg);
 
+// The JPEG with `resources` (a resource block as imageResources gives it; empty: none) as its
+// resource segments, split over as many as it needs, in the place of the first it had, else after
+// the application segments that lead the file. Data that is no JPEG comes back unchanged.
+QByteArray withImageResources(const QByteArray& jpeg, const QByteArray& resources);
+
 // The density of a JFIF header: units (0 aspect ratio only, 1 per inch, 2 per centimetre) and
 // the two densities, five bytes as the header stores them; empty when the JPEG has no JFIF
 // header.

@@ -214,3 +214,50 @@ TEST_F(CameraBlocksTest, AMakeWithATrailingBlankKeepsTheNote) {
     ASSERT_EQ(outputs.size(), 1u);
     expectKeptAsTheCameraWroteThem(outputs);
 }
+
+// A converter's image resources besides IPTC (the print resolution, a thumbnail, the IPTC record's
+// digest) stay: the thumbnail made anew from the picture, the digest that of the record written.
+TEST_F(CameraBlocksTest, TheImageResourcesStayWithTheirDigestUpToDate) {
+    const QByteArray canon = corpusPhoto("exiv2-canon-powershot-s40.jpg");
+    if (canon.isEmpty())
+        GTEST_SKIP() << "no corpus beside the checkout";
+    const QString source = write(QStringLiteral("resources"), canon);
+    const QString small = dir.filePath(QStringLiteral("small.jpg"));
+    exiftool({QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ThumbnailImage"),
+              QStringLiteral("-w"), dir.filePath(QStringLiteral("%f-small.jpg")), source});
+    ASSERT_TRUE(QFile::rename(dir.filePath(QStringLiteral("resources-small.jpg")), small));
+    exiftool({QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+              QStringLiteral("-IPTC:Keywords=harbour"),
+              QStringLiteral("-PhotoshopThumbnail<=") + small, QStringLiteral("-IPTCDigest=new"),
+              source});
+    {
+        // The print resolution, 300 pixels an inch each way, which exiftool does not add.
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray jpeg = file.readAll();
+        file.close();
+        const QByteArray resolution("8BIM\x03\xED\0\0\0\0\0\x10"
+                                    "\x01\x2C\0\0\0\x01\0\x01\x01\x2C\0\0\0\x01\0\x01",
+                                    28);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(jpegsegments::withImageResources(jpeg, resolution +
+                                                              jpegsegments::imageResources(jpeg)));
+    }
+    const auto value = [this](const char* tag, const QString& path) {
+        return exiftool({QStringLiteral("-s3"), QStringLiteral("-b"), QLatin1String(tag), path});
+    };
+    ASSERT_EQ(value("-Photoshop:XResolution", source), QStringLiteral("300"));
+    ASSERT_FALSE(value("-PhotoshopThumbnail", source).isEmpty());
+
+    const auto saved = rows({source});
+    const BatchItemResult& item = saved.at(source);
+    ASSERT_EQ(item.outcome, Outcome::Saved) << item.reason.toStdString();
+    EXPECT_TRUE(item.reason.isEmpty()) << item.reason.toStdString();
+    EXPECT_EQ(value("-Photoshop:XResolution", item.output), QStringLiteral("300"));
+    EXPECT_EQ(value("-IPTC:Keywords", item.output), QStringLiteral("harbour"));
+    EXPECT_EQ(value("-IPTCDigest", item.output), value("-CurrentIPTCDigest", item.output));
+    const QString thumbnail = value("-PhotoshopThumbnail", item.output);
+    EXPECT_FALSE(thumbnail.isEmpty());
+    EXPECT_NE(thumbnail, value("-PhotoshopThumbnail", source));
+    expectEveryTagKeptOrNamed(saved);
+}

@@ -4,6 +4,7 @@
 #include "ExifEntries.h"
 #include "ExifPartNames.h"
 #include "ImageOrientation.h"
+#include "ImageResources.h"
 #include "IptcStoredTimes.h"
 #include "JpegCodec.h"
 #include "JpegDecompress.h"
@@ -802,6 +803,7 @@ void read(const QByteArray& file, MetadataStore& into) {
             into.jfifDensity = jpegsegments::jfifDensity(file);
             into.trailer = jpegsegments::cameraTrailer(file);
             into.cameraHeap = jpegsegments::cameraHeap(file);
+            into.imageResources = jpegsegments::imageResources(file);
         }
         iptcstoredtimes::keepAsStored(storedIptc, into.iptc);
     } catch (const std::exception&) {
@@ -825,7 +827,13 @@ bool canHoldMetadata(const QByteArray& file) {
 }
 
 bool hasThumbnail(const MetadataStore& metadata) {
-    return hasExifThumbnail(metadata);
+    if (hasExifThumbnail(metadata))
+        return true;
+    const auto resources = imageresources::blocks(metadata.imageResources);
+    return std::any_of(resources.begin(), resources.end(), [](const auto& resource) {
+        return resource.id == imageresources::kThumbnail ||
+               resource.id == imageresources::kOldThumbnail;
+    });
 }
 
 QSize thumbnailSize(QSize imageSize) {
@@ -852,6 +860,24 @@ QStringList ownBlockNotes(const OwnBlock& own, const QByteArray& sourceBlock,
                     "camera's data.")
                      .arg(exifpartnames::joinedWords(own.ownLeftOut));
     return notes;
+}
+
+// The new JPEG `jpeg` with the image resources the photo came with (`stored`): the IPTC record
+// the library wrote in the place of the stored one, its digest brought up to date, the thumbnail
+// made anew (`thumbnail`) or left out, named in `notes`.
+QByteArray withResourcesKept(const QByteArray& jpeg, const QByteArray& stored,
+                             const QByteArray& thumbnail, QStringList& notes) {
+    std::optional<QByteArray> iptc;
+    for (const auto& resource : imageresources::blocks(jpegsegments::imageResources(jpeg)))
+        if (resource.id == imageresources::kIptcRecord && !iptc)
+            iptc = resource.data;
+    const jpegdecompress::Header header = jpegdecompress::readHeader(thumbnail);
+    const auto made = imageresources::forNewPicture(
+        stored, iptc, header.ok ? thumbnail : QByteArray(), QSize(header.width, header.height));
+    if (made.thumbnailLeftOut)
+        notes << tr("The thumbnail of the image resources, which shows the picture as it was, was "
+                    "left out.");
+    return jpegsegments::withImageResources(jpeg, made.run);
 }
 
 // embed() on the whole file, or, with `scanAt` (where a JPEG's first scan starts), on its head
@@ -1052,6 +1078,8 @@ QByteArray embedInto(const QByteArray& file, qsizetype scanAt, const MetadataSto
             out = jpegsegments::withJfifDensity(out, metadata.jfifDensity);
         if (jpeg && fresh)
             out = jpegsegments::withCameraHeap(out, metadata.cameraHeap);
+        if (jpeg && fresh && !metadata.imageResources.isEmpty())
+            out = withResourcesKept(out, metadata.imageResources, fresh->thumbnailJpeg, notes);
         if (!rawXmp.isEmpty() || !extendedXmp.isEmpty() || !comments.isEmpty())
             out = jpegsegments::withAddedSegments(out, rawXmp, extendedXmp, comments);
         // Written back in place the file keeps its own trailer; a new encode gets the source's.

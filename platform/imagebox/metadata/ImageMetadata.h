@@ -46,11 +46,16 @@ struct MetadataStore {
     QByteArray trailer;
     // An old camera's heap segment (jpegsegments::cameraHeap), which a new JPEG carries too.
     QByteArray cameraHeap;
+    // A JPEG's image resources (jpegsegments::imageResources): besides the IPTC record, what its
+    // program knew of the photo (the print resolution, the record's digest, a thumbnail), which
+    // a new JPEG carries with the record as it is then.
+    QByteArray imageResources;
 
     bool empty() const {
         return exif.empty() && iptc.empty() && xmp.empty() && unparsedXmp.empty() &&
                extendedXmp.isEmpty() && iccProfile.isEmpty() && comments.isEmpty() &&
-               jfifDensity.isEmpty() && trailer.isEmpty() && cameraHeap.isEmpty();
+               jfifDensity.isEmpty() && trailer.isEmpty() && cameraHeap.isEmpty() &&
+               imageResources.isEmpty();
     }
     void clear() {
         exif.clear();
@@ -68,13 +73,15 @@ struct MetadataStore {
         unturnedOrientation = 0;
         trailer.clear();
         cameraHeap.clear();
+        imageResources.clear();
     }
 };
 
 // What a freshly encoded image gives the metadata written into it.
 struct FreshEncode {
-    QSize pixelSize;          // the EXIF pixel dimensions follow it
-    QByteArray thumbnailJpeg; // replaces the EXIF thumbnail; empty: the thumbnail is dropped
+    QSize pixelSize; // the EXIF pixel dimensions follow it
+    // Replaces the thumbnails the metadata carries (hasThumbnail); empty: they are dropped.
+    QByteArray thumbnailJpeg;
 };
 
 namespace imagemetadata {
@@ -104,7 +111,8 @@ QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const Fr
                  QString* error, QString* leftOut = nullptr,
                  exifpartnames::TagNames names = nullptr);
 
-// True when the EXIF carries a thumbnail.
+// True when the metadata carries a thumbnail, which a new picture's replaces: the EXIF's, or the
+// image resources'.
 bool hasThumbnail(const MetadataStore& metadata);
 
 // The largest size an EXIF thumbnail of an image of `imageSize` is made at.
