@@ -946,6 +946,8 @@ QByteArray embedInto(const QByteArray& file, qsizetype scanAt, const MetadataSto
             fresh && profileFits(metadata.iccProfile, writtenInGrey(file, image->imageType()))
                 ? metadata.iccProfile
                 : QByteArray();
+        // What the photo is saved without, named.
+        QStringList notes;
         std::set<std::string> added;
         if (fresh) {
             added = fitToFormat(exif, jpeg, tiff, metadata.jfifDensity);
@@ -976,6 +978,10 @@ QByteArray embedInto(const QByteArray& file, qsizetype scanAt, const MetadataSto
                 // The new thumbnail stands upright, as the picture does.
                 if (exif.findKey(Exiv2::ExifKey("Exif.Thumbnail.Orientation")) != exif.end())
                     exif["Exif.Thumbnail.Orientation"] = std::uint16_t(1);
+            } else if (!tiff && exifThumbnail) {
+                notes << tr("The EXIF was saved without %1: it could not be made from the new "
+                            "picture.")
+                             .arg(exifpartnames::directoryWords("Thumbnail"));
             }
             if (!profile.isEmpty()) {
                 Exiv2::DataBuf icc(reinterpret_cast<const Exiv2::byte*>(profile.constData()),
@@ -1023,8 +1029,6 @@ QByteArray embedInto(const QByteArray& file, qsizetype scanAt, const MetadataSto
                 image->clearComment();
             image->writeMetadata();
         };
-        // What the photo is saved without, named.
-        QStringList notes;
         std::optional<OwnBlock> own;
         if (jpeg || png)
             own = ownBlock(exif, sourceBlock, keepMakerNote, jpeg, fresh, image->byteOrder(), added,
