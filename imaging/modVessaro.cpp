@@ -412,6 +412,8 @@ void prepareInto(PreparedPhoto& result, const PhotoJob& job,
     for (const TaskRecord& record : taskRecords)
         subAppendTaskRecord(lvEditBatch, record);
     ImageBox box;
+    // What of the metadata the photo is saved without is named as the metadata panel names it.
+    box.MetadataTagNames = &modMetadata::fncExifDisplayName;
 
     // Load. A large PNG or TIFF whose list works row by row goes into the encoder in bands.
     // Sources the fast JPEG road does not decode here go through decoders with state of their

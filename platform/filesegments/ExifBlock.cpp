@@ -144,19 +144,21 @@ class FreeSpace {
   public:
     explicit FreeSpace(QList<Region> runs, quint32 tail) : m_runs(std::move(runs)), m_tail(tail) {}
 
-    // A place of `size` bytes at an even offset: in the smallest run that holds it, so that a
-    // large value finds the room it left, else at the end.
-    quint32 take(quint32 size) {
+    // A place of `size` bytes at an even offset, at `from` or after it: in the smallest run that
+    // holds it, so that a large value finds the room it left, else at the end.
+    quint32 take(quint32 size, quint32 from = 0) {
         qsizetype best = -1;
         for (qsizetype i = 0; i < m_runs.size(); ++i) {
             const Region run = m_runs[i];
             const quint32 start = run.offset + (run.offset & 1);
-            if (start <= run.end() && run.end() - start >= size &&
+            if (start >= from && start <= run.end() && run.end() - start >= size &&
                 (best < 0 || run.size < m_runs[best].size))
                 best = i;
         }
         if (best < 0) {
-            const quint32 start = m_tail + (m_tail & 1);
+            const quint32 start = std::max(m_tail, from) + (std::max(m_tail, from) & 1);
+            if (start > m_tail)
+                m_runs.push_back({m_tail, start - m_tail});
             m_tail = start + size;
             return start;
         }
@@ -188,6 +190,14 @@ class FreeSpace {
             return true;
         }
         return false;
+    }
+
+    // Gives back a region taken before.
+    void release(const Region& region) {
+        if (region.end() == m_tail)
+            m_tail = region.offset;
+        else
+            m_runs.push_back(region);
     }
 
     quint32 end() const { return m_tail; }
@@ -316,6 +326,10 @@ int typeSize(quint16 type) {
     default:
         return 0;
     }
+}
+
+bool isWideType(quint16 type) {
+    return type >= 16 && type <= 18;
 }
 
 std::optional<Layout> read(const QByteArray& block) {
@@ -483,6 +497,14 @@ QByteArray write(const Contents& contents, QString* why) {
                 tableAt[std::size_t(d)] = was->offset;
         }
     }
+    // Readers take the thumbnail's directory to end no later than the block does counted from
+    // the main directory's start: the chain keeps its order, the main directory first. Where the
+    // main directory moves, the thumbnail's moves after it.
+    auto& thumbnailTable = tableAt[std::size_t(Directory::Thumbnail)];
+    if (thumbnailTable && !tableAt[std::size_t(Directory::Image)]) {
+        space.release({*thumbnailTable, tableSize(thumbnail.size())});
+        thumbnailTable.reset();
+    }
 
     struct Piece {
         quint32 size;
@@ -494,7 +516,7 @@ QByteArray write(const Contents& contents, QString* why) {
         const auto& list = entries[std::size_t(d)];
         if (list.isEmpty())
             continue;
-        if (!tableAt[std::size_t(d)])
+        if (!tableAt[std::size_t(d)] && Directory(d) != Directory::Thumbnail)
             pieces.push_back({tableSize(list.size()), d, -1});
         for (qsizetype i = 0; i < list.size(); ++i)
             if (list[i].value.size() > 4 && !valueAt[std::size_t(d)][i])
@@ -513,6 +535,9 @@ QByteArray write(const Contents& contents, QString* why) {
         else
             valueAt[std::size_t(piece.directory)][piece.entry] = at;
     }
+    if (!thumbnail.isEmpty() && !thumbnailTable)
+        thumbnailTable = space.take(tableSize(thumbnail.size()),
+                                    tableAt[std::size_t(Directory::Image)].value_or(0) + 1);
     setPointers();
 
     // Then every byte; the note's are where they were.

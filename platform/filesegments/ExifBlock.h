@@ -49,6 +49,10 @@ struct Region {
 // The bytes one value of `type` takes; 0 for a type TIFF does not define.
 int typeSize(quint16 type);
 
+// Whether `type` is one of the eight-byte integers of large TIFF files (16 to 18), which readers
+// take though the EXIF's TIFF does not define them.
+bool isWideType(quint16 type);
+
 // What a block holds, as its directories say.
 struct Layout {
     bool bigEndian = false;

@@ -1,7 +1,11 @@
 #include "JpegSegments.h"
 
+#include "CameraHeap.h"
+#include "ExifBlock.h"
+
 #include <QtEndian>
 #include <algorithm>
+#include <set>
 
 namespace jpegsegments {
 
@@ -252,6 +256,25 @@ QByteArray withExifBlock(const QByteArray& jpeg, const QByteArray& block) {
     return out;
 }
 
+namespace {
+
+// Where the directories of the EXIF segment's block lie, from the file's start.
+std::set<quint32> directoriesInFile(const QByteArray& jpeg, const Segment& exif) {
+    const qsizetype tiffAt = exif.start + 4 + exifSignature().size();
+    std::set<quint32> found;
+    const auto layout = exifblock::read(jpeg.mid(tiffAt, exif.end - tiffAt));
+    if (!layout)
+        return found;
+    for (const auto& table : layout->tables)
+        if (table)
+            found.insert(quint32(tiffAt + table->offset));
+    if (layout->makerNote)
+        found.insert(quint32(tiffAt + layout->makerNote->offset));
+    return found;
+}
+
+} // namespace
+
 QByteArray cameraHeap(const QByteArray& jpeg) {
     for (const Segment& s : headSegments(jpeg)) {
         const QByteArray payload = jpeg.mid(s.start + 4, s.end - s.start - 4);
@@ -266,15 +289,31 @@ QByteArray withCameraHeap(const QByteArray& jpeg, const QByteArray& heap) {
     if (!isJpeg(jpeg) || heap.isEmpty() || heap.size() > kMaxPayload)
         return jpeg;
     // After the JFIF header and the EXIF segment that lead the file, where readers look for them.
+    // A reader that tells a directory by where it lies counts the heap's from the heap and the
+    // EXIF's from the file: where one of each would fall on the same number, the reader that met
+    // the EXIF first would not read the heap's. The heap then goes before the EXIF, where none of
+    // its numbers reaches the EXIF.
     qsizetype at = 2;
+    qsizetype jfifEnd = 2;
+    std::set<quint32> exifDirectories;
     const QByteArray jfif(kJfifSignature, sizeof kJfifSignature);
     for (const Segment& s : headSegments(jpeg)) {
-        const bool leading = (s.marker == kApp0 && jpeg.mid(s.start + 4, jfif.size()) == jfif) ||
-                             isExifSegment(jpeg, s);
-        if (!leading)
+        const bool leadingJfif =
+            at == 2 && s.marker == kApp0 && jpeg.mid(s.start + 4, jfif.size()) == jfif;
+        const bool exif = isExifSegment(jpeg, s);
+        if (!leadingJfif && !exif)
             break;
+        if (leadingJfif)
+            jfifEnd = s.end;
+        if (exif)
+            exifDirectories = directoriesInFile(jpeg, s);
         at = s.end;
     }
+    for (const quint32 offset : cameraheap::valueOffsets(heap))
+        if (exifDirectories.count(offset) > 0) {
+            at = jfifEnd;
+            break;
+        }
     return jpeg.left(at) + segment(kApp0, heap) + jpeg.mid(at);
 }
 
@@ -319,6 +358,54 @@ QByteArray imageResources(const QByteArray& jpeg) {
             joined += payload.mid(signature.size());
     }
     return joined;
+}
+
+QByteArray withImageResources(const QByteArray& jpeg, const QByteArray& resources) {
+    if (!isJpeg(jpeg))
+        return jpeg;
+    const QByteArray signature(kResourcesSignature, sizeof kResourcesSignature);
+    QByteArray segments;
+    for (qsizetype at = 0; at < resources.size();) {
+        const qsizetype piece = std::min(resources.size() - at, kMaxPayload - signature.size());
+        segments += segment(kApp13, signature + resources.mid(at, piece));
+        at += piece;
+    }
+    // In the place of the first resource segment, else after the application segments that lead.
+    const QList<Segment> head = headSegments(jpeg);
+    const auto isResources = [&](const Segment& s) {
+        return s.marker == kApp13 && jpeg.mid(s.start + 4, signature.size()) == signature;
+    };
+    qsizetype placeAt = head.isEmpty() ? 2 : head.back().end;
+    for (const Segment& s : head)
+        if (isResources(s) || !isApplication(s.marker)) {
+            placeAt = s.start;
+            break;
+        }
+    QByteArray out;
+    out.reserve(jpeg.size() + segments.size());
+    qsizetype copied = 0;
+    const auto copyTo = [&](qsizetype to) {
+        out.append(jpeg.constData() + copied, to - copied);
+        copied = to;
+    };
+    bool placed = false;
+    for (const Segment& s : head) {
+        if (!placed && s.start >= placeAt) {
+            copyTo(placeAt);
+            out += segments;
+            placed = true;
+        }
+        if (isResources(s)) {
+            copyTo(s.start);
+            copied = s.end;
+        }
+    }
+    if (!placed) {
+        copyTo(placeAt);
+        out += segments;
+    }
+    copyTo(jpeg.size());
+    return out;
 }
 
 namespace {

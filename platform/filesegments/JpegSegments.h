@@ -63,12 +63,19 @@ QByteArray cameraTrailer(const QByteArray& jpeg);
 QByteArray cameraHeap(const QByteArray& jpeg);
 
 // The JPEG with `heap` (as cameraHeap gives it) in an APP0 segment after the JFIF header and EXIF
-// segment that lead it; unchanged for data that is no JPEG or an empty heap.
+// segment that lead it, or between the two where a value of the heap lies as far from the heap's
+// start as a directory of the EXIF from the file's (a reader would take them for one directory);
+// unchanged for data that is no JPEG or an empty heap.
 QByteArray withCameraHeap(const QByteArray& jpeg, const QByteArray& heap);
 
 // The payloads of the image-resource segments (APP13 "Photoshop 3.0"), the signature taken off,
 // joined in file order as one resource block; empty when there are none.
 QByteArray imageResources(const QByteArray& jpeg);
+
+// The JPEG with `resources` (a resource block as imageResources gives it; empty: none) as its
+// resource segments, split over as many as it needs, in the place of the first it had, else after
+// the application segments that lead the file. Data that is no JPEG comes back unchanged.
+QByteArray withImageResources(const QByteArray& jpeg, const QByteArray& resources);
 
 // The density of a JFIF header: units (0 aspect ratio only, 1 per inch, 2 per centimetre) and
 // the two densities, five bytes as the header stores them; empty when the JPEG has no JFIF

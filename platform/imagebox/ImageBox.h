@@ -19,6 +19,7 @@
 // loads, edits and handed-in bitmaps beyond that fail with a clear error.
 #include "BoxSettings.h"
 #include "MappedFile.h"
+#include "metadata/ExifPartNames.h"
 #include "modConvert.h"
 
 #include <QDate>
@@ -317,6 +318,10 @@ class ImageBox : public QObject {
     // What the last encode saved the image without of its metadata, named (a part of the maker
     // note the metadata library cannot write back); empty when it kept everything.
     const QString& MetadataLeftOut() const { return m_metadataLeftOut; }
+    // How the messages of a save (MetadataLeftOut, a refused save's error) name an EXIF tag: as
+    // the program names it ("XResolution") unless a caller that shows them sets the names its
+    // reader sees, the metadata panel's.
+    exifpartnames::TagNames MetadataTagNames = nullptr;
     // The JPEG `jpeg`, just encoded with the box's options from pixels of pixelSize that never
     // came into the box, with the box's metadata as EncodedFile writes it, its EXIF thumbnail
     // (when it carries one) `thumbnailJpeg`, made of those pixels by exifthumbnail::Rows; empty,

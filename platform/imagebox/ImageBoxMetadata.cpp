@@ -1,5 +1,6 @@
 // The image box's EXIF and IPTC members over Exiv2.
 #include "ImageBox.h"
+#include "metadata/ExifPartNames.h"
 #include "metadata/ImageMetadata.h"
 #include "metadata/IptcStoredTimes.h"
 #include "RegularFile.h"
@@ -17,34 +18,6 @@ constexpr std::array<const char*, 4> kExifGroups = {"Photo", "Image", "GPSInfo",
 
 bool isPrimaryGroup(const std::string& group) {
     return std::find(kExifGroups.begin(), kExifGroups.end(), group) != kExifGroups.end();
-}
-
-// Where the program's tag names differ from Exiv2's.
-struct NameAlias {
-    const char* exiv2;
-    const char* ours;
-};
-constexpr std::array<NameAlias, 6> kNameAliases = {
-    {{"ExifTag", "ExifOffset"},
-     {"GPSTag", "GPSInfo"},
-     {"InteroperabilityTag", "InteroperabilityOffset"},
-     {"FlashpixVersion", "FlashPixVersion"},
-     {"RelatedSoundFile", "RelatedAudioFile"},
-     {"Thresholding", "Threshholding"}}};
-
-QString ourName(const std::string& exiv2Name) {
-    for (const auto& alias : kNameAliases)
-        if (exiv2Name == alias.exiv2)
-            return QString::fromLatin1(alias.ours);
-    return QString::fromStdString(exiv2Name);
-}
-
-std::string exiv2Name(const QString& name) {
-    const QByteArray latin = name.trimmed().toLatin1();
-    for (const auto& alias : kNameAliases)
-        if (latin == alias.ours)
-            return alias.exiv2;
-    return latin.toStdString();
 }
 
 QString hexBytes(const Exiv2::Value& value) {
@@ -256,7 +229,7 @@ const Exiv2::Exifdatum* nthPrimary(const Exiv2::ExifData& exif, int index) {
 
 QString ImageBox::ExifName(int index) const {
     const auto* datum = nthPrimary(m_meta->exif, index);
-    return datum ? ourName(datum->tagName()) : QString();
+    return datum ? exifpartnames::programName(datum->tagName()) : QString();
 }
 
 QString ImageBox::ExifValue(int index) const {
@@ -265,7 +238,7 @@ QString ImageBox::ExifValue(int index) const {
 }
 
 QString ImageBox::ExifValueByName(const QString& name) const {
-    const std::string wanted = exiv2Name(name);
+    const std::string wanted = exifpartnames::libraryName(name);
     for (const auto& datum : m_meta->exif)
         if (isPrimaryGroup(datum.groupName()) && datum.tagName() == wanted)
             return textOf(datum);
@@ -278,7 +251,7 @@ QList<ImageBox::ExifAttribute> ImageBox::ExifThumbnailAttributes() const {
         return attributes;
     for (const auto& datum : m_meta->exif)
         if (datum.groupName() == "Thumbnail")
-            attributes.append({ourName(datum.tagName()), textOf(datum)});
+            attributes.append({exifpartnames::programName(datum.tagName()), textOf(datum)});
     return attributes;
 }
 
@@ -321,7 +294,7 @@ void matchXmpOrientation(MetadataStore& metadata, const std::string& orientation
 
 bool ImageBox::ExifSetTag(const QString& name, const QString& value) {
     imagemetadata::initialise();
-    const std::string tag = exiv2Name(name);
+    const std::string tag = exifpartnames::libraryName(name);
     std::unique_ptr<Exiv2::ExifKey> key;
     // An attribute the image already holds keeps its directory.
     for (const auto& datum : m_meta->exif) {
@@ -388,7 +361,7 @@ bool ImageBox::ExifSetTag(const QString& name, const QString& value) {
 }
 
 bool ImageBox::ExifDeleteTag(const QString& name) {
-    const std::string tag = exiv2Name(name);
+    const std::string tag = exifpartnames::libraryName(name);
     bool removed = false;
     for (auto it = m_meta->exif.begin(); it != m_meta->exif.end();) {
         if (isPrimaryGroup(it->groupName()) && it->tagName() == tag) {
@@ -425,7 +398,7 @@ void ImageBox::KeepMetadataForWeb(const WebMetadata& keep) {
 
     std::set<std::string> tags;
     for (const QString& name : keep.exifTags)
-        tags.insert(exiv2Name(name));
+        tags.insert(exifpartnames::libraryName(name));
     // The maker note's own directories and the thumbnail's (IFD1) are groups of their own, never
     // primary; a GPS attribute stays only when it is named.
     for (const auto& datum : m_meta->exif)

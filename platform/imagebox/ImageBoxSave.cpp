@@ -154,7 +154,8 @@ QByteArray ImageBox::withFreshMetadata(const QByteArray& bytes, QSize pixelSize,
     fresh.pixelSize = pixelSize;
     fresh.thumbnailJpeg = thumbnailJpeg;
     QString error;
-    QByteArray file = imagemetadata::embed(bytes, *m_meta, &fresh, &error, &m_metadataLeftOut);
+    QByteArray file =
+        imagemetadata::embed(bytes, *m_meta, &fresh, &error, &m_metadataLeftOut, MetadataTagNames);
     if (file.isEmpty())
         fail(ImageBoxErrorCode::MetadataFailed, error);
     return file;
@@ -330,13 +331,14 @@ bool ImageBox::WriteMetadata(const QString& path) {
         // Exiv2 rewrites a TIFF from the directories it knows, which are not all pages: the
         // metadata goes into the first page alone, and the others follow it unchanged.
         const QByteArray firstPage = tiffcodec::copyPages({}, existing, 1, 1, &error);
-        const QByteArray annotated =
-            firstPage.isEmpty() ? QByteArray()
-                                : imagemetadata::embed(firstPage, *m_meta, nullptr, &error);
+        const QByteArray annotated = firstPage.isEmpty()
+                                         ? QByteArray()
+                                         : imagemetadata::embed(firstPage, *m_meta, nullptr, &error,
+                                                                nullptr, MetadataTagNames);
         if (!annotated.isEmpty())
             file = tiffcodec::copyPages(annotated, existing, 2, pages, &error);
     } else {
-        file = imagemetadata::embed(existing, *m_meta, nullptr, &error);
+        file = imagemetadata::embed(existing, *m_meta, nullptr, &error, nullptr, MetadataTagNames);
     }
     if (file.isEmpty())
         return fail(ImageBoxErrorCode::MetadataFailed, tr("%1: %2").arg(path, error));

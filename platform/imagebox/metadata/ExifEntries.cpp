@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QtEndian>
 #include <algorithm>
+#include <map>
 #include <set>
 #include <unordered_map>
 
@@ -33,7 +34,8 @@ std::optional<Directory> directoryOf(const std::string& group) {
     return std::nullopt;
 }
 
-// The value of the main directory's Make entry as stored, without its closing zeros.
+// The value of the main directory's Make entry as readers take it to tell whose a maker note is:
+// the blanks and zeros that close it are no part of the name.
 QByteArray makeOf(const QByteArray& block) {
     const auto layout = exifblock::read(block);
     if (!layout)
@@ -41,25 +43,10 @@ QByteArray makeOf(const QByteArray& block) {
     for (const exifblock::Entry& entry : layout->directories[std::size_t(Directory::Image)])
         if (entry.tag == 0x010F) {
             QByteArray make = entry.value;
-            while (make.endsWith('\0'))
+            while (make.endsWith('\0') || make.endsWith(' '))
                 make.chop(1);
             return make;
         }
-    return {};
-}
-
-// The first maker directory the library reads in the block's maker note, or empty.
-std::string makerGroupOf(const QByteArray& block) {
-    Exiv2::ExifData exif;
-    try {
-        Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte*>(block.constData()),
-                                  std::uint32_t(block.size()));
-    } catch (const std::exception&) {
-        return {};
-    }
-    for (const auto& datum : exif)
-        if (isReadFromMakerNote(datum))
-            return datum.groupName();
     return {};
 }
 
@@ -218,7 +205,8 @@ exifblock::Contents contentsOf(const Exiv2::ExifData& exif, Exiv2::ByteOrder ord
     return contents;
 }
 
-QStringList missedIn(const QByteArray& block, const Exiv2::ExifData& exif) {
+QStringList missedIn(const QByteArray& block, const Exiv2::ExifData& exif,
+                     exifpartnames::TagNames names) {
     Exiv2::ExifData read;
     const QByteArray hidden = withMakeHidden(block);
     try {
@@ -233,19 +221,81 @@ QStringList missedIn(const QByteArray& block, const Exiv2::ExifData& exif) {
     for (const auto& datum : read)
         if (!belongsToMakerNote(datum))
             found.insert(datum.key());
-    // A directory of its own is named once, its entries many.
-    QStringList missed;
+    // What a reader of the source could read: the pointers to the standard directories are the
+    // writer's to set, and what they lead to speaks for them; an entry of a type no reader takes
+    // was never read.
+    const auto readable = [](const Exiv2::Exifdatum& datum) {
+        static const std::set<std::string> pointers = {"Exif.Image.ExifTag", "Exif.Image.GPSTag",
+                                                       "Exif.Photo.InteroperabilityTag"};
+        const auto type = quint16(datum.typeId());
+        return !belongsToMakerNote(datum) && pointers.count(datum.key()) == 0 &&
+               (exifblock::typeSize(type) > 0 || exifblock::isWideType(type));
+    };
+    // A standard directory lost whole is named by what it holds, once; one that lost a few
+    // entries names them.
+    std::map<std::string, int> readableIn;
+    std::map<std::string, QStringList> lostIn;
+    std::vector<std::string> groups;
     for (const auto& datum : exif) {
-        if (belongsToMakerNote(datum) || found.count(datum.key()) > 0)
+        if (!readable(datum))
             continue;
         const std::string group = datum.groupName();
-        const QString name = directoryOf(group)
-                                 ? QString::fromStdString(datum.key())
-                                 : QStringLiteral("Exif.%1.*").arg(QString::fromStdString(group));
-        if (!missed.contains(name))
-            missed << name;
+        if (readableIn[group]++ == 0)
+            groups.push_back(group);
+        if (found.count(datum.key()) == 0)
+            lostIn[group] << exifpartnames::valueWords(group, datum.tagName(), names);
+    }
+    QStringList missed;
+    for (const std::string& group : groups) {
+        const QStringList& lost = lostIn[group];
+        const bool whole = lost.size() == readableIn[group] && group != "Image";
+        const QStringList words =
+            whole || !directoryOf(group) ? QStringList{exifpartnames::directoryWords(group)} : lost;
+        for (const QString& word : words)
+            if (!lost.isEmpty() && !missed.contains(word))
+                missed << word;
     }
     return missed;
+}
+
+QByteArray withoutOddSubImagePointer(const QByteArray& block) {
+    constexpr quint16 kSubImages = 0x014A;
+    const auto layout = exifblock::read(block);
+    const auto& table = layout ? layout->tables[std::size_t(Directory::Image)] : std::nullopt;
+    if (!table)
+        return {};
+    const bool big = layout->bigEndian;
+    const auto& entries = layout->directories[std::size_t(Directory::Image)];
+    std::set<quint32> standard;
+    for (const auto& directory : layout->tables)
+        if (directory)
+            standard.insert(directory->offset);
+    const auto number = [big](const QByteArray& bytes, qsizetype at) {
+        const auto* p = reinterpret_cast<const uchar*>(bytes.constData()) + at;
+        return big ? qFromBigEndian<quint32>(p) : qFromLittleEndian<quint32>(p);
+    };
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const exifblock::Entry& entry = entries[i];
+        const bool offsets = entry.type == 4 || entry.type == 13; // LONG or IFD
+        if (entry.tag != kSubImages || !offsets || entry.value.size() != 4 * qsizetype(entry.count))
+            continue;
+        bool odd = false;
+        for (quint32 at = 0; at < entry.count; ++at)
+            odd = odd || standard.count(number(entry.value, 4 * at)) > 0;
+        if (!odd)
+            continue;
+        // The entries after it and the link to the next directory move up over it.
+        QByteArray without = block;
+        const quint32 at = table->offset + 2 + 12 * quint32(i);
+        const quint32 end = table->end();
+        std::copy(block.begin() + at + 12, block.begin() + end, without.begin() + at);
+        std::fill(without.begin() + end - 12, without.begin() + end, '\0');
+        const quint16 count = quint16(entries.size() - 1);
+        auto* p = reinterpret_cast<uchar*>(without.data()) + table->offset;
+        big ? qToBigEndian(count, p) : qToLittleEndian(count, p);
+        return without;
+    }
+    return {};
 }
 
 bool previewPastBlock(const QByteArray& block) {
@@ -282,16 +332,13 @@ QString makerNoteLostToMake(const QByteArray& source, const QByteArray& block) {
         return {};
     // Readers tell whose a note is by Make, whatever any one of them made of it before: a note
     // the metadata library could not read is lost to the name all the same.
-    const std::string read = makerGroupOf(source);
-    const QString note = read.empty()
-                             ? tr("The camera's maker note")
-                             : tr("The camera's maker note (%1)").arg(QString::fromStdString(read));
     const QString maker = QString::fromUtf8(make).trimmed();
     if (maker.isEmpty())
-        return tr("%1 cannot be kept without a maker's name in Make: it would be lost.").arg(note);
-    return tr("%1 cannot be kept under another maker's name: written with Make \"%2\", it would "
-              "be lost.")
-        .arg(note, maker);
+        return tr("The camera's maker note cannot be kept without a maker's name in Make: it "
+                  "would be lost.");
+    return tr("The camera's maker note cannot be kept under another maker's name: written with "
+              "Make \"%1\", it would be lost.")
+        .arg(maker);
 }
 
 } // namespace exifentries

@@ -2,6 +2,7 @@
 // The EXIF as Exiv2 holds it, turned into the entries of the block our own writer lays out
 // (ExifBlock.h), and the camera's maker note judged against a Make that a template changed.
 #include "ExifBlock.h"
+#include "ExifPartNames.h"
 
 #include <QByteArray>
 #include <QString>
@@ -50,9 +51,16 @@ bool carriesMakerNote(const Exiv2::ExifData& exif);
 exifblock::Contents contentsOf(const Exiv2::ExifData& exif, Exiv2::ByteOrder order,
                                const QByteArray& source, bool keepMakerNote);
 
-// The keys of the EXIF (a directory other than the standard ones by its group) that a reader of
-// the written block does not find, the maker note's own entries aside.
-QStringList missedIn(const QByteArray& block, const Exiv2::ExifData& exif);
+// What of the EXIF that a reader could read a reader of the written block does not find, the
+// maker note's own entries aside, in the words of exifpartnames: a directory lost whole (or one
+// other than the standard ones) by what it holds, single tags by `names`.
+QStringList missedIn(const QByteArray& block, const Exiv2::ExifData& exif,
+                     exifpartnames::TagNames names);
+
+// The block without the main directory's list of sub-images (SubIFDs) where that list points at
+// one of the standard directories: readers that follow it read the camera settings as a
+// sub-image, and then lose them where they belong. Empty when the block has no such list.
+QByteArray withoutOddSubImagePointer(const QByteArray& block);
 
 // Whether the block's maker note names a preview image that lies past the block's end: some
 // cameras store it after the picture's, where a new file has other bytes.

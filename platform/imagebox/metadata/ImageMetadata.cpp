@@ -2,7 +2,9 @@
 
 #include "EmbeddedProfile.h"
 #include "ExifEntries.h"
+#include "ExifPartNames.h"
 #include "ImageOrientation.h"
+#include "ImageResources.h"
 #include "IptcStoredTimes.h"
 #include "JpegCodec.h"
 #include "JpegDecompress.h"
@@ -141,9 +143,12 @@ Resolution resolutionOfJfif(const QByteArray& density) {
     return stated;
 }
 
-void fitToFormat(Exiv2::ExifData& exif, bool jpeg, bool tiff, const QByteArray& jfifDensity) {
+// Gives the keys of what it added of its own, which give way first where the block is full.
+std::set<std::string> fitToFormat(Exiv2::ExifData& exif, bool jpeg, bool tiff,
+                                  const QByteArray& jfifDensity) {
+    std::set<std::string> added;
     if (exif.empty())
-        return;
+        return added;
     if (tiff) {
         static const std::set<std::string> jpegOnly = {
             "Exif.Photo.PixelXDimension", "Exif.Photo.PixelYDimension",
@@ -162,9 +167,12 @@ void fitToFormat(Exiv2::ExifData& exif, bool jpeg, bool tiff, const QByteArray& 
             exif.erase(profile);
     }
     if (!jpeg)
-        return;
-    const auto missing = [&exif](const char* key) {
-        return exif.findKey(Exiv2::ExifKey(key)) == exif.end();
+        return added;
+    const auto missing = [&exif, &added](const char* key) {
+        const bool absent = exif.findKey(Exiv2::ExifKey(key)) == exif.end();
+        if (absent)
+            added.insert(key);
+        return absent;
     };
     // A resolution the EXIF must carry and did not is the one the photo's JFIF header states,
     // so that readers which prefer the EXIF do not find a 72 dpi the photo never had.
@@ -183,6 +191,7 @@ void fitToFormat(Exiv2::ExifData& exif, bool jpeg, bool tiff, const QByteArray& 
         exif["Exif.Image.ResolutionUnit"] = std::uint16_t(2); // inches
     if (missing("Exif.Image.YCbCrPositioning"))
         exif["Exif.Image.YCbCrPositioning"] = std::uint16_t(1); // centred, as JPEG samples
+    return added;
 }
 
 // The thumbnail's directory must say its resolution: the picture's own, else 72 dots per inch.
@@ -292,26 +301,37 @@ QString makerNoteLostToMake(const Exiv2::ExifData& exif) {
     const QString maker =
         make == exif.end() ? QString() : QString::fromStdString(make->toString()).trimmed();
     if (maker.isEmpty())
-        return tr("The camera's maker note (%1) cannot be kept without a maker's name in Make: "
-                  "it would be lost.")
-            .arg(groups.join(QStringLiteral(", ")));
-    return tr("The camera's maker note (%1) cannot be kept under another maker's name: written "
-              "with Make \"%2\", it would be lost.")
-        .arg(groups.join(QStringLiteral(", ")), maker);
+        return tr("The camera's maker note cannot be kept without a maker's name in Make: it "
+                  "would be lost.");
+    return tr("The camera's maker note cannot be kept under another maker's name: written with "
+              "Make \"%1\", it would be lost.")
+        .arg(maker);
 }
 
+// `lost` in words.
 QString tooLargeForJpeg(const QStringList& lost) {
     if (lost.isEmpty())
         return {};
     return tr("The EXIF data is larger than a JPEG file holds (64 KB); %1 would be lost.")
-        .arg(lost.join(QStringLiteral(", ")));
+        .arg(exifpartnames::joinedWords(lost));
+}
+
+// The keys in words, each part once.
+QStringList wordsOfKeys(const QStringList& keys, exifpartnames::TagNames names) {
+    QStringList words;
+    for (const QString& key : keys)
+        if (const QString word = exifpartnames::keyWords(key.toStdString(), names);
+            !words.contains(word))
+            words << word;
+    return words;
 }
 
 // Why the library's writing would lose entries of the block, or empty: a maker note under another
 // maker's name, or a JPEG's block larger than its one segment of 64 KB, which the library fits by
 // leaving out its largest tags (a long user comment, a maker note) without a word. The thumbnail
 // of a fresh encode goes first; the user's own attributes are never left out.
-QString whyEntriesWouldBeLost(Exiv2::ExifData& exif, bool jpeg, bool fresh, bool makeChanged) {
+QString whyEntriesWouldBeLost(Exiv2::ExifData& exif, bool jpeg, bool fresh, bool makeChanged,
+                              exifpartnames::TagNames names) {
     if (QString lost = makeChanged ? makerNoteLostToMake(exif) : QString(); !lost.isEmpty())
         return lost;
     if (!jpeg)
@@ -321,7 +341,7 @@ QString whyEntriesWouldBeLost(Exiv2::ExifData& exif, bool jpeg, bool fresh, bool
         Exiv2::ExifThumb(exif).erase();
         lost = droppedInOneSegment(exif);
     }
-    return tooLargeForJpeg(lost);
+    return tooLargeForJpeg(wordsOfKeys(lost, names));
 }
 
 // Whether the EXIF holds maker-note directories the library read.
@@ -339,8 +359,9 @@ std::string makeText(const Exiv2::ExifData& exif) {
 }
 
 // The largest values of the block, largest first, that would have to go for the rest to fit the
-// JPEG segment; the camera's maker note counts as one value.
-QStringList largestBeyondSegment(const Exiv2::ExifData& exif, long over) {
+// JPEG segment, in words; the camera's maker note counts as one value.
+QStringList largestBeyondSegment(const Exiv2::ExifData& exif, long over,
+                                 exifpartnames::TagNames names) {
     std::vector<std::pair<long, std::string>> sizes;
     long makerNote = 0;
     for (const auto& datum : exif) {
@@ -352,21 +373,22 @@ QStringList largestBeyondSegment(const Exiv2::ExifData& exif, long over) {
     if (makerNote > 0)
         sizes.push_back({makerNote, "Exif.Photo.MakerNote"});
     std::sort(sizes.begin(), sizes.end(), std::greater<>());
-    QStringList names;
+    QStringList keys;
     for (const auto& [size, key] : sizes) {
         if (over <= 0)
             break;
-        if (!names.contains(QString::fromStdString(key)))
-            names << QString::fromStdString(key);
+        keys << QString::fromStdString(key);
         over -= size;
     }
-    return names;
+    return wordsOfKeys(keys, names);
 }
 
 // The EXIF block our own writer lays out for a JPEG or a PNG, or why it cannot be written.
 struct OwnBlock {
     QByteArray block;
     QString error;
+    QStringList missed;     // what of the EXIF the block does not hold, in words
+    QStringList ownLeftOut; // what the program would have added and left out for room, in words
 };
 
 // A smaller JPEG of the thumbnail: half its size, at a lower quality; empty when it cannot be made
@@ -383,14 +405,52 @@ QByteArray smallerThumbnail(const QByteArray& thumbnail) {
     return smaller.size() < thumbnail.size() ? smaller : QByteArray();
 }
 
+// What the program adds of its own to the main directory (`added`, and a Software that is not the
+// one the photo stored) left out of the contents, the photo's own Software put back: it gives way
+// before anything of the camera's where the block is full. What was left out, in words.
+QStringList leaveOutOwnEntries(exifblock::Contents& contents, const std::set<std::string>& added,
+                               exifpartnames::TagNames names) {
+    constexpr quint16 kSoftware = 0x0131;
+    std::optional<exifblock::Entry> storedSoftware;
+    if (const auto stored = exifblock::read(contents.source))
+        for (const exifblock::Entry& entry :
+             stored->directories[std::size_t(exifblock::Directory::Image)])
+            if (entry.tag == kSoftware)
+                storedSoftware = entry;
+    std::set<quint16> own;
+    for (const std::string& key : added)
+        own.insert(Exiv2::ExifKey(key).tag());
+    auto& image = contents.directories[std::size_t(exifblock::Directory::Image)];
+    QStringList leftOut;
+    for (qsizetype i = 0; i < image.size();) {
+        const exifblock::Entry entry = image[i];
+        const bool ownSoftware = entry.tag == kSoftware && entry != storedSoftware;
+        if (own.count(entry.tag) == 0 && !ownSoftware) {
+            ++i;
+            continue;
+        }
+        leftOut << exifpartnames::valueWords("Image", Exiv2::ExifKey(entry.tag, "Image").tagName(),
+                                             names);
+        if (ownSoftware && storedSoftware) {
+            image[i++] = *storedSoftware;
+        } else {
+            image.removeAt(i);
+        }
+    }
+    return leftOut;
+}
+
 // The EXIF of a JPEG or a PNG laid out by our own writer: the bytes of the block the photo stored
 // outside its standard structure where they were, the camera's maker note among them where the
 // camera put it (the library's rewrite of a note it parses changes values), when `keepMakerNote`.
 // Nothing where the library writes the block: a maker note it parsed from a file whose block was
-// not kept (a TIFF's). What of the EXIF the written block does not hold goes to *missed.
+// not kept (a TIFF's). Where a JPEG's block would not fit its segment, a new encode's thumbnail is
+// made smaller, then what the program added of its own (`added`, Software) is left out, then the
+// thumbnail; what is left out is named.
 std::optional<OwnBlock> ownBlock(Exiv2::ExifData& exif, const QByteArray& source,
                                  bool keepMakerNote, bool jpeg, bool fresh, Exiv2::ByteOrder order,
-                                 QStringList* missed) {
+                                 const std::set<std::string>& added,
+                                 exifpartnames::TagNames names) {
     if (holdsParsedMakerNote(exif))
         return std::nullopt;
     exifblock::Contents contents = exifentries::contentsOf(exif, order, source, keepMakerNote);
@@ -403,27 +463,41 @@ std::optional<OwnBlock> ownBlock(Exiv2::ExifData& exif, const QByteArray& source
             !own.error.isEmpty())
             return own;
     constexpr qsizetype kMaxJpegBlock = 0xFFFF - 2 - 6; // a segment, less its signature
-    // A new encode's thumbnail is made smaller where the block would not fit, and gives way
-    // last, named.
-    bool thumbnailDropped = false;
-    while (jpeg && own.block.size() > kMaxJpegBlock && fresh && !contents.thumbnail.isEmpty()) {
-        contents.thumbnail = smallerThumbnail(contents.thumbnail);
-        if (contents.thumbnail.isEmpty()) {
-            contents.directories[std::size_t(exifblock::Directory::Thumbnail)].clear();
-            Exiv2::ExifThumb(exif).erase();
-            thumbnailDropped = true;
-        }
+    const auto overflows = [&] { return jpeg && own.block.size() > kMaxJpegBlock; };
+    const auto rewrite = [&] {
         own.block = exifblock::write(contents, &own.error);
-        if (!own.error.isEmpty())
+        return own.error.isEmpty();
+    };
+    while (overflows() && fresh && !contents.thumbnail.isEmpty()) {
+        const QByteArray smaller = smallerThumbnail(contents.thumbnail);
+        if (smaller.isEmpty())
+            break;
+        contents.thumbnail = smaller;
+        if (!rewrite())
             return own;
     }
-    if (!jpeg || own.block.size() <= kMaxJpegBlock) {
-        *missed = exifentries::missedIn(own.block, exif);
+    if (overflows() && fresh) {
+        own.ownLeftOut = leaveOutOwnEntries(contents, added, names);
+        if (!own.ownLeftOut.isEmpty() && !rewrite())
+            return own;
+    }
+    bool thumbnailDropped = false;
+    if (overflows() && fresh && !contents.thumbnail.isEmpty()) {
+        contents.thumbnail.clear();
+        contents.directories[std::size_t(exifblock::Directory::Thumbnail)].clear();
+        Exiv2::ExifThumb(exif).erase();
+        thumbnailDropped = true;
+        if (!rewrite())
+            return own;
+    }
+    if (!overflows()) {
+        own.missed = exifentries::missedIn(own.block, exif, names);
         if (thumbnailDropped)
-            missed->prepend(tr("the EXIF thumbnail"));
+            own.missed.prepend(exifpartnames::directoryWords("Thumbnail"));
         return own;
     }
-    own.error = tooLargeForJpeg(largestBeyondSegment(exif, long(own.block.size() - kMaxJpegBlock)));
+    own.error =
+        tooLargeForJpeg(largestBeyondSegment(exif, long(own.block.size() - kMaxJpegBlock), names));
     own.block.clear();
     return own;
 }
@@ -435,24 +509,35 @@ QString makerNoteLeftOut(const Exiv2::ExifData& meant, const Exiv2::ExifData& wr
     for (const auto& datum : written)
         if (exifentries::isReadFromMakerNote(datum))
             read.emplace(datum.key(), &datum);
-    QStringList groups;
     int lost = 0;
     for (const auto& datum : meant) {
         if (!exifentries::isReadFromMakerNote(datum))
             continue;
         const auto found = read.find(datum.key());
-        if (found != read.end() && found->second->value().toString() == datum.value().toString())
-            continue;
-        ++lost;
-        if (const QString group = QString::fromStdString(datum.groupName());
-            !groups.contains(group))
-            groups << group;
+        if (found == read.end() || found->second->value().toString() != datum.value().toString())
+            ++lost;
     }
     if (lost == 0)
         return {};
-    return tr("The camera's maker note was saved without %1 of its values (%2): the metadata "
-              "library cannot write them back.")
-        .arg(QString::number(lost), groups.join(QStringLiteral(", ")));
+    return tr("The camera's maker note was saved without %1 of its values: the metadata library "
+              "cannot write them back.")
+        .arg(QString::number(lost));
+}
+
+// Whether the EXIF carries a thumbnail.
+bool hasExifThumbnail(const MetadataStore& metadata) {
+    // A thumbnail directory that points at a picture asks for a new one whether or not its old
+    // picture can be read (one that runs a byte past its block, say): the new picture takes its
+    // place, and the directory's other entries stay with it.
+    if (!metadata.secondDirectoryIsPage &&
+        metadata.exif.findKey(Exiv2::ExifKey("Exif.Thumbnail.JPEGInterchangeFormat")) !=
+            metadata.exif.end())
+        return true;
+    try {
+        return Exiv2::ExifThumbC(metadata.exif).copy().size_ > 0;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 // Whether the XMP says what the packet does, value by value.
@@ -639,24 +724,31 @@ void read(const QByteArray& file, MetadataStore& into) {
     try {
         const QByteArray profile = profileOfFile(file);
         QByteArray block = exifentries::storedBlock(file);
+        const bool jpeg = jpegsegments::isJpeg(file);
         // A JPEG's maker note is read as one value: its entries, thousands in some notes, would
         // cost more than the photo's decode, and a save writes the note from its bytes.
-        const bool noteAsOneValue =
-            exifentries::holdsMakerNote(block) && jpegsegments::isJpeg(file);
+        const bool noteAsOneValue = exifentries::holdsMakerNote(block) && jpeg;
+        // A list of sub-images that leads to the camera settings is not followed: the settings
+        // are read where the EXIF's own pointer leads, and the list goes (a save names it).
+        const QByteArray withoutOddPointer =
+            jpeg ? exifentries::withoutOddSubImagePointer(block) : QByteArray();
+        const QByteArray& forLibrary = withoutOddPointer.isEmpty() ? block : withoutOddPointer;
+        const bool ownHead = noteAsOneValue || !withoutOddPointer.isEmpty();
         // The library reads from these bytes in place: they live as long as it does.
         const QByteArray head =
-            noteAsOneValue ? jpegsegments::withExifBlock(jpegsegments::head(file),
-                                                         exifentries::withMakeHidden(block))
-                           : QByteArray();
+            ownHead ? jpegsegments::withExifBlock(
+                          jpegsegments::head(file),
+                          noteAsOneValue ? exifentries::withMakeHidden(forLibrary) : forLibrary)
+                    : QByteArray();
         // The metadata library refuses a JPEG whose profile's size field is not its length, and
         // every other field with it: it reads such a head without the profile.
         const bool profileRefused =
             !profile.isEmpty() && jpegsegments::isJpeg(file) && !sizeFieldMatches(profile);
         const QByteArray withoutProfile =
-            profileRefused ? jpegsegments::withoutColourProfile(
-                                 noteAsOneValue ? head : jpegsegments::head(file))
-                           : QByteArray();
-        auto image = openMemory(profileRefused ? withoutProfile : noteAsOneValue ? head : file);
+            profileRefused
+                ? jpegsegments::withoutColourProfile(ownHead ? head : jpegsegments::head(file))
+                : QByteArray();
+        auto image = openMemory(profileRefused ? withoutProfile : ownHead ? head : file);
         if (!image)
             return;
         // The library refuses a whole PNG for one raw profile text it will not inflate (its
@@ -711,6 +803,7 @@ void read(const QByteArray& file, MetadataStore& into) {
             into.jfifDensity = jpegsegments::jfifDensity(file);
             into.trailer = jpegsegments::cameraTrailer(file);
             into.cameraHeap = jpegsegments::cameraHeap(file);
+            into.imageResources = jpegsegments::imageResources(file);
         }
         iptcstoredtimes::keepAsStored(storedIptc, into.iptc);
     } catch (const std::exception&) {
@@ -734,11 +827,13 @@ bool canHoldMetadata(const QByteArray& file) {
 }
 
 bool hasThumbnail(const MetadataStore& metadata) {
-    try {
-        return Exiv2::ExifThumbC(metadata.exif).copy().size_ > 0;
-    } catch (const std::exception&) {
-        return false;
-    }
+    if (hasExifThumbnail(metadata))
+        return true;
+    const auto resources = imageresources::blocks(metadata.imageResources);
+    return std::any_of(resources.begin(), resources.end(), [](const auto& resource) {
+        return resource.id == imageresources::kThumbnail ||
+               resource.id == imageresources::kOldThumbnail;
+    });
 }
 
 QSize thumbnailSize(QSize imageSize) {
@@ -747,10 +842,49 @@ QSize thumbnailSize(QSize imageSize) {
 
 namespace {
 
+// What the own block left out, in sentences.
+QStringList ownBlockNotes(const OwnBlock& own, const QByteArray& sourceBlock,
+                          exifpartnames::TagNames names) {
+    QStringList notes;
+    if (!own.missed.isEmpty())
+        notes << tr("The EXIF was saved without %1: its block cannot hold them as they were "
+                    "stored.")
+                     .arg(exifpartnames::joinedWords(own.missed));
+    if (!exifentries::withoutOddSubImagePointer(sourceBlock).isEmpty())
+        notes << tr("The list of %1 (%2) pointed at the EXIF's own directories rather than at "
+                    "pictures: it was left out, and what it pointed at kept where it belongs.")
+                     .arg(exifpartnames::directoryWords("SubImage1"),
+                          exifpartnames::valueWords("Image", "SubIFDs", names));
+    if (!own.ownLeftOut.isEmpty())
+        notes << tr("The program did not add its own %1: the EXIF block is full with the "
+                    "camera's data.")
+                     .arg(exifpartnames::joinedWords(own.ownLeftOut));
+    return notes;
+}
+
+// The new JPEG `jpeg` with the image resources the photo came with (`stored`): the IPTC record
+// the library wrote in the place of the stored one, its digest brought up to date, the thumbnail
+// made anew (`thumbnail`) or left out, named in `notes`.
+QByteArray withResourcesKept(const QByteArray& jpeg, const QByteArray& stored,
+                             const QByteArray& thumbnail, QStringList& notes) {
+    std::optional<QByteArray> iptc;
+    for (const auto& resource : imageresources::blocks(jpegsegments::imageResources(jpeg)))
+        if (resource.id == imageresources::kIptcRecord && !iptc)
+            iptc = resource.data;
+    const jpegdecompress::Header header = jpegdecompress::readHeader(thumbnail);
+    const auto made = imageresources::forNewPicture(
+        stored, iptc, header.ok ? thumbnail : QByteArray(), QSize(header.width, header.height));
+    if (made.thumbnailLeftOut)
+        notes << tr("The thumbnail of the image resources, which shows the picture as it was, was "
+                    "left out.");
+    return jpegsegments::withImageResources(jpeg, made.run);
+}
+
 // embed() on the whole file, or, with `scanAt` (where a JPEG's first scan starts), on its head
 // alone, the rest being joined on unread once the head is written.
 QByteArray embedInto(const QByteArray& file, qsizetype scanAt, const MetadataStore& metadata,
-                     const FreshEncode* fresh, QString* error, QString* leftOut) {
+                     const FreshEncode* fresh, QString* error, QString* leftOut,
+                     exifpartnames::TagNames names) {
     try {
         const QByteArray written =
             scanAt < 0 ? file : file.left(scanAt).append("\xFF\xD9", 2); // closed as a file ends
@@ -812,8 +946,11 @@ QByteArray embedInto(const QByteArray& file, qsizetype scanAt, const MetadataSto
             fresh && profileFits(metadata.iccProfile, writtenInGrey(file, image->imageType()))
                 ? metadata.iccProfile
                 : QByteArray();
+        // What the photo is saved without, named.
+        QStringList notes;
+        std::set<std::string> added;
         if (fresh) {
-            fitToFormat(exif, jpeg, tiff, metadata.jfifDensity);
+            added = fitToFormat(exif, jpeg, tiff, metadata.jfifDensity);
             const QSize pixelSize = fresh->pixelSize;
             const auto x = exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelXDimension"));
             if (x != exif.end())
@@ -827,9 +964,10 @@ QByteArray embedInto(const QByteArray& file, qsizetype scanAt, const MetadataSto
             markUpright(exif, xmp, metadata.unturnedOrientation);
             // The old thumbnail shows the old picture: it is made anew from the pixels or goes.
             const Exiv2::ExifData thumbnailNotes = thumbnailDirectoryNotes(exif);
+            const bool exifThumbnail = hasExifThumbnail(metadata);
             Exiv2::ExifThumb thumb(exif);
             thumb.erase();
-            if (!tiff && !fresh->thumbnailJpeg.isEmpty()) {
+            if (!tiff && !fresh->thumbnailJpeg.isEmpty() && exifThumbnail) {
                 const Resolution resolution = thumbnailResolution(exif);
                 thumb.setJpegThumbnail(
                     reinterpret_cast<const Exiv2::byte*>(fresh->thumbnailJpeg.constData()),
@@ -840,6 +978,10 @@ QByteArray embedInto(const QByteArray& file, qsizetype scanAt, const MetadataSto
                 // The new thumbnail stands upright, as the picture does.
                 if (exif.findKey(Exiv2::ExifKey("Exif.Thumbnail.Orientation")) != exif.end())
                     exif["Exif.Thumbnail.Orientation"] = std::uint16_t(1);
+            } else if (!tiff && exifThumbnail) {
+                notes << tr("The EXIF was saved without %1: it could not be made from the new "
+                            "picture.")
+                             .arg(exifpartnames::directoryWords("Thumbnail"));
             }
             if (!profile.isEmpty()) {
                 Exiv2::DataBuf icc(reinterpret_cast<const Exiv2::byte*>(profile.constData()),
@@ -888,30 +1030,23 @@ QByteArray embedInto(const QByteArray& file, qsizetype scanAt, const MetadataSto
             image->writeMetadata();
         };
         std::optional<OwnBlock> own;
-        QStringList missed;
         if (jpeg || png)
-            own = ownBlock(exif, sourceBlock, keepMakerNote, jpeg, fresh, image->byteOrder(),
-                           &missed);
+            own = ownBlock(exif, sourceBlock, keepMakerNote, jpeg, fresh, image->byteOrder(), added,
+                           names);
         if (own) {
             if (!own->error.isEmpty()) {
                 *error = own->error;
                 return {};
             }
-            QStringList lost;
-            if (!missed.isEmpty())
-                lost << tr("The EXIF was saved without %1: its block cannot hold them as they "
-                           "were stored.")
-                            .arg(missed.join(QStringLiteral(", ")));
+            notes << ownBlockNotes(*own, sourceBlock, names);
             if (jpeg && fresh && keepMakerNote && exifentries::previewPastBlock(sourceBlock))
-                lost << tr("The maker note's preview image, stored after the picture's end, was "
-                           "not saved with the new picture.");
-            if (!lost.isEmpty() && leftOut)
-                *leftOut = lost.join(QLatin1Char(' '));
+                notes << tr("The maker note's preview image, stored after the picture's end, was "
+                            "not saved with the new picture.");
             // The library writes the rest; the EXIF block goes in below.
             write(Exiv2::ExifData());
         } else {
             const bool makeChanged = makeText(exif) != metadata.sourceMake;
-            if (const QString lost = whyEntriesWouldBeLost(exif, jpeg, fresh, makeChanged);
+            if (const QString lost = whyEntriesWouldBeLost(exif, jpeg, fresh, makeChanged, names);
                 !lost.isEmpty()) {
                 *error = lost;
                 return {};
@@ -919,15 +1054,11 @@ QByteArray embedInto(const QByteArray& file, qsizetype scanAt, const MetadataSto
             write(exif);
             if (holdsParsedMakerNote(exif)) {
                 readMetadata(*image);
-                if (const QString lost = makerNoteLeftOut(exif, image->exifData());
-                    !lost.isEmpty() && leftOut)
-                    *leftOut = lost;
+                notes << makerNoteLeftOut(exif, image->exifData());
             }
         }
-
-        if (layersLeftOut && leftOut)
-            *leftOut =
-                leftOut->isEmpty() ? layersNamed() : tr("%1 %2").arg(*leftOut, layersNamed());
+        if (layersLeftOut)
+            notes << layersNamed();
 
         Exiv2::BasicIo& io = image->io();
         io.open();
@@ -951,6 +1082,8 @@ QByteArray embedInto(const QByteArray& file, qsizetype scanAt, const MetadataSto
             out = jpegsegments::withJfifDensity(out, metadata.jfifDensity);
         if (jpeg && fresh)
             out = jpegsegments::withCameraHeap(out, metadata.cameraHeap);
+        if (jpeg && fresh && !metadata.imageResources.isEmpty())
+            out = withResourcesKept(out, metadata.imageResources, fresh->thumbnailJpeg, notes);
         if (!rawXmp.isEmpty() || !extendedXmp.isEmpty() || !comments.isEmpty())
             out = jpegsegments::withAddedSegments(out, rawXmp, extendedXmp, comments);
         // Written back in place the file keeps its own trailer; a new encode gets the source's.
@@ -966,6 +1099,9 @@ QByteArray embedInto(const QByteArray& file, qsizetype scanAt, const MetadataSto
             out.append(scans);
         }
         out += trailer;
+        notes.removeAll(QString());
+        if (leftOut)
+            *leftOut = notes.join(QLatin1Char(' '));
         return out;
     } catch (const std::exception& e) {
         *error = tr("The metadata could not be written: %1").arg(QString::fromUtf8(e.what()));
@@ -976,13 +1112,13 @@ QByteArray embedInto(const QByteArray& file, qsizetype scanAt, const MetadataSto
 } // namespace
 
 QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const FreshEncode* fresh,
-                 QString* error, QString* leftOut) {
+                 QString* error, QString* leftOut, exifpartnames::TagNames names) {
     initialise();
     // A JPEG's metadata lives in the segments before its first scan. The library copies a whole
     // file through its own memory more than once as it writes, a cost that grows with the picture:
     // it is given the head alone, closed as a file ends, and the compressed pixels are joined on
     // once, as they were.
-    return embedInto(file, jpegsegments::firstScanAt(file), metadata, fresh, error, leftOut);
+    return embedInto(file, jpegsegments::firstScanAt(file), metadata, fresh, error, leftOut, names);
 }
 
 } // namespace imagemetadata

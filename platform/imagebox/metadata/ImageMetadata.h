@@ -2,6 +2,8 @@
 // The metadata an image carries from its file to the next save: EXIF (maker note included), the
 // IPTC-IIM record and XMP, held as Exiv2 keeps them, the colour profile and the JPEG comments,
 // and the few routines that move it between files and the box.
+#include "ExifPartNames.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSize>
@@ -44,11 +46,16 @@ struct MetadataStore {
     QByteArray trailer;
     // An old camera's heap segment (jpegsegments::cameraHeap), which a new JPEG carries too.
     QByteArray cameraHeap;
+    // A JPEG's image resources (jpegsegments::imageResources): besides the IPTC record, what its
+    // program knew of the photo (the print resolution, the record's digest, a thumbnail), which
+    // a new JPEG carries with the record as it is then.
+    QByteArray imageResources;
 
     bool empty() const {
         return exif.empty() && iptc.empty() && xmp.empty() && unparsedXmp.empty() &&
                extendedXmp.isEmpty() && iccProfile.isEmpty() && comments.isEmpty() &&
-               jfifDensity.isEmpty() && trailer.isEmpty() && cameraHeap.isEmpty();
+               jfifDensity.isEmpty() && trailer.isEmpty() && cameraHeap.isEmpty() &&
+               imageResources.isEmpty();
     }
     void clear() {
         exif.clear();
@@ -66,13 +73,15 @@ struct MetadataStore {
         unturnedOrientation = 0;
         trailer.clear();
         cameraHeap.clear();
+        imageResources.clear();
     }
 };
 
 // What a freshly encoded image gives the metadata written into it.
 struct FreshEncode {
-    QSize pixelSize;          // the EXIF pixel dimensions follow it
-    QByteArray thumbnailJpeg; // replaces the EXIF thumbnail; empty: the thumbnail is dropped
+    QSize pixelSize; // the EXIF pixel dimensions follow it
+    // Replaces the thumbnails the metadata carries (hasThumbnail); empty: they are dropped.
+    QByteArray thumbnailJpeg;
 };
 
 namespace imagemetadata {
@@ -96,11 +105,14 @@ void read(const QByteArray& file, MetadataStore& into);
 // file) the file keeps its own profile and comments, and the orientation stays as the metadata
 // says. A JPEG's or PNG's EXIF block is laid out here, the camera's maker note kept byte for byte
 // where it was. Empty with *error on failure; what could be written only without a part of the
-// metadata is written, and *leftOut (when given) names that part.
+// metadata is written, and *leftOut (when given) names that part. What is named is named in the
+// words of the metadata panel, a tag by `names` (exifpartnames::TagNames).
 QByteArray embed(const QByteArray& file, const MetadataStore& metadata, const FreshEncode* fresh,
-                 QString* error, QString* leftOut = nullptr);
+                 QString* error, QString* leftOut = nullptr,
+                 exifpartnames::TagNames names = nullptr);
 
-// True when the EXIF carries a thumbnail.
+// True when the metadata carries a thumbnail, which a new picture's replaces: the EXIF's, or the
+// image resources'.
 bool hasThumbnail(const MetadataStore& metadata);
 
 // The largest size an EXIF thumbnail of an image of `imageSize` is made at.

@@ -3,8 +3,8 @@
 // damaged chains are walked once; the block goes into a JPEG where readers look for it.
 #include "ExifBlock.h"
 
-#include "metadata/ExifEntries.h"
 #include "JpegSegments.h"
+#include "metadata/ExifEntries.h"
 
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -237,5 +237,54 @@ TEST(ExifBlock, APreviewPastTheBlockIsTold) {
             b.raw(QByteArray(c.pastTheEnd ? 16 : 4000, 'p'));
             EXPECT_EQ(exifentries::previewPastBlock(b.bytes()), c.told);
         }
+    }
+}
+
+// A main directory that grows (the program adds its chroma siting) no longer fits its place,
+// which the thumbnail's directory would fit: readers take the thumbnail's directory to end where
+// the block does counted from the main one, so the chain keeps its order, the main one first.
+TEST(ExifBlock, TheDirectoriesStayInChainOrderWhenTheMainOneGrows) {
+    for (const bool big : {false, true}) {
+        SCOPED_TRACE(big ? "big-endian" : "little-endian");
+        BlockBuilder b(big);
+        b.set32(4, 8);
+        const QByteArray make = text("Panasonic");
+        const QByteArray model = text("NV-GX7");
+        const auto ifd0 = b.directory({{0x010F, 2, quint32(make.size()), 0},
+                                       {0x0110, 2, quint32(model.size()), 0},
+                                       {0x0112, 3, 1, 1}});
+        b.set32(ifd0[0], b.at());
+        b.raw(make);
+        b.set32(ifd0[1], b.at());
+        b.raw(model + '\0');
+        b.set32(ifd0.back() + 4, b.at()); // the next directory: the thumbnail's
+        const auto ifd1 = b.directory({{0x0201, 4, 1, 0}, {0x0202, 4, 1, 64}});
+        b.set32(ifd1[0], b.at());
+        b.raw(QByteArray(64, 't'));
+        const QByteArray source = b.bytes();
+        const auto layout = exifblock::read(source);
+        ASSERT_TRUE(layout && layout->thumbnail);
+
+        exifblock::Contents contents;
+        contents.bigEndian = big;
+        contents.source = source;
+        auto& image = contents.directories[std::size_t(Directory::Image)];
+        image = layout->directories[std::size_t(Directory::Image)];
+        QByteArray centred(2, '\0');
+        big ? qToBigEndian<quint16>(1, centred.data())
+            : qToLittleEndian<quint16>(1, centred.data());
+        image << Entry{0x0213, 3, 1, centred};
+        contents.thumbnail = QByteArray(200, 'n');
+        QString why;
+        const QByteArray written = exifblock::write(contents, &why);
+        ASSERT_FALSE(written.isEmpty()) << why.toStdString();
+        const auto back = exifblock::read(written);
+        ASSERT_TRUE(back);
+        const auto& mainTable = back->tables[std::size_t(Directory::Image)];
+        const auto& thumbnailTable = back->tables[std::size_t(Directory::Thumbnail)];
+        ASSERT_TRUE(mainTable && thumbnailTable);
+        EXPECT_LT(mainTable->offset, thumbnailTable->offset);
+        EXPECT_EQ(back->directories[std::size_t(Directory::Image)].size(), 4);
+        EXPECT_EQ(written.mid(back->thumbnail->offset, back->thumbnail->size), contents.thumbnail);
     }
 }

@@ -623,8 +623,11 @@ TEST_F(MetadataTest, ExifNearTheSegmentLimitLosesNoAttribute) {
     const QByteArray before = readAll(source);
     ASSERT_TRUE(box.ExifSetTag(QStringLiteral("Artist"), QString(9000, QLatin1Char('A'))));
     EXPECT_FALSE(box.WriteMetadata(source));
-    EXPECT_TRUE(box.LastError().description.contains(QLatin1String("Exif.Photo.UserComment")))
-        << box.LastError().description.toStdString();
+    // Named as the photographer meets it, not by the metadata library's key.
+    const QString refused = box.LastError().description;
+    EXPECT_TRUE(refused.contains(QLatin1String("UserComment")) &&
+                !refused.contains(QLatin1String("Exif.")))
+        << refused.toStdString();
     EXPECT_TRUE(readAll(source) == before);
 
     // Written back in place, a block that still fits keeps every attribute and the maker note.
