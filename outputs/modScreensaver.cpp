@@ -300,9 +300,10 @@ BuildOutcome build(const PackageJob& job, const BuildRequest& request) {
     const imageops::KeepImageMemory keepMemory;
     {
         const batchpipeline::Limits& limits = batchpipeline::gLimits();
-        batchpipeline::OrderedPipeline<ConvertedRow> pipeline(
+        auto pipelineHolder = std::make_unique<batchpipeline::OrderedPipeline<ConvertedRow>>(
             limits, [](const ConvertedRow& row) { return row.jpeg ? row.jpeg->size() : 0; });
-        batchpipeline::AheadFeeder<ConvertedRow> feeder(
+        batchpipeline::OrderedPipeline<ConvertedRow>& pipeline = *pipelineHolder;
+        auto feederHolder = std::make_unique<batchpipeline::AheadFeeder<ConvertedRow>>(
             pipeline, count, 2 * batchpipeline::fncPhotosInFlight(limits),
             [&](int row) {
                 return modVessaro::fncEstimatedPhotoCost(request.rows.at(row).path, FirstRowFold(),
@@ -313,18 +314,25 @@ BuildOutcome build(const PackageJob& job, const BuildRequest& request) {
                     return convertRow(request, taskRecords, request.rows.at(row));
                 };
             });
+        batchpipeline::AheadFeeder<ConvertedRow>& feeder = *feederHolder;
         const auto pump = [&] {
             watch.pumpEvents();
             return !modMain::gCancel;
         };
-        // The template is read and written while the first rows are converted.
+        // The template is read and written while the first rows are converted. A Cancel pressed
+        // meanwhile stops the rows under way at once; the loop below then ends the build.
         if (count > 0)
             feeder.submitWhileRoom(0);
-        besideWindow(pumpOf(watch), [&] {
-            const std::optional<QByteArray> program = request.program(&writeError);
-            if (program && !writer.writeTemplate(*program))
-                writeError = writer.errorString();
-        });
+        besideWindow(
+            [&] {
+                if (!pump())
+                    pipeline.cancel();
+            },
+            [&] {
+                const std::optional<QByteArray> program = request.program(&writeError);
+                if (program && !writer.writeTemplate(*program))
+                    writeError = writer.errorString();
+            });
         if (!writeError.isEmpty())
             pipeline.cancel();
         watch.setMaximum(count);
@@ -334,8 +342,9 @@ BuildOutcome build(const PackageJob& job, const BuildRequest& request) {
             const PackageRow& row = request.rows.at(i);
             watch.setStatus(rowStatus(i + 1, count));
             watch.setMessage(row.name);
-            watch.pumpEvents();
-            if (modMain::gCancel) {
+            // Pressed before this row is taken: the rows under way stop where they are.
+            if (!pump()) {
+                pipeline.cancel();
                 modMain::gCancel = false;
                 outcome.cancelled = true;
                 break;
@@ -357,6 +366,13 @@ BuildOutcome build(const PackageJob& job, const BuildRequest& request) {
             }
             watch.setValue(i + 1);
         }
+        // The rows under way (after a Cancel or a failure) stop where they are, while the
+        // window answers.
+        pipeline.cancel();
+        besideWindow(pumpOf(watch), [&] {
+            feederHolder.reset();
+            pipelineHolder.reset();
+        });
     }
     if (!writeError.isEmpty())
         return fail(writeError);
@@ -381,7 +397,12 @@ BuildOutcome build(const PackageJob& job, const BuildRequest& request) {
     writer.finish();
     if (writer.failed())
         return fail(writer.errorString());
-    if (!file.setPermissions(package::fncPackagePermissions()) || !file.commit())
+    // The commit waits until the disk holds the package, tens of megabytes: the window answers
+    // meanwhile, and a Cancel pressed then comes too late to change anything.
+    const bool committed = file.setPermissions(package::fncPackagePermissions()) &&
+                           besideWindow(pumpOf(watch), [&] { return file.commit(); });
+    modMain::gCancel = false;
+    if (!committed)
         return fail(QStringLiteral("Cannot save %1: %2").arg(request.output, file.errorString()));
     outcome.status = BuildStatus::Written;
     if (outcome.cancelled || !outcome.skipped.isEmpty()) {
