@@ -196,10 +196,10 @@ struct ConvertedRow {
 
 // Runs on a worker thread: it touches no model, no window and no shared setting.
 ConvertedRow convertRow(const BuildRequest& request, const std::vector<TaskRecord>& taskRecords,
-                        const PackageRow& row) {
+                        const PackageRow& row, bool leads) {
     ConvertedRow converted;
     modGlobalErrorHandling::ReportCollector collector;
-    const imageops::detail::SideBySideWork sideBySide;
+    const imageops::detail::SideBySideWork sideBySide(leads);
     if (!QFileInfo(row.path).isFile()) {
         converted.problem = QStringLiteral("the file no longer exists");
         return converted;
@@ -287,10 +287,10 @@ BuildOutcome build(const PackageJob& job, const BuildRequest& request) {
 
     const int count = int(request.rows.size());
     QString writeError;
-    // The rows are converted on worker threads, each in a box of its own, and taken back in
-    // basket order: the package is byte for byte the one a one-at-a-time build writes. A few rows
-    // at most are converted ahead of the one the build waits for, so that a cancel leaves little
-    // to throw away; meanwhile the status window is kept painted.
+    // The rows are converted on worker threads, each in a box of its own, costliest first as in
+    // a batch, and taken back in basket order: the package is byte for byte the one a
+    // one-at-a-time build writes. Meanwhile the status window is kept painted, and a Cancel stops
+    // the rows under way where they are.
     const std::vector<TaskRecord> taskRecords = taskRecordsOf(job, request);
     const bool secondPicture = modVessaro::fncTaskListHoldsTwoPictures(taskRecords, FirstRowFold());
     std::vector<QString> paths;
@@ -304,16 +304,17 @@ BuildOutcome build(const PackageJob& job, const BuildRequest& request) {
             limits, [](const ConvertedRow& row) { return row.jpeg ? row.jpeg->size() : 0; });
         batchpipeline::OrderedPipeline<ConvertedRow>& pipeline = *pipelineHolder;
         auto feederHolder = std::make_unique<batchpipeline::AheadFeeder<ConvertedRow>>(
-            pipeline, count, 2 * batchpipeline::fncPhotosInFlight(limits),
-            [&](int row) {
-                return modVessaro::fncEstimatedPhotoCost(request.rows.at(row).path, FirstRowFold(),
+            pipeline, limits, count,
+            [&paths, secondPicture](int row) {
+                return modVessaro::fncEstimatedPhotoCost(paths[std::size_t(row)], FirstRowFold(),
                                                          secondPicture);
             },
-            [&](int row) {
-                return [&, row] {
-                    return convertRow(request, taskRecords, request.rows.at(row));
+            [&](int row, bool leads) {
+                return [&, row, leads] {
+                    return convertRow(request, taskRecords, request.rows.at(row), leads);
                 };
-            });
+            },
+            pumpOf(watch));
         batchpipeline::AheadFeeder<ConvertedRow>& feeder = *feederHolder;
         const auto pump = [&] {
             watch.pumpEvents();
