@@ -1,6 +1,7 @@
 // Cancel in a package build's status window, clicked while the template is read and while the
 // photos are converted, ends the build at once: the photos under way stop where they are, and the
 // package holds the photos done at the click, or is not written when none was.
+#include "../mainwindow/CancelTiming.h"
 #include "BatchPipeline.h"
 #include "ImageBox.h"
 #include "ListRoles.h"
@@ -9,13 +10,10 @@
 #include "TestSupport.h"
 #include "frmScreensaverDemo.h"
 #include "frmSlideShow.h"
-#include "frmStatus.h"
 #include "modGlobalErrorHandling.h"
 #include "modINI.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -25,46 +23,11 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
-#include <functional>
 #include <gtest/gtest.h>
-#include <time.h>
 
 namespace {
 
 constexpr int kPhotos = 12;
-// The CPU time, of all the program's threads, from a Cancel to the build's end: the photos under
-// way stopping and giving their memory back, which the sanitizers' allocator makes costlier.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 kLongestCancelMs = 2500;
-#else
-constexpr qint64 kLongestCancelMs = 1000;
-#endif
-
-qint64 processCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-frmStatus* shownStatusWindow() {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* status = qobject_cast<frmStatus*>(widget); status && status->isVisible())
-            return status;
-    return nullptr;
-}
-
-// Calls onHide when the widget it filters is hidden.
-class HideWatch : public QObject {
-  public:
-    std::function<void()> onHide;
-
-  protected:
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-        if (event->type() == QEvent::Hide && onHide)
-            onHide();
-        return false;
-    }
-};
 
 class PackageCancelTest : public ::testing::Test {
   protected:

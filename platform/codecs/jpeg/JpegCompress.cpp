@@ -94,14 +94,19 @@ void finishOutput(j_compress_ptr cinfo) {
     c.out.resize(c.out.size() - qsizetype(c.destination.free_in_buffer));
 }
 
+// Creates c's encoder, writing into c's buffer, and sets it up for the picture.
+void setUp(Compress& c, const Input& input, const Settings& settings) {
+    jpeg_create_compress(&c.cinfo);
+    c.created = true;
+    c.cinfo.progress = &c.progress;
+    c.cinfo.dest = &c.destination;
+    configure(&c.cinfo, input.width, input.height, input.layout, settings);
+}
+
 // Returns with the file written, or by a jump to c.jump.
 void run(Compress& c, const Input& input, const Settings& settings) {
     jpeg_compress_struct& cinfo = c.cinfo;
-    jpeg_create_compress(&cinfo);
-    c.created = true;
-    cinfo.progress = &c.progress;
-    cinfo.dest = &c.destination;
-    configure(&cinfo, input.width, input.height, input.layout, settings);
+    setUp(c, input, settings);
     jpeg_start_compress(&cinfo, TRUE);
     JSAMPROW rows[kStripRows];
     while (cinfo.next_scanline < cinfo.image_height) {
@@ -118,11 +123,7 @@ void run(Compress& c, const Input& input, const Settings& settings) {
 // Returns with the file written from the blocks the bands' workers make, or by a jump to c.jump.
 void runSplit(Compress& c, const Input& input, const Settings& settings, BlockBands& bands) {
     jpeg_compress_struct& cinfo = c.cinfo;
-    jpeg_create_compress(&cinfo);
-    c.created = true;
-    cinfo.progress = &c.progress;
-    cinfo.dest = &c.destination;
-    configure(&cinfo, input.width, input.height, input.layout, settings);
+    setUp(c, input, settings);
     jpeg_write_coefficients(&cinfo, bands.install(&cinfo));
     bands.start(&cinfo);
     jpeg_finish_compress(&cinfo);
