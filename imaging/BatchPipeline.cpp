@@ -15,6 +15,10 @@ int fncPhotosInFlight(const Limits& limits) {
     return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+int fncStartWindow(const Limits& limits) {
+    return std::max(32, 4 * fncPhotosInFlight(limits));
+}
+
 qint64 fncRowsBudget(const Limits& limits) {
     // The program with its libraries and fonts, and the decoders' and encoders' own buffers.
     constexpr qint64 kProgramBytes = qint64(160) << 20;

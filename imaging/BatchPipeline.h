@@ -252,47 +252,62 @@ template <typename Work> auto fncRunAside(Work work, const std::function<void()>
     return done.get();
 }
 
-// Feeds a pipeline the rows of a run, a few ahead of the row the run waits for: the needed row
-// always goes in, a later one only while its estimated cost fits and at most `ahead` past the
-// first row not yet started, so that a cancel leaves little to throw away. Within that window the
-// costliest row goes first (StartOrder), so that a large photo late in a small run does not
-// finish alone while the other cores idle. Each row's cost is estimated once, and workOf(row) is
-// called as the row is submitted, which need not be in row order.
+// How many rows ahead of the first one not started a run looks for its costliest photo: a camera
+// card's batch fits in it, and every core finds a photo in it.
+int fncStartWindow(const Limits& limits);
+
+// Feeds a pipeline the rows of a run (a batch, an album, a package), all in one order: the row
+// the run waits for always goes in, any other while a worker is free and its estimated cost fits
+// the budget; among the rows of the window (fncStartWindow) the costliest goes first
+// (StartOrder), so that a large photo late in the run does not finish alone while the other cores
+// idle. The costs are estimated on a thread of their own, a window ahead (CostEstimates): reading
+// the photos' headers costs the caller's thread (the window's) no time, and whileEstimating runs
+// while it waits for one. A first row that costs far more than the others leads
+// (StartOrder::leads): workOf(row, true) is to run it inside a leading
+// imageops::detail::SideBySideWork, and a quarter of the workers stay idle while it runs, their
+// cores its own. workOf(row, leads) is called as the row is submitted, which need not be in row
+// order.
 template <typename Result> class AheadFeeder {
   public:
     using Work = typename OrderedPipeline<Result>::Work;
-    AheadFeeder(OrderedPipeline<Result>& pipeline, int rows, int ahead,
-                std::function<qint64(int)> costOf, std::function<Work(int)> workOf)
-        : m_pipeline(pipeline), m_order(rows, std::max(1, ahead)),
-          m_costs(std::size_t(std::max(0, rows)), -1), m_costOf(std::move(costOf)),
-          m_workOf(std::move(workOf)) {}
+    AheadFeeder(OrderedPipeline<Result>& pipeline, const Limits& limits, int rows,
+                std::function<qint64(int)> estimate, std::function<Work(int, bool)> workOf,
+                std::function<void()> whileEstimating)
+        : m_pipeline(pipeline), m_photos(fncPhotosInFlight(limits)),
+          m_order(rows, fncStartWindow(limits)),
+          m_estimates(rows, fncStartWindow(limits), std::move(estimate)),
+          m_workOf(std::move(workOf)), m_whileEstimating(std::move(whileEstimating)) {}
 
     void submitWhileRoom(int needed) {
         const auto cost = [this](int row) {
-            qint64& known = m_costs[std::size_t(row)];
-            if (known < 0)
-                known = std::max<qint64>(0, m_costOf(row));
-            return known;
+            return m_estimates.costOf(row, [this] {
+                if (m_whileEstimating)
+                    m_whileEstimating();
+            });
         };
         const auto fits = [this](qint64 rowCost) { return m_pipeline.accepts(rowCost); };
         for (int row = m_order.next(needed, cost, fits); row >= 0;
              row = m_order.next(needed, cost, fits)) {
-            m_pipeline.submit(row, cost(row), m_workOf(row));
+            const bool leads = m_order.leads(row, cost);
+            m_pipeline.submit(row, cost(row), m_workOf(row, leads), leads ? m_photos / 4 : 0);
             m_order.started(row);
             ++m_submitted;
         }
     }
-    // The result of `row`, submitting first what fits; while it is awaited, pump runs now and
-    // then and more rows go in after it. When pump returns false the run is cancelled: the
-    // pipeline is (the rows under way stop) and nothing comes back.
+    // What the run does now and then while it waits for `needed` (or for anything else): pump
+    // runs, and more rows go in after it. When pump returns false the run is cancelled: the
+    // pipeline is (the rows under way stop) and take() gives nothing more.
+    void whileWaiting(int needed, const std::function<bool()>& pump) {
+        if (pump())
+            submitWhileRoom(needed);
+        else
+            m_pipeline.cancel();
+    }
+    // The result of `row`, submitting first what fits and waiting as whileWaiting says; nothing
+    // once the run is cancelled.
     std::optional<Result> take(int row, const std::function<bool()>& pump) {
         submitWhileRoom(row);
-        return m_pipeline.take(row, [&] {
-            if (pump())
-                submitWhileRoom(row);
-            else
-                m_pipeline.cancel();
-        });
+        return m_pipeline.take(row, [&] { whileWaiting(row, pump); });
     }
     // How many rows were submitted so far, and whether `row` was.
     int submitted() const { return m_submitted; }
@@ -300,10 +315,11 @@ template <typename Result> class AheadFeeder {
 
   private:
     OrderedPipeline<Result>& m_pipeline;
+    const int m_photos;
     StartOrder m_order;
-    std::vector<qint64> m_costs; // -1 until estimated
-    const std::function<qint64(int)> m_costOf;
-    const std::function<Work(int)> m_workOf;
+    CostEstimates m_estimates;
+    const std::function<Work(int, bool)> m_workOf;
+    const std::function<void()> m_whileEstimating;
     int m_submitted = 0;
 };
 

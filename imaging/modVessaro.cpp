@@ -682,23 +682,13 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
     auto pipelineHolder = std::make_unique<batchpipeline::OrderedPipeline<PreparedPhoto>>(
         batchpipeline::gLimits(), footprintOf);
     batchpipeline::OrderedPipeline<PreparedPhoto>& pipeline = *pipelineHolder;
-    // Photos start costliest first within a window that a camera card's batch fits in, whose
-    // rows' costs are estimated before the first starts.
-    const int photos = batchpipeline::fncPhotosInFlight(batchpipeline::gLimits());
-    const int window = std::max(32, 4 * photos);
-    batchpipeline::StartOrder order(count, window);
-    // The window answers while the photos' headers are read for their costs.
-    auto estimates = std::make_unique<batchpipeline::CostEstimates>(
-        count, window, [&paths, &fold, secondPicture](int row) {
+    // Photos start costliest first, their costs read while the window answers.
+    auto feeder = std::make_unique<batchpipeline::AheadFeeder<PreparedPhoto>>(
+        pipeline, batchpipeline::gLimits(), count,
+        [&paths, &fold, secondPicture](int row) {
             return fncEstimatedPhotoCost(paths[std::size_t(row)], fold, secondPicture);
-        });
-    const auto costOf = [&](int row) {
-        return estimates->costOf(row, [&watch] { watch.pumpEvents(); });
-    };
-    const auto fits = [&](qint64 cost) { return pipeline.accepts(cost); };
-    auto submitWhileRoom = [&](int needed) {
-        for (int row = order.next(needed, costOf, fits); row >= 0;
-             row = order.next(needed, costOf, fits)) {
+        },
+        [&](int row, bool leads) {
             PhotoJob job;
             job.row = row;
             job.path = paths[row];
@@ -707,27 +697,19 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
             job.sourceSize = sourceSizeText(job.settings, job.path);
             job.keepEdited = row == count - 1;
             job.keepPicture = picTiff != nullptr;
-            // A leading photo's threads take the cores of a quarter of the workers, which no
-            // other photo takes meanwhile.
-            job.leads = order.leads(row, costOf);
-            pipeline.submit(
-                row, costOf(row),
-                [job, &taskRecords, &fold] { return preparePhoto(job, taskRecords, fold); },
-                job.leads ? photos / 4 : 0);
-            order.started(row);
-        }
-    };
+            job.leads = leads;
+            return [job, &taskRecords, &fold] { return preparePhoto(job, taskRecords, fold); };
+        },
+        [&watch] { watch.pumpEvents(); });
     int waitingFor = 0;
     // While a slow photo holds up the commits, the photos after it keep the workers busy. A
     // Cancel meanwhile stops every photo under way where it is.
-    const auto whileWaiting = [&] {
+    const auto pump = [] {
         if (QCoreApplication::instance())
             QCoreApplication::processEvents();
-        if (modMain::gCancel)
-            pipeline.cancel();
-        else
-            submitWhileRoom(waitingFor);
+        return !modMain::gCancel;
     };
+    const auto whileWaiting = [&] { feeder->whileWaiting(waitingFor, pump); };
     PreparedPhoto last; // the last photo saved
 
     const auto cancelledAt = [&](int row) {
@@ -741,7 +723,7 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
             cancelledAt(row);
             break;
         }
-        submitWhileRoom(row);
+        feeder->submitWhileRoom(row);
         // The artwork loads while the first photos decode: its holder is made once, and a worker
         // that reaches its task first waits for it.
         if (row == 0 && needs.frameArtwork)
@@ -833,7 +815,7 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
     pipeline.cancel();
     const QImage lastPicture = batchpipeline::fncRunAside(
         [&] {
-            estimates.reset();
+            feeder.reset();
             pipelineHolder.reset();
             QImage picture = last.edited;
             // The last row was not saved, or was saved without ever being whole in memory,

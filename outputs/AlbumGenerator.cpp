@@ -135,10 +135,10 @@ struct Converted {
 
 Converted convertPhoto(const QString& path, const QString& images, const QString& stem,
                        const std::vector<TaskRecord>& taskRecords, const FirstRowFold& fold,
-                       const albumpictures::ConversionSettings& conversion) {
+                       const albumpictures::ConversionSettings& conversion, bool leads) {
     Converted converted;
     modGlobalErrorHandling::ReportCollector collector;
-    const imageops::detail::SideBySideWork sideBySide;
+    const imageops::detail::SideBySideWork sideBySide(leads);
     QStandardItemModel tasks;
     for (const TaskRecord& record : taskRecords)
         subAppendTaskRecord(tasks, record);
@@ -353,12 +353,10 @@ AlbumOutcome fncGenerateAlbum(const setup::AlbumSettings& settings, const QStrin
     const FirstRowFold fold = fncFirstRowFold(tasks);
     const bool secondPicture = modVessaro::fncTaskListHoldsTwoPictures(taskRecords, fold);
 
-    // The photos are converted on worker threads, each in a box of its own, and taken back in
-    // basket order: the names, the pages and the index are those of a one-at-a-time run. A few
-    // photos at most are converted ahead of the one the run waits for, so that a cancel leaves
-    // little to undo.
+    // The photos are converted on worker threads, each in a box of its own, costliest first as
+    // in a batch, and taken back in basket order: the names, the pages and the index are those
+    // of a one-at-a-time run.
     const batchpipeline::Limits& limits = batchpipeline::gLimits();
-    const int ahead = 2 * batchpipeline::fncPhotosInFlight(limits);
     std::vector<QString> paths;
     for (const AlbumSource& source : sources)
         paths.push_back(source.path);
@@ -374,21 +372,24 @@ AlbumOutcome fncGenerateAlbum(const setup::AlbumSettings& settings, const QStrin
     std::size_t taken = 0;
     QString pictureProblem;
     {
-        batchpipeline::OrderedPipeline<Converted> pipeline(limits);
-        batchpipeline::AheadFeeder<Converted> feeder(
-            pipeline, int(sources.size()), ahead,
-            [&](int row) {
-                return modVessaro::fncEstimatedPhotoCost(sources[std::size_t(row)].path, fold,
+        auto pipelineHolder = std::make_unique<batchpipeline::OrderedPipeline<Converted>>(limits);
+        batchpipeline::OrderedPipeline<Converted>& pipeline = *pipelineHolder;
+        auto feederHolder = std::make_unique<batchpipeline::AheadFeeder<Converted>>(
+            pipeline, limits, int(sources.size()),
+            [&paths, &fold, secondPicture](int row) {
+                return modVessaro::fncEstimatedPhotoCost(paths[std::size_t(row)], fold,
                                                          secondPicture);
             },
-            [&](int row) {
+            [&](int row, bool leads) {
                 const auto at = std::size_t(row);
-                return [&, at] {
+                return [&, at, leads] {
                     started[at] = true;
                     return convertPhoto(sources[at].path, images, stems[at], taskRecords, fold,
-                                        conversion);
+                                        conversion, leads);
                 };
-            });
+            },
+            [&watch] { watch.pumpEvents(); });
+        batchpipeline::AheadFeeder<Converted>& feeder = *feederHolder;
         const auto pump = [&] {
             watch.pumpEvents();
             return !modMain::gCancel;
@@ -440,8 +441,15 @@ AlbumOutcome fncGenerateAlbum(const setup::AlbumSettings& settings, const QStrin
             }
             watch.progress(int(i) + 1);
         }
+        // The photos under way stop where they are, while the window answers.
         pipeline.cancel();
-    } // the photos under way are stopped here
+        batchpipeline::fncRunAside(
+            [&] {
+                feederHolder.reset();
+                pipelineHolder.reset();
+            },
+            [&watch] { watch.pumpEvents(); });
+    }
     // Photos converted ahead of a cancel belong to no page: their pictures go.
     for (std::size_t row = taken; row < sources.size(); ++row) {
         if (!started[row])

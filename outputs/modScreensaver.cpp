@@ -196,10 +196,10 @@ struct ConvertedRow {
 
 // Runs on a worker thread: it touches no model, no window and no shared setting.
 ConvertedRow convertRow(const BuildRequest& request, const std::vector<TaskRecord>& taskRecords,
-                        const PackageRow& row) {
+                        const PackageRow& row, bool leads) {
     ConvertedRow converted;
     modGlobalErrorHandling::ReportCollector collector;
-    const imageops::detail::SideBySideWork sideBySide;
+    const imageops::detail::SideBySideWork sideBySide(leads);
     if (!QFileInfo(row.path).isFile()) {
         converted.problem = QStringLiteral("the file no longer exists");
         return converted;
@@ -287,10 +287,10 @@ BuildOutcome build(const PackageJob& job, const BuildRequest& request) {
 
     const int count = int(request.rows.size());
     QString writeError;
-    // The rows are converted on worker threads, each in a box of its own, and taken back in
-    // basket order: the package is byte for byte the one a one-at-a-time build writes. A few rows
-    // at most are converted ahead of the one the build waits for, so that a cancel leaves little
-    // to throw away; meanwhile the status window is kept painted.
+    // The rows are converted on worker threads, each in a box of its own, costliest first as in
+    // a batch, and taken back in basket order: the package is byte for byte the one a
+    // one-at-a-time build writes. Meanwhile the status window is kept painted, and a Cancel stops
+    // the rows under way where they are.
     const std::vector<TaskRecord> taskRecords = taskRecordsOf(job, request);
     const bool secondPicture = modVessaro::fncTaskListHoldsTwoPictures(taskRecords, FirstRowFold());
     std::vector<QString> paths;
@@ -300,31 +300,40 @@ BuildOutcome build(const PackageJob& job, const BuildRequest& request) {
     const imageops::KeepImageMemory keepMemory;
     {
         const batchpipeline::Limits& limits = batchpipeline::gLimits();
-        batchpipeline::OrderedPipeline<ConvertedRow> pipeline(
+        auto pipelineHolder = std::make_unique<batchpipeline::OrderedPipeline<ConvertedRow>>(
             limits, [](const ConvertedRow& row) { return row.jpeg ? row.jpeg->size() : 0; });
-        batchpipeline::AheadFeeder<ConvertedRow> feeder(
-            pipeline, count, 2 * batchpipeline::fncPhotosInFlight(limits),
-            [&](int row) {
-                return modVessaro::fncEstimatedPhotoCost(request.rows.at(row).path, FirstRowFold(),
+        batchpipeline::OrderedPipeline<ConvertedRow>& pipeline = *pipelineHolder;
+        auto feederHolder = std::make_unique<batchpipeline::AheadFeeder<ConvertedRow>>(
+            pipeline, limits, count,
+            [&paths, secondPicture](int row) {
+                return modVessaro::fncEstimatedPhotoCost(paths[std::size_t(row)], FirstRowFold(),
                                                          secondPicture);
             },
-            [&](int row) {
-                return [&, row] {
-                    return convertRow(request, taskRecords, request.rows.at(row));
+            [&](int row, bool leads) {
+                return [&, row, leads] {
+                    return convertRow(request, taskRecords, request.rows.at(row), leads);
                 };
-            });
+            },
+            pumpOf(watch));
+        batchpipeline::AheadFeeder<ConvertedRow>& feeder = *feederHolder;
         const auto pump = [&] {
             watch.pumpEvents();
             return !modMain::gCancel;
         };
-        // The template is read and written while the first rows are converted.
+        // The template is read and written while the first rows are converted. A Cancel pressed
+        // meanwhile stops the rows under way at once; the loop below then ends the build.
         if (count > 0)
             feeder.submitWhileRoom(0);
-        besideWindow(pumpOf(watch), [&] {
-            const std::optional<QByteArray> program = request.program(&writeError);
-            if (program && !writer.writeTemplate(*program))
-                writeError = writer.errorString();
-        });
+        besideWindow(
+            [&] {
+                if (!pump())
+                    pipeline.cancel();
+            },
+            [&] {
+                const std::optional<QByteArray> program = request.program(&writeError);
+                if (program && !writer.writeTemplate(*program))
+                    writeError = writer.errorString();
+            });
         if (!writeError.isEmpty())
             pipeline.cancel();
         watch.setMaximum(count);
@@ -334,8 +343,9 @@ BuildOutcome build(const PackageJob& job, const BuildRequest& request) {
             const PackageRow& row = request.rows.at(i);
             watch.setStatus(rowStatus(i + 1, count));
             watch.setMessage(row.name);
-            watch.pumpEvents();
-            if (modMain::gCancel) {
+            // Pressed before this row is taken: the rows under way stop where they are.
+            if (!pump()) {
+                pipeline.cancel();
                 modMain::gCancel = false;
                 outcome.cancelled = true;
                 break;
@@ -357,6 +367,13 @@ BuildOutcome build(const PackageJob& job, const BuildRequest& request) {
             }
             watch.setValue(i + 1);
         }
+        // The rows under way (after a Cancel or a failure) stop where they are, while the
+        // window answers.
+        pipeline.cancel();
+        besideWindow(pumpOf(watch), [&] {
+            feederHolder.reset();
+            pipelineHolder.reset();
+        });
     }
     if (!writeError.isEmpty())
         return fail(writeError);
@@ -381,7 +398,12 @@ BuildOutcome build(const PackageJob& job, const BuildRequest& request) {
     writer.finish();
     if (writer.failed())
         return fail(writer.errorString());
-    if (!file.setPermissions(package::fncPackagePermissions()) || !file.commit())
+    // The commit waits until the disk holds the package, tens of megabytes: the window answers
+    // meanwhile, and a Cancel pressed then comes too late to change anything.
+    const bool committed = file.setPermissions(package::fncPackagePermissions()) &&
+                           besideWindow(pumpOf(watch), [&] { return file.commit(); });
+    modMain::gCancel = false;
+    if (!committed)
         return fail(QStringLiteral("Cannot save %1: %2").arg(request.output, file.errorString()));
     outcome.status = BuildStatus::Written;
     if (outcome.cancelled || !outcome.skipped.isEmpty()) {

@@ -5,6 +5,8 @@
 //   PHOTO...
 // --photos limits the photos converted at once (default: one per core; 1 gives the one-at-a-time
 // time to compare with). The CPU time (user and system) is printed beside the wall time.
+// --cancel-after MS presses Cancel once the build has run that long, as the status window's button
+// does, and prints the wall and CPU time from that press to the build's end.
 // A slideshow and a screensaver take every photo; a greeting takes the first. An existing FILE is
 // replaced.
 #include "BatchPipeline.h"
@@ -12,6 +14,7 @@
 #include "ImageBox.h"
 #include "ListRoles.h"
 #include "ScriptedDialogService.h"
+#include "modGlobalErrorHandling.h"
 #include "modINI.h"
 #include "modScreensaver.h"
 
@@ -25,6 +28,48 @@
 #include <ctime>
 
 using namespace modScreensaver;
+
+namespace {
+
+double cpuMs() {
+    return 1000.0 * double(std::clock()) / CLOCKS_PER_SEC;
+}
+
+// Presses Cancel, between two looks at the window's events, once the build has run `after` ms.
+class CancelAfter : public PackageObserver {
+  public:
+    explicit CancelAfter(qint64 after) : mAfter(after) { mClock.start(); }
+    void pumpEvents() override {
+        if (mAfter < 0 || mPressedWall >= 0 || mClock.elapsed() < mAfter)
+            return;
+        modMain::gCancel = true;
+        mPressedWall = mClock.elapsed();
+        mPressedCpu = cpuMs();
+        mDoneAtPress = mDone;
+    }
+    void setValue(int value) override { mDone = value; }
+    // Prints what the press cost, once the build has ended.
+    void report() const {
+        if (mPressedWall < 0) {
+            std::printf("the build ended before Cancel was pressed\n");
+            return;
+        }
+        std::printf("Cancel pressed after %lld ms with %d images done: the build ended %lld ms "
+                    "later, %.0f ms of CPU\n",
+                    static_cast<long long>(mPressedWall), mDoneAtPress,
+                    static_cast<long long>(mClock.elapsed() - mPressedWall), cpuMs() - mPressedCpu);
+    }
+
+  private:
+    const qint64 mAfter;
+    QElapsedTimer mClock;
+    qint64 mPressedWall = -1;
+    double mPressedCpu = 0;
+    int mDone = 0;
+    int mDoneAtPress = 0;
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
     filesizesignal::subIgnore();
@@ -44,7 +89,10 @@ int main(int argc, char** argv) {
     const QCommandLineOption inFlight(QStringLiteral("photos"),
                                       QStringLiteral("Photos converted at once (0: per core)."),
                                       QStringLiteral("n"), QStringLiteral("0"));
-    parser.addOptions({kind, out, quality, inFlight});
+    const QCommandLineOption cancelAfter(QStringLiteral("cancel-after"),
+                                         QStringLiteral("Press Cancel after this many ms."),
+                                         QStringLiteral("ms"), QStringLiteral("-1"));
+    parser.addOptions({kind, out, quality, inFlight, cancelAfter});
     parser.addPositionalArgument(QStringLiteral("photos"), QStringLiteral("Photos to pack."));
     parser.process(app);
     const QString which = parser.value(kind);
@@ -65,7 +113,8 @@ int main(int argc, char** argv) {
         basket.appendRow(row);
     }
     ImageBox box;
-    const PackageJob job{&basket, &tasks, &box, nullptr, nullptr};
+    CancelAfter cancel(parser.value(cancelAfter).toLongLong());
+    const PackageJob job{&basket, &tasks, &box, &cancel, nullptr};
     const int jpegQuality = parser.value(quality).toInt();
     const QString output = QFileInfo(parser.value(out)).absoluteFilePath();
     // The slideshow asks for its file: the answer is the one given, replacing what is there.
@@ -99,6 +148,8 @@ int main(int argc, char** argv) {
     const double cpuSeconds = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     for (const QString& line : answers.messageTexts())
         std::fprintf(stderr, "%s\n", qPrintable(line));
+    if (parser.isSet(cancelAfter))
+        cancel.report();
     if (outcome.status != BuildStatus::Written) {
         std::fprintf(stderr, "no package was written\n");
         return 1;

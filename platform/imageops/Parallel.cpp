@@ -42,6 +42,16 @@ SideBySideWork::~SideBySideWork() {
         t_leading = false;
 }
 
+CoreShare::CoreShare() {
+    const int callers = ++gCallers;
+    const int cores = coresHere();
+    m_cores = t_leading ? cores : std::max(1, cores / std::max(callers, gSideBySide.load()));
+}
+
+CoreShare::~CoreShare() {
+    --gCallers;
+}
+
 bool coresToSpare() {
     return t_leading || coresHere() / std::max({1, gCallers.load(), gSideBySide.load()}) >= 2;
 }
@@ -63,14 +73,9 @@ void parallelBands(int count, qint64 costPerItem, const std::function<void(int, 
         for (int at = begin; at < end && !token->requested(); at += std::min(slice, end - at))
             work(at, at + std::min(slice, end - at));
     };
-    const int callers = ++gCallers;
-    struct Leave {
-        ~Leave() { --gCallers; }
-    } leave;
-    const int cores = coresHere();
-    const int share =
-        t_leading ? cores : std::max(1, cores / std::max(callers, gSideBySide.load()));
-    const int bands = int(std::clamp<qint64>(total / kMinCostPerBand, 1, std::min(share, count)));
+    const CoreShare share;
+    const int bands =
+        int(std::clamp<qint64>(total / kMinCostPerBand, 1, std::min(share.cores(), count)));
     if (bands == 1) {
         runBand(0, count);
     } else {

@@ -37,6 +37,22 @@ class SideBySideWork {
     bool m_leading;
 };
 
+// While one lives, the calling thread spreads a piece of work over threads of its own (as
+// parallelBands does): it counts among the calls under way that the cores are shared out among,
+// and cores() is its share, every core when the thread works alone or leads, else the cores
+// divided among the photos worked on side by side and the calls under way; at least one.
+class CoreShare {
+  public:
+    CoreShare();
+    ~CoreShare();
+    CoreShare(const CoreShare&) = delete;
+    CoreShare& operator=(const CoreShare&) = delete;
+    int cores() const { return m_cores; }
+
+  private:
+    int m_cores;
+};
+
 // True when the calling thread's share of the cores is more than one: it works alone, leads, or
 // works among fewer photos than there are cores (the last photos of a batch). Work that costs more
 // CPU to end sooner, such as a decode spread over threads, pays only then.

@@ -1,5 +1,6 @@
 #include "PixelMemory.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <malloc.h>
 #include <mutex>
@@ -205,7 +206,14 @@ void useSmallPages(void* start, std::size_t length) {
 // are the small ones. An older kernel without the request leaves the faults to the writes.
 void faultInForWriting(void* start, std::size_t length) {
 #ifdef MADV_POPULATE_WRITE
-    madvise(start, length, MADV_POPULATE_WRITE);
+    // A piece at a time: the request holds the process's memory map for reading while it works,
+    // and a thread that changes the map meanwhile (a thread's stack made, memory given back)
+    // waits for it, and every page fault of every thread waits behind that one. On six photos
+    // at once whole pictures at a time made the changes of the map take milliseconds each.
+    constexpr std::size_t kPiece = std::size_t(4) << 20;
+    auto* const bytes = static_cast<char*>(start);
+    for (std::size_t at = 0; at < length; at += kPiece)
+        madvise(bytes + at, std::min(kPiece, length - at), MADV_POPULATE_WRITE);
 #endif
 }
 

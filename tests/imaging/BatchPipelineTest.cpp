@@ -384,32 +384,37 @@ TEST(StartOrderTest, TheCostliestOfTheNextRowsStartsFirst) {
     EXPECT_EQ(tight.next(4, costOf, nothing), 4);
 }
 
-// The album's and the packages' feeder starts the costliest row of its window first, never a row
-// past the window, and gives every result back in row order.
+// The album's and the packages' feeder starts the costliest row of its window first, the row
+// the run waits for next, and gives every result back in row order; a row past the window waits.
 TEST(AheadFeederTest, TheCostliestRowOfTheWindowStartsFirstAndResultsComeInRowOrder) {
-    const std::vector<qint64> costs{1, 2, 1, 7, 9, 1};
     batchpipeline::Limits limits;
     limits.photos = 2;
+    // Row 40 costs the most, but lies past the window of the first 32 rows.
+    std::vector<qint64> costs(41, 1);
+    costs[3] = 7;
+    costs[40] = 9;
+    ASSERT_EQ(batchpipeline::fncStartWindow(limits), 32);
     batchpipeline::OrderedPipeline<int> pipeline(limits);
     std::mutex lock;
-    std::vector<int> submitted;
+    std::vector<std::pair<int, bool>> submitted;
     std::promise<void> release;
     const std::shared_future<void> go = release.get_future().share();
     batchpipeline::AheadFeeder<int> feeder(
-        pipeline, int(costs.size()), 4, [&](int row) { return costs[std::size_t(row)]; },
-        [&](int row) {
+        pipeline, limits, int(costs.size()), [&](int row) { return costs[std::size_t(row)]; },
+        [&](int row, bool leads) {
             std::lock_guard guard(lock);
-            submitted.push_back(row);
+            submitted.emplace_back(row, leads);
             return [row, go] {
                 go.wait(); // the workers stay taken until the first rows are seen
                 return 10 * row;
             };
-        });
+        },
+        {});
     feeder.submitWhileRoom(0);
     {
         std::lock_guard guard(lock);
-        // Row 4 lies past the window of rows 0 to 3; both workers are then taken.
-        EXPECT_EQ(submitted, (std::vector<int>{3, 0}));
+        // Row 3 costs far more than the window's middle row: it leads. Both workers are then taken.
+        EXPECT_EQ(submitted, (std::vector<std::pair<int, bool>>{{3, true}, {0, false}}));
     }
     release.set_value();
     for (int row = 0; row < int(costs.size()); ++row)

@@ -1,6 +1,8 @@
 #include "JpegCompress.h"
 
 #include "Cancellation.h"
+#include "JpegSplitCompress.h"
+#include "Parallel.h"
 
 #include <QtGlobal>
 #include <algorithm>
@@ -92,14 +94,19 @@ void finishOutput(j_compress_ptr cinfo) {
     c.out.resize(c.out.size() - qsizetype(c.destination.free_in_buffer));
 }
 
+// Creates c's encoder, writing into c's buffer, and sets it up for the picture.
+void setUp(Compress& c, const Input& input, const Settings& settings) {
+    jpeg_create_compress(&c.cinfo);
+    c.created = true;
+    c.cinfo.progress = &c.progress;
+    c.cinfo.dest = &c.destination;
+    configure(&c.cinfo, input.width, input.height, input.layout, settings);
+}
+
 // Returns with the file written, or by a jump to c.jump.
 void run(Compress& c, const Input& input, const Settings& settings) {
     jpeg_compress_struct& cinfo = c.cinfo;
-    jpeg_create_compress(&cinfo);
-    c.created = true;
-    cinfo.progress = &c.progress;
-    cinfo.dest = &c.destination;
-    configure(&cinfo, input.width, input.height, input.layout, settings);
+    setUp(c, input, settings);
     jpeg_start_compress(&cinfo, TRUE);
     JSAMPROW rows[kStripRows];
     while (cinfo.next_scanline < cinfo.image_height) {
@@ -109,6 +116,16 @@ void run(Compress& c, const Input& input, const Settings& settings) {
             rows[k] = const_cast<JSAMPROW>(input.pixels + (first + k) * input.bytesPerLine);
         jpeg_write_scanlines(&cinfo, rows, count);
     }
+    jpeg_finish_compress(&cinfo);
+    c.finished = true;
+}
+
+// Returns with the file written from the blocks the bands' workers make, or by a jump to c.jump.
+void runSplit(Compress& c, const Input& input, const Settings& settings, BlockBands& bands) {
+    jpeg_compress_struct& cinfo = c.cinfo;
+    setUp(c, input, settings);
+    jpeg_write_coefficients(&cinfo, bands.install(&cinfo));
+    bands.start(&cinfo);
     jpeg_finish_compress(&cinfo);
     c.finished = true;
 }
@@ -143,7 +160,10 @@ void configure(jpeg_compress_struct* cinfo, int width, int height, Layout layout
     }
 }
 
-QByteArray compress(const Input& input, const Settings& settings, QString* error) {
+namespace {
+
+// The file, made from the blocks of `bands` when given; see compress.
+QByteArray encode(const Input& input, const Settings& settings, BlockBands* bands, QString* error) {
     if (!input.pixels || input.width <= 0 || input.height <= 0) {
         *error = QStringLiteral("No pixels to encode");
         return {};
@@ -166,8 +186,14 @@ QByteArray compress(const Input& input, const Settings& settings, QString* error
     c->destination.init_destination = startOutput;
     c->destination.empty_output_buffer = growOutput;
     c->destination.term_destination = finishOutput;
-    if (setjmp(c->jump) == 0)
-        run(*c, input, settings);
+    if (setjmp(c->jump) == 0) {
+        if (bands)
+            runSplit(*c, input, settings, *bands);
+        else
+            run(*c, input, settings);
+    }
+    if (bands)
+        bands->stop();
     if (c->created)
         jpeg_destroy_compress(&c->cinfo);
     if (c->cancelled)
@@ -177,6 +203,33 @@ QByteArray compress(const Input& input, const Settings& settings, QString* error
         return {};
     }
     return std::move(c->out);
+}
+
+// Bands of `workers` threads for the picture; null when there is no memory for them.
+std::unique_ptr<BlockBands> bandsOf(const Input& input, const Settings& settings, int workers) {
+    try {
+        return std::make_unique<BlockBands>(input, settings, workers);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+QByteArray compress(const Input& input, const Settings& settings, QString* error) {
+    // A large picture's rows are shared out among the cores this work may take now.
+    const imageops::detail::CoreShare share;
+    std::unique_ptr<BlockBands> bands;
+    if (share.cores() >= 2 && qint64(input.width) * input.height >= kSplitFromPixels)
+        bands = bandsOf(input, settings, share.cores() - 1);
+    return encode(input, settings, bands.get(), error);
+}
+
+QByteArray compressSplit(const Input& input, const Settings& settings, int workers,
+                         QString* error) {
+    const std::unique_ptr<BlockBands> bands =
+        workers > 0 ? bandsOf(input, settings, workers) : nullptr;
+    return encode(input, settings, bands.get(), error);
 }
 
 } // namespace jpegcompress

@@ -31,7 +31,9 @@ struct Settings {
     bool progressive = false;
 };
 
-// The file; empty with the encoder's words in *error when it fails.
+// The file; empty with the encoder's words in *error when it fails. A large picture's rows are
+// shared out among the cores the calling thread may take now (JpegSplitCompress.h), for the same
+// file.
 QByteArray compress(const Input& input, const Settings& settings, QString* error);
 
 // Sets a created encoder up for a picture of width x height in `layout` as compress does, so

@@ -2,6 +2,7 @@
 // works long at a stretch nor waits for the disk to take a photo's file, so the progress window
 // repaints and its Cancel is taken at once, and a Cancel pressed in the middle stops the batch with
 // the photos not reached left unwritten.
+#include "../CancelTiming.h"
 #include "../EventLoopGaps.h"
 #include "BatchPipeline.h"
 #include "EditViewFixture.h"
@@ -24,21 +25,6 @@
 namespace {
 
 constexpr int kPhotos = 14;
-// The CPU time, of all the program's threads, from a Cancel to the batch's end: the photos under
-// way stopping and giving their memory back, which the sanitizers' allocator makes costlier.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 kLongestCancelMs = 2500;
-#else
-constexpr qint64 kLongestCancelMs = 1000;
-#endif
-
-// The CPU time the whole process has spent, in ms: all its threads, whatever waits for a core.
-qint64 processCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 // The bytes the calling thread has handed to the system to write, in all.
 qint64 threadBytesWritten() {
     QFile io(QStringLiteral("/proc/thread-self/io"));
@@ -63,26 +49,6 @@ QStringList filesWithTimes(const QString& folder, const QStringList& names = {})
 
 // The photos the batch has put in place; a file the disk is still taking has a name of its own.
 const QStringList kPhotoFiles{QStringLiteral("*.jpg")};
-
-// Calls onHide when the widget it filters is hidden.
-class HideWatch : public QObject {
-  public:
-    std::function<void()> onHide;
-
-  protected:
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-        if (event->type() == QEvent::Hide && onHide)
-            onHide();
-        return false;
-    }
-};
-
-frmStatus* shownStatusWindow() {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* status = qobject_cast<frmStatus*>(widget); status && status->isVisible())
-            return status;
-    return nullptr;
-}
 
 class BatchAnsweringTest : public EditViewTest {
   protected:

@@ -2,10 +2,12 @@
 // decoders, the pixel operations and the JPEG encoder: each throws Cancelled and frees what it
 // held (the sanitizers' leak check sees to that), where the same work without a token is done.
 // The JPEG encoder, which looks at the token as it goes, writes the file the TurboJPEG call
-// writes for the same pixels and settings.
+// writes for the same pixels and settings, on one thread or with its rows shared out among
+// several.
 #include "Cancellation.h"
 #include "ImageBox.h"
 #include "JpegCodec.h"
+#include "JpegSplitCompress.h"
 #include "PngDirect.h"
 #include "TestSupport.h"
 #include "TiffCodec.h"
@@ -41,6 +43,12 @@ QByteArray turboJpeg(const QImage& image, const jpegcodec::EncodeOptions& option
     tjFree(out);
     tjDestroy(handle);
     return bytes;
+}
+
+jpegcompress::Input inputOf(const QImage& image) {
+    const bool grey = image.format() == QImage::Format_Grayscale8;
+    return {image.constBits(), std::size_t(image.bytesPerLine()), image.width(), image.height(),
+            grey ? jpegcompress::Layout::Grey8 : jpegcompress::Layout::Rgb32};
 }
 
 struct Road {
@@ -85,6 +93,10 @@ TEST(CancelledWorkTest, EveryRoadOfAPhotoStopsWhenItsWorkIsCancelled) {
          [&] {
              return !jpegcodec::encode(photo, {90, true, false}, &error).isEmpty();
          }},
+        {"JPEG encode over several threads",
+         [&] {
+             return !jpegcompress::compressSplit(inputOf(photo), {90, false}, 2, &error).isEmpty();
+         }},
         {"file write", boxWith([&](ImageBox& box) {
              return box.WriteEncodedFile(
                  dir.filePath(QStringLiteral("written%1.jpg").arg(++writes)), jpeg);
@@ -116,4 +128,39 @@ TEST(CancelledWorkTest, TheEncoderWritesWhatTheTurboJpegCallWrites) {
                 ASSERT_FALSE(ours.isEmpty()) << error.toStdString();
                 EXPECT_TRUE(ours == turboJpeg(photo, {quality, progressive, grey}));
             }
+}
+
+// A large picture's encode shares its rows out among threads that make the blocks, and one that
+// writes them: the file is the one a single thread writes, byte for byte, whatever the number of
+// threads, with bands that fill the writer's ring over and over (the tall one), a last row of
+// blocks cut by the picture's edge, and a picture of a single row of blocks.
+TEST(CancelledWorkTest, AnEncodeSharedOutAmongThreadsWritesWhatOneThreadWrites) {
+    struct Case {
+        QSize size;
+        int quality;
+        bool progressive;
+        bool grey;
+        int workers;
+    };
+    const std::vector<Case> cases{
+        {{2000, 1600}, 75, false, false, 1}, {{2000, 1600}, 75, false, false, 3},
+        {{2000, 1600}, 96, true, false, 2},  {{1001, 1203}, 85, false, true, 2},
+        {{333, 251}, 75, true, true, 3},     {{97, 13}, 96, false, false, 2},
+        {{5000, 7}, 75, false, false, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << " x " << c.size.height() << " quality "
+                                        << c.quality << " progressive " << c.progressive << " grey "
+                                        << c.grey << " workers " << c.workers);
+        QImage photo = testsupport::makePhoto(c.size.width(), c.size.height(), 11);
+        photo = photo.convertToFormat(c.grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+        QString error;
+        const QByteArray single =
+            jpegcompress::compressSplit(inputOf(photo), {c.quality, c.progressive}, 0, &error);
+        ASSERT_FALSE(single.isEmpty()) << error.toStdString();
+        const QByteArray shared = jpegcompress::compressSplit(
+            inputOf(photo), {c.quality, c.progressive}, c.workers, &error);
+        ASSERT_FALSE(shared.isEmpty()) << error.toStdString();
+        EXPECT_TRUE(shared == single) << shared.size() << " bytes against " << single.size();
+    }
 }
