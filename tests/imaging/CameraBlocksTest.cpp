@@ -4,6 +4,7 @@
 #include "CameraPhotoFixture.h"
 #include "JpegSegments.h"
 #include "TestSupport.h"
+#include "modMetadata.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -154,7 +155,8 @@ TEST_F(CameraBlocksTest, OddCameraBlocksKeepWhatAReaderSawOrNameIt) {
     EXPECT_EQ(exiftool({QStringLiteral("-s3"), QStringLiteral("-CIFF:ImageWidth"), heapOutput}),
               QStringLiteral("640"));
     const QString subImages = saved.at(photos.back()).reason;
-    EXPECT_TRUE(subImages.contains(QLatin1String("SubIFDs"))) << subImages.toStdString();
+    EXPECT_TRUE(subImages.contains(modMetadata::fncExifDisplayName(QStringLiteral("SubIFDs"))))
+        << subImages.toStdString();
     EXPECT_FALSE(subImages.contains(QLatin1String("Exif."))) << subImages.toStdString();
     for (const QString& photo : photos.mid(0, 2)) {
         const QString output = saved.at(photo).output;
