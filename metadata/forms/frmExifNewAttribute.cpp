@@ -5,10 +5,13 @@
 #include "modMetadata.h"
 #include "ucDateTimePicker.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 frmExifNewAttribute::frmExifNewAttribute(const MetadataList& exifList, QWidget* owner)
     : QDialog(owner) {
@@ -23,11 +26,31 @@ frmExifNewAttribute::frmExifNewAttribute(const MetadataList& exifList, QWidget* 
     subSetupNewAttribute(exifList);
     connect(cmbAttribute, &QComboBox::currentIndexChanged, this,
             &frmExifNewAttribute::cmbAttribute_Click);
+    cmbAttribute->view()->installEventFilter(this);
+    connect(cmbAttribute, &QComboBox::activated, this, [this] {
+        if (!mChoosingInList)
+            return;
+        if (mDateMode)
+            metadatadialogs::subFocusDate(*this);
+        else if (txtValue->isEnabled())
+            txtValue->setFocus(Qt::OtherFocusReason);
+    });
     connect(txtValue, &QPlainTextEdit::textChanged, this, &frmExifNewAttribute::txtValue_Change);
     connect(ucDateTime, &ucDateTimePicker::DateChanged, this,
             [this] { mTimePart = QTime::currentTime(); });
     connect(cmdOK, &QPushButton::clicked, this, &frmExifNewAttribute::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmExifNewAttribute::cmdCancel_Click);
+}
+
+bool frmExifNewAttribute::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == cmbAttribute->view()) {
+        if (event->type() == QEvent::Show)
+            mChoosingInList = true;
+        // The choice is announced after the list has closed, in the same turn.
+        else if (event->type() == QEvent::Hide)
+            QTimer::singleShot(0, this, [this] { mChoosingInList = false; });
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmExifNewAttribute::subSetupNewAttribute(const MetadataList& exifList) {

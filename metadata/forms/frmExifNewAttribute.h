@@ -29,6 +29,9 @@ class frmExifNewAttribute : public QDialog, public metadatadialogs::ValueControl
     QLabel* lblAttribute = nullptr;
     QComboBox* cmbAttribute = nullptr;
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void subSetupNewAttribute(const MetadataList& exifList);
     void subShowDateMode(bool date);
@@ -38,4 +41,8 @@ class frmExifNewAttribute : public QDialog, public metadatadialogs::ValueControl
     bool mDateMode = false;
     // The time of day at which the day was last picked.
     QTime mTimePart;
+    // The attribute list's drop-down is open, or closed this turn of the event loop: a choice made
+    // in it hands the keyboard to the value, so the words typed next land there rather than
+    // searching the list; arrows on the closed list keep the keyboard where it is.
+    bool mChoosingInList = false;
 };

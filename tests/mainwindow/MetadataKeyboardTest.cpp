@@ -4,11 +4,14 @@
 #include "MetadataDialogParts.h"
 #include "MetadataPanelFixture.h"
 #include "frmExifEditAttribute.h"
+#include "frmExifNewAttribute.h"
 #include "frmIPTCCategory.h"
 #include "frmIPTCKeywords.h"
 #include "ucDateTimePicker.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QWindow>
@@ -142,5 +145,46 @@ TEST_F(MetadataPanelTest, DigitsTypedIntoTheDateWindowLandInTheDate) {
     w->lvIPTC->setCurrentIndex(w->lvIPTC->model()->index(iptcRow("Date Created"), 0));
     press(w, Qt::Key_Return);
     EXPECT_EQ(exif(file, "Iptc.Application2.DateCreated"), "2023-12-24");
+    EXPECT_TRUE(reports.isEmpty()) << reports.join(", ").toStdString();
+}
+
+// An attribute picked from the add window's list with the mouse hands the keyboard to its value:
+// the words typed next are the value, not a search through the list; arrows on the closed list
+// still walk it.
+TEST_F(MetadataPanelTest, WordsTypedAfterPickingAnAttributeWithTheMouseAreItsValue) {
+    ASSERT_TRUE(metadatatest::copyCameraJpeg(path("camera.jpg")));
+    const QString file = path("camera.jpg");
+    startWithPhotos();
+    showFile("camera.jpg");
+    ASSERT_EQ(exifRow("Artist"), -1);
+
+    QString focused;
+    bool arrowsKeptTheList = false;
+    shell::subWhenModal<frmExifNewAttribute>([&](frmExifNewAttribute* d) {
+        QComboBox* list = d->cmbAttribute;
+        if (!QTest::qWaitForWindowActive(d))
+            return d->cmdCancel->click();
+        list->setFocus();
+        press(d, Qt::Key_Down);
+        arrowsKeptTheList = QApplication::focusWidget() == list && list->currentIndex() == 0;
+        list->showPopup();
+        QAbstractItemView* view = list->view();
+        const QModelIndex artist = list->model()->index(list->findText("Artist"), 0);
+        if (!QTest::qWaitForWindowExposed(view->window()) || !artist.isValid())
+            return d->cmdCancel->click();
+        view->scrollTo(artist);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(artist).center());
+        QTest::qWait(0);
+        focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                              : QStringLiteral("nothing");
+        typeInto(d, "Jane Doe");
+        QTest::mouseClick(d->cmdOK, Qt::LeftButton);
+        if (d->isVisible())
+            d->cmdCancel->click();
+    });
+    click(w->cmdEXIFBar[1]);
+    EXPECT_TRUE(arrowsKeptTheList);
+    EXPECT_EQ(focused, QStringLiteral("txtValue"));
+    EXPECT_EQ(exif(file, "Exif.Image.Artist"), "Jane Doe");
     EXPECT_TRUE(reports.isEmpty()) << reports.join(", ").toStdString();
 }
