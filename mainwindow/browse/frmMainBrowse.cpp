@@ -7,6 +7,7 @@
 #include "FirstRowPreview.h"
 #include "FolderRows.h"
 #include "FolderTree.h"
+#include "KeyMovedRow.h"
 #include "ListRoles.h"
 #include "MainWindowWidgets.h"
 #include "frmMain.h"
@@ -347,13 +348,10 @@ void frmMainBrowse::lvFolder_KeyPress(int character) {
         w.lvFolder->selectAll();
 }
 
-void frmMainBrowse::lvFolder_KeyUp(int key) {
-    if (key != Qt::Key_Left && key != Qt::Key_Up && key != Qt::Key_Right && key != Qt::Key_Down)
-        return;
-    const QModelIndex current = w.lvFolder->currentIndex();
+void frmMainBrowse::subShowKeyedRow(QStandardItemModel& list, const QModelIndex& current) {
     if (w.mSkipPreview || !current.isValid())
         return;
-    subShowClickedRow(w.lvFolderModel, current.row());
+    subShowClickedRow(list, current.row());
     w.subResize();
 }
 
@@ -420,6 +418,13 @@ void frmMainBrowse::subConnect() {
         list->setDefaultDropAction(Qt::CopyAction);
         list->setSelectionBehavior(QAbstractItemView::SelectRows);
     }
+    // Every key that takes a list to another row shows that row's photo, as a click does.
+    new KeyMovedRow(w.lvFolder, this, [this](const QModelIndex& current) {
+        subShowKeyedRow(w.lvFolderModel, current);
+    });
+    new KeyMovedRow(w.lvPages, this, [this](const QModelIndex& current) {
+        subShowKeyedRow(w.lvPagesModel, current);
+    });
     w.lvFolder->setItemDelegate(new FolderRowPictures(w.lvFolder));
     w.lvFolder->setDragEnabled(true);
     w.lvFolder->setDragDropMode(QAbstractItemView::DragOnly);
@@ -512,14 +517,10 @@ bool frmMainBrowse::eventFilter(QObject* watched, QEvent* event) {
         }
         break;
     }
-    case QEvent::KeyRelease: {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (folder)
-            lvFolder_KeyUp(key);
-        else
-            lvPages_KeyUp(key);
+    case QEvent::KeyRelease:
+        if (pages)
+            lvPages_KeyUp(static_cast<QKeyEvent*>(event)->key());
         break;
-    }
     case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (folder && watched == w.lvFolder->viewport())

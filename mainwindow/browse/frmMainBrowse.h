@@ -46,7 +46,8 @@ class frmMainBrowse : public QObject {
     void lvFolder_DblClick();
     void lvFolder_ItemClick();
     void lvFolder_KeyPress(int character);
-    void lvFolder_KeyUp(int key);
+    // A key took the folder view or the basket to another row: it is shown, as a click shows it.
+    void subShowKeyedRow(QStandardItemModel& list, const QModelIndex& current);
     void lvFolder_MouseUp(Qt::MouseButton button, const QPoint& pos);
     void mnuContextFolder_Click();
     bool fncListing() const { return mListing; }
