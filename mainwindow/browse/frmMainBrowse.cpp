@@ -114,6 +114,12 @@ frmMainBrowse::frmMainBrowse(frmMain& window)
     };
     subConnect();
     subFollowFolder();
+    // A basket row whose file went is marked and counted in the status bar; back, it is read
+    // again.
+    mBasketFollower = new BasketFollower(w.lvPagesModel, this);
+    mBasketFollower->fileBack = [this](const QString& path) { mBasket.fncRefreshFile(path); };
+    connect(mBasketFollower, &BasketFollower::goneRowsChanged, this,
+            &frmMainBrowse::subSetQueuePanel);
 }
 
 frmMainBrowse::~frmMainBrowse() = default;
@@ -127,9 +133,11 @@ QList<int> frmMainBrowse::fncSelectedRows(QTreeView* list) const {
 }
 
 void frmMainBrowse::subSetQueuePanel() {
-    w.sbPanel(QStringLiteral("queue"))
-        ->setText(QString::number(w.lvPagesModel.rowCount()) +
-                  QStringLiteral(" file(s) in basket"));
+    QString text =
+        QString::number(w.lvPagesModel.rowCount()) + QStringLiteral(" file(s) in basket");
+    if (const int gone = mBasketFollower ? mBasketFollower->fncGoneRows() : 0; gone > 0)
+        text += QStringLiteral(", %1 no longer there").arg(gone);
+    w.sbPanel(QStringLiteral("queue"))->setText(text);
 }
 
 bool frmMainBrowse::fncListingDue() const {

@@ -7,6 +7,7 @@
 // drives lives in widget-free files beside it (FolderListing, FolderRows, ImageBasket,
 // PreviewLoader, modListViewDrapDrop).
 #include "BasketChanges.h"
+#include "BasketFollower.h"
 #include "FolderFollower.h"
 #include "FolderListing.h"
 #include "ImageBasket.h"
@@ -241,6 +242,8 @@ class frmMainBrowse : public QObject {
     modListViewDrapDrop::SortState mBasketSort;
     // Follows the shown folder's changes on disk into the folder view.
     FolderFollower* mFollower = nullptr;
+    // Marks the basket rows whose files are gone from the disk.
+    BasketFollower* mBasketFollower = nullptr;
     // The row at the top of the scrolled folder view while followed changes go in.
     QPersistentModelIndex mFollowedTop;
     QPointer<QWidget> mDropPlace; // the landing line of rows dragged inside the basket

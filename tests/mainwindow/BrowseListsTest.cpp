@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDragMoveEvent>
 #include <QElapsedTimer>
 #include <QFile>
@@ -322,6 +323,62 @@ TEST_F(BrowseWindowTest, ABasketLineIsReadFieldByFieldAndAnUnnameableFileIsToldA
 // and a truncated one among them) is usable as soon as its rows show: the basket's commands and
 // the folder view's add arrow are enabled at once, a row can be removed while the files are
 // checked, the window answers meanwhile, and the count follows the rows that leave.
+// Basket rows whose files are removed or moved away on disk say so without a click: the row greys,
+// its picture fades, its size reads "no longer there" and the status bar counts it, also when the
+// whole folder goes. The rows stay, and are as they were once the files are back.
+TEST_F(BrowseWindowTest, BasketRowsWhoseFilesWentSaySoAndRecoverWhenTheyAreBack) {
+    QTemporaryDir other;
+    const QString trip = other.filePath(QStringLiteral("trip"));
+    ASSERT_TRUE(QDir().mkpath(trip));
+    ASSERT_TRUE(QFile::copy(photos.path("beach.jpg"), trip + QStringLiteral("/pier.jpg")));
+    startAndList(trip);
+    selectFolderRows({"pier.jpg"});
+    w->cmdAddToQueue->click();
+    list(photos.dir.path());
+    selectFolderRows({"beach.jpg", "dunes.png"});
+    w->cmdAddToQueue->click();
+    ASSERT_EQ(column(w->lvPagesModel, BasketItem::FileName),
+              (QStringList{"pier", "beach", "dunes"}));
+    const QStringList sizes = column(w->lvPagesModel, BasketItem::Size);
+    const QImage dunesThumb = w->lvPagesModel.item(2)->data(Qt::DecorationRole).value<QImage>();
+    const auto settles = [&](const QString& queue) {
+        return QTest::qWaitFor([&] { return panel("queue") == queue; }, testsupport::kWorkerWaitMs);
+    };
+
+    // A photo moved away from the folder shown, and a folder that is not shown removed whole.
+    const QString dunesAside = other.filePath(QStringLiteral("dunes.png"));
+    ASSERT_TRUE(QFile::rename(photos.path("dunes.png"), dunesAside));
+    ASSERT_TRUE(settles("3 file(s) in basket, 1 no longer there"));
+    ASSERT_TRUE(QDir(trip).removeRecursively());
+    ASSERT_TRUE(settles("3 file(s) in basket, 2 no longer there"));
+    EXPECT_EQ(column(w->lvPagesModel, BasketItem::Size),
+              (QStringList{"no longer there", sizes[1], "no longer there"}));
+    const QStandardItem* dunes = w->lvPagesModel.item(2);
+    EXPECT_EQ(dunes->data(Qt::ToolTipRole).toString(),
+              "This photo is no longer there: " + photos.path("dunes.png"));
+    EXPECT_NE(dunes->data(Qt::DecorationRole).value<QImage>(), dunesThumb);
+    EXPECT_TRUE(w->lvPagesModel.item(0, BasketItem::Path)->data(Qt::ForegroundRole).isValid());
+    EXPECT_FALSE(w->lvPagesModel.item(1, BasketItem::Path)->data(Qt::ForegroundRole).isValid());
+    // The user takes one of them out.
+    w->lvPages->selectionModel()->select(w->lvPagesModel.index(0, 0),
+                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTest::mouseClick(w->cmdPagesDelete, Qt::LeftButton);
+    EXPECT_EQ(panel("queue"), "2 file(s) in basket, 1 no longer there");
+
+    // Both come back: the row left is as it was, and nothing was asked or dropped meanwhile.
+    ASSERT_TRUE(QFile::rename(dunesAside, photos.path("dunes.png")));
+    ASSERT_TRUE(QDir().mkpath(trip));
+    ASSERT_TRUE(QFile::copy(photos.path("beach.jpg"), trip + QStringLiteral("/pier.jpg")));
+    ASSERT_TRUE(settles("2 file(s) in basket"));
+    EXPECT_EQ(column(w->lvPagesModel, BasketItem::Size), sizes.mid(1));
+    EXPECT_EQ(w->lvPagesModel.item(1)->data(Qt::DecorationRole).value<QImage>(), dunesThumb);
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_FALSE(w->lvPagesModel.item(row)->data(Qt::ToolTipRole).isValid()) << row;
+        EXPECT_FALSE(w->lvPagesModel.item(row)->data(Qt::ForegroundRole).isValid()) << row;
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messageTexts().join("; ").toStdString();
+}
+
 TEST_F(BrowseWindowTest, ABigBasketFileIsUsableAsSoonAsItsRowsShow) {
     startAndList(photos.dir.path());
     constexpr int kRows = 2000;
