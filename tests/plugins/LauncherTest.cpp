@@ -141,6 +141,17 @@ class Launcher : public ::testing::Test {
         return names;
     }
     QStringList cacheEntries() const { return treeOf(cache.path()); }
+    // Starts from now on run as `user`, to whom the test's folder is handed. Needs root.
+    void startAs(uid_t user) {
+        const QString id = QString::number(user);
+        QProcess hand;
+        hand.start(QStringLiteral("chown"),
+                   {QStringLiteral("-R"), id + QLatin1Char(':') + id, dir.path()});
+        ASSERT_TRUE(hand.waitForFinished(10000));
+        ASSERT_EQ(hand.exitCode(), 0);
+        wrapper = {QStringLiteral("setpriv"), QStringLiteral("--reuid=") + id,
+                   QStringLiteral("--regid=") + id, QStringLiteral("--clear-groups")};
+    }
     QString packagesFolder() const { return cache.filePath(QStringLiteral("quillomar-packages")); }
 
     QTemporaryDir dir;
@@ -458,14 +469,8 @@ TEST_F(Launcher, AnUnusableCacheFolderIsRefusedForTheFallbackAndNothingIsWritten
     ASSERT_TRUE(QDir().mkpath(home));
     ASSERT_TRUE(QDir().mkpath(temporary));
     ASSERT_EQ(::chmod(QFile::encodeName(temporary), 0700), 0);
-    QProcess hand;
     const QString user = QString::number(kUser);
-    hand.start(QStringLiteral("chown"),
-               {QStringLiteral("-R"), user + QLatin1Char(':') + user, dir.path()});
-    ASSERT_TRUE(hand.waitForFinished(10000));
-    ASSERT_EQ(hand.exitCode(), 0);
-    wrapper = {QStringLiteral("setpriv"), QStringLiteral("--reuid=") + user,
-               QStringLiteral("--regid=") + user, QStringLiteral("--clear-groups")};
+    ASSERT_NO_FATAL_FAILURE(startAs(kUser));
 
     const QByteArray refused = QFile::encodeName(home + QStringLiteral("/quillomar-packages"));
     const auto folder = [&](uid_t owner, mode_t mode) {
@@ -521,11 +526,7 @@ TEST_F(Launcher, TheFallbackFollowsOnlyALinkTheUserOrRootMade) {
     ASSERT_TRUE(QDir().mkpath(leftover));
     file(QStringLiteral("home/Documents/.unpacking-1-0000abcd/half"), "half a member");
     const QString plain = file(QStringLiteral("not-a-folder"), "notes");
-    QProcess hand;
-    hand.start(QStringLiteral("chown"),
-               {QStringLiteral("-R"), user + QLatin1Char(':') + user, dir.path()});
-    ASSERT_TRUE(hand.waitForFinished(10000));
-    ASSERT_EQ(hand.exitCode(), 0);
+    ASSERT_NO_FATAL_FAILURE(startAs(kUser));
     ASSERT_EQ(::chmod(QFile::encodeName(documents), 0700), 0);
     const QString shared = dir.filePath(QStringLiteral("shared"));
     ASSERT_TRUE(QDir().mkpath(shared));
@@ -533,8 +534,6 @@ TEST_F(Launcher, TheFallbackFollowsOnlyALinkTheUserOrRootMade) {
     ASSERT_EQ(::chmod(QFile::encodeName(shared), 01777), 0);
     const QString fallback = shared + QStringLiteral("/quillomar-packages-") + user;
     ASSERT_TRUE(QFile::link(documents, fallback));
-    wrapper = {QStringLiteral("setpriv"), QStringLiteral("--reuid=") + user,
-               QStringLiteral("--regid=") + user, QStringLiteral("--clear-groups")};
     const QString unusable = QStringLiteral("/proc/self");
 
     const struct {
@@ -766,11 +765,7 @@ TEST_F(Launcher, AStartRefusingItsFallbackAfterTheLockSaysWhyItRefusedIt) {
     const QString elsewhere = dir.filePath(QStringLiteral("home/Documents"));
     ASSERT_TRUE(QDir().mkpath(locked));
     ASSERT_TRUE(QDir().mkpath(elsewhere));
-    QProcess hand;
-    hand.start(QStringLiteral("chown"),
-               {QStringLiteral("-R"), user + QLatin1Char(':') + user, dir.path()});
-    ASSERT_TRUE(hand.waitForFinished(10000));
-    ASSERT_EQ(hand.exitCode(), 0);
+    ASSERT_NO_FATAL_FAILURE(startAs(kUser));
     ASSERT_EQ(::chmod(QFile::encodeName(locked), 0700), 0);
     const auto sharedFolder = [&](const QString& name, mode_t mode) {
         const QString folder = dir.filePath(name);
@@ -787,8 +782,6 @@ TEST_F(Launcher, AStartRefusingItsFallbackAfterTheLockSaysWhyItRefusedIt) {
     ASSERT_TRUE(QFile::link(elsewhere, linked + fallbackName));
     ASSERT_EQ(::lchown(QFile::encodeName(linked + fallbackName), kOther, kOther), 0);
     const QString open = sharedFolder(QStringLiteral("open"), 0777);
-    wrapper = {QStringLiteral("setpriv"), QStringLiteral("--reuid=") + user,
-               QStringLiteral("--regid=") + user, QStringLiteral("--clear-groups")};
 
     const int held = ::open(QFile::encodeName(locked), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(held, 0);
