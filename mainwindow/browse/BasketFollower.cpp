@@ -6,6 +6,7 @@
 
 #include <QBrush>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QMutex>
 #include <QPainter>
@@ -197,15 +198,21 @@ void BasketFollower::subCheckChanged() {
         return;
     ++mChecking;
     backgroundpool::subStart([mail = mMail, byFolder = std::move(byFolder)] {
-        QSet<QString> gone, present;
+        QSet<QString> gone;
+        QHash<QString, qint64> present; // with their sizes
         QStringList goneFolders;
         for (const auto& [folder, files] : byFolder) {
             // A folder that is gone takes its files with it, however many there were.
             const bool folderThere = QFileInfo(folder).isDir();
             if (!folderThere)
                 goneFolders << folder;
-            for (const QString& file : files)
-                (folderThere && QFileInfo::exists(file) ? present : gone).insert(file);
+            for (const QString& file : files) {
+                const QFileInfo info(file);
+                if (folderThere && info.exists())
+                    present.insert(file, info.size());
+                else
+                    gone.insert(file);
+            }
         }
         mail->post([mail, gone = std::move(gone), present = std::move(present),
                     goneFolders = std::move(goneFolders)] {
@@ -214,7 +221,7 @@ void BasketFollower::subCheckChanged() {
     });
 }
 
-void BasketFollower::subTakeCheck(const QSet<QString>& gone, const QSet<QString>& present,
+void BasketFollower::subTakeCheck(const QSet<QString>& gone, const QHash<QString, qint64>& present,
                                   const QStringList& goneFolders) {
     --mChecking;
     // The watch of a folder that is gone is dropped, whatever the system said: one made again
@@ -240,7 +247,10 @@ void BasketFollower::subTakeCheck(const QSet<QString>& gone, const QSet<QString>
             subMark(r, true);
         } else if (marked && present.contains(tag)) {
             subMark(r, false);
-            back << tag;
+            // The same file put back shows what it showed; another one under its name is read.
+            if (mRows.item(r, BasketItem::Size)->data(kSortKeyRole).toLongLong() !=
+                present.value(tag))
+                back << tag;
         }
     }
     if (fileBack) {

@@ -14,6 +14,7 @@
 // A marked row keeps its thumbnail faded, shows "no longer there" for its size, greys its texts
 // and names the missing file in its tooltip; unmarking puts back what it showed.
 #include <QFileSystemWatcher>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QStandardItemModel>
@@ -40,7 +41,8 @@ class BasketFollower : public QObject {
     int fncGoneRows() const { return mGoneRows; }
     // True while a change is being taken in or waits to be.
     bool fncBusy() const { return mQuiet.isActive() || mChecking > 0; }
-    // A marked row's file is back: the caller reads it again (its picture may have changed).
+    // A marked row's file is back, another than before (its size differs): the caller reads it
+    // again. The same file back shows what its row showed.
     std::function<void(const QString& path)> fileBack;
 
     static bool fncIsGone(const QStandardItemModel& rows, int row);
@@ -57,7 +59,7 @@ class BasketFollower : public QObject {
     void subWatchFolder(const QString& folder);
     void subLookForMissing();
     void subCheckChanged();
-    void subTakeCheck(const QSet<QString>& gone, const QSet<QString>& present,
+    void subTakeCheck(const QSet<QString>& gone, const QHash<QString, qint64>& present,
                       const QStringList& goneFolders);
     void subMark(int row, bool gone);
 
