@@ -31,6 +31,12 @@ FolderTree::FolderTree(QWidget* parent)
         if (currentIndex().isValid())
             subShowCurrent();
     });
+    // The chosen folder removed leaves the tree on another row without choosing it; when a
+    // folder of that name is back, the tree shows it chosen again.
+    connect(mModel, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (!mPath.isEmpty() && mModel->filePath(currentIndex()) != mPath)
+            QMetaObject::invokeMethod(this, &FolderTree::subKeepChosenFolder, Qt::QueuedConnection);
+    });
     // Only the user (mouse or keys) and setPath choose a folder. The model re-reads busy folders
     // in the background, and the view then may move its current row by itself; that is not a
     // choice, and the row goes back to the chosen folder.

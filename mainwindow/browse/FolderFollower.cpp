@@ -5,6 +5,7 @@
 #include "ListRoles.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <iterator>
+#include <sys/stat.h>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -29,6 +31,16 @@ constexpr int kLookAgainMs = 1000;
 constexpr int kComeBackMs = 1000;
 // Rows put in at one turn of the event loop: the window paints and answers between turns.
 constexpr std::size_t kRowsPerTurn = 24;
+
+// Which folder a path names now: another one made under its name, or the folder moved away and
+// another put in its place, is told apart from the one watched. Empty when there is none.
+std::pair<quint64, quint64> folderIdentity(const QString& folder) {
+    struct stat status {};
+    if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &status) != 0 ||
+        !S_ISDIR(status.st_mode))
+        return {0, 0};
+    return {quint64(status.st_dev), quint64(status.st_ino)};
+}
 
 } // namespace
 
@@ -62,7 +74,12 @@ FolderFollower::FolderFollower(QStandardItemModel& rows, const modListViewDrapDr
     mLongest.setSingleShot(true);
     connect(&mQuiet, &QTimer::timeout, this, &FolderFollower::subTakeChanges);
     connect(&mLongest, &QTimer::timeout, this, &FolderFollower::subTakeChanges);
-    connect(&mWatcher, &QFileSystemWatcher::directoryChanged, this, &FolderFollower::subNoteChange);
+    connect(&mWatcher, &QFileSystemWatcher::directoryChanged, this, [this](const QString& path) {
+        // The parent tells of the folder's own name: removed, moved away or made again there.
+        // A watch on the folder alone follows a folder moved away wherever it goes.
+        if (path != mParent || folderIdentity(mFolder) != mWatched)
+            subNoteChange();
+    });
     mComeBack.setInterval(kComeBackMs);
     connect(&mComeBack, &QTimer::timeout, this, [this] {
         if (!QFileInfo(mFolder).isDir())
@@ -99,10 +116,19 @@ bool FolderFollower::fncFollow(const QString& folder) {
     mComeBack.stop();
     mProblem = false;
     mFolder = folder;
+    mParent.clear();
+    mWatched = {0, 0};
     if (folder.isEmpty())
         return true;
-    if (mWatcher.addPath(folder))
+    const QFileInfo info(folder);
+    if (!info.isRoot()) {
+        mParent = info.absolutePath();
+        mWatcher.addPath(mParent);
+    }
+    if (mWatcher.addPath(folder)) {
+        mWatched = folderIdentity(folder);
         return true;
+    }
     if (!QFileInfo::exists(folder)) {
         mProblem = true;
         mComeBack.start();
@@ -138,9 +164,16 @@ void FolderFollower::subTakeChanges() {
 
 void FolderFollower::subStartScan() {
     mScanning = true;
-    // The folder was deleted and made again, or the watch was dropped with it: watched anew.
-    if (!mWatcher.directories().contains(mFolder))
-        mWatcher.addPath(mFolder);
+    // The folder was removed, moved away or made again: the watch of the one before goes (the
+    // system may not have dropped it yet, or follows a moved folder elsewhere), and the folder
+    // under the name now is watched before it is read, so nothing that comes into it is missed.
+    const std::pair<quint64, quint64> now = folderIdentity(mFolder);
+    if (now != mWatched || !mWatcher.directories().contains(mFolder)) {
+        mWatcher.removePath(mFolder);
+        mWatched = now != std::pair<quint64, quint64>{0, 0} && mWatcher.addPath(mFolder)
+                       ? now
+                       : std::pair<quint64, quint64>{0, 0};
+    }
     std::shared_ptr<Mailbox> mail = mMail;
     const quint64 generation = mail->generation;
     backgroundpool::subStart([mail, generation, folder = mFolder] {

@@ -10,14 +10,16 @@
 // and time of change, are read on the folder view's own pool (see BackgroundPool.h) and compared
 // with the rows: the rows of files that are gone go at once; the facts of new files and of files
 // written since their row was made are read on that pool and put in as they come, in name order
-// (or the list's sort when it is sorted). The watch tells nothing of a file's contents changing in place, so a folder holding a
-// file written to just now (one still being copied in) is looked at again a second later, until its
-// files settle.
+// (or the list's sort when it is sorted). The watch tells nothing of a file's contents changing in
+// place, so a folder holding a file written to just now (one still being copied in) is looked at
+// again a second later, until its files settle.
 //
 // While the caller is busy (a listing, an add reading the rows by their place), changes wait.
 //
-// A folder that is gone has no watch to tell when it is made again: it is looked for once a
-// second, and taken in as a change when it is back.
+// The folder's parent is watched too, for the folder's own name: a folder moved away takes its
+// watch with it, and one removed and made again is another folder. Either way the folder under
+// the name is watched anew before it is read. A folder that is gone is also looked for once a
+// second (its parent may be gone too), and taken in as a change when it is back.
 #include "FolderListing.h"
 #include "modListViewDrapDrop.h"
 
@@ -29,6 +31,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class FolderFollower : public QObject {
     Q_OBJECT
@@ -85,6 +88,8 @@ class FolderFollower : public QObject {
     QStandardItemModel& mRows;
     const modListViewDrapDrop::SortState& mSort;
     QString mFolder;
+    QString mParent; // watched for the folder's own name; empty for the root
+    std::pair<quint64, quint64> mWatched{0, 0}; // the folder watched: device and inode
     QFileSystemWatcher mWatcher;
     QTimer mQuiet;   // runs out once the folder has been quiet for a moment
     QTimer mLongest; // runs out a second after the first change not yet taken in

@@ -7,6 +7,7 @@
 #include "FirstRowPreview.h"
 #include "FolderRows.h"
 #include "FolderTree.h"
+#include "KeyMovedRow.h"
 #include "ListRoles.h"
 #include "MainWindowWidgets.h"
 #include "frmMain.h"
@@ -113,6 +114,12 @@ frmMainBrowse::frmMainBrowse(frmMain& window)
     };
     subConnect();
     subFollowFolder();
+    // A basket row whose file went is marked and counted in the status bar; back, it is read
+    // again.
+    mBasketFollower = new BasketFollower(w.lvPagesModel, this);
+    mBasketFollower->fileBack = [this](const QString& path) { mBasket.fncRefreshFile(path); };
+    connect(mBasketFollower, &BasketFollower::goneRowsChanged, this,
+            &frmMainBrowse::subSetQueuePanel);
 }
 
 frmMainBrowse::~frmMainBrowse() = default;
@@ -126,9 +133,11 @@ QList<int> frmMainBrowse::fncSelectedRows(QTreeView* list) const {
 }
 
 void frmMainBrowse::subSetQueuePanel() {
-    w.sbPanel(QStringLiteral("queue"))
-        ->setText(QString::number(w.lvPagesModel.rowCount()) +
-                  QStringLiteral(" file(s) in basket"));
+    QString text =
+        QString::number(w.lvPagesModel.rowCount()) + QStringLiteral(" file(s) in basket");
+    if (const int gone = mBasketFollower ? mBasketFollower->fncGoneRows() : 0; gone > 0)
+        text += QStringLiteral(", %1 no longer there").arg(gone);
+    w.sbPanel(QStringLiteral("queue"))->setText(text);
 }
 
 bool frmMainBrowse::fncListingDue() const {
@@ -347,13 +356,10 @@ void frmMainBrowse::lvFolder_KeyPress(int character) {
         w.lvFolder->selectAll();
 }
 
-void frmMainBrowse::lvFolder_KeyUp(int key) {
-    if (key != Qt::Key_Left && key != Qt::Key_Up && key != Qt::Key_Right && key != Qt::Key_Down)
-        return;
-    const QModelIndex current = w.lvFolder->currentIndex();
+void frmMainBrowse::subShowKeyedRow(QStandardItemModel& list, const QModelIndex& current) {
     if (w.mSkipPreview || !current.isValid())
         return;
-    subShowClickedRow(w.lvFolderModel, current.row());
+    subShowClickedRow(list, current.row());
     w.subResize();
 }
 
@@ -420,6 +426,13 @@ void frmMainBrowse::subConnect() {
         list->setDefaultDropAction(Qt::CopyAction);
         list->setSelectionBehavior(QAbstractItemView::SelectRows);
     }
+    // Every key that takes a list to another row shows that row's photo, as a click does.
+    new KeyMovedRow(w.lvFolder, this, [this](const QModelIndex& current) {
+        subShowKeyedRow(w.lvFolderModel, current);
+    });
+    new KeyMovedRow(w.lvPages, this, [this](const QModelIndex& current) {
+        subShowKeyedRow(w.lvPagesModel, current);
+    });
     w.lvFolder->setItemDelegate(new FolderRowPictures(w.lvFolder));
     w.lvFolder->setDragEnabled(true);
     w.lvFolder->setDragDropMode(QAbstractItemView::DragOnly);
@@ -512,14 +525,10 @@ bool frmMainBrowse::eventFilter(QObject* watched, QEvent* event) {
         }
         break;
     }
-    case QEvent::KeyRelease: {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (folder)
-            lvFolder_KeyUp(key);
-        else
-            lvPages_KeyUp(key);
+    case QEvent::KeyRelease:
+        if (pages)
+            lvPages_KeyUp(static_cast<QKeyEvent*>(event)->key());
         break;
-    }
     case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (folder && watched == w.lvFolder->viewport())

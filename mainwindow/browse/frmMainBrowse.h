@@ -7,6 +7,7 @@
 // drives lives in widget-free files beside it (FolderListing, FolderRows, ImageBasket,
 // PreviewLoader, modListViewDrapDrop).
 #include "BasketChanges.h"
+#include "BasketFollower.h"
 #include "FolderFollower.h"
 #include "FolderListing.h"
 #include "ImageBasket.h"
@@ -46,7 +47,8 @@ class frmMainBrowse : public QObject {
     void lvFolder_DblClick();
     void lvFolder_ItemClick();
     void lvFolder_KeyPress(int character);
-    void lvFolder_KeyUp(int key);
+    // A key took the folder view or the basket to another row: it is shown, as a click shows it.
+    void subShowKeyedRow(QStandardItemModel& list, const QModelIndex& current);
     void lvFolder_MouseUp(Qt::MouseButton button, const QPoint& pos);
     void mnuContextFolder_Click();
     bool fncListing() const { return mListing; }
@@ -240,6 +242,8 @@ class frmMainBrowse : public QObject {
     modListViewDrapDrop::SortState mBasketSort;
     // Follows the shown folder's changes on disk into the folder view.
     FolderFollower* mFollower = nullptr;
+    // Marks the basket rows whose files are gone from the disk.
+    BasketFollower* mBasketFollower = nullptr;
     // The row at the top of the scrolled folder view while followed changes go in.
     QPersistentModelIndex mFollowedTop;
     QPointer<QWidget> mDropPlace; // the landing line of rows dragged inside the basket

@@ -254,17 +254,8 @@ void frmMainBrowse::lvPages_ItemClick() {
 void frmMainBrowse::lvPages_KeyUp(int key) {
     if (w.lvPagesModel.rowCount() == 0)
         return;
-    if (key == Qt::Key_Delete) {
+    if (key == Qt::Key_Delete)
         cmdPagesDelete_Click();
-        return;
-    }
-    if (key != Qt::Key_Left && key != Qt::Key_Up && key != Qt::Key_Right && key != Qt::Key_Down)
-        return;
-    const QModelIndex current = w.lvPages->currentIndex();
-    if (w.mSkipPreview || !current.isValid())
-        return;
-    subShowClickedRow(w.lvPagesModel, current.row());
-    w.subResize();
 }
 
 void frmMainBrowse::lvPages_MouseUp(Qt::MouseButton button, const QPoint& globalPos) {

@@ -6,6 +6,7 @@
 #include "ExplorerBarLayout.h"
 #include "FirstRowPreview.h"
 #include "ImageBoxView.h"
+#include "KeyMovedRow.h"
 #include "MainWindowWidgets.h"
 #include "frmMain.h"
 #include "frmMainBrowse.h"
@@ -145,6 +146,11 @@ void frmMainTasks::subConnect() {
     connect(w.cmdOriginalImage, &QPushButton::clicked, this, &frmMainTasks::cmdOriginalImage_Click);
     connect(w.lvEdit, &QTreeView::clicked, this, &frmMainTasks::lvEdit_ItemClick);
     connect(w.lvEditPreview, &QTreeView::clicked, this, &frmMainTasks::lvEditPreview_ItemClick);
+    // A key that takes a task list to another row shows the picture after that row's task, as a
+    // click on it does.
+    new KeyMovedRow(w.lvEdit, this, [this](const QModelIndex&) { lvEdit_ItemClick(); });
+    new KeyMovedRow(w.lvEditPreview, this,
+                    [this](const QModelIndex&) { lvEditPreview_ItemClick(); });
     connect(mPanels->picRedEye->chkRedEye, &QPushButton::toggled, this,
             &frmMainTasks::chkRedEye_Click);
     subConnectMouse();

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <sane/sane.h>
 #include <sane/saneopts.h>
+#include <utility>
 
 namespace scanner {
 
@@ -114,6 +115,11 @@ void ScanSession::close() {
         delete mThread;
         mThread = nullptr;
     }
+    {
+        std::lock_guard lock(mPagesGuard);
+        mPages.clear();
+    }
+    mEnding.reset();
     if (mHandle)
         sane_close(handleOf(mHandle));
     mHandle = nullptr;
@@ -332,6 +338,11 @@ bool ScanSession::start() {
     }
     mCancel = false;
     mDelivered = 0;
+    mEnding.reset();
+    {
+        std::lock_guard lock(mPagesGuard);
+        mPages.clear();
+    }
     const bool feeder = fncIsFeederSource(source());
     const int dotsPerInch = resolution();
     mThread = QThread::create([this, feeder, dotsPerInch] { readLoop(feeder, dotsPerInch); });
@@ -495,9 +506,12 @@ void ScanSession::readLoop(bool feeder, int dotsPerInch) {
         }
         ++number;
         const bool blackAndWhite = fncIsBlackAndWhite(frames);
-        QMetaObject::invokeMethod(
-            this, [this, page, number, blackAndWhite] { deliver(page, number, blackAndWhite); },
-            Qt::QueuedConnection);
+        {
+            std::lock_guard lock(mPagesGuard);
+            mPages.push_back({std::move(page), number, blackAndWhite});
+            if (!std::exchange(mTakePosted, true))
+                QMetaObject::invokeMethod(this, &ScanSession::takePage, Qt::QueuedConnection);
+        }
         if (!feeder)
             break;
     }
@@ -508,6 +522,32 @@ void ScanSession::readLoop(bool feeder, int dotsPerInch) {
         this, [this, outcome, message] { end(outcome, message); }, Qt::QueuedConnection);
 }
 
+void ScanSession::takePage() {
+    ReadPage page;
+    {
+        std::lock_guard lock(mPagesGuard);
+        if (mPages.empty()) {
+            mTakePosted = false;
+            return;
+        }
+        page = std::move(mPages.front());
+        mPages.pop_front();
+    }
+    deliver(page.image, page.number, page.blackAndWhite);
+    // One page a turn of the event loop: a click on Cancel that came while this page was handled
+    // is seen before the next one, however many the scanner has sent meanwhile.
+    bool more = false;
+    {
+        std::lock_guard lock(mPagesGuard);
+        more = !mPages.empty();
+        mTakePosted = more;
+    }
+    if (more)
+        QMetaObject::invokeMethod(this, &ScanSession::takePage, Qt::QueuedConnection);
+    else if (const auto ending = mEnding)
+        end(ending->first, ending->second);
+}
+
 void ScanSession::deliver(const QImage& page, int number, bool blackAndWhite) {
     if (mCancel)
         return;
@@ -516,6 +556,17 @@ void ScanSession::deliver(const QImage& page, int number, bool blackAndWhite) {
 }
 
 void ScanSession::end(ScanOutcome outcome, const QString& message) {
+    {
+        // The scan ends after its last page is handed over, or dropped after a cancel.
+        std::lock_guard lock(mPagesGuard);
+        if (mCancel)
+            mPages.clear();
+        if (!mPages.empty()) {
+            mEnding = {outcome, message};
+            return;
+        }
+    }
+    mEnding.reset();
     if (mThread) {
         mThread->wait();
         delete mThread;

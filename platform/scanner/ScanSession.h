@@ -3,11 +3,13 @@
 //
 // Open a device, read and set the options a user needs (source, mode, resolution), then start():
 // the pages are read on a worker thread and handed over on the thread that owns the session (the
-// GUI thread) as pageScanned, numbered from 1. A source that names a document feeder is read page
-// after page until the feeder is empty; any other source gives one page. finished() ends every
-// scan, whether it completed, was cancelled or failed. After cancel() no further page is handed
-// over, even one already read. The session closes its device when destroyed, waiting for a scan
-// under way to stop first.
+// GUI thread) as pageScanned, numbered from 1, one page a turn of that thread's event loop: a
+// click that came while a page was handled is seen before the next page, however far the scanner
+// has read ahead. A source that names a document feeder is read page after page until the feeder
+// is empty; any other source gives one page. finished() ends every scan, after its last page,
+// whether it completed, was cancelled or failed. After cancel() no further page is handed over,
+// even one already read. The session closes its device when destroyed, waiting for a scan under
+// way to stop first.
 #include "ScanFrame.h"
 
 #include <QImage>
@@ -16,8 +18,11 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 class QThread;
 
@@ -81,6 +86,8 @@ class ScanSession : public QObject {
     QStringList stringList(const char* name) const;
     QString stringValue(const char* name) const;
     void readLoop(bool feeder, int dotsPerInch);
+    // Hands over the first page read and not yet handed over.
+    void takePage();
     void deliver(const QImage& page, int number, bool blackAndWhite);
     void end(ScanOutcome outcome, const QString& message);
     void interruptRead(quint64 read);
@@ -95,6 +102,17 @@ class ScanSession : public QObject {
     quint64 mReads = 0;    // sane_read calls begun, for telling one read from the next (ditto)
     int mStalledReadMs;    // how long a read may go on after a cancel before it is interrupted
     int mDelivered = 0;
+    // Pages read and waiting to be handed over, one a turn of the owner's event loop.
+    struct ReadPage {
+        QImage image;
+        int number = 0;
+        bool blackAndWhite = false;
+    };
+    std::mutex mPagesGuard;
+    std::deque<ReadPage> mPages; // guarded by mPagesGuard
+    bool mTakePosted = false;    // a takePage is on its way (ditto)
+    // How the scan ended, while pages read before its end still wait to be handed over.
+    std::optional<std::pair<ScanOutcome, QString>> mEnding;
 };
 
 } // namespace scanner

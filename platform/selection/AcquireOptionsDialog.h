@@ -25,6 +25,9 @@ class AcquireOptionsDialog : public QDialog {
     QPushButton* cmdScan = nullptr;
     QPushButton* cmdCancel = nullptr;
 
+    // The session the dialog drives.
+    scanner::ScanSession& session() { return mSession; }
+
     void cboDevice_Click();
     void cmdScan_Click();
     void cmdCancel_Click();

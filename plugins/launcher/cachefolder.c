@@ -81,17 +81,43 @@ static int refuse(Refusal* why, const char* text, int error) {
     return -1;
 }
 
+static int isOtherUsers(const struct stat* st) {
+    return st->st_uid != 0 && st->st_uid != getuid();
+}
+
+/* Refuses a folder that is another user's or that others may write to, saying which, and whether
+ * it is the folder asked for (`last`) or one on the way to it. */
+static int refuseUntrusted(Refusal* why, const struct stat* st, int last) {
+    if (isOtherUsers(st))
+        return refuse(why, last ? "another user made it" : "a folder on its way is another user's",
+                      0);
+    return refuse(
+        why, last ? "other users may write to it" : "other users may write to a folder on its way",
+        0);
+}
+
 /* Opens a folder inside `parent` (made when missing) and keeps it only when it is trusted. */
-static int openTrustedAt(int parent, const char* name, Refusal* why) {
+static int openTrustedAt(int parent, const char* name, int last, Refusal* why) {
     int fd = openFolderAt(parent, name);
     if (fd < 0 && errno == ENOENT && (mkdirat(parent, name, 0700) == 0 || errno == EEXIST))
         fd = openFolderAt(parent, name);
-    if (fd < 0)
-        return refuse(why, NULL, errno);
     struct stat st;
-    if (fstat(fd, &st) || !isTrustedFolder(&st)) {
+    if (fd < 0) {
+        const int error = errno;
+        /* Another user's folder the user may not read is told as theirs, not as a denial. */
+        if (error == EACCES && fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISDIR(st.st_mode) && isOtherUsers(&st))
+            return refuseUntrusted(why, &st, last);
+        return refuse(why, NULL, error);
+    }
+    if (fstat(fd, &st)) {
+        const int error = errno;
         close(fd);
-        return refuse(why, "a folder on its way is open to another user", 0);
+        return refuse(why, NULL, error);
+    }
+    if (!isTrustedFolder(&st)) {
+        close(fd);
+        return refuseUntrusted(why, &st, last);
     }
     return fd;
 }
@@ -120,7 +146,7 @@ static int openTrustedPath(const char* path, Refusal* why) {
         if (*p == '/') {
             if (fd >= 0)
                 close(fd);
-            fd = openTrustedAt(AT_FDCWD, "/", why);
+            fd = openTrustedAt(AT_FDCWD, "/", 0, why);
             if (fd < 0)
                 return -1;
             while (*p == '/')
@@ -142,7 +168,7 @@ static int openTrustedPath(const char* path, Refusal* why) {
             ++p;
         if (strcmp(name, ".") == 0)
             continue;
-        const int next = openTrustedAt(fd, name, why);
+        const int next = openTrustedAt(fd, name, !*p, why);
         if (next >= 0) {
             close(fd);
             fd = next;

@@ -526,9 +526,10 @@ typedef struct {
 } Cache;
 
 /* Moves a start whose cache stayed locked to the user's fallback folder in the temporary folder,
- * when that is another folder. Returns 0, or -1 after telling why. */
+ * when that is another folder. Returns 0, or -1 after telling why: the lock, and why the fallback
+ * could not be used when that is what stopped the start. */
 static int moveToFallback(Cache* cache) {
-    char path[PATH_MAX], tried[3 * PATH_MAX];
+    char path[PATH_MAX], tried[3 * PATH_MAX] = "";
     const int fd =
         cache->fallback ? -1 : openFallbackCacheFolder(path, sizeof path, tried, sizeof tried);
     struct stat held, other;
@@ -544,8 +545,14 @@ static int moveToFallback(Cache* cache) {
     }
     if (fd >= 0)
         close(fd);
-    fail("the program cannot be unpacked into", cache->path,
-         "another start or program has held it locked for too long");
+    static const char locked[] = "another start or program has held it locked for too long";
+    if (!tried[0]) {
+        fail("the program cannot be unpacked into", cache->path, locked);
+        return -1;
+    }
+    char reason[sizeof locked + sizeof tried + 64];
+    snprintf(reason, sizeof reason, "%s, and its fallback cannot be used: %s", locked, tried);
+    fail("the program cannot be unpacked into", cache->path, reason);
     return -1;
 }
 

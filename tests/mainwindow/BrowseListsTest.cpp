@@ -4,12 +4,15 @@
 // photos.
 #include "BasketItem.h"
 #include "BrowseWindowFixture.h"
+#include "ListRoles.h"
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDragMoveEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QPushButton>
@@ -322,6 +325,72 @@ TEST_F(BrowseWindowTest, ABasketLineIsReadFieldByFieldAndAnUnnameableFileIsToldA
 // and a truncated one among them) is usable as soon as its rows show: the basket's commands and
 // the folder view's add arrow are enabled at once, a row can be removed while the files are
 // checked, the window answers meanwhile, and the count follows the rows that leave.
+// Basket rows whose files are removed or moved away on disk say so without a click: the row greys,
+// its picture fades, its size reads "no longer there" and the status bar counts it, also when the
+// whole folder goes. The rows stay; once the files are back, a row shows what it showed, or, when
+// another photo came back under the name, that photo.
+TEST_F(BrowseWindowTest, BasketRowsWhoseFilesWentSaySoAndRecoverWhenTheyAreBack) {
+    QTemporaryDir other;
+    const QString trip = other.filePath(QStringLiteral("trip"));
+    const QString pier = trip + QStringLiteral("/pier.jpg");
+    ASSERT_TRUE(QDir().mkpath(trip));
+    ASSERT_TRUE(QFile::copy(photos.path("beach.jpg"), pier));
+    ASSERT_TRUE(QFile::copy(photos.path("beach.jpg"), trip + QStringLiteral("/quay.jpg")));
+    startAndList(trip);
+    selectFolderRows({"pier.jpg", "quay.jpg"});
+    w->cmdAddToQueue->click();
+    list(photos.dir.path());
+    selectFolderRows({"beach.jpg", "dunes.png"});
+    w->cmdAddToQueue->click();
+    ASSERT_EQ(column(w->lvPagesModel, BasketItem::FileName),
+              (QStringList{"pier", "quay", "beach", "dunes"}));
+    const QStringList sizes = column(w->lvPagesModel, BasketItem::Size);
+    const auto thumbnail = [&](int row) {
+        return w->lvPagesModel.item(row)->data(Qt::DecorationRole).value<QImage>();
+    };
+    const QImage pierThumb = thumbnail(0);
+    const QImage dunesThumb = thumbnail(3);
+    const auto settles = [&](const QString& queue) {
+        return QTest::qWaitFor([&] { return panel("queue") == queue; }, testsupport::kWorkerWaitMs);
+    };
+
+    // A photo moved away from the folder shown, and a folder that is not shown removed whole.
+    const QString dunesAside = other.filePath(QStringLiteral("dunes.png"));
+    ASSERT_TRUE(QFile::rename(photos.path("dunes.png"), dunesAside));
+    ASSERT_TRUE(settles("4 file(s) in basket, 1 no longer there"));
+    ASSERT_TRUE(QDir(trip).removeRecursively());
+    ASSERT_TRUE(settles("4 file(s) in basket, 3 no longer there"));
+    const QString gone = QStringLiteral("no longer there");
+    EXPECT_EQ(column(w->lvPagesModel, BasketItem::Size), (QStringList{gone, gone, sizes[2], gone}));
+    EXPECT_EQ(w->lvPagesModel.item(3)->data(Qt::ToolTipRole).toString(),
+              "This photo is no longer there: " + photos.path("dunes.png"));
+    EXPECT_NE(thumbnail(3), dunesThumb);
+    EXPECT_TRUE(w->lvPagesModel.item(0, BasketItem::Path)->data(Qt::ForegroundRole).isValid());
+    EXPECT_FALSE(w->lvPagesModel.item(2, BasketItem::Path)->data(Qt::ForegroundRole).isValid());
+    // The user takes one of them out.
+    w->lvPages->selectionModel()->select(w->lvPagesModel.index(1, 0),
+                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTest::mouseClick(w->cmdPagesDelete, Qt::LeftButton);
+    EXPECT_EQ(panel("queue"), "3 file(s) in basket, 2 no longer there");
+
+    // Both come back, the pier as another photo: nothing was asked or dropped meanwhile.
+    ASSERT_TRUE(QFile::rename(dunesAside, photos.path("dunes.png")));
+    ASSERT_TRUE(QDir().mkpath(trip));
+    ASSERT_TRUE(testsupport::makePhoto(320, 240, 9).save(pier, "JPEG", 70));
+    ASSERT_TRUE(settles("3 file(s) in basket"));
+    EXPECT_EQ(thumbnail(2), dunesThumb);
+    EXPECT_EQ(w->lvPagesModel.item(2, BasketItem::Size)->text(), sizes[3]);
+    EXPECT_EQ(w->lvPagesModel.item(0, BasketItem::Size)->data(kSortKeyRole).toLongLong(),
+              QFileInfo(pier).size());
+    EXPECT_NE(thumbnail(0), pierThumb);
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_NE(w->lvPagesModel.item(row, BasketItem::Size)->text(), gone) << row;
+        EXPECT_FALSE(w->lvPagesModel.item(row)->data(Qt::ToolTipRole).isValid()) << row;
+        EXPECT_FALSE(w->lvPagesModel.item(row)->data(Qt::ForegroundRole).isValid()) << row;
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messageTexts().join("; ").toStdString();
+}
+
 TEST_F(BrowseWindowTest, ABigBasketFileIsUsableAsSoonAsItsRowsShow) {
     startAndList(photos.dir.path());
     constexpr int kRows = 2000;

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -494,10 +495,6 @@ TEST_F(BrowseWindowTest, TheArrowsShowThePhotoOnceTheUserGaveTheListTheFocus) {
     EXPECT_EQ(b->fncShownFile(), photos.path("dunes.png"));
     EXPECT_EQ(panel("filename"), "dunes.png");
     EXPECT_TRUE(w->CmdPreviewEdit->isEnabled());
-    // Home, End and the page keys move without showing.
-    press(Qt::Key_End);
-    EXPECT_EQ(folder->currentIndex().row(), folderRow("scan.tif"));
-    EXPECT_EQ(b->fncShownFile(), photos.path("dunes.png"));
 
     // The basket: it loses the focus to a dialog, and the arrows show the photo once it is back.
     selectFolderRows({"beach.jpg", "dunes.png"});
@@ -524,6 +521,66 @@ TEST_F(BrowseWindowTest, TheArrowsShowThePhotoOnceTheUserGaveTheListTheFocus) {
     press(Qt::Key_Up);
     EXPECT_EQ(b->fncShownFile(), photos.path("beach.jpg"));
     EXPECT_EQ(panel("filename"), "beach.jpg");
+}
+
+// Whatever key takes a list to another row shows that row's photo, and the status bar names it:
+// End, Home, the page keys and a typed name's first letter as well as the arrows, in both modes of
+// the folder view and in the basket. A key that takes the shown row out (Delete) shows nothing.
+TEST_F(BrowseWindowTest, EveryKeyThatMovesTheCurrentRowShowsItsPhoto) {
+    startAndList(photos.dir.path());
+    selectFolderRows({"beach.jpg", "dunes.png", "scan.tif"});
+    w->cmdAddToQueue->click();
+    ASSERT_EQ(column(w->lvPagesModel, BasketItem::FileName),
+              (QStringList{"beach", "dunes", "scan1", "scan2", "scan3"}));
+    constexpr int kLast = -1, kAnother = -2;
+    const struct {
+        Qt::Key key;
+        int row; // where the key lands: a row, the last one, or another row than before
+    } steps[] = {
+        {Qt::Key_End, kLast}, {Qt::Key_Home, 0},          {Qt::Key_PageDown, kAnother},
+        {Qt::Key_End, kLast}, {Qt::Key_PageUp, kAnother}, {Qt::Key_Home, 0},
+        {Qt::Key_D, 1},       {Qt::Key_Down, 2},
+    };
+    const auto walk = [&](QTreeView* list) {
+        const QAbstractItemModel& model = *list->model();
+        list->scrollToTop();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(model.index(0, 0)).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncShownFile() == photos.path("beach.jpg"); },
+                                    testsupport::kWorkerWaitMs));
+        for (const auto& step : steps) {
+            SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
+            const int before = list->currentIndex().row();
+            QTest::keyClick(list, step.key);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncPreviewSettled(); },
+                                        testsupport::kWorkerWaitMs));
+            const int row = list->currentIndex().row();
+            if (step.row == kAnother)
+                ASSERT_NE(row, before);
+            else
+                ASSERT_EQ(row, step.row == kLast ? model.rowCount() - 1 : step.row);
+            const QString file = model.index(row, 0).data(kTagRole).toString();
+            EXPECT_EQ(b->fncShownFile(), file);
+            EXPECT_EQ(panel("filename"), QFileInfo(file).fileName());
+        }
+    };
+    // Not the damaged file: the steps land on photos only.
+    QFile::remove(photos.path("broken.jpg"));
+    for (const int viewMode : {0, 3}) {
+        SCOPED_TRACE(viewMode);
+        list(photos.dir.path(), viewMode);
+        ASSERT_EQ(column(w->lvFolderModel, FolderItem::FileName),
+                  (QStringList{"beach.jpg", "dunes.png", "scan.tif"}));
+        walk(w->lvFolder);
+    }
+    walk(w->lvPages);
+
+    // Delete takes the shown row out: its photo stays shown until the user moves on.
+    const QString shown = b->fncShownFile();
+    QTest::keyClick(w->lvPages, Qt::Key_Delete);
+    ASSERT_EQ(w->lvPagesModel.rowCount(), 4);
+    EXPECT_TRUE(b->fncPreviewSettled());
+    EXPECT_EQ(b->fncShownFile(), shown);
 }
 
 TEST_F(BrowseWindowTest, ClosingTheWindowStopsARunningListing) {

@@ -8,7 +8,9 @@
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileSystemModel>
 #include <QHash>
+#include <QProcess>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -261,6 +263,79 @@ TEST_F(FolderFollowTest, AFolderMadeAgainIsFollowedAndAFailureOfTheFolderLeftIsF
     // Followed again: a file added now shows too.
     write(QStringLiteral("shoots/later.jpg"));
     EXPECT_TRUE(settlesAt(2));
+}
+
+// The shown folder removed and made again comes back with its files, however it went and came:
+// made again at once, removed while another program still had it open (its last trace goes only
+// when that program lets go) with the photo coming a while after, or moved away. The folder tree
+// chooses it again, the status bar names it, and files added afterwards show too.
+TEST_F(FolderFollowTest, AFolderRemovedAndMadeAgainIsListedAgainHoweverItWent) {
+    const QString shoots = folder.filePath(QStringLiteral("shoots"));
+    const QString aside = folder.filePath(QStringLiteral("aside"));
+    ASSERT_TRUE(QDir().mkpath(shoots));
+    write(QStringLiteral("shoots/first.jpg"));
+    startAndList(folder.path());
+    ASSERT_TRUE(w->ftvBrowse->setPath(shoots));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b->fncCurrentFolder() == shoots && !b->fncListing(); },
+                                testsupport::kWorkerWaitMs));
+    ASSERT_TRUE(settlesAt(1));
+
+    const struct {
+        const char* how;
+        bool held;        // another program has the folder open throughout
+        bool moved;       // moved away rather than removed
+        int goneForMs;    // the folder is made again this long after it went
+        int photoAfterMs; // and the photo comes this long after that
+    } cases[] = {
+        {"removed and made again at once", false, false, 0, 0},
+        {"removed while another program has it open, made again later, the photo after", true,
+         false, 1500, 1500},
+        {"moved away", false, true, 0, 0},
+    };
+    int photo = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        QProcess holder; // its own folder is the shown one
+        if (c.held) {
+            holder.setWorkingDirectory(shoots);
+            holder.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+            ASSERT_TRUE(holder.waitForStarted());
+        }
+        if (c.moved)
+            ASSERT_TRUE(QDir().rename(shoots, aside));
+        else
+            ASSERT_TRUE(QDir(shoots).removeRecursively());
+        if (c.goneForMs > 0) {
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                return panel("folder").endsWith(QStringLiteral("the folder is no longer there"));
+            }));
+            QTest::qWait(c.goneForMs); // the tree lets the folder go meanwhile
+        }
+        ASSERT_TRUE(QDir().mkpath(shoots));
+        if (c.photoAfterMs > 0)
+            QTest::qWait(c.photoAfterMs);
+        const QString again = QStringLiteral("again%1.jpg").arg(++photo);
+        write(QStringLiteral("shoots/") + again);
+        const auto shows = [&](const QStringList& names) {
+            return QTest::qWaitFor(
+                [&] { return column(w->lvFolderModel, FolderItem::FileName) == names; },
+                testsupport::kWorkerWaitMs);
+        };
+        ASSERT_TRUE(shows({again})) << w->lvFolderModel.rowCount();
+        EXPECT_EQ(panel("folder"), "Current Folder - " + shoots);
+        EXPECT_EQ(w->ftvBrowse->Path(), shoots);
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return static_cast<QFileSystemModel*>(w->ftvBrowse->model())
+                       ->filePath(w->ftvBrowse->currentIndex()) == shoots;
+        })) << "the tree stays on the folder's parent";
+        // Followed again: a file added now shows too.
+        write(QStringLiteral("shoots/later.jpg"));
+        EXPECT_TRUE(shows({again, QStringLiteral("later.jpg")}));
+        QDir(aside).removeRecursively();
+        holder.kill();
+        holder.waitForFinished();
+    }
+    EXPECT_EQ(b->fncCurrentFolder(), shoots);
 }
 
 } // namespace

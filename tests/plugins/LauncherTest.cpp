@@ -26,6 +26,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -33,6 +34,7 @@
 #include <thread>
 #include <tuple>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -139,6 +141,17 @@ class Launcher : public ::testing::Test {
         return names;
     }
     QStringList cacheEntries() const { return treeOf(cache.path()); }
+    // Starts from now on run as `user`, to whom the test's folder is handed. Needs root.
+    void startAs(uid_t user) {
+        const QString id = QString::number(user);
+        QProcess hand;
+        hand.start(QStringLiteral("chown"),
+                   {QStringLiteral("-R"), id + QLatin1Char(':') + id, dir.path()});
+        ASSERT_TRUE(hand.waitForFinished(10000));
+        ASSERT_EQ(hand.exitCode(), 0);
+        wrapper = {QStringLiteral("setpriv"), QStringLiteral("--reuid=") + id,
+                   QStringLiteral("--regid=") + id, QStringLiteral("--clear-groups")};
+    }
     QString packagesFolder() const { return cache.filePath(QStringLiteral("quillomar-packages")); }
 
     QTemporaryDir dir;
@@ -456,14 +469,8 @@ TEST_F(Launcher, AnUnusableCacheFolderIsRefusedForTheFallbackAndNothingIsWritten
     ASSERT_TRUE(QDir().mkpath(home));
     ASSERT_TRUE(QDir().mkpath(temporary));
     ASSERT_EQ(::chmod(QFile::encodeName(temporary), 0700), 0);
-    QProcess hand;
     const QString user = QString::number(kUser);
-    hand.start(QStringLiteral("chown"),
-               {QStringLiteral("-R"), user + QLatin1Char(':') + user, dir.path()});
-    ASSERT_TRUE(hand.waitForFinished(10000));
-    ASSERT_EQ(hand.exitCode(), 0);
-    wrapper = {QStringLiteral("setpriv"), QStringLiteral("--reuid=") + user,
-               QStringLiteral("--regid=") + user, QStringLiteral("--clear-groups")};
+    ASSERT_NO_FATAL_FAILURE(startAs(kUser));
 
     const QByteArray refused = QFile::encodeName(home + QStringLiteral("/quillomar-packages"));
     const auto folder = [&](uid_t owner, mode_t mode) {
@@ -519,11 +526,7 @@ TEST_F(Launcher, TheFallbackFollowsOnlyALinkTheUserOrRootMade) {
     ASSERT_TRUE(QDir().mkpath(leftover));
     file(QStringLiteral("home/Documents/.unpacking-1-0000abcd/half"), "half a member");
     const QString plain = file(QStringLiteral("not-a-folder"), "notes");
-    QProcess hand;
-    hand.start(QStringLiteral("chown"),
-               {QStringLiteral("-R"), user + QLatin1Char(':') + user, dir.path()});
-    ASSERT_TRUE(hand.waitForFinished(10000));
-    ASSERT_EQ(hand.exitCode(), 0);
+    ASSERT_NO_FATAL_FAILURE(startAs(kUser));
     ASSERT_EQ(::chmod(QFile::encodeName(documents), 0700), 0);
     const QString shared = dir.filePath(QStringLiteral("shared"));
     ASSERT_TRUE(QDir().mkpath(shared));
@@ -531,8 +534,6 @@ TEST_F(Launcher, TheFallbackFollowsOnlyALinkTheUserOrRootMade) {
     ASSERT_EQ(::chmod(QFile::encodeName(shared), 01777), 0);
     const QString fallback = shared + QStringLiteral("/quillomar-packages-") + user;
     ASSERT_TRUE(QFile::link(documents, fallback));
-    wrapper = {QStringLiteral("setpriv"), QStringLiteral("--reuid=") + user,
-               QStringLiteral("--regid=") + user, QStringLiteral("--clear-groups")};
     const QString unusable = QStringLiteral("/proc/self");
 
     const struct {
@@ -747,6 +748,76 @@ TEST_F(Launcher, AStartFindingTheCacheLockedSaysWhyAndDoesNotWaitForEver) {
                 << errors.toStdString();
         }
     }
+}
+
+// The user's cache held locked, and the fallback one that may not be used: made by another user,
+// a link another user made, or in a temporary folder every user may write to. The start ends
+// naming the locked cache and why its fallback was refused, not the lock alone, and writes nothing
+// where the link leads. Started as a user other than root, the three at once.
+TEST_F(Launcher, AStartRefusingItsFallbackAfterTheLockSaysWhyItRefusedIt) {
+    if (::getuid() != 0)
+        GTEST_SKIP() << "starting as another user needs root";
+    constexpr uid_t kUser = 4346, kOther = 4242;
+    const QString user = QString::number(kUser);
+    const QString path = package(standinLibraries(), playerMember(kPlayer));
+    const QString cacheHome = dir.filePath(QStringLiteral("home/.cache"));
+    const QString locked = cacheHome + QStringLiteral("/quillomar-packages");
+    const QString elsewhere = dir.filePath(QStringLiteral("home/Documents"));
+    ASSERT_TRUE(QDir().mkpath(locked));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_NO_FATAL_FAILURE(startAs(kUser));
+    ASSERT_EQ(::chmod(QFile::encodeName(locked), 0700), 0);
+    const auto sharedFolder = [&](const QString& name, mode_t mode) {
+        const QString folder = dir.filePath(name);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        EXPECT_EQ(::chown(QFile::encodeName(folder), 0, 0), 0);
+        EXPECT_EQ(::chmod(QFile::encodeName(folder), mode), 0);
+        return folder;
+    };
+    const QString fallbackName = QStringLiteral("/quillomar-packages-") + user;
+    const QString theirs = sharedFolder(QStringLiteral("theirs"), 01777);
+    ASSERT_EQ(::mkdir(QFile::encodeName(theirs + fallbackName), 0755), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(theirs + fallbackName), kOther, kOther), 0);
+    const QString linked = sharedFolder(QStringLiteral("linked"), 01777);
+    ASSERT_TRUE(QFile::link(elsewhere, linked + fallbackName));
+    ASSERT_EQ(::lchown(QFile::encodeName(linked + fallbackName), kOther, kOther), 0);
+    const QString open = sharedFolder(QStringLiteral("open"), 0777);
+
+    const int held = ::open(QFile::encodeName(locked), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const struct {
+        QString temporary;
+        QString why;
+    } cases[] = {
+        {theirs, theirs + fallbackName + QStringLiteral(" (another user made it)")},
+        {linked, linked + fallbackName + QStringLiteral(" (it is a link that another user made)")},
+        {open,
+         open + fallbackName + QStringLiteral(" (other users may write to a folder on its way)")},
+    };
+    std::vector<std::unique_ptr<QProcess>> starts;
+    for (const auto& c : cases) {
+        starts.push_back(std::make_unique<QProcess>());
+        start(*starts.back(), path, {},
+              {{QStringLiteral("XDG_CACHE_HOME"), cacheHome},
+               {QStringLiteral("TMPDIR"), c.temporary}});
+    }
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        SCOPED_TRACE(cases[i].temporary.toStdString());
+        QProcess& process = *starts[i];
+        ASSERT_TRUE(process.waitForFinished(30000));
+        const QString told = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitCode(), 127);
+        EXPECT_TRUE(told.contains(QStringLiteral("cannot be unpacked into ") + locked +
+                                  QStringLiteral(": another start or program has held it locked")))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("its fallback cannot be used: ") + cases[i].why))
+            << told.toStdString();
+    }
+    ::close(held);
+    EXPECT_EQ(treeOf(locked), QStringList());
+    EXPECT_EQ(treeOf(elsewhere), QStringList());
+    EXPECT_EQ(treeOf(open), QStringList());
 }
 
 extern "C" {

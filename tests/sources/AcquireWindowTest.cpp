@@ -9,6 +9,7 @@
 #include "MainWindowCommands.h"
 #include "ModalDriver.h"
 #include "SaneTestDevice.h"
+#include "ScanSessionTestAccess.h"
 #include "SourceCommands.h"
 #include "TestSupport.h"
 #include "frmMainBrowse.h"
@@ -20,14 +21,18 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QtEndian>
 
 namespace {
@@ -232,6 +237,66 @@ TEST_F(AcquireWindowTest, QueuedPagesBecomeBasketRowsWithThumbnails) {
                                 testsupport::kWorkerWaitMs));
     EXPECT_EQ(window->browse()->fncShownFile(), rows.index(1, 4).data().toString());
     EXPECT_EQ(window->ibMainBox.ImageWidth(), 157);
+}
+
+// Cancel during a feeder scan into the basket stops before the next page, whether the click comes
+// while the scanner is slow to send that page, or while the window is still busy with a page and
+// the scanner has sent the following ones already: the pages before the click are in the basket,
+// none after it, and the window is free again at once (a second on a loaded machine).
+TEST_F(AcquireWindowTest, CancelDuringAFeederScanStopsBeforeTheNextPage) {
+    const struct {
+        const char* when;
+        bool slowScanner; // each page trickles in over most of a second
+        int cancelAt;     // the user clicks Cancel once this page has arrived
+    } cases[] = {{"while the scanner sends the next page", true, 3},
+                 {"while the window is busy with a page", false, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        window->browse()->basket().subClearRows();
+        QElapsedTimer sinceClick;
+        withAcquireWindow([&](frmTwain& t) {
+            t.optAcquire[0]->click();
+            shell::subWhenModal<AcquireOptionsDialog>([&](AcquireOptionsDialog* d) {
+                d->cboSource->setCurrentText(QString::fromLatin1(testsupport::kFeederSource));
+                using Access = scanner::ScanSessionTestAccess;
+                ASSERT_TRUE(c.slowScanner ? Access::slowDown(d->session(), 16384, 150000)
+                                          : Access::fullSpeed(d->session()));
+                QPushButton* cancel = d->cmdCancel;
+                QObject::connect(&t.ibBox, &ImageBox::ImageAcquired, d, [&, d, cancel] {
+                    if (t.ibBox.TwainImageNumber() != c.cancelAt)
+                        return;
+                    const auto click = [&sinceClick, cancel] {
+                        sinceClick.start();
+                        QTest::mouseClick(cancel, Qt::LeftButton);
+                    };
+                    if (c.slowScanner) {
+                        // The user reads "Page 3 received", then clicks.
+                        QTimer::singleShot(200, cancel, click);
+                        return;
+                    }
+                    // The window takes its time over this page while the scanner sends the
+                    // next ones; the click comes before it is done.
+                    QElapsedTimer busy;
+                    busy.start();
+                    while (Access::pagesWaiting(d->session()) < 2 && busy.elapsed() < 20000)
+                        QThread::msleep(10);
+                    ASSERT_GE(Access::pagesWaiting(d->session()), 2);
+                    const QPoint centre = cancel->rect().center();
+                    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                        QCoreApplication::postEvent(
+                            cancel, new QMouseEvent(type, centre, cancel->mapToGlobal(centre),
+                                                    Qt::LeftButton, Qt::LeftButton, {}));
+                    sinceClick.start();
+                });
+                d->cmdScan->click();
+            });
+            t.cmdAcquire->click();
+            ASSERT_TRUE(QTest::qWaitFor([&t] { return !t.fncBusy(); }, 60000));
+            EXPECT_LT(sinceClick.elapsed(), 2000);
+        });
+        EXPECT_EQ(window->lvPagesModel.rowCount(), c.cancelAt);
+    }
+    EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();
 }
 
 TEST_F(AcquireWindowTest, APageThatCannotBeWrittenStopsTheAcquisition) {

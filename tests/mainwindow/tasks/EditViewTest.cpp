@@ -541,6 +541,12 @@ TEST_F(EditViewTest, BasketRemoveRowClickOriginalImageAndTheFileQuestions) {
                       w.lvEditPreview->visualRect(w.lvEditPreviewModel.index(0, 0)).center());
     EXPECT_EQ(previewSize(), QSize(120, 80));
     EXPECT_EQ(modProcessTasks::gConfirmedImage.size(), framed);
+    // A key that takes the list to another row shows the image after that row, as a click does.
+    QTest::keyClick(w.lvEditPreview, Qt::Key_End);
+    EXPECT_EQ(previewSize(), framed);
+    QTest::keyClick(w.lvEditPreview, Qt::Key_Up);
+    EXPECT_EQ(previewSize(), QSize(120, 80));
+    EXPECT_EQ(modProcessTasks::gConfirmedImage.size(), framed);
 
     // Removing the middle row keeps the others in order and replays all of them.
     w.lvEditPreview->setCurrentIndex(w.lvEditPreviewModel.index(1, 0));

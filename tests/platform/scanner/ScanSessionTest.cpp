@@ -3,6 +3,7 @@
 #include "ScanSession.h"
 
 #include "SaneTestDevice.h"
+#include "ScanSessionTestAccess.h"
 #include "ScannerDevices.h"
 #include "ScriptedDialogService.h"
 
@@ -19,27 +20,6 @@
 using scanner::ScanMode;
 using scanner::ScanOutcome;
 using scanner::ScanSession;
-
-namespace scanner {
-
-// Sets options of the test device that the program itself never touches, and how soon a cancel
-// interrupts a read (the test device never stalls as long as a real one can).
-struct ScanSessionTestAccess {
-    static void setStalledReadMs(ScanSession& session, int ms) { session.mStalledReadMs = ms; }
-    static bool setWord(ScanSession& session, const char* name, SANE_Word value) {
-        const SANE_Handle handle = static_cast<SANE_Handle>(session.mHandle);
-        for (int i = 1;; ++i) {
-            const SANE_Option_Descriptor* d = sane_get_option_descriptor(handle, i);
-            if (!d)
-                return false;
-            if (d->name && std::strcmp(d->name, name) == 0)
-                return sane_control_option(handle, i, SANE_ACTION_SET_VALUE, &value, nullptr) ==
-                       SANE_STATUS_GOOD;
-        }
-    }
-};
-
-} // namespace scanner
 
 namespace {
 
@@ -148,10 +128,7 @@ TEST_F(ScanSessionTest, CancelEndsAReadThatIsWaitingOnTheDevice) {
     // A device that trickles its page out in small pieces with a pause after each: the reader is
     // nearly always waiting inside a read when the user cancels.
     using Access = scanner::ScanSessionTestAccess;
-    ASSERT_TRUE(Access::setWord(session, "read-limit", SANE_TRUE));
-    ASSERT_TRUE(Access::setWord(session, "read-limit-size", 16));
-    ASSERT_TRUE(Access::setWord(session, "read-delay", SANE_TRUE));
-    ASSERT_TRUE(Access::setWord(session, "read-delay-duration", 200000));
+    ASSERT_TRUE(Access::slowDown(session, 16, 200000));
     Access::setStalledReadMs(session, 50);
     for (int attempt = 0; attempt < 3; ++attempt) {
         QElapsedTimer clock;
