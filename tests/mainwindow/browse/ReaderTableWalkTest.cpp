@@ -15,6 +15,7 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -172,3 +173,94 @@ TEST_F(ReaderTableWalk, AKindKnownButNotReadIsRefusedWithItsName) {
 }
 
 } // namespace
+
+namespace {
+
+// 256 bytes that are no picture, whose first ones read as the header of a colour-mapped TGA of
+// 3340 x 38670 pixels: the general library typed them as a TGA under any name and padded the
+// missing data, 23 s and 1.29 GB to a black picture "saved" as a JPEG.
+QByteArray noPictureButATgaHeader() {
+    QByteArray bytes(18, '\0');
+    bytes[1] = 1;                                      // a colour map
+    bytes[2] = 1;                                      // colour-mapped
+    qToLittleEndian<quint16>(16, bytes.data() + 5);    // sixteen entries
+    bytes[7] = 16;                                     // of 16 bits
+    qToLittleEndian<quint16>(3340, bytes.data() + 12); // the sides
+    qToLittleEndian<quint16>(38670, bytes.data() + 14);
+    bytes[16] = 8; // 8-bit indices
+    for (int i = 18; i < 256; ++i)
+        bytes += char((i * 73 + 11) % 251);
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(ReaderTableWalk, BytesThatOnlyStartLikeATgaAreRefusedAtOnceUnderAnyName) {
+    const QByteArray bytes = noPictureButATgaHeader();
+    ASSERT_EQ(bytes.size(), 256);
+    for (const char* name : {"x.tga", "x.jpg", "x.jp2", "x.pcx", "x.bmp", "x.ppm", "x.dat"}) {
+        SCOPED_TRACE(name);
+        const QString path = write(QLatin1String(name), bytes);
+        const long resident = roads::resetPeakMemory();
+        const qint64 processorBefore = testsupport::processorMilliseconds();
+        const QString reason = expectOneRefusal(path);
+        const qint64 processor = testsupport::processorMilliseconds() - processorBefore;
+        const long peak = roads::peakMemoryKilobytes() - resident;
+        EXPECT_LT(processor, 500);
+        EXPECT_LT(peak, 64 * 1024);
+        // Under a TGA's name it is weighed as one: its data cannot hold its claim.
+        EXPECT_EQ(text(reason),
+                  text(QLatin1String(name) == QLatin1String("x.tga") ? imageclaim::endsEarly()
+                                                                     : imageclaim::notAPicture()));
+        std::printf("256 bytes named %-6s refused on every road in %3lld ms, %5ld KB: %s\n", name,
+                    processor, peak, text(reason).c_str());
+    }
+}
+
+// Tiny files of our own readers' kinds whose claims went unweighed: each took 1.6 GB and seconds
+// before its reader found its data ending early, on every road, three decoder helpers at once for
+// a folder's icons.
+TEST_F(ReaderTableWalk, TinyNetpbmTgaAndPcxFilesAreRefusedAtOnce) {
+    const auto padded = [](QByteArray bytes, int size) {
+        return bytes + QByteArray(size - bytes.size(), '\x5A');
+    };
+    QByteArray greyAlphaTga(18, '\0');
+    greyAlphaTga[2] = 3; // grey
+    qToLittleEndian<quint16>(20000, greyAlphaTga.data() + 12);
+    qToLittleEndian<quint16>(20000, greyAlphaTga.data() + 14);
+    greyAlphaTga[16] = 16; // grey and alpha
+    greyAlphaTga[17] = 8;
+    QByteArray pcx(128, '\0');
+    pcx[0] = 0x0A;
+    pcx[1] = 5;
+    pcx[3] = 8;
+    qToLittleEndian<quint16>(19999, pcx.data() + 8);
+    qToLittleEndian<quint16>(19999, pcx.data() + 10);
+    pcx[65] = 1;
+    qToLittleEndian<quint16>(20000, pcx.data() + 66);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"p4.pbm", padded("P4\n20000 20000\n", 49)},
+        {"p5.pgm", padded("P5\n20000 20000\n255\n", 49)},
+        {"p6.ppm", padded("P6\n65535 6000\n255\n", 49)},
+        {"pf.pfm", padded("PF\n20000 20000\n-1.0\n", 49)},
+        {"grey-alpha.tga", padded(greyAlphaTga, 38)},
+        {"uncoded.pcx", padded(pcx, 228)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(QLatin1String(c.name), c.bytes);
+        const long resident = roads::resetPeakMemory();
+        const qint64 processorBefore = testsupport::processorMilliseconds();
+        const QString reason = expectOneRefusal(path);
+        const qint64 processor = testsupport::processorMilliseconds() - processorBefore;
+        const long peak = roads::peakMemoryKilobytes() - resident;
+        EXPECT_LT(processor, 500);
+        EXPECT_LT(peak, 64 * 1024);
+        EXPECT_EQ(text(reason), text(imageclaim::endsEarly()));
+        std::printf("%-15s %4lld bytes refused on every road in %3lld ms, %5ld KB\n", c.name,
+                    qint64(c.bytes.size()), processor, peak);
+    }
+}
