@@ -773,7 +773,7 @@ Refusal refusal(QIODevice& file, qint64 fileSize, QStringView extension) {
     file.seek(position);
     if (!claim)
         return {why};
-    if (claim->width <= 0 && claim->height <= 0)
+    if (claim->width <= 0 || claim->height <= 0)
         return {}; // no size known: the decoder tells
     const QString tooLarge = imageops::checkImageSize(claim->width, claim->height);
     if (!tooLarge.isEmpty())

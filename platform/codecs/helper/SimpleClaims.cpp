@@ -91,6 +91,7 @@ bool sidesInBounds(qint64 width, qint64 height) {
 std::optional<Claim> weighGif(QIODevice&, qint64, const QByteArray& head, QString* why) {
     if (head.size() < 10)
         return cutOff(why);
+    // A screen of no size takes the first frame's extent, which its reader weighs.
     return Claim{le16(head, 6), le16(head, 8), kGifPixelsPerByte};
 }
 

@@ -28,6 +28,8 @@ constexpr int kMaxCodes = 4096;
 // The most pixels a byte of coded data can stand for: a 12-bit code per string of at most
 // 4096 pixels.
 constexpr qint64 kPixelsPerCodedByte = 4096 * 8 / 12;
+// The most pixels of its screen a file can stand for, as the weighing of its claim takes it.
+constexpr qint64 kPixelsPerFileByte = 4096;
 
 // A colour table: up to 256 entries of three bytes.
 struct Palette {
@@ -278,7 +280,11 @@ std::optional<DecodedImage> decodeGif(const QByteArray& bytes) {
     if (const QString tooLarge = imageops::checkImageSize(screenWidth, screenHeight);
         !tooLarge.isEmpty())
         return DecodedImage::failure(tooLarge, true);
-    // Weighed before the picture is taken: the frame's codes must be able to hold its pixels.
+    // Weighed before the picture is taken: the file must be able to hold the screen, as the
+    // weighing of its claim has it, and the frame's codes its pixels.
+    if (qint64(screenWidth) * screenHeight > qint64(bytes.size()) * kPixelsPerFileByte)
+        return DecodedImage::failure(
+            imageclaim::cannotHold(bytes.size(), screenWidth, screenHeight));
     if (qint64(frame.width) * frame.height > qint64(frame.data.size()) * kPixelsPerCodedByte)
         return DecodedImage::failure(
             damaged(tr("its %1 bytes of picture data cannot hold a %2 x %3 picture.")

@@ -104,7 +104,7 @@ std::optional<DecodedImage> decodePcx(const QByteArray& bytes) {
                 .arg(h.planes));
     if (const QString tooLarge = imageops::checkImageSize(h.width, h.height); !tooLarge.isEmpty())
         return DecodedImage::failure(tooLarge, h.width > 0 && h.height > 0);
-    if (h.bytesPerLine * 8 < h.width * (h.planes == 1 ? h.bits : 1))
+    if (h.bytesPerLine * 8 < h.width * h.bits) // every plane holds its bits of every pixel
         return DecodedImage::failure(
             damaged(tr("its rows are said to be shorter than its width.")));
     // Weighed before the picture is taken: the file must be able to hold every row.

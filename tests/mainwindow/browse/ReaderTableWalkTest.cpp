@@ -10,6 +10,7 @@
 #include "ReaderRowFiles.h"
 #include "ReaderTable.h"
 #include "RoadReadings.h"
+#include "SimpleReaders.h"
 #include "TestSupport.h"
 
 #include <QBuffer>
@@ -263,4 +264,34 @@ TEST_F(ReaderTableWalk, TinyNetpbmTgaAndPcxFilesAreRefusedAtOnce) {
         std::printf("%-15s %4lld bytes refused on every road in %3lld ms, %5ld KB\n", c.name,
                     qint64(c.bytes.size()), processor, peak);
     }
+}
+
+// What fuzzing our own readers found: a PCX of three 8-bit planes whose rows are said to be
+// shorter than its width was read past its rows; a GIF's logical screen was taken at its claimed
+// size whatever the file's size (a 176-byte file took 270 MB). Each reader weighs before it takes
+// memory, as the weighing of the claim does.
+TEST(ReaderTableWalkReaders, OurReadersWeighWhatTheyAreGivenThemselves) {
+    QByteArray pcx(128, '\0');
+    pcx[0] = 0x0A;
+    pcx[1] = 5;
+    pcx[3] = 8;
+    qToLittleEndian<quint16>(23, pcx.data() + 8); // 24 x 2 pixels
+    qToLittleEndian<quint16>(1, pcx.data() + 10);
+    pcx[65] = 3;
+    qToLittleEndian<quint16>(4, pcx.data() + 66); // 4 bytes a plane's row
+    pcx += QByteArray(2 * 3 * 4, '\x40');
+    const std::optional<DecodedImage> shortRows = simplereaders::decodePcx(pcx);
+    ASSERT_TRUE(shortRows.has_value());
+    EXPECT_FALSE(shortRows->ok());
+    EXPECT_TRUE(shortRows->error.contains(QLatin1String("shorter than its width")))
+        << text(shortRows->error);
+
+    QByteArray gif = "GIF89a";
+    gif += QByteArray("\x18\x16\x00\x2F\x80\x00\x00", 7); // a screen of 5656 x 12032
+    gif += QByteArray("\x00\x00\x00\xFF\xFF\xFF", 6);
+    gif += QByteArray("\x2C\x00\x00\x00\x00\x02\x00\x02\x00\x00\x02\x02\x44\x01\x00\x3B", 16);
+    const std::optional<DecodedImage> hugeScreen = simplereaders::decodeGif(gif);
+    ASSERT_TRUE(hugeScreen.has_value());
+    EXPECT_FALSE(hugeScreen->ok());
+    EXPECT_EQ(text(hugeScreen->error), text(imageclaim::cannotHold(gif.size(), 5656, 12032)));
 }
