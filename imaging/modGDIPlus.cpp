@@ -6,6 +6,7 @@
 #include "JpegCodec.h"
 #include "JpegScaledDecode.h"
 #include "MappedFile.h"
+#include "PngDirect.h"
 #include "RegularFile.h"
 #include "WindowsMetafile.h"
 #include "modKindrel.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <functional>
 
 namespace modGDIPlus {
 
@@ -161,13 +163,23 @@ QImage fncScaleImage(const QImage& image, LoadMode mode, QSize box, modConvert::
 
 namespace {
 
-// A JPEG drawn by mode, decoded at the smallest DCT scale that covers the spot it is drawn into.
-QImage loadScaledJpeg(const QByteArray& bytes, LoadMode mode, QSize box,
-                      modConvert::OleColor backColor, bool keepAspect, int& sourceWidth,
-                      int& sourceHeight, QString* why) {
+// A reader that also decodes a picture reduced to cover a given size, as the preview's first
+// picture asks it: the sides its header gives, the reduced decode (null where it gives none) and
+// the whole one (null with why there is none).
+struct ReducibleReader {
+    std::optional<QSize> stored;
+    std::function<QImage(QSize covering)> reduced;
+    std::function<QImage(QString* why)> whole;
+};
+
+// A picture drawn by mode, read at the smallest size its reader offers that still covers the spot
+// it is drawn into.
+QImage loadScaledReduced(const QByteArray& bytes, const ReducibleReader& reader, LoadMode mode,
+                         QSize box, modConvert::OleColor backColor, bool keepAspect,
+                         int& sourceWidth, int& sourceHeight, QString* why) {
     const int orientation = imageorientation::read(bytes);
-    const std::optional<QSize> stored = jpegscale::imageSize(bytes);
-    const QSize headerSize = stored ? imageorientation::uprightSize(*stored, orientation) : QSize();
+    const QSize headerSize =
+        reader.stored ? imageorientation::uprightSize(*reader.stored, orientation) : QSize();
     QImage image;
     std::optional<QSize> canvas;
     if (headerSize.isValid() && mode != LoadMode::FullSize) {
@@ -176,10 +188,10 @@ QImage loadScaledJpeg(const QByteArray& bytes, LoadMode mode, QSize box,
             return {};
         const QSize drawn = fncScaledRect(headerSize, *canvas, keepAspect).size();
         if (drawn.width() < headerSize.width() || drawn.height() < headerSize.height())
-            image = decodeJpeg(bytes, imageorientation::uprightSize(drawn, orientation), why);
+            image = reader.reduced(imageorientation::uprightSize(drawn, orientation));
     }
     if (image.isNull())
-        image = decodeJpeg(bytes, {}, why);
+        image = reader.whole(why);
     if (image.isNull())
         return {};
     image = imageorientation::upright(std::move(image), orientation);
@@ -194,6 +206,35 @@ QImage loadScaledJpeg(const QByteArray& bytes, LoadMode mode, QSize box,
     sourceWidth = imageSize.width();
     sourceHeight = imageSize.height();
     return picture;
+}
+
+// A JPEG, by our JPEG decoder at the smallest DCT scale that covers the spot.
+QImage loadScaledJpeg(const QByteArray& bytes, LoadMode mode, QSize box,
+                      modConvert::OleColor backColor, bool keepAspect, int& sourceWidth,
+                      int& sourceHeight, QString* why) {
+    const ReducibleReader jpeg{
+        jpegscale::imageSize(bytes),
+        [&bytes](QSize covering) { return decodeJpeg(bytes, covering, nullptr); },
+        [&bytes](QString* why) { return decodeJpeg(bytes, {}, why); }};
+    return loadScaledReduced(bytes, jpeg, mode, box, backColor, keepAspect, sourceWidth,
+                             sourceHeight, why);
+}
+
+// A PNG, by our PNG reader, its rows shrunk as they are read.
+QImage loadScaledPng(const QByteArray& bytes, const QString& fileName, LoadMode mode, QSize box,
+                     modConvert::OleColor backColor, bool keepAspect, int& sourceWidth,
+                     int& sourceHeight, QString* why) {
+    const ReducibleReader png{
+        pngdirect::imageSize(bytes),
+        [&bytes](QSize covering) { return pngdirect::decodeReduced(bytes, covering); },
+        [&](QString* why) {
+            DecodedImage decoded = imagereaders::read(bytes, fileName);
+            if (!decoded.ok() && why)
+                *why = decoded.error;
+            return std::move(decoded.image);
+        }};
+    return loadScaledReduced(bytes, png, mode, box, backColor, keepAspect, sourceWidth,
+                             sourceHeight, why);
 }
 
 } // namespace
@@ -214,6 +255,9 @@ QImage fncGdipLoadScaledBytes(const QByteArray& bytes, const QString& fileName, 
     if (row && row->decoder == readertable::Decoder::Jpeg)
         return loadScaledJpeg(bytes, mode, box, backColor, keepAspect, sourceWidth, sourceHeight,
                               why);
+    if (row && row->firstPicture == readertable::FirstPicture::Png)
+        return loadScaledPng(bytes, fileName, mode, box, backColor, keepAspect, sourceWidth,
+                             sourceHeight, why);
     if (row && row->decoder == readertable::Decoder::Metafile)
         return loadMetafile(bytes, mode, box, backColor, keepAspect, sourceWidth, sourceHeight,
                             why);
