@@ -1,6 +1,8 @@
 // The small readers of our own, as the decoder helper runs them on a file's bytes: GIF, TGA, PCX
-// and DCX, Netpbm; the first byte picks the one, so each sees every input. Each must refuse what
-// it cannot read without reading past the bytes or taking more memory than the bytes can hold.
+// and DCX, Netpbm, run-length BMP; the first byte picks the one, so each sees every input. Each
+// must refuse what it cannot read without reading past the bytes or taking more memory than the
+// bytes can hold.
+#include "BmpRunLength.h"
 #include "FuzzInput.h"
 #include "ImageClaim.h"
 #include "SimpleReaders.h"
@@ -15,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const QByteArray input = fuzzinput::bytes(data + 1, size - 1);
     std::optional<DecodedImage> read;
-    switch (data[0] % 5) {
+    switch (data[0] % 6) {
     case 0:
         read = simplereaders::decodeGif(input);
         break;
@@ -28,8 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 3:
         read = simplereaders::decodeDcx(input);
         break;
-    default:
+    case 4:
         read = simplereaders::decodeNetpbm(input);
+        break;
+    default:
+        read = bmprunlength::decode(input);
         break;
     }
     // A picture is only ever read from bytes that can hold it.
