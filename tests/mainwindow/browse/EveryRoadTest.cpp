@@ -936,3 +936,16 @@ TEST(EveryRoad, OneFileGivesOnePictureOrOneRefusal) {
             PreviewLoader::fncUnreadableReason(path, PreviewLoader::fncPrepare(path)).isEmpty());
     }
 }
+
+// The JPEG files of a metadata library's own test data, damaged ones among them (proofs of
+// concept from its security reports): each gives one picture, or one refusal with one reason, on
+// every road.
+TEST(EveryRoad, EveryFileOfAnOutsideCorpusGivesOnePictureOrOneRefusal) {
+    const QString folder = testsupport::corpusPath(QStringLiteral("exiv2-test-data"));
+    if (!QFileInfo::exists(folder))
+        GTEST_SKIP() << "the corpus is not beside the checkout";
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files, QDir::Name)) {
+        SCOPED_TRACE(file.fileName().toStdString());
+        roads::expectOnePictureOrOneRefusal(file.filePath(), QSize(48, 48), QSize(160, 120));
+    }
+}
