@@ -67,16 +67,16 @@ struct FormatRow {
     QLatin1StringView name; // the kind in the program's words, as refusals name it
     // How a file of the row is known: the bytes it begins with, or a test of its header; a row
     // with neither by its name's extension (any case), its header then weighed as the row's.
-    std::span<const QByteArrayView> signatures;
-    bool (*takes)(QByteArrayView head);
-    std::span<const QLatin1StringView> extensions;
-    imageclaim::Weigher weigh; // null: the kind is not read
-    Decoder decoder;
-    std::span<const OwnReader> ownReaders; // for the helper: ours, before the library
-    int libraryType; // the general library's format (FreeImage) or DevIL's type; -1: none
-    FirstPicture firstPicture;
-    BatchRead batch;
-    BandReader banded; // the banded road's reader; its own check then decides for the one file
+    std::span<const QByteArrayView> signatures = {};
+    bool (*takes)(QByteArrayView head) = nullptr;
+    std::span<const QLatin1StringView> extensions = {};
+    imageclaim::Weigher weigh = nullptr; // null: the kind is not read
+    Decoder decoder = Decoder::Helper;
+    std::span<const OwnReader> ownReaders = {}; // for the helper: ours, before the library
+    int libraryType = -1; // the general library's format (FreeImage) or DevIL's type; -1: none
+    FirstPicture firstPicture = FirstPicture::Other;
+    BatchRead batch = BatchRead::Box;
+    BandReader banded = BandReader::None; // the banded road's reader; its own check then decides
 
     bool read() const { return weigh != nullptr; }
 };
