@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QtEndian>
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -135,20 +136,30 @@ QString paintFrame(const Frame& frame, QImage& image) {
     qint64 written = 0;
     int row = 0, column = 0;
     int y = frame.interlaced ? interlacedRow(0, frame.height) : 0;
-    const auto put = [&](uchar index) {
-        const int screenX = frame.left + column;
+    // Each index's colour: the transparent one clear, those past the table's end black.
+    std::array<QRgb, 256> colours{};
+    for (int i = 0; i < 256; ++i)
+        colours[std::size_t(i)] = i == frame.transparent   ? 0
+                                  : i < frame.palette.size ? frame.palette.colours[std::size_t(i)]
+                                                           : qRgb(0, 0, 0);
+    auto* const bits = reinterpret_cast<QRgb*>(image.bits());
+    const qsizetype stride = image.bytesPerLine() / qsizetype(sizeof(QRgb));
+    const int shownWidth = std::clamp(image.width() - frame.left, 0, frame.width);
+    QRgb* line = nullptr; // where the row being decoded lies on the screen; null when off it
+    const auto startRow = [&] {
         const int screenY = frame.top + y;
-        if (screenX < image.width() && screenY < image.height()) {
-            QRgb colour = index < frame.palette.size ? frame.palette.colours[index] : qRgb(0, 0, 0);
-            if (index == frame.transparent)
-                colour = 0;
-            reinterpret_cast<QRgb*>(image.scanLine(screenY))[screenX] = colour;
-        }
+        line = screenY < image.height() ? bits + qsizetype(screenY) * stride + frame.left : nullptr;
+    };
+    startRow();
+    const auto put = [&](uchar index) {
+        if (line && column < shownWidth)
+            line[column] = colours[index];
         ++written;
         if (++column == frame.width) {
             column = 0;
             ++row;
             y = frame.interlaced ? interlacedRow(row, frame.height) : row;
+            startRow();
         }
     };
 

@@ -156,12 +156,12 @@ std::optional<DecodedImage> decodeTga(const QByteArray& bytes) {
 
     const bool top = (h.descriptor & kTopOrigin) != 0;
     const bool right = (h.descriptor & kRightOrigin) != 0;
-    const int step = h.pixelBytes();
+    const int pixelBytes = h.pixelBytes();
     bool outsideMap = false;
     const auto colour = [&](const uchar* p) -> QRgb {
         switch (h.base()) {
         case Mapped: {
-            const int index = (step == 1 ? p[0] : qFromLittleEndian<quint16>(p)) - h.mapFirst;
+            const int index = (pixelBytes == 1 ? p[0] : qFromLittleEndian<quint16>(p)) - h.mapFirst;
             if (index < 0 || index >= int(map.size())) {
                 outsideMap = true;
                 return 0;
@@ -169,25 +169,35 @@ std::optional<DecodedImage> decodeTga(const QByteArray& bytes) {
             return map[std::size_t(index)];
         }
         case Grey:
-            return qRgba(p[0], p[0], p[0], step == 2 && alpha ? p[1] : 255);
+            return qRgba(p[0], p[0], p[0], pixelBytes == 2 && alpha ? p[1] : 255);
         default:
             return colourOf(p, h.bits, alpha);
         }
     };
     bool someNotOpaque = false;
-    const auto put = [&](qint64 index, QRgb value) {
-        const int stored = int(index / h.width);
-        const int column = int(index % h.width);
-        const int y = top ? stored : h.height - 1 - stored;
-        const int x = right ? h.width - 1 - column : column;
+    // Pixels come in stored order: along a row from its first stored column, row after row.
+    auto* const bits = reinterpret_cast<QRgb*>(image.bits());
+    const qsizetype stride = image.bytesPerLine() / qsizetype(sizeof(QRgb));
+    const int across = right ? -1 : 1;
+    int column = 0;
+    int stored = 0;
+    QRgb* line = bits + (top ? 0 : h.height - 1) * stride + (right ? h.width - 1 : 0);
+    const auto put = [&](qint64, QRgb value) {
         someNotOpaque = someNotOpaque || qAlpha(value) != 255;
-        reinterpret_cast<QRgb*>(image.scanLine(y))[x] = value;
+        *line = value;
+        line += across;
+        if (++column == h.width) {
+            column = 0;
+            ++stored;
+            const int y = top ? stored : h.height - 1 - stored;
+            line = bits + qsizetype(y) * stride + (right ? h.width - 1 : 0);
+        }
     };
     qint64 at = h.dataStart();
     qint64 index = 0;
     while (index < pixels) {
         if (!h.runLength()) {
-            for (; index < pixels; ++index, at += step)
+            for (; index < pixels; ++index, at += pixelBytes)
                 put(index, colour(file + at));
             break;
         }
@@ -196,16 +206,16 @@ std::optional<DecodedImage> decodeTga(const QByteArray& bytes) {
         const int packet = file[at++];
         const qint64 count = std::min<qint64>((packet & 0x7F) + 1, pixels - index);
         if (packet & 0x80) {
-            if (size - at < step)
+            if (size - at < pixelBytes)
                 return DecodedImage::failure(endsEarly);
             const QRgb value = colour(file + at);
             for (qint64 i = 0; i < count; ++i)
                 put(index++, value);
-            at += step;
+            at += pixelBytes;
         } else {
-            if (size - at < step * count)
+            if (size - at < pixelBytes * count)
                 return DecodedImage::failure(endsEarly);
-            for (qint64 i = 0; i < count; ++i, at += step)
+            for (qint64 i = 0; i < count; ++i, at += pixelBytes)
                 put(index++, colour(file + at));
         }
     }
