@@ -1,5 +1,6 @@
 #pragma once
-// Every format other than JPEG and TIFF through FreeImage, all in memory.
+// The kinds the decoder helper reads for the table of readers, our own readers first and then
+// FreeImage, all in memory; and the paletted encoders over FreeImage.
 #include "ColorReduction.h"
 #include "DecodedImage.h"
 
