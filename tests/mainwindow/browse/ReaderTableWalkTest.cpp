@@ -22,8 +22,6 @@
 
 namespace {
 
-using roads::Reading;
-
 constexpr QSize kThumbnail(32, 32);
 constexpr QSize kPane(16, 12); // smaller than every small file: the first picture is reduced
 
@@ -46,6 +44,22 @@ class ReaderTableWalk : public ::testing::Test {
         const QString warm = fixtures::writePng(m_dir.filePath(QStringLiteral("warm.png")),
                                                 fixtures::quadrants(8, 8));
         ASSERT_FALSE(roads::readOnEveryRoad(warm).back().picture.isNull());
+    }
+
+    // The file refused on every road with one reason, within half a second of processor time and
+    // 64 MB; the figures printed for the record.
+    QString expectCheapRefusal(const QString& path, const QString& label) {
+        const long resident = roads::resetPeakMemory();
+        const qint64 processorBefore = testsupport::processorMilliseconds();
+        const QString reason = expectOneRefusal(path);
+        const qint64 processor = testsupport::processorMilliseconds() - processorBefore;
+        const long peak = roads::peakMemoryKilobytes() - resident;
+        EXPECT_LT(processor, 500);
+        EXPECT_LT(peak, 64 * 1024);
+        std::printf("%-28s %5lld bytes: refused on every road in %3lld ms, %5ld KB: %s\n",
+                    text(label).c_str(), QFileInfo(path).size(), processor, peak,
+                    text(reason).c_str());
+        return reason;
     }
 
     QString write(const QString& name, const QByteArray& bytes) {
@@ -108,22 +122,7 @@ TEST_F(ReaderTableWalk, EveryRowReadsItsFileOnEveryRoadAndRefusesItsHostileAndCu
             SCOPED_TRACE(half ? "hostile, cut in half" : "hostile");
             const QString path = write(QStringLiteral("hostile.") + extension,
                                        half ? hostile.left(hostile.size() / 2) : hostile);
-            const long resident = roads::resetPeakMemory();
-            const qint64 processorBefore = testsupport::processorMilliseconds();
-            const std::vector<Reading> readings = roads::readOnEveryRoad(path, kThumbnail, kPane);
-            const qint64 processor = testsupport::processorMilliseconds() - processorBefore;
-            const long peak = roads::peakMemoryKilobytes() - resident;
-            EXPECT_LT(processor, 500);
-            EXPECT_LT(peak, 64 * 1024);
-            for (const Reading& reading : readings) {
-                SCOPED_TRACE(reading.road);
-                EXPECT_TRUE(reading.picture.isNull());
-                EXPECT_FALSE(reading.why.isEmpty());
-            }
-            if (!half)
-                std::printf("%-26s %5lld bytes: refused on every road in %3lld ms, %5ld KB: %s\n",
-                            kind.c_str(), qint64(hostile.size()), processor, peak,
-                            text(roads::reasonAlone(path, readings.back().why)).c_str());
+            expectCheapRefusal(path, QString::fromStdString(kind) + (half ? " (half)" : ""));
         }
     }
 }
@@ -201,20 +200,12 @@ TEST_F(ReaderTableWalk, BytesThatOnlyStartLikeATgaAreRefusedAtOnceUnderAnyName) 
     ASSERT_EQ(bytes.size(), 256);
     for (const char* name : {"x.tga", "x.jpg", "x.jp2", "x.pcx", "x.bmp", "x.ppm", "x.dat"}) {
         SCOPED_TRACE(name);
-        const QString path = write(QLatin1String(name), bytes);
-        const long resident = roads::resetPeakMemory();
-        const qint64 processorBefore = testsupport::processorMilliseconds();
-        const QString reason = expectOneRefusal(path);
-        const qint64 processor = testsupport::processorMilliseconds() - processorBefore;
-        const long peak = roads::peakMemoryKilobytes() - resident;
-        EXPECT_LT(processor, 500);
-        EXPECT_LT(peak, 64 * 1024);
+        const QString reason = expectCheapRefusal(write(QLatin1String(name), bytes),
+                                                  QStringLiteral("no picture, named %1").arg(name));
         // Under a TGA's name it is weighed as one: its data cannot hold its claim.
         EXPECT_EQ(text(reason),
                   text(QLatin1String(name) == QLatin1String("x.tga") ? imageclaim::endsEarly()
                                                                      : imageclaim::notAPicture()));
-        std::printf("256 bytes named %-6s refused on every road in %3lld ms, %5ld KB: %s\n", name,
-                    processor, peak, text(reason).c_str());
     }
 }
 
@@ -253,16 +244,8 @@ TEST_F(ReaderTableWalk, TinyNetpbmTgaAndPcxFilesAreRefusedAtOnce) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = write(QLatin1String(c.name), c.bytes);
-        const long resident = roads::resetPeakMemory();
-        const qint64 processorBefore = testsupport::processorMilliseconds();
-        const QString reason = expectOneRefusal(path);
-        const qint64 processor = testsupport::processorMilliseconds() - processorBefore;
-        const long peak = roads::peakMemoryKilobytes() - resident;
-        EXPECT_LT(processor, 500);
-        EXPECT_LT(peak, 64 * 1024);
-        EXPECT_EQ(text(reason), text(imageclaim::endsEarly()));
-        std::printf("%-15s %4lld bytes refused on every road in %3lld ms, %5ld KB\n", c.name,
-                    qint64(c.bytes.size()), processor, peak);
+        EXPECT_EQ(text(expectCheapRefusal(path, QLatin1String(c.name))),
+                  text(imageclaim::endsEarly()));
     }
 }
 
