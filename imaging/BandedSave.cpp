@@ -72,7 +72,7 @@ struct Source {
 // The reader the table of readers gives this road for a file beginning with `head`; None for a
 // format the road does not take.
 readertable::BandReader bandReaderOf(QByteArrayView head) {
-    const readertable::FormatRow* row = readertable::rowOfSignature(head);
+    const readertable::FormatRow* row = readertable::rowOf(head, {});
     return row ? row->banded : readertable::BandReader::None;
 }
 

@@ -24,7 +24,7 @@ constexpr qint64 kMaxDecodePixels = 400'000'000;
 // Whether the table of readers lets the batch read a file beginning so ahead, its first row
 // folded into the decode.
 bool readAheadFolded(const QByteArray& head) {
-    const readertable::FormatRow* row = readertable::rowOfSignature(head);
+    const readertable::FormatRow* row = readertable::rowOf(head, {});
     return head.size() > 3 && row && row->batch == readertable::BatchRead::FirstRowFolded;
 }
 

@@ -6,6 +6,7 @@
 #include "FileSizeSignal.h"
 #include "FreeImageCodec.h"
 #include "ImageClaim.h"
+#include "ImageReaders.h"
 #include "RegularFile.h"
 #include "WindowsMetafile.h"
 #include "modDevIL.h"
@@ -14,6 +15,7 @@
 #include "modKindrel.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -34,11 +36,12 @@ Reply imageReply(QImage image) {
 }
 
 // Tells the program how large the image claims to be, before the long part of the work.
-void announce(const QByteArray& bytes) {
+void announce(const QByteArray& bytes, const QString& fileName) {
     QBuffer buffer;
     buffer.setData(bytes);
     if (buffer.open(QIODevice::ReadOnly))
-        decoderhelper::announceSize(imageclaim::claimedSize(buffer, bytes.size()));
+        decoderhelper::announceSize(
+            imageclaim::claimedSize(buffer, bytes.size(), QFileInfo(fileName).suffix()));
 }
 
 void announce(const QString& path) {
@@ -48,13 +51,39 @@ void announce(const QString& path) {
             imageclaim::claimedSize(file, file.size(), QFileInfo(path).suffix()));
 }
 
+// The readers of the rows whose decoder is a library of the helper's own (DevIL, OpenJPEG,
+// libwmf); the others are read where the table of readers says.
+DecodedImage decodeByRow(const readertable::FormatRow& row, const QByteArray& bytes,
+                         const QString& fileName) {
+    DecodedImage decoded;
+    switch (row.decoder) {
+    case readertable::Decoder::DevIL:
+        decoded.image = modDevIL::fncDevILDecodeInProcess(bytes, row.libraryType, &decoded.error);
+        break;
+    case readertable::Decoder::Jpeg2000:
+        decoded.image = modJPEG2000::fncDecodeJPEG2000InProcess(bytes, &decoded.error);
+        break;
+    case readertable::Decoder::Metafile:
+        decoded.image = wmf::renderInProcess(bytes, {}, nullptr, &decoded.error);
+        break;
+    default:
+        return freeimagecodec::decodeInProcess(bytes, fileName);
+    }
+    if (decoded.image.isNull() && decoded.error.isEmpty())
+        decoded.error =
+            QCoreApplication::translate("ImageBox", "The image is damaged: its data cannot be "
+                                                    "decoded as a %1.")
+                .arg(row.name);
+    return decoded;
+}
+
 Reply handle(Job job, QDataStream& in, const QByteArray& file) {
     switch (job) {
-    case Job::FreeImageBytes: {
+    case Job::ReadBytes: {
         QString fileName;
         in >> fileName;
-        announce(file);
-        DecodedImage decoded = freeimagecodec::decodeInProcess(file, fileName);
+        announce(file, fileName);
+        DecodedImage decoded = imagereaders::readInHelper(file, fileName);
         Reply reply = imageReply(std::move(decoded.image));
         reply.number = decoded.bitsPerPixel;
         reply.text = decoded.error;
@@ -78,35 +107,6 @@ Reply handle(Job job, QDataStream& in, const QByteArray& file) {
         reply.text = why;
         return reply;
     }
-    case Job::FreeImageSized: {
-        QString path;
-        qint32 mode = 0, boxWidth = 0, boxHeight = 0;
-        quint32 backColor = 0;
-        in >> path >> mode >> boxWidth >> boxHeight >> backColor;
-        announce(path);
-        int width = 0, height = 0;
-        QString why;
-        Reply reply = imageReply(modKindrel::fncLoadWithFreeImageInProcess(
-            path, LoadMode(mode), boxWidth, boxHeight, backColor, width, height, &why));
-        reply.size = QSize(width, height);
-        reply.text = why;
-        return reply;
-    }
-    case Job::DevIL: {
-        QString path;
-        in >> path;
-        announce(path);
-        return imageReply(modDevIL::fncDevILLoadInProcess(path));
-    }
-    case Job::Jpeg2000: {
-        QString path, extension;
-        in >> path >> extension;
-        announce(path);
-        QString why;
-        Reply reply = imageReply(modJPEG2000::fncLoadJPEG2000InProcess(path, extension, &why));
-        reply.text = why;
-        return reply;
-    }
     case Job::Jpeg2000Reduced: {
         QString path, extension;
         QSize pane;
@@ -119,12 +119,11 @@ Reply handle(Job job, QDataStream& in, const QByteArray& file) {
         return reply;
     }
     case Job::Metafile: {
-        QString path;
         QSize size;
-        in >> path >> size;
+        in >> size;
         decoderhelper::announceSize(size);
         QSize natural;
-        Reply reply = imageReply(wmf::renderInProcess(path, size, &natural));
+        Reply reply = imageReply(wmf::renderInProcess(file, size, &natural));
         reply.size = natural;
         return reply;
     }
@@ -142,6 +141,7 @@ int main() {
     // mapped and returned to the system each time, they cost no page faults on the next job.
     ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
     ::mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    imagereaders::installHelperDecoder(decodeByRow);
     // Ends with the program, also in the middle of a decode that never returns: the program's
     // end of the socket closes when it goes away. (A parent-death signal would fire when the
     // thread that started the helper ends, and the batch starts helpers from threads of its own.)

@@ -1,10 +1,11 @@
 #include "WindowsMetafile.h"
 
-#include "BoundedFileReader.h"
 #include "DecoderHelper.h"
+#include "FormatClaims.h"
 #include "LoadMode.h"
 #include "RegularFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <libwmf/api.h>
 #include <libwmf/gd.h>
@@ -14,7 +15,6 @@ namespace wmf {
 
 namespace {
 
-constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr qint64 kMaxMetafileBytes = 64LL << 20;
 constexpr double kScreenDpi = 96.0;
 
@@ -51,17 +51,12 @@ int appendToBuffer(void* context, char* data, int length) {
 } // namespace
 
 bool looksLikeMetafile(const QByteArray& head) {
-    if (head.size() < 4)
-        return false;
-    if (bytes::u32le(head, 0) == kPlaceableKey)
-        return true;
-    const std::uint32_t type = bytes::u16le(head, 0);
-    return (type == 1 || type == 2) && bytes::u16le(head, 2) == 9;
+    return imageclaim::isMetafile(head);
 }
 
-QImage render(const QString& path, QSize size, QSize* naturalSize) {
+QImage render(const QByteArray& metafile, QSize size, QSize* naturalSize) {
     const decoderhelper::Reply reply =
-        decoderhelper::run(decoderhelper::Job::Metafile, decoderhelper::pack(path, size));
+        decoderhelper::run(decoderhelper::Job::Metafile, decoderhelper::pack(size), metafile);
     if (naturalSize && !reply.image.isNull())
         *naturalSize = reply.size;
     return reply.image;
@@ -71,9 +66,14 @@ QImage renderInProcess(const QString& path, QSize size, QSize* naturalSize) {
     QFile file;
     if (!regularfile::open(file, path) || file.size() > kMaxMetafileBytes)
         return {};
-    QByteArray data = file.readAll();
-    if (!looksLikeMetafile(data))
+    return renderInProcess(file.readAll(), size, naturalSize);
+}
+
+QImage renderInProcess(const QByteArray& metafile, QSize size, QSize* naturalSize, QString* why) {
+    if (!looksLikeMetafile(metafile) || metafile.size() > kMaxMetafileBytes)
         return {};
+    QByteArray data = metafile; // the library takes bytes it may write to
+    data.detach();
 
     // The library keeps per-process font tables; one metafile is played at a time.
     static std::mutex lock;
@@ -89,8 +89,12 @@ QImage renderInProcess(const QString& path, QSize size, QSize* naturalSize) {
     unsigned int height = 0;
     if (wmf_scan(api, 0, &bounds) != wmf_E_None ||
         wmf_display_size(api, &width, &height, kScreenDpi, kScreenDpi) != wmf_E_None ||
-        width == 0 || height == 0)
+        width == 0 || height == 0) {
+        if (why)
+            *why = QCoreApplication::translate("ImageBox",
+                                               "The image is damaged: its drawing cannot be read.");
         return {};
+    }
     if (naturalSize)
         *naturalSize = QSize(int(width), int(height));
     const QSize target = size.isEmpty() ? QSize(int(width), int(height)) : size;

@@ -1,10 +1,10 @@
 #include "modDevIL.h"
 
-#include "DecoderHelper.h"
+#include "CountedReading.h"
 #include "LoadMode.h"
 
 #include <IL/il.h>
-#include <QFile>
+#include <QCoreApplication>
 #include <cstdlib>
 #include <mutex>
 
@@ -48,13 +48,40 @@ class BoundImage {
     ILuint m_name = 0;
 };
 
-} // namespace
+// The file's bytes, read by DevIL through the procedures below.
+thread_local CountedReading* t_source = nullptr;
 
-QImage fncDevILLoad(const QString& path) {
-    return decoderhelper::run(decoderhelper::Job::DevIL, decoderhelper::pack(path)).image;
+ILHANDLE ILAPIENTRY openSource(ILconst_string) {
+    return t_source;
+}
+void ILAPIENTRY closeSource(ILHANDLE) {}
+ILboolean ILAPIENTRY atEnd(ILHANDLE handle) {
+    const auto* source = static_cast<CountedReading*>(handle);
+    return source->position >= source->bytes.size() ? IL_TRUE : IL_FALSE;
+}
+ILint ILAPIENTRY readByte(ILHANDLE handle) {
+    uchar byte = 0;
+    return static_cast<CountedReading*>(handle)->read(&byte, 1) == 1 ? byte : IL_EOF;
+}
+ILint ILAPIENTRY readItems(void* buffer, ILuint size, ILuint count, ILHANDLE handle) {
+    const qint64 copied = static_cast<CountedReading*>(handle)->read(buffer, qint64(size) * count);
+    return size == 0 ? 0 : ILint(copied / size);
+}
+ILint ILAPIENTRY seekSource(ILHANDLE handle, ILint offset, ILint origin) {
+    static_assert(IL_SEEK_SET == 0 && IL_SEEK_CUR == 1 && IL_SEEK_END == 2);
+    return static_cast<CountedReading*>(handle)->seek(offset, origin) ? 0 : -1;
+}
+ILint ILAPIENTRY tellSource(ILHANDLE handle) {
+    return ILint(static_cast<CountedReading*>(handle)->position);
 }
 
-QImage fncDevILLoadInProcess(const QString& path) {
+QString tr(const char* text) {
+    return QCoreApplication::translate("ImageBox", text);
+}
+
+} // namespace
+
+QImage fncDevILDecodeInProcess(const QByteArray& bytes, int type, QString* why) {
     std::lock_guard guard(libraryLock());
     static std::once_flag once;
     std::call_once(once, [] {
@@ -63,12 +90,19 @@ QImage fncDevILLoadInProcess(const QString& path) {
         // Rows come out top first, whatever the file stores.
         ilEnable(IL_ORIGIN_SET);
         ilOriginFunc(IL_ORIGIN_UPPER_LEFT);
+        ilSetRead(openSource, closeSource, atEnd, readByte, readItems, seekSource, tellSource);
     });
 
     BoundImage image;
-    const QByteArray name = QFile::encodeName(path);
-    const bool loaded = ilLoadImage(name.constData()) == IL_TRUE;
+    CountedReading source{bytes};
+    t_source = &source;
+    const bool loaded = ilLoadF(ILenum(type), &source) == IL_TRUE;
+    t_source = nullptr;
     while (ilGetError() != IL_NO_ERROR) {
+    }
+    if (source.missing > 0) {
+        *why = tr("The image is damaged: its data ends early.");
+        return {};
     }
     if (!loaded)
         return {};

@@ -1,16 +1,16 @@
 #pragma once
-// Decoding of the rarer formats through DevIL (Paint Shop Pro, Softimage and Alias pictures, SGI,
-// the portable maps, multi-page PCX, game textures and the rest of its list).
+// Decoding of the rarer formats the table of readers gives DevIL (Paint Shop Pro, Softimage,
+// Alias and Pixar pictures, DevIL's own raw pictures). DevIL runs in the decoder helper.
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
 namespace modDevIL {
 
-// The first image of the file as Format_ARGB32, straight into memory; DevIL picks the format by
-// the file's extension. A null image when DevIL cannot load it or it exceeds the picture limit.
-// DevIL runs in the decoder helper.
-QImage fncDevILLoad(const QString& path);
-// The same load in this process; only the decoder helper calls it.
-QImage fncDevILLoadInProcess(const QString& path);
+// The first image of the file's bytes as Format_ARGB32, read as DevIL's format `type` (an IL_
+// type code), straight into memory. A null image, with why in *why, when DevIL cannot read it,
+// it exceeds the picture limit, or its reading went past the file's end (a picture made up in
+// part). Only the decoder helper calls it.
+QImage fncDevILDecodeInProcess(const QByteArray& bytes, int type, QString* why);
 
 } // namespace modDevIL

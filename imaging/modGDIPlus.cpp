@@ -1,15 +1,19 @@
 #include "modGDIPlus.h"
 
+#include "ImageClaim.h"
 #include "ImageOrientation.h"
+#include "ImageReaders.h"
 #include "JpegCodec.h"
 #include "JpegScaledDecode.h"
+#include "MappedFile.h"
+#include "PngDirect.h"
 #include "RegularFile.h"
 #include "WindowsMetafile.h"
 #include "modKindrel.h"
 
-#include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
-#include <QImageReader>
+#include <QFileInfo>
 #include <QPainter>
 #include <functional>
 
@@ -17,35 +21,47 @@ namespace modGDIPlus {
 
 namespace {
 
+// Larger files are refused before they are read into memory, as the image box refuses them.
+constexpr qint64 kMaxFileBytes = qint64(1) << 30;
+
 int roundHalfEven(double value) {
     return modConvert::fncRoundClamped(value);
 }
 
-// A JPEG is decoded here rather than by the image reader, so that the decoder's limit on
-// progressive scans holds on this road too; when its picture is smaller than the image, at the
+// A JPEG, decoded by our JPEG decoder; when its picture is smaller than the image, at the
 // smallest DCT scale that still covers the spot it is drawn into (drawnSize empty: full size).
-// Damage the decoder recovers from still shows what could be read.
-QImage decodeJpeg(const QByteArray& bytes, QSize drawnSize) {
-    QImage image;
-    if (!drawnSize.isEmpty())
-        image = jpegscale::decodeCovering(bytes, drawnSize, kMaxPicturePixels);
-    if (image.isNull())
-        image = jpegcodec::decode(bytes, jpegcodec::DamagedTail::Show).image;
-    return image;
+// Damage fails it, as it fails the image box's reading of it. Why there is none goes to *why.
+QImage decodeJpeg(const QByteArray& bytes, QSize drawnSize, QString* why) {
+    if (!drawnSize.isEmpty()) {
+        QImage image = jpegscale::decodeCovering(bytes, drawnSize, kMaxPicturePixels,
+                                                 jpegscale::DamagedTail::Refuse);
+        if (!image.isNull())
+            return image;
+    }
+    DecodedImage decoded = jpegcodec::decode(bytes);
+    if (!decoded.ok() && why)
+        *why = decoded.error;
+    return std::move(decoded.image);
 }
 
-QImage loadMetafile(const QString& path, LoadMode mode, QSize box, modConvert::OleColor backColor,
-                    bool keepAspect, int& sourceWidth, int& sourceHeight) {
+// A metafile drawn at the size it is drawn into, sharp, rather than drawn whole and shrunk.
+QImage loadMetafile(const QByteArray& bytes, LoadMode mode, QSize box,
+                    modConvert::OleColor backColor, bool keepAspect, int& sourceWidth,
+                    int& sourceHeight, QString* why) {
     QSize natural;
-    QImage image = wmf::render(path, {}, &natural);
-    if (image.isNull())
+    QImage image = wmf::render(bytes, {}, &natural);
+    if (image.isNull()) {
+        if (why)
+            *why = QCoreApplication::translate("ImageBox",
+                                               "The image is damaged: its drawing cannot be read.");
         return {};
+    }
     const auto canvas = fncCanvasSize(natural, mode, box);
     if (!canvas)
         return {};
     const QSize drawn = fncScaledRect(natural, *canvas, keepAspect).size();
     if (drawn != natural && !drawn.isEmpty()) {
-        const QImage sharp = wmf::render(path, drawn);
+        const QImage sharp = wmf::render(bytes, drawn);
         if (!sharp.isNull())
             image = sharp;
     }
@@ -55,11 +71,6 @@ QImage loadMetafile(const QString& path, LoadMode mode, QSize box, modConvert::O
         sourceHeight = natural.height();
     }
     return picture;
-}
-
-bool isMetafile(const QString& path) {
-    QFile file;
-    return regularfile::open(file, path) && wmf::looksLikeMetafile(file.read(4));
 }
 
 } // namespace
@@ -152,51 +163,43 @@ QImage fncScaleImage(const QImage& image, LoadMode mode, QSize box, modConvert::
 
 namespace {
 
-// The file's bytes, read whole only when a JPEG needs them.
-using JpegBytes = std::function<QByteArray()>;
+// A reader that also decodes a picture reduced to cover a given size, as the preview's first
+// picture asks it: the sides its header gives, the reduced decode (null where it gives none) and
+// the whole one (null with why there is none).
+struct ReducibleReader {
+    std::optional<QSize> stored;
+    std::function<QImage(QSize covering)> reduced;
+    std::function<QImage(QString* why)> whole;
+};
 
-QImage loadScaled(QImageReader& reader, int orientation, const JpegBytes& jpegBytes, LoadMode mode,
-                  QSize box, modConvert::OleColor backColor, bool keepAspect, int& sourceWidth,
-                  int& sourceHeight) {
-    // The content decides, as a file with the wrong extension still holds its format.
-    reader.setDecideFormatFromContent(true);
-    // Turned upright below, by the same reading of the tag as every other loader.
-    reader.setAutoTransform(false);
-
-    const QSize storedSize = reader.size();
-    const QSize headerSize = imageorientation::uprightSize(storedSize, orientation);
-    const bool jpeg = reader.format() == "jpeg";
-    bool jpegDecoded = false;
+// A picture drawn by mode, read at the smallest size its reader offers that still covers the spot
+// it is drawn into.
+QImage loadScaledReduced(const QByteArray& bytes, const ReducibleReader& reader, LoadMode mode,
+                         QSize box, modConvert::OleColor backColor, bool keepAspect,
+                         int& sourceWidth, int& sourceHeight, QString* why) {
+    const int orientation = imageorientation::read(bytes);
+    const QSize headerSize =
+        reader.stored ? imageorientation::uprightSize(*reader.stored, orientation) : QSize();
     QImage image;
-    QSize imageSize = headerSize;
     std::optional<QSize> canvas;
     if (headerSize.isValid() && mode != LoadMode::FullSize) {
         canvas = fncCanvasSize(headerSize, mode, box);
         if (!canvas)
             return {};
         const QSize drawn = fncScaledRect(headerSize, *canvas, keepAspect).size();
-        if (drawn.width() < headerSize.width() || drawn.height() < headerSize.height()) {
-            const QSize storedDrawn = imageorientation::uprightSize(drawn, orientation);
-            if (jpeg) {
-                image = decodeJpeg(jpegBytes(), storedDrawn);
-                jpegDecoded = true;
-            } else if (reader.supportsOption(QImageIOHandler::ScaledSize) && !drawn.isEmpty()) {
-                reader.setScaledSize(storedDrawn);
-            }
-        }
+        if (drawn.width() < headerSize.width() || drawn.height() < headerSize.height())
+            image = reader.reduced(imageorientation::uprightSize(drawn, orientation));
     }
-    if (jpeg && !jpegDecoded)
-        image = decodeJpeg(jpegBytes(), {});
-    if (image.isNull() && (jpeg || !reader.read(&image)))
+    if (image.isNull())
+        image = reader.whole(why);
+    if (image.isNull())
         return {};
     image = imageorientation::upright(std::move(image), orientation);
-    if (!headerSize.isValid())
-        imageSize = image.size();
+    const QSize imageSize = headerSize.isValid() ? headerSize : image.size();
     if (!canvas)
         canvas = fncCanvasSize(imageSize, mode, box);
     if (!canvas)
         return {};
-
     QImage picture = fncDrawOnCanvas(image, imageSize, *canvas, backColor, keepAspect);
     if (picture.isNull())
         return {};
@@ -205,37 +208,90 @@ QImage loadScaled(QImageReader& reader, int orientation, const JpegBytes& jpegBy
     return picture;
 }
 
+// A JPEG, by our JPEG decoder at the smallest DCT scale that covers the spot.
+QImage loadScaledJpeg(const QByteArray& bytes, LoadMode mode, QSize box,
+                      modConvert::OleColor backColor, bool keepAspect, int& sourceWidth,
+                      int& sourceHeight, QString* why) {
+    const ReducibleReader jpeg{
+        jpegscale::imageSize(bytes),
+        [&bytes](QSize covering) { return decodeJpeg(bytes, covering, nullptr); },
+        [&bytes](QString* why) { return decodeJpeg(bytes, {}, why); }};
+    return loadScaledReduced(bytes, jpeg, mode, box, backColor, keepAspect, sourceWidth,
+                             sourceHeight, why);
+}
+
+// A PNG, by our PNG reader, its rows shrunk as they are read.
+QImage loadScaledPng(const QByteArray& bytes, const QString& fileName, LoadMode mode, QSize box,
+                     modConvert::OleColor backColor, bool keepAspect, int& sourceWidth,
+                     int& sourceHeight, QString* why) {
+    const ReducibleReader png{
+        pngdirect::imageSize(bytes),
+        [&bytes](QSize covering) { return pngdirect::decodeReduced(bytes, covering); },
+        [&](QString* why) {
+            DecodedImage decoded = imagereaders::read(bytes, fileName);
+            if (!decoded.ok() && why)
+                *why = decoded.error;
+            return std::move(decoded.image);
+        }};
+    return loadScaledReduced(bytes, png, mode, box, backColor, keepAspect, sourceWidth,
+                             sourceHeight, why);
+}
+
 } // namespace
+
+QImage fncGdipLoadScaledBytes(const QByteArray& bytes, const QString& fileName, LoadMode mode,
+                              int boxWidth, int boxHeight, modConvert::OleColor backColor,
+                              bool keepAspect, int& sourceWidth, int& sourceHeight, QString* why) {
+    const QSize box(boxWidth, boxHeight);
+    if (mode != LoadMode::FullSize && !fncCanvasSize(QSize(1, 1), mode, box))
+        return {}; // no picture can be drawn into such a box
+    const imageclaim::Refusal refused = imageclaim::refusal(bytes, QFileInfo(fileName).suffix());
+    if (refused.refused()) {
+        if (why)
+            *why = refused.why;
+        return {};
+    }
+    const readertable::FormatRow* row = imagereaders::rowOf(bytes, fileName);
+    if (row && row->decoder == readertable::Decoder::Jpeg)
+        return loadScaledJpeg(bytes, mode, box, backColor, keepAspect, sourceWidth, sourceHeight,
+                              why);
+    if (row && row->firstPicture == readertable::FirstPicture::Png)
+        return loadScaledPng(bytes, fileName, mode, box, backColor, keepAspect, sourceWidth,
+                             sourceHeight, why);
+    if (row && row->decoder == readertable::Decoder::Metafile)
+        return loadMetafile(bytes, mode, box, backColor, keepAspect, sourceWidth, sourceHeight,
+                            why);
+    DecodedImage decoded = imagereaders::read(bytes, fileName);
+    if (!decoded.ok()) {
+        if (why)
+            *why = decoded.error;
+        return {};
+    }
+    const QImage image =
+        imageorientation::upright(std::move(decoded.image), imageorientation::read(bytes));
+    QImage picture = fncScaleImage(image, mode, box, backColor, keepAspect);
+    if (!picture.isNull()) {
+        sourceWidth = image.width();
+        sourceHeight = image.height();
+    }
+    return picture;
+}
 
 QImage fncGdipLoadScaled(const QString& path, LoadMode mode, int boxWidth, int boxHeight,
                          modConvert::OleColor backColor, bool keepAspect, int& sourceWidth,
                          int& sourceHeight) {
-    if (isMetafile(path)) {
-        QImage picture = loadMetafile(path, mode, QSize(boxWidth, boxHeight), backColor, keepAspect,
-                                      sourceWidth, sourceHeight);
-        if (!picture.isNull())
-            return picture;
-    }
-    QImageReader reader(path);
-    const auto readWhole = [&path]() {
-        QFile file;
-        return regularfile::open(file, path) ? file.readAll() : QByteArray();
-    };
-    return loadScaled(reader, imageorientation::readFile(path), readWhole, mode,
-                      QSize(boxWidth, boxHeight), backColor, keepAspect, sourceWidth, sourceHeight);
+    QFile file;
+    if (!regularfile::open(file, path) || file.size() > kMaxFileBytes)
+        return {};
+    return fncGdipLoadScaledBytes(mappedfile::readWhole(file).bytes, path, mode, boxWidth,
+                                  boxHeight, backColor, keepAspect, sourceWidth, sourceHeight);
 }
 
 QImage fncGdipLoadScaledJpeg(const QByteArray& jpeg, LoadMode mode, int boxWidth, int boxHeight,
                              modConvert::OleColor backColor, bool keepAspect, int& sourceWidth,
                              int& sourceHeight) {
-    QBuffer buffer;
-    buffer.setData(jpeg);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return {};
-    QImageReader reader(&buffer);
-    return loadScaled(
-        reader, imageorientation::read(jpeg), [&jpeg] { return jpeg; }, mode,
-        QSize(boxWidth, boxHeight), backColor, keepAspect, sourceWidth, sourceHeight);
+    return loadScaledJpeg(jpeg, mode, QSize(boxWidth, boxHeight), backColor, keepAspect,
+                          sourceWidth, sourceHeight, nullptr);
 }
 
 QImage fncGdipResizePicture(const QImage& picture, int sourceWidth, int sourceHeight,

@@ -28,12 +28,21 @@ void subStopGDIPlus(GdiPlusToken& token);
 enum class PictureType : std::int32_t { Bitmap = 1, Metafile = 2, Icon = 3, EnhancedMetafile = 4 };
 
 // Loads the file into a picture sized by the mode: its own size, fitted into the box (never
-// enlarged) or exactly the box. Returns a null image when the file cannot be read, a box side is
-// not positive (modes 1 and 2) or the mode is unknown; the source-size outputs receive the
-// image's own pixel size only when it was decoded.
+// enlarged) or exactly the box, upright by its orientation tag. The file is read by the one reader
+// its row of the table of readers names (ImageReaders.h), as on every other road; a JPEG and a
+// metafile are asked for a picture no larger than the one drawn. Returns a null image when the
+// file cannot be read, a box side is not positive (modes 1 and 2) or the mode is unknown; the
+// source-size outputs receive the image's own pixel size only when it was decoded.
 QImage fncGdipLoadScaled(const QString& path, LoadMode mode, int boxWidth, int boxHeight,
                          modConvert::OleColor backColor, bool keepAspect, int& sourceWidth,
                          int& sourceHeight);
+
+// The same for a file whose bytes the caller has read whole, named `fileName`; why there is no
+// picture goes to *why (when given).
+QImage fncGdipLoadScaledBytes(const QByteArray& bytes, const QString& fileName, LoadMode mode,
+                              int boxWidth, int boxHeight, modConvert::OleColor backColor,
+                              bool keepAspect, int& sourceWidth, int& sourceHeight,
+                              QString* why = nullptr);
 
 // The same for a file whose bytes the caller has already read whole, when they hold a JPEG: the
 // header, the orientation and the pixels all come from those bytes, so the file is read once.

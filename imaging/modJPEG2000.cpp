@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <openjpeg.h>
 
@@ -34,16 +35,13 @@ struct ImageDeleter {
     void operator()(opj_image_t* image) const { opj_image_destroy(image); }
 };
 
-// A jp2 file starts with its signature box; a codestream with SOC followed by SIZ.
-OPJ_CODEC_FORMAT codecFor(const QString& path, const QString& extension) {
-    QFile file;
-    if (regularfile::open(file, path)) {
-        const QByteArray head = file.read(12);
-        if (head == QByteArray("\x00\x00\x00\x0CjP  \r\n\x87\n", 12))
-            return OPJ_CODEC_JP2;
-        if (head.startsWith(QByteArray("\xFF\x4F\xFF\x51", 4)))
-            return OPJ_CODEC_J2K;
-    }
+// A jp2 file starts with its signature box; a codestream with SOC followed by SIZ. The
+// extension is the fallback for bytes that show neither.
+OPJ_CODEC_FORMAT codecFor(const QByteArray& bytes, const QString& extension) {
+    if (bytes.startsWith(QByteArray("\x00\x00\x00\x0CjP  \r\n\x87\n", 12)))
+        return OPJ_CODEC_JP2;
+    if (bytes.startsWith(QByteArray("\xFF\x4F\xFF\x51", 4)))
+        return OPJ_CODEC_J2K;
     const QString lower = extension.toLower();
     if (lower == QLatin1String("jp2"))
         return OPJ_CODEC_JP2;
@@ -51,6 +49,52 @@ OPJ_CODEC_FORMAT codecFor(const QString& path, const QString& extension) {
         lower == QLatin1String("j2c"))
         return OPJ_CODEC_J2K;
     return OPJ_CODEC_UNKNOWN;
+}
+
+// The decoder reads the file's bytes in memory.
+struct MemoryStream {
+    const QByteArray* bytes = nullptr;
+    OPJ_OFF_T position = 0;
+};
+
+OPJ_SIZE_T readMemory(void* buffer, OPJ_SIZE_T size, void* data) {
+    auto* stream = static_cast<MemoryStream*>(data);
+    const OPJ_OFF_T left = stream->bytes->size() - stream->position;
+    if (left <= 0)
+        return OPJ_SIZE_T(-1);
+    const OPJ_SIZE_T count = std::min<OPJ_SIZE_T>(size, OPJ_SIZE_T(left));
+    std::memcpy(buffer, stream->bytes->constData() + stream->position, count);
+    stream->position += OPJ_OFF_T(count);
+    return count;
+}
+
+OPJ_OFF_T skipMemory(OPJ_OFF_T count, void* data) {
+    auto* stream = static_cast<MemoryStream*>(data);
+    const OPJ_OFF_T target =
+        std::clamp<OPJ_OFF_T>(stream->position + count, 0, stream->bytes->size());
+    const OPJ_OFF_T skipped = target - stream->position;
+    stream->position = target;
+    return skipped;
+}
+
+OPJ_BOOL seekMemory(OPJ_OFF_T at, void* data) {
+    auto* stream = static_cast<MemoryStream*>(data);
+    if (at < 0 || at > stream->bytes->size())
+        return OPJ_FALSE;
+    stream->position = at;
+    return OPJ_TRUE;
+}
+
+opj_stream_t* memoryStream(MemoryStream& source) {
+    opj_stream_t* stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE);
+    if (!stream)
+        return nullptr;
+    opj_stream_set_user_data(stream, &source, nullptr);
+    opj_stream_set_user_data_length(stream, OPJ_UINT64(source.bytes->size()));
+    opj_stream_set_read_function(stream, readMemory);
+    opj_stream_set_skip_function(stream, skipMemory);
+    opj_stream_set_seek_function(stream, seekMemory);
+    return stream;
 }
 
 // One component sampled at image pixel (x, y), brought to 0..255.
@@ -161,23 +205,23 @@ OPJ_UINT32 resolutionLevels(opj_codec_t* codec, OPJ_UINT32 components) {
     return std::max<OPJ_UINT32>(levels, 1);
 }
 
-// Why the decoder stopped on the file at `stage`, for the user.
-QString failure(const QString& path, imageclaim::Jpeg2000Stage stage) {
+QByteArray fileBytes(const QString& path) {
     QFile file;
-    return imageclaim::jpeg2000Failure(
-        regularfile::open(file, path) ? mappedfile::readWhole(file).bytes : QByteArray(), stage);
+    return regularfile::open(file, path) ? mappedfile::readWhole(file).bytes : QByteArray();
 }
 
 // Decodes the file whole, or, with a pane, at the smallest resolution level whose picture still
 // covers the whole picture fitted into the pane; then a null image when only the whole one does.
 // Why there is no picture goes to *why when the file is damaged or too large.
-Reduced decode(const QString& path, const QString& extension, QSize pane, QString* why) {
-    const OPJ_CODEC_FORMAT format = codecFor(path, extension);
+Reduced decode(const QByteArray& bytes, const QString& extension, QSize pane, QString* why) {
+    const OPJ_CODEC_FORMAT format = codecFor(bytes, extension);
     if (format == OPJ_CODEC_UNKNOWN)
         return {};
-    const QByteArray name = QFile::encodeName(path);
-    std::unique_ptr<opj_stream_t, StreamDeleter> stream(
-        opj_stream_create_default_file_stream(name.constData(), OPJ_TRUE));
+    const auto failure = [&bytes](imageclaim::Jpeg2000Stage stage) {
+        return imageclaim::jpeg2000Failure(bytes, stage);
+    };
+    MemoryStream source{&bytes};
+    std::unique_ptr<opj_stream_t, StreamDeleter> stream(memoryStream(source));
     std::unique_ptr<opj_codec_t, CodecDeleter> codec(opj_create_decompress(format));
     if (!stream || !codec)
         return {};
@@ -192,7 +236,7 @@ Reduced decode(const QString& path, const QString& extension, QSize pane, QStrin
 
     opj_image_t* rawImage = nullptr;
     if (!opj_read_header(stream.get(), codec.get(), &rawImage)) {
-        *why = failure(path, imageclaim::Jpeg2000Stage::Header);
+        *why = failure(imageclaim::Jpeg2000Stage::Header);
         return {};
     }
     std::unique_ptr<opj_image_t, ImageDeleter> image(rawImage);
@@ -201,7 +245,7 @@ Reduced decode(const QString& path, const QString& extension, QSize pane, QStrin
     const qint64 width = qint64(image->x1) - image->x0;
     const qint64 height = qint64(image->y1) - image->y0;
     if (width <= 0 || height <= 0 || width * height > kMaxPicturePixels) {
-        *why = failure(path, imageclaim::Jpeg2000Stage::Header);
+        *why = failure(imageclaim::Jpeg2000Stage::Header);
         return {};
     }
     if (const QString refused = imageclaim::jpeg2000Refusal(width, height, image->numcomps);
@@ -223,7 +267,7 @@ Reduced decode(const QString& path, const QString& extension, QSize pane, QStrin
     }
     if (!opj_decode(codec.get(), stream.get(), image.get()) ||
         !opj_end_decompress(codec.get(), stream.get())) {
-        *why = failure(path, imageclaim::Jpeg2000Stage::Data);
+        *why = failure(imageclaim::Jpeg2000Stage::Data);
         return {};
     }
     return {toPicture(*image), QSize(int(width), int(height))};
@@ -231,17 +275,17 @@ Reduced decode(const QString& path, const QString& extension, QSize pane, QStrin
 
 } // namespace
 
-QImage fncLoadJPEG2000(const QString& path, const QString& extension, QString* why) {
-    decoderhelper::Reply reply =
-        decoderhelper::run(decoderhelper::Job::Jpeg2000, decoderhelper::pack(path, extension));
-    if (reply.image.isNull() && why)
-        *why = reply.text;
-    return std::move(reply.image);
-}
-
 QImage fncLoadJPEG2000InProcess(const QString& path, const QString& extension, QString* why) {
     QString reason;
-    QImage image = decode(path, extension, {}, &reason).image;
+    QImage image = decode(fileBytes(path), extension, {}, &reason).image;
+    if (why)
+        *why = reason;
+    return image;
+}
+
+QImage fncDecodeJPEG2000InProcess(const QByteArray& bytes, QString* why) {
+    QString reason;
+    QImage image = decode(bytes, {}, {}, &reason).image;
     if (why)
         *why = reason;
     return image;
@@ -259,7 +303,7 @@ Reduced fncLoadJPEG2000ReducedInProcess(const QString& path, const QString& exte
     if (pane.isEmpty())
         return {};
     QString ignored; // the whole road tells why
-    return decode(path, extension, pane, &ignored);
+    return decode(fileBytes(path), extension, pane, &ignored);
 }
 
 } // namespace modJPEG2000

@@ -11,12 +11,13 @@ namespace modJPEG2000 {
 // content that shows neither. Grey, grey and alpha, RGB, RGBA and sYCC images of any precision
 // are converted to 8 bits per channel. A null image when the file cannot be decoded or exceeds
 // the picture limit.
-// OpenJPEG runs in the decoder helper; `why` (when given) says why there is no picture: the
-// damage the decoder stopped on, or the helper's failure (crashed, out of time).
-QImage fncLoadJPEG2000(const QString& path, const QString& extension, QString* why = nullptr);
-// The same load in this process; only the decoder helper calls it.
+// OpenJPEG runs in the decoder helper, which reads every file of the table of readers' JPEG 2000
+// rows this way; `why` (when given) says why there is no picture: the damage the decoder stopped
+// on. Only the decoder helper (and the fuzzer) calls these.
 QImage fncLoadJPEG2000InProcess(const QString& path, const QString& extension,
                                 QString* why = nullptr);
+// The same for the file's bytes, its kind known from them.
+QImage fncDecodeJPEG2000InProcess(const QByteArray& bytes, QString* why = nullptr);
 
 // A picture standing in for the whole one on a pane of `pane` pixels: decoded at the smallest of
 // the file's resolution levels whose picture still covers the whole picture fitted into the pane

@@ -1,14 +1,12 @@
 // Loading files into the image box.
-#include "FreeImageCodec.h"
 #include "ImageBox.h"
-#include "ImageClaim.h"
-#include "metadata/ImageMetadata.h"
 #include "ImageOrientation.h"
+#include "ImageReaders.h"
 #include "ImageResult.h"
 #include "JpegCodec.h"
-#include "ReaderTable.h"
 #include "RegularFile.h"
 #include "TiffCodec.h"
+#include "metadata/ImageMetadata.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -30,20 +28,6 @@ ReadStatus readWhole(const QString& path, mappedfile::Contents* contents, QStrin
         return ReadStatus::TooLarge;
     *contents = mappedfile::readWhole(file);
     return ReadStatus::Ok;
-}
-
-// The file decoded by the reader the table of readers gives the box for its signature.
-DecodedImage decodeByTable(const QByteArray& bytes, const QString& path, int page) {
-    const readertable::FormatRow* row = readertable::rowOfSignature(bytes);
-    switch (row ? row->box : readertable::BoxReader::General) {
-    case readertable::BoxReader::Jpeg:
-        return jpegcodec::decode(bytes);
-    case readertable::BoxReader::TiffPages:
-        return tiffcodec::decodePage(bytes, page);
-    case readertable::BoxReader::General:
-        break;
-    }
-    return freeimagecodec::decode(bytes, path);
 }
 
 } // namespace
@@ -97,12 +81,8 @@ ImageBox::PreparedFile ImageBox::PrepareFile(const QString& path, int page) {
         decoded = DecodedImage::failure(tr("The file %1 cannot be opened: %2").arg(path, why));
     } else if (status == ReadStatus::TooLarge) {
         decoded = DecodedImage::failure(tr("The file %1 is too large to load.").arg(path), true);
-    } else if (const imageclaim::Refusal bomb =
-                   imageclaim::refusal(prepared.bytes, QFileInfo(path).suffix());
-               bomb.refused()) {
-        decoded = DecodedImage::failure(bomb.why, bomb.tooLarge);
     } else {
-        decoded = decodeByTable(prepared.bytes, path, page);
+        decoded = imagereaders::read(prepared.bytes, path, page);
     }
     if (decoded.ok())
         decoded.image = imageorientation::upright(std::move(decoded.image),

@@ -691,7 +691,7 @@ TEST_F(BandedSaveTest, ADamagedCutOrChangingFileFailsItsPhotoWithTheReason) {
     };
     const Case cases[] = {
         {"cut PNG", QStringLiteral("rgb.png"), Case::Cut, "damaged"},
-        {"cut TIFF", QStringLiteral("lzw.tif"), Case::Cut, "no readable TIFF"},
+        {"cut TIFF", QStringLiteral("lzw.tif"), Case::Cut, "its TIFF header cannot be read"},
         {"damaged PNG data", QStringLiteral("rgb.png"), Case::Flipped, "its data is corrupt"},
         {"damaged TIFF data", QStringLiteral("lzw.tif"), Case::Flipped, "is damaged"},
         {"PNG rewritten while read", QStringLiteral("rgb.png"), Case::Rewritten,
@@ -906,9 +906,7 @@ TEST_F(BandedSaveTest, ALargeFileDamagedOrCutInItsMiddleFailsWithItsReason) {
             ASSERT_EQ(summary.items.size(), 1u);
             EXPECT_EQ(summary.items[0].outcome, Outcome::Failed);
             const QString& reason = summary.items[0].reason;
-            EXPECT_TRUE(reason.contains(QLatin1String("damaged")) ||
-                        reason.contains(QLatin1String("no readable TIFF")))
-                << reason.toStdString();
+            EXPECT_TRUE(reason.contains(QLatin1String("damaged"))) << reason.toStdString();
         }
     }
 }

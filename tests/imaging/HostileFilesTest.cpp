@@ -25,27 +25,10 @@ namespace {
 
 constexpr modConvert::OleColor kWhite = 0xFFFFFF;
 
-// A value's bytes in big- or little-endian order, as file headers hold them.
-template <typename T> QByteArray bytesOf(T value, bool bigEndian) {
-    QByteArray b(sizeof(T), '\0');
-    if (bigEndian)
-        qToBigEndian(value, b.data());
-    else
-        qToLittleEndian(value, b.data());
-    return b;
-}
-QByteArray be16(quint16 v) {
-    return bytesOf(v, true);
-}
-QByteArray be32(quint32 v) {
-    return bytesOf(v, true);
-}
-QByteArray le16(quint16 v) {
-    return bytesOf(v, false);
-}
-QByteArray le32(quint32 v) {
-    return bytesOf(v, false);
-}
+using fixtures::be16;
+using fixtures::be32;
+using fixtures::le16;
+using fixtures::le32;
 
 QByteArray psdHeader(quint16 version, quint16 channels, quint32 height, quint32 width,
                      quint16 depth = 8, quint16 mode = 3) {
@@ -281,7 +264,8 @@ TEST(HostileFilesTest, TinyFilesThatClaimHugeImagesAreRefusedBeforeDecoding) {
     QFile file(wbmp);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(imageclaim::refusal(file, file.size(), u"WBMP").why.contains("ends early"));
-    EXPECT_FALSE(imageclaim::refusal(file, file.size(), u"bin").refused());
+    // Under another name the same bytes are no picture of any kind the program knows.
+    EXPECT_EQ(imageclaim::refusal(file, file.size(), u"bin").why, imageclaim::notAPicture());
     // The check before decoding weighs the first page; the box may decode any page, so its TIFF
     // decoder refuses shared strips by itself as well.
     const DecodedImage decoded = tiffcodec::decodePage(sharedStripTiff(), 1);
@@ -423,7 +407,9 @@ TEST(HostileFilesTest, ProgressiveScanBombIsRefusedOnEveryRoad) {
     EXPECT_LT(clock.elapsed(), 1000);
 }
 
-TEST(HostileFilesTest, ATruncatedJpegFailsTheBoxButStillShowsInTheViews) {
+// A cut JPEG showed in the thumbnail and the preview with its missing part made up, while the box
+// and the batch refused it: every road refuses it, with the cause.
+TEST(HostileFilesTest, ATruncatedJpegFailsOnEveryRoad) {
     QTemporaryDir dir;
     const QString whole = fixtures::writeJpeg(dir.filePath(QStringLiteral("whole.jpg")),
                                               testsupport::makePhoto(640, 480), false);
@@ -434,9 +420,12 @@ TEST(HostileFilesTest, ATruncatedJpegFailsTheBoxButStillShowsInTheViews) {
     EXPECT_FALSE(box.LoadFile(cut));
     EXPECT_TRUE(box.LastError().description.contains(QLatin1String("data ends early")))
         << box.LastError().description.toStdString();
-    int w = -1, h = -1;
-    EXPECT_FALSE(modKindrel::LoadPic(cut, LoadMode::Box, 40, 40, kWhite, w, h).isNull());
-    EXPECT_FALSE(modKindrel::LoadPic(cut, LoadMode::FullSize, -1, -1, kWhite, w, h).isNull());
+    for (const LoadMode mode : {LoadMode::Box, LoadMode::FullSize}) {
+        int w = -1, h = -1;
+        QString why;
+        EXPECT_TRUE(modKindrel::LoadPic(cut, mode, 40, 40, kWhite, w, h, &why).isNull());
+        EXPECT_TRUE(why.contains(QLatin1String("data ends early"))) << why.toStdString();
+    }
 }
 
 TEST(HostileFilesTest, AJpegIsReadByItsContentWhateverItsName) {

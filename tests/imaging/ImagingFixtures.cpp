@@ -96,6 +96,32 @@ std::string dumpName(const QImage& picture, const char* name) {
     return "picture written to " + testsupport::dumpImage(picture, file).toStdString();
 }
 
+namespace {
+
+template <typename T> QByteArray bytesOf(T value, bool bigEndian) {
+    QByteArray b(sizeof(T), '\0');
+    if (bigEndian)
+        qToBigEndian(value, b.data());
+    else
+        qToLittleEndian(value, b.data());
+    return b;
+}
+
+} // namespace
+
+QByteArray le16(quint16 value) {
+    return bytesOf(value, false);
+}
+QByteArray le32(quint32 value) {
+    return bytesOf(value, false);
+}
+QByteArray be16(quint16 value) {
+    return bytesOf(value, true);
+}
+QByteArray be32(quint32 value) {
+    return bytesOf(value, true);
+}
+
 QByteArray readAll(const QString& path) {
     QFile file(path);
     require(file.open(QIODevice::ReadOnly), "cannot read fixture");

@@ -21,6 +21,12 @@ bool showsQuadrants(const QImage& picture, int tolerance = 40);
 std::string dumpName(const QImage& picture, const char* name);
 
 QByteArray readAll(const QString& path);
+
+// A number's bytes in little- or big-endian order, as file headers hold them.
+QByteArray le16(quint16 value);
+QByteArray le32(quint32 value);
+QByteArray be16(quint16 value);
+QByteArray be32(quint32 value);
 void writeAll(const QString& path, const QByteArray& data);
 
 // Writers; each returns the path it wrote.

@@ -2,7 +2,7 @@
 // opj_decompress reads it: each sample scaled by its component's precision. The general
 // decoder's 16-bit samples hold the coded values, and keeping their high byte saved a 12-bit
 // picture almost black.
-#include "FreeImageCodec.h"
+#include "ImageReaders.h"
 #include "ImagingFixtures.h"
 #include "TestSupport.h"
 #include "modJPEG2000.h"
@@ -106,7 +106,7 @@ TEST(Jpeg2000PrecisionTest, NineAndTwelveBitFilesReadAsOpenJpegReadsThemOnEveryR
         const QImage expected = readNetpbm(fixtures::readAll(decoded));
         ASSERT_FALSE(expected.isNull());
 
-        const DecodedImage box = freeimagecodec::decodeInProcess(fixtures::readAll(coded), coded);
+        const DecodedImage box = imagereaders::read(fixtures::readAll(coded), coded);
         ASSERT_TRUE(box.ok()) << box.error.toStdString();
         EXPECT_LE(fixtures::largestChannelDifference(box.image, expected), 1)
             << fixtures::dumpName(box.image, "jpeg2000-box");

@@ -193,7 +193,7 @@ TEST(TiffPageTest, BandsOfAPageChangedAndChangedBackDuringTheReadAreRefused) {
 namespace {
 
 // A page the library's reading does not handle was told as damaged, with no cause after the
-// colon: it is of a kind that cannot be read, in the library's words.
+// colon: it is of a kind that cannot be read, named by its own fields, not in the library's words.
 TEST(TiffPageTest, APageOfAKindTheLibraryDoesNotHandleSaysSo) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("cmyk16.tif"));
@@ -206,7 +206,8 @@ TEST(TiffPageTest, APageOfAKindTheLibraryDoesNotHandleSaysSo) {
     ASSERT_FALSE(file.isEmpty()) << "ImageMagick wrote nothing";
     const DecodedImage page = tiffcodec::decodePage(file, 1);
     EXPECT_FALSE(page.ok());
-    EXPECT_TRUE(page.error.contains(QLatin1String("of a kind that cannot be read: ")))
+    EXPECT_TRUE(page.error.contains(QLatin1String("of a kind that cannot be read: CMYK in 4 "
+                                                  "samples of 16 bits.")))
         << page.error.toStdString();
     EXPECT_FALSE(page.error.trimmed().endsWith(':')) << page.error.toStdString();
 }

@@ -1,8 +1,11 @@
-// The image loader: box arithmetic, route choice, and every route loading a file made here.
+// The image loader: box arithmetic, the kind a file is read as, and every kind of reader loading a
+// file made here.
 #include "modKindrel.h"
 
 #include "ImageBox.h"
+#include "ImageClaim.h"
 #include "ImagingFixtures.h"
+#include "ReaderTable.h"
 #include "ReportRecorder.h"
 #include "TestSupport.h"
 #include "modAppPaths.h"
@@ -23,7 +26,6 @@
 
 namespace {
 
-using modKindrel::LoadRoute;
 constexpr modConvert::OleColor kWhite = 0xFFFFFF;
 constexpr int kUntouched = -7;
 
@@ -49,27 +51,55 @@ TEST(modKindrelTest, FitSizeKeepsProportionsAndNeverEnlarges) {
     }
 }
 
-TEST(modKindrelTest, ChoosesTheRouteFromContentTypeThenExtension) {
-    struct Case {
-        int freeImageType;
+// A file is read as what its bytes say it is; only a kind that has no signature is known by its
+// name. A PNG named .apng and a PCX named .bmp were refused, taken for what their names said.
+TEST(modKindrelTest, AFileIsReadAsItsBytesSayAndByItsNameOnlyWithoutASignature) {
+    QByteArray tgaHeader(18, '\0');
+    tgaHeader[1] = 1;  // a colour map
+    tgaHeader[2] = 1;  // colour-mapped
+    tgaHeader[5] = 16; // 16 entries
+    tgaHeader[7] = 16; // of 16 bits
+    tgaHeader[16] = 8; // 8-bit indices
+    QByteArray pcx(128, '\0');
+    pcx[0] = 0x0A;
+    pcx[1] = 5;
+    pcx[2] = 1;
+    pcx[3] = 4;
+    QByteArray emf(44, '\0');
+    emf[0] = 1;
+    emf.replace(40, 4, " EMF");
+    const struct {
+        QByteArray head;
         const char* extension;
-        LoadRoute route;
+        const char* row; // null: no row
+    } cases[] = {
+        {QByteArray("\x89PNG\r\n\x1a\n", 8), "apng", "PNG picture"},
+        {QByteArray("\x89PNG\r\n\x1a\n", 8), "ppm", "PNG picture"},
+        {QByteArray("\xFF\xD8\xFF\xE0", 4), "png", "JPEG picture"},
+        {pcx, "bmp", "PCX picture"},
+        {QByteArray("P1\n1 1\n1"), "jpg", "Netpbm picture"},
+        {tgaHeader, "tga", "TGA picture"},
+        {tgaHeader, "TGA", "TGA picture"},
+        {tgaHeader, "dat", nullptr},
+        {tgaHeader, "jpg", nullptr},
+        {QByteArray("\x00\x00\x81\x9C"), "wbmp", "WBMP picture"},
+        {QByteArray("some text"), "WBM", "WBMP picture"},
+        {QByteArray("some text"), "png", nullptr},
+        {QByteArray("some text"), "", nullptr},
+        {emf, "emf", "Windows enhanced metafile"},
+        {QByteArray("\xD7\xCD\xC6\x9A", 4), "dat", "Windows metafile"},
     };
-    const Case cases[] = {
-        {FIF_PNG, "png", LoadRoute::GdiPlus},       {FIF_JPEG, "JPG", LoadRoute::GdiPlus},
-        {FIF_TIFF, "tif", LoadRoute::GdiPlus},      {FIF_PCX, "pcx", LoadRoute::FreeImage},
-        {FIF_JP2, "jp2", LoadRoute::FreeImage},     {FIF_PNG, "ppm", LoadRoute::FreeImage},
-        {FIF_UNKNOWN, "pix", LoadRoute::DevIL},     {FIF_UNKNOWN, "rgba", LoadRoute::DevIL},
-        {FIF_UNKNOWN, "jpc", LoadRoute::Jpeg2000},  {FIF_UNKNOWN, "wmf", LoadRoute::GdiPlus},
-        {FIF_UNKNOWN, "EMF", LoadRoute::GdiPlus},   {FIF_UNKNOWN, "png", LoadRoute::None},
-        {FIF_UNKNOWN, "", LoadRoute::None},         {FIF_UNKNOWN, "wbmp", LoadRoute::FreeImage},
-        {FIF_UNKNOWN, "WBM", LoadRoute::FreeImage},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.freeImageType << " ." << c.extension);
-        EXPECT_EQ(modKindrel::fncChooseRoute(c.freeImageType, QString::fromLatin1(c.extension)),
-                  c.route);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.head.left(8).toHex().constData() << " ." << c.extension);
+        const readertable::FormatRow* row =
+            readertable::rowOf(c.head, QString::fromLatin1(c.extension));
+        EXPECT_EQ(row ? std::string(row->name.data(), row->name.size()) : std::string("none"),
+                  c.row ? c.row : "none");
     }
+    // A kind known but not read is refused with its name.
+    EXPECT_EQ(imageclaim::refusal(emf, u"emf").why,
+              imageclaim::kindNotRead(QLatin1StringView("Windows enhanced metafile")));
 }
 
 QImage solid(int w, int h, QColor colour) {
@@ -123,37 +153,32 @@ TEST(modKindrelTest, FitModeShrinksToTheBoxAndModeZeroKeepsTheSize) {
     }
 }
 
-struct RouteFixture {
+struct KindFixture {
     const char* name;
     QString path;
-    LoadRoute route;
 };
 
-// One file per route and per format variant, all 64 x 32 quadrants.
-std::vector<RouteFixture> makeRouteFixtures(const QTemporaryDir& dir) {
+// One file per kind of reader and per format variant, all 64 x 32 quadrants.
+std::vector<KindFixture> makeKindFixtures(const QTemporaryDir& dir) {
     const QImage image = fixtures::quadrants(64, 32);
     return {
-        {"png", fixtures::writePng(dir.filePath("q.png"), image), LoadRoute::GdiPlus},
-        {"baseline jpeg", fixtures::writeJpeg(dir.filePath("q.jpg"), image, false),
-         LoadRoute::GdiPlus},
-        {"progressive jpeg", fixtures::writeJpeg(dir.filePath("p.jpeg"), image, true),
-         LoadRoute::GdiPlus},
-        {"tiff II", fixtures::writeTiff(dir.filePath("le.tif"), image, false), LoadRoute::GdiPlus},
-        {"tiff MM", fixtures::writeTiff(dir.filePath("be.tiff"), image, true), LoadRoute::GdiPlus},
-        {"gif", fixtures::writeGif(dir.filePath("q.gif"), image), LoadRoute::GdiPlus},
-        {"top-down bmp", fixtures::writeBmp(dir.filePath("q.bmp"), image, true),
-         LoadRoute::GdiPlus},
-        {"pix (DevIL)", fixtures::writePix(dir.filePath("q.pix"), image), LoadRoute::DevIL},
-        {"jp2", fixtures::writeJpeg2000(dir.filePath("q.jp2"), image, false), LoadRoute::FreeImage},
-        {"wmf", fixtures::writeWmf(dir.filePath("q.wmf"), 64, 32), LoadRoute::GdiPlus},
+        {"png", fixtures::writePng(dir.filePath("q.png"), image)},
+        {"baseline jpeg", fixtures::writeJpeg(dir.filePath("q.jpg"), image, false)},
+        {"progressive jpeg", fixtures::writeJpeg(dir.filePath("p.jpeg"), image, true)},
+        {"tiff II", fixtures::writeTiff(dir.filePath("le.tif"), image, false)},
+        {"tiff MM", fixtures::writeTiff(dir.filePath("be.tiff"), image, true)},
+        {"gif", fixtures::writeGif(dir.filePath("q.gif"), image)},
+        {"top-down bmp", fixtures::writeBmp(dir.filePath("q.bmp"), image, true)},
+        {"pix (DevIL)", fixtures::writePix(dir.filePath("q.pix"), image)},
+        {"jp2", fixtures::writeJpeg2000(dir.filePath("q.jp2"), image, false)},
+        {"wmf", fixtures::writeWmf(dir.filePath("q.wmf"), 64, 32)},
         {"tga (FreeImage)",
          [&] {
              int format = FIF_TARGA;
              const QString path = dir.filePath("q.tga");
              modFreeImage::fncFISavePicture(image, path, format, 0);
              return path;
-         }(),
-         LoadRoute::FreeImage},
+         }()},
     };
 }
 
@@ -166,20 +191,17 @@ QStringList filesBelow(const QString& folder) {
     return files;
 }
 
-TEST(modKindrelTest, EveryRouteLoadsItsFixtureInEveryModeAndReportsTheSourceSize) {
+TEST(modKindrelTest, EveryKindLoadsItsFixtureInEveryModeAndReportsTheSourceSize) {
     QTemporaryDir dir;
     QTemporaryDir systemTemp;
     qputenv("TMPDIR", systemTemp.path().toUtf8());
     ReportRecorder recorder;
-    const auto routeFixtures = makeRouteFixtures(dir);
+    const auto kindFixtures = makeKindFixtures(dir);
     const QStringList before = filesBelow(dir.path()) + filesBelow(systemTemp.path()) +
                                filesBelow(modAppPaths::fncTempFolder());
 
-    for (const RouteFixture& f : routeFixtures) {
+    for (const KindFixture& f : kindFixtures) {
         SCOPED_TRACE(f.name);
-        EXPECT_EQ(modKindrel::fncChooseRoute(modFreeImage::fncFIGetFileType(f.path),
-                                             QFileInfo(f.path).suffix()),
-                  f.route);
         for (LoadMode mode : {LoadMode::FullSize, LoadMode::FitInside, LoadMode::Box}) {
             SCOPED_TRACE(int(mode));
             int w = kUntouched;
@@ -260,7 +282,7 @@ TEST(modKindrelTest, APngWithAGammaGivesTheStoredPixelsOnEveryRoad) {
     }
 }
 
-TEST(modKindrelTest, TheJpeg2000RouteDecodesFilesAndCodestreams) {
+TEST(modKindrelTest, Jpeg2000FilesAndCodestreamsAreDecodedAndRefusedWhenCut) {
     QTemporaryDir dir;
     const QImage image = fixtures::quadrants(64, 32);
     for (bool codestream : {false, true}) {
@@ -270,8 +292,7 @@ TEST(modKindrelTest, TheJpeg2000RouteDecodesFilesAndCodestreams) {
         for (LoadMode mode : {LoadMode::FullSize, LoadMode::Box}) {
             int w = kUntouched;
             int h = kUntouched;
-            const QImage picture =
-                modKindrel::fncLoadByRoute(LoadRoute::Jpeg2000, path, mode, 64, 64, kWhite, w, h);
+            const QImage picture = modKindrel::LoadPic(path, mode, 64, 64, kWhite, w, h);
             EXPECT_EQ(picture.size(), QSize(64, mode == LoadMode::Box ? 64 : 32));
             EXPECT_EQ(QSize(w, h), QSize(64, 32));
             EXPECT_TRUE(fixtures::showsQuadrants(mode == LoadMode::Box ? picture.copy(0, 16, 64, 32)
@@ -285,9 +306,7 @@ TEST(modKindrelTest, TheJpeg2000RouteDecodesFilesAndCodestreams) {
             fixtures::writeAll(cut, whole.left(length));
             int w = kUntouched;
             int h = kUntouched;
-            EXPECT_TRUE(modKindrel::fncLoadByRoute(LoadRoute::Jpeg2000, cut, LoadMode::Box, 64, 64,
-                                                   kWhite, w, h)
-                            .isNull());
+            EXPECT_TRUE(modKindrel::LoadPic(cut, LoadMode::Box, 64, 64, kWhite, w, h).isNull());
             EXPECT_EQ(w, kUntouched);
         }
     }
@@ -345,7 +364,6 @@ TEST(modKindrelTest, FilesNoDecoderReadsGiveNothingWithoutAReport) {
         {"cut.jp2",
          fixtures::readAll(fixtures::writeJpeg2000(dir.filePath("whole.jp2"), image, false))
              .left(200)},
-        {"png-named.ppm", png},
         {"empty.jpg", QByteArray()},
         // A DevIL picture whose header claims 60000 x 60000 pixels, with one run behind it.
         {"huge.pix", QByteArray("\xEA\x60\xEA\x60\0\0\0\0\0\x18\x01\0\0\xFF", 14)},

@@ -209,7 +209,7 @@ TEST_F(BrowseWindowTest, AnUnreadableFileIsListedInTheIconViewAndItsAddSaysWhy) 
     EXPECT_EQ(dialogs.messageTexts(),
               QStringList{"This photo cannot be read and was not added to the basket:\n" +
                           photos.path("broken.jpg") +
-                          ": The image cannot be read: Not a JPEG file: starts with 0x6e 0x6f"});
+                          ": The file is no picture of any kind this program knows."});
 
     // Enter on the damaged file alone says the same.
     w->lvFolder->scrollTo(w->lvFolderModel.index(broken, 0));
@@ -240,7 +240,7 @@ TEST_F(BrowseWindowTest, AnAddFromTheDetailsViewTakesItsRowsAtOnceAndThePictures
     EXPECT_EQ(dialogs.messageTexts(),
               QStringList{"This photo cannot be read and was not added to the basket:\n" +
                           photos.path("broken.jpg") +
-                          ": The image cannot be read: Not a JPEG file: starts with 0x6e 0x6f"});
+                          ": The file is no picture of any kind this program knows."});
     EXPECT_EQ(column(w->lvPagesModel, BasketItem::Resolution),
               (QStringList{"640 x 480 x 24", "640 x 480 x 24"}));
     EXPECT_EQ(w->lvPagesModel.item(0, BasketItem::Size)->text(),
@@ -281,7 +281,7 @@ TEST_F(BrowseWindowTest, ABasketFileTellsOnceWhichOfItsFilesWereLeftOutAndWhy) {
                           moved +
                           "\n\nThis photo cannot be read and was not added to the basket:\n" +
                           photos.path("broken.jpg") +
-                          ": The image cannot be read: Not a JPEG file: starts with 0x6e 0x6f"});
+                          ": The file is no picture of any kind this program knows."});
     QCoreApplication::processEvents();
     EXPECT_EQ(dialogs.messageTexts().size(), 1);
     EXPECT_TRUE(dialogs.unanswered.isEmpty()) << dialogs.unanswered.join("; ").toStdString();

@@ -354,8 +354,8 @@ TEST_F(BrowseWindowTest, PreviewPanelsTypesAndFailedLoads) {
     b->subShowFileInfo(w->lvFolderModel, folderRow("broken.jpg"));
     EXPECT_FALSE(w->ibMainBox.HasImage());
     EXPECT_TRUE(b->fncShownFile().isEmpty());
-    EXPECT_EQ(panel("filename"), "broken.jpg cannot be shown: The image cannot be read: Not a "
-                                 "JPEG file: starts with 0x6e 0x6f");
+    EXPECT_EQ(panel("filename"), "broken.jpg cannot be shown: The file is no picture of any kind "
+                                 "this program knows.");
     EXPECT_TRUE(panel("resolution").isEmpty());
     b->subShowFileInfo(w->lvFolderModel, folderRow("scan.tif"));
     EXPECT_EQ(panel("pages"), "3 page(s)");

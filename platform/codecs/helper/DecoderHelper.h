@@ -19,12 +19,10 @@
 namespace decoderhelper {
 
 enum class Job : quint32 {
-    FreeImageBytes = 1,  // the file, file name -> image, bits per pixel, error, too large
+    ReadBytes = 1,       // the file, file name -> image by its row's reader, bits per pixel, error,
+                         // too large
     FreeImageFile = 2,   // path, size arguments -> image, format code, imaging error
-    DevIL = 3,           // path -> image
-    Jpeg2000 = 4,        // path, extension -> image
-    Metafile = 5,        // path, size -> image, natural size
-    FreeImageSized = 6,  // path, load mode, box width and height, back colour -> image, source size
+    Metafile = 5,        // the file, size -> image, natural size
     Jpeg2000Reduced = 7, // path, extension, pane -> reduced image, whole size
 };
 

@@ -3,8 +3,10 @@
 #include "BmpDirect.h"
 #include "BmpKinds.h"
 #include "BmpRunLength.h"
+#include "CountedReading.h"
 #include "DecoderHelper.h"
 #include "ImageClaim.h"
+#include "ImageReaders.h"
 #include "ImageResult.h"
 #include "PngDirect.h"
 #include "ReaderTable.h"
@@ -44,34 +46,13 @@ Dib makeDib(FIBITMAP* dib) {
 }
 
 // Reading through handle procedures of our own: FreeImage's memory stream copies a negative
-// length when a damaged file makes a plug-in seek past its end. Some plug-ins go on after a read
-// that came short and hand back a bitmap whose missing part is zero; the bytes asked for past
-// the end are counted, so that such a picture is known for what it is.
-struct Reader {
-    const QByteArray& bytes;
-    qint64 position = 0;
-    qint64 missing = 0; // bytes asked for that the file does not hold
-
-    void rewind() {
-        position = 0;
-        missing = 0;
-    }
-};
+// length when a damaged file makes a plug-in seek past its end.
+using Reader = CountedReading;
 
 // Like fread, copies what there is of the last item when the file ends inside it.
 unsigned DLL_CALLCONV readProc(void* buffer, unsigned size, unsigned count, fi_handle handle) {
-    auto* reader = static_cast<Reader*>(handle);
-    const qint64 wanted = qint64(size) * count;
-    const qint64 available =
-        reader->position < 0
-            ? 0
-            : std::clamp<qint64>(reader->bytes.size() - reader->position, 0, wanted);
-    reader->missing += wanted - available;
-    if (available == 0)
-        return 0;
-    std::memcpy(buffer, reader->bytes.constData() + reader->position, std::size_t(available));
-    reader->position += available;
-    return unsigned(available / size);
+    const qint64 copied = static_cast<Reader*>(handle)->read(buffer, qint64(size) * count);
+    return size == 0 ? 0 : unsigned(copied / size);
 }
 
 unsigned DLL_CALLCONV writeProc(void*, unsigned, unsigned, fi_handle) {
@@ -79,16 +60,8 @@ unsigned DLL_CALLCONV writeProc(void*, unsigned, unsigned, fi_handle) {
 }
 
 int DLL_CALLCONV seekProc(fi_handle handle, long offset, int origin) {
-    auto* reader = static_cast<Reader*>(handle);
-    qint64 base = 0;
-    if (origin == SEEK_CUR)
-        base = reader->position;
-    else if (origin == SEEK_END)
-        base = reader->bytes.size();
-    if (base + offset < 0)
-        return -1;
-    reader->position = base + offset;
-    return 0;
+    static_assert(SEEK_SET == 0 && SEEK_CUR == 1 && SEEK_END == 2);
+    return static_cast<Reader*>(handle)->seek(offset, origin) ? 0 : -1;
 }
 
 long DLL_CALLCONV tellProc(fi_handle handle) {
@@ -288,15 +261,6 @@ qint64 bmpSpareBytes(const QByteArray& bmp) {
     return (rowBits + 31) / 32 * 4 - (rowBits + 7) / 8;
 }
 
-// Sizes of formats whose FreeImage plug-in cannot read a header alone; 0 x 0 when unknown.
-QSize sniffSize(const QByteArray& bytes, FREE_IMAGE_FORMAT fif) {
-    if (fif == FIF_GIF && bytes.size() >= 10)
-        return {le16(bytes, 6), le16(bytes, 8)};
-    if (fif == FIF_PCX && bytes.size() >= 12)
-        return {le16(bytes, 8) - le16(bytes, 4) + 1, le16(bytes, 10) - le16(bytes, 6) + 1};
-    return {};
-}
-
 // The picture in its working format, written once into memory that can be handed over. A
 // standard 24 or 32-bit bitmap is read as it is; any other goes through the library's 32-bit
 // conversion first.
@@ -439,10 +403,10 @@ bool looksLikeWebp(const QByteArray& bytes) {
     return bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP";
 }
 
-// Why the library could not read the file. Where the program knows the format's damage it says
-// so in its own words; otherwise the library's, on one line (its decoders end theirs with line
-// breaks).
-DecodedImage unreadable(FREE_IMAGE_FORMAT fif, const QByteArray& bytes) {
+// Why the library could not read a file of the row, in the program's words: the library's own
+// say nothing a photographer can act on, and are not passed on.
+DecodedImage unreadable(const readertable::FormatRow& row, FREE_IMAGE_FORMAT fif,
+                        const QByteArray& bytes) {
     if (fif == FIF_JP2 || fif == FIF_J2K) {
         const bool header = t_lastMessage.contains(QLatin1String("header"), Qt::CaseInsensitive);
         return DecodedImage::failure(imageclaim::jpeg2000Failure(
@@ -457,9 +421,8 @@ DecodedImage unreadable(FREE_IMAGE_FORMAT fif, const QByteArray& bytes) {
         if (const QString kind = bmpkinds::unreadKind(bytes); !kind.isEmpty())
             return DecodedImage::failure(tr("The image cannot be read: %1").arg(kind));
     }
-    const QString words = t_lastMessage.simplified();
-    return DecodedImage::failure(words.isEmpty() ? tr("The image cannot be read.")
-                                                 : tr("The image cannot be read: %1").arg(words));
+    return DecodedImage::failure(
+        tr("The image is damaged: its data cannot be decoded as a %1.").arg(row.name));
 }
 
 // One of our own readers: the check of a file's headers that chooses it, and its decode, which
@@ -482,6 +445,10 @@ OwnReaderCalls callsOf(readertable::OwnReader reader) {
         return {simplereaders::takesTga, simplereaders::decodeTga};
     case readertable::OwnReader::Pcx:
         return {simplereaders::takesPcx, simplereaders::decodePcx};
+    case readertable::OwnReader::Dcx:
+        return {simplereaders::takesDcx, simplereaders::decodeDcx};
+    case readertable::OwnReader::Gif:
+        return {simplereaders::takesGif, simplereaders::decodeGif};
     case readertable::OwnReader::Webp:
         return {webpdirect::takes,
                 [](const QByteArray& bytes) { return webpdirect::decode(bytes); }};
@@ -504,50 +471,62 @@ std::optional<DecodedImage> readOwn(std::span<const readertable::OwnReader> read
     return std::nullopt;
 }
 
+// The bytes a reading of the library may ask for past the file's end and still have every pixel:
+// the padding of a BMP's last stored row, for pixels stored plainly; the end of a text it reads
+// line by line. Nothing else: a picture whose reading ran past the end was made up in part.
+qint64 spareBytes(FREE_IMAGE_FORMAT fif, const QByteArray& bytes) {
+    switch (fif) {
+    case FIF_BMP:
+        return bmpSpareBytes(bytes);
+    case FIF_XPM:
+    case FIF_JP2: // its stream reads ahead; a cut codestream lacks its end marker instead
+    case FIF_J2K:
+        return INT64_MAX;
+    default:
+        return 0;
+    }
+}
+
 DecodedImage decodeHere(const QByteArray& bytes, const QString& fileName, DirectReaders direct) {
     initialise();
     t_lastMessage.clear();
     if (bytes.isEmpty())
         return DecodedImage::failure(tr("The file is empty."));
-    FreeImageIO io{readProc, writeProc, seekProc, tellProc};
-    Reader reader{bytes};
-    QByteArray checked; // what the reader is given in place of a PSD file
-    // A Netpbm file is read by our own reader whatever its name: the library's misses ASCII
-    // bitmaps, turns PFM pictures upside down and takes a name's format over the file's.
+    const readertable::FormatRow* row = readertable::rowOf(
+        QByteArrayView(bytes).first(std::min(bytes.size(), readertable::kHeadBytes)),
+        QFileInfo(fileName).suffix());
+    if (!row)
+        return DecodedImage::failure(imageclaim::notAPicture());
+    if (!row->read())
+        return DecodedImage::failure(imageclaim::kindNotRead(row->name));
     if (direct == DirectReaders::Used) {
-        if (std::optional<DecodedImage> read = readOwn(readertable::readersBeforeTyping(), bytes))
+        if (std::optional<DecodedImage> read = readOwn(row->ownReaders, bytes))
             return std::move(*read);
     }
-    FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromHandle(&io, &reader, 0);
-    if (fif == FIF_UNKNOWN)
-        fif = FreeImage_GetFIFFromFilename(QFileInfo(fileName).fileName().toUtf8().constData());
-    if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif))
-        return DecodedImage::failure(tr("The file is no image of a known format."));
+    const auto fif = FREE_IMAGE_FORMAT(row->libraryType);
+    if (row->decoder == readertable::Decoder::DevIL || fif == FIF_UNKNOWN ||
+        !FreeImage_FIFSupportsReading(fif))
+        return DecodedImage::failure(
+            tr("The image cannot be read: it is a %1 of a kind this program does not read.")
+                .arg(row->name));
+    FreeImageIO io{readProc, writeProc, seekProc, tellProc};
+    QByteArray checked; // what the reader is given in place of the file
     if (fif == FIF_PSD) {
         checked = psdForReader(bytes);
         if (checked.isEmpty())
             return DecodedImage::failure(
                 tr("The PSD file is damaged or of a kind that cannot be read."));
     }
-    if (direct == DirectReaders::Used) {
-        if (std::optional<DecodedImage> read =
-                readOwn(readertable::formatRow(fif).ownReaders, bytes))
-            return std::move(*read);
-    }
     if (fif == FIF_BMP)
         checked = bmpForReader(bytes);
     Reader pixels{checked.isEmpty() ? bytes : checked};
 
-    QSize size;
     if (FreeImage_FIFSupportsNoPixels(fif)) {
         Dib header = makeDib(FreeImage_LoadFromHandle(fif, &io, &pixels, FIF_LOAD_NOPIXELS));
         if (!header)
-            return unreadable(fif, bytes);
-        size = QSize(int(FreeImage_GetWidth(header.get())), int(FreeImage_GetHeight(header.get())));
-    } else {
-        size = sniffSize(bytes, fif);
-    }
-    if (!size.isEmpty()) {
+            return unreadable(*row, fif, bytes);
+        const QSize size(int(FreeImage_GetWidth(header.get())),
+                         int(FreeImage_GetHeight(header.get())));
         const QString tooLarge = imageops::checkImageSize(size.width(), size.height());
         if (!tooLarge.isEmpty())
             return DecodedImage::failure(tooLarge, size.width() > 0 && size.height() > 0);
@@ -555,11 +534,12 @@ DecodedImage decodeHere(const QByteArray& bytes, const QString& fileName, Direct
 
     pixels.rewind();
     Dib dib = makeDib(FreeImage_LoadFromHandle(fif, &io, &pixels, pixelLoadFlags(fif)));
-    // The BMP reader hands back a bitmap whose rows past the end of the file are left zero.
-    if (fif == FIF_BMP && pixels.missing > bmpSpareBytes(pixels.bytes))
-        return DecodedImage::failure(tr("The image is damaged: its data ends early."));
+    // Some of the library's readers hand back a bitmap whose rows past the end of the file are
+    // left zero.
+    if (pixels.missing > spareBytes(fif, pixels.bytes))
+        return DecodedImage::failure(imageclaim::endsEarly());
     if (!dib || !FreeImage_HasPixels(dib.get()))
-        return unreadable(fif, bytes);
+        return unreadable(*row, fif, bytes);
     const QString tooLarge =
         imageops::checkImageSize(FreeImage_GetWidth(dib.get()), FreeImage_GetHeight(dib.get()));
     if (!tooLarge.isEmpty())
@@ -584,10 +564,6 @@ int pixelLoadFlags(int format) {
     return format == FIF_PNG ? PNG_IGNOREGAMMA : 0;
 }
 
-std::optional<DecodedImage> decodeByOwnReaders(const QByteArray& bytes, int type) {
-    return readOwn(readertable::formatRow(type).ownReaders, bytes);
-}
-
 DecodedImage decodeInProcess(const QByteArray& bytes, const QString& fileName) {
     return decodeHere(bytes, fileName, DirectReaders::Used);
 }
@@ -597,14 +573,7 @@ DecodedImage decodeByLibrary(const QByteArray& bytes, const QString& fileName) {
 }
 
 DecodedImage decode(const QByteArray& bytes, const QString& fileName) {
-    const decoderhelper::Reply reply = decoderhelper::run(decoderhelper::Job::FreeImageBytes,
-                                                          decoderhelper::pack(fileName), bytes);
-    if (reply.image.isNull())
-        return DecodedImage::failure(reply.text, reply.flag && !reply.helperFailed);
-    DecodedImage result;
-    result.image = reply.image;
-    result.bitsPerPixel = reply.number;
-    return result;
+    return imagereaders::readByHelper(bytes, fileName);
 }
 
 QByteArray encode(const colorreduction::ReducedImage& image, Format format, QString* error) {

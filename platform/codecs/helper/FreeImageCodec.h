@@ -1,5 +1,6 @@
 #pragma once
-// Every format other than JPEG and TIFF through FreeImage, all in memory.
+// The kinds the decoder helper reads for the table of readers, our own readers first and then
+// FreeImage, all in memory; and the paletted encoders over FreeImage.
 #include "ColorReduction.h"
 #include "DecodedImage.h"
 
@@ -17,19 +18,16 @@ namespace freeimagecodec {
 // calls this first.
 void initialise();
 
-// Decodes the data, its format found from its content or else from the file name's extension,
-// after checking the size against the bounds. The decoding runs in the decoder helper: a file
-// that crashes or hangs the library fails as damaged.
+// Decodes the data in the decoder helper by the reader its row of the table of readers names
+// (the row known from the data's first bytes, or for a kind without a signature from the file
+// name's extension): a file that crashes or hangs a library there fails as damaged.
 DecodedImage decode(const QByteArray& bytes, const QString& fileName);
-// The same decoding in this process; only the decoder helper calls it.
+// The decoding of a row read by our own readers and then the general library, in this process;
+// only the decoder helper calls it (and tests).
 DecodedImage decodeInProcess(const QByteArray& bytes, const QString& fileName);
-// The same decoding with every file read by the library itself, none by our own direct readers
-// (BMP, PNG, WebP), which must give what it gives.
+// The same decoding with every file read by the library itself, none by our own readers, which
+// must give what it gives.
 DecodedImage decodeByLibrary(const QByteArray& bytes, const QString& fileName);
-
-// What the first of our own readers the table of readers offers a file of the library's type
-// `type` makes of the data, in this process; nullopt where none of them takes it.
-std::optional<DecodedImage> decodeByOwnReaders(const QByteArray& bytes, int type);
 
 // The PSD file as the library's reader may be given it: without its image resources, and only
 // when every section and compressed row lies within the file and the header stays within the

@@ -1,7 +1,9 @@
 #include "ImageClaim.h"
 
+#include "FormatClaims.h"
 #include "ImageResult.h"
 #include "JpegScans.h"
+#include "ReaderTable.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -23,9 +25,12 @@ constexpr qint64 kBitPixelsPerByte = 8;     // WBMP, plain BMP: at least a bit a
 // Lossy WebP: every 16 x 16 block codes its prediction modes with probabilities fixed by the
 // format, which cost more than a bit a block however flat the picture is.
 constexpr qint64 kWebpLossyPixelsPerByte = 16 * 16 * 8;
-// JPEG 2000 and lossless WebP: weighed by their sides alone. A lossless WebP of one colour codes
-// each pixel in no bits at all (a prefix code of one symbol), so no count of bytes bounds it.
-constexpr qint64 kAnyPixelsPerByte = INT64_MAX;
+// JPEG 2000 and lossless WebP: a lossless WebP of one colour codes each pixel in no bits at all
+// (a prefix code of one symbol), and a JPEG 2000 file of empty code blocks costs next to nothing,
+// so no count of bytes bounds them; they are weighed at a bound no real picture comes near (a
+// flat 2048 x 2048 picture codes in a few hundred bytes), which a tiny file claiming a huge one
+// still passes.
+constexpr qint64 kAnyPixelsPerByte = qint64(1) << 18;
 // The most samples a JPEG 2000 image may have: OpenJPEG keeps each in 32 bits.
 constexpr qint64 kJpeg2000MaxSamples = qint64(1) << 30;
 
@@ -44,17 +49,6 @@ std::uint32_t le16(const QByteArray& b, qsizetype at) {
 }
 std::uint32_t le32(const QByteArray& b, qsizetype at) {
     return le16(b, at) | le16(b, at + 2) << 16;
-}
-
-struct Claim {
-    qint64 width = 0;
-    qint64 height = 0;
-    qint64 pixelsPerByte = 0;
-    qint64 jpeg2000Components = 0; // a JPEG 2000 image's: weighed as such
-};
-
-QString damaged(const QString& why) {
-    return tr("The image is damaged: %1").arg(why);
 }
 
 // Reads `length` bytes at `offset`; nullopt when they do not all exist.
@@ -506,46 +500,61 @@ std::optional<Claim> webpClaim(QIODevice& file, qint64 fileSize, const QByteArra
     return canvas.value_or(Claim{});
 }
 
-// A file that no signature claims is taken for what its name says, where that is a format
-// without one; any other passes.
-std::optional<Claim> unsignedClaim(QIODevice& file, qint64 fileSize, QString* why,
-                                   QStringView extension) {
-    return isUnsignedFormat(extension) ? wbmpClaim(file, fileSize, why) : Claim{};
-}
-
-std::optional<Claim> claimOf(QIODevice& file, qint64 fileSize, QString* why,
-                             QStringView extension) {
-    const auto head = readAt(file, 0, 32);
-    if (!head)
-        return unsignedClaim(file, fileSize, why, extension);
-    const QByteArray& h = *head;
-    if (h.startsWith("\x89PNG\r\n\x1a\n"))
-        return pngClaim(file, fileSize, why);
-    if (std::uint8_t(h[0]) == 0xFF && std::uint8_t(h[1]) == 0xD8)
-        return jpegClaim(file, fileSize, why);
-    if (h.startsWith("GIF8"))
-        return Claim{le16(h, 6), le16(h, 8), kGifPixelsPerByte};
-    if (h.startsWith("BM"))
-        return bmpClaim(file, fileSize, h, why);
-    if ((h.startsWith("II") && le16(h, 2) == 42) || (h.startsWith("MM") && be16(h, 2) == 42))
-        return tiffClaim(file, fileSize, h, why);
-    if (h.startsWith(kJp2Signature))
-        return jpeg2000Claim(file, fileSize, true);
-    if (h.startsWith(kCodestreamStart))
-        return jpeg2000Claim(file, fileSize, false);
-    if (h.startsWith("RIFF") && h.mid(8, 4) == "WEBP")
-        return webpClaim(file, fileSize, h, why);
-    if (h.startsWith("8BPS"))
-        return Claim{be32(h, 18), be32(h, 14), kRunPixelsPerByte};
-    if (std::uint8_t(h[0]) == 0x0A && std::uint8_t(h[1]) <= 5 && std::uint8_t(h[2]) == 1) {
-        const qint64 width = qint64(le16(h, 8)) - le16(h, 4) + 1;
-        const qint64 height = qint64(le16(h, 10)) - le16(h, 6) + 1;
-        return Claim{width, height, kRunPixelsPerByte};
-    }
-    return unsignedClaim(file, fileSize, why, extension);
-}
-
 } // namespace
+
+std::optional<Claim> weighJpeg(QIODevice& file, qint64 fileSize, const QByteArray&, QString* why) {
+    return jpegClaim(file, fileSize, why);
+}
+
+std::optional<Claim> weighPng(QIODevice& file, qint64 fileSize, const QByteArray&, QString* why) {
+    return pngClaim(file, fileSize, why);
+}
+
+std::optional<Claim> weighTiff(QIODevice& file, qint64 fileSize, const QByteArray& head,
+                               QString* why) {
+    if (head.size() < 8) {
+        *why = damaged(tr("its header is cut off."));
+        return std::nullopt;
+    }
+    // BigTIFF's offsets are of 64 bits: its strips are weighed by its decoder.
+    if (head.startsWith(QByteArrayView("II+\0", 4)) || head.startsWith(QByteArrayView("MM\0+", 4)))
+        return Claim{};
+    return tiffClaim(file, fileSize, head, why);
+}
+
+std::optional<Claim> weighBmp(QIODevice& file, qint64 fileSize, const QByteArray& head,
+                              QString* why) {
+    if (head.size() < 18 || head.size() < (le32(head, 14) == 12 ? 26 : 30)) {
+        *why = damaged(tr("its header is cut off."));
+        return std::nullopt;
+    }
+    return bmpClaim(file, fileSize, head, why);
+}
+
+std::optional<Claim> weighWbmp(QIODevice& file, qint64 fileSize, const QByteArray&, QString* why) {
+    return wbmpClaim(file, fileSize, why);
+}
+
+std::optional<Claim> weighJp2(QIODevice& file, qint64 fileSize, const QByteArray&, QString*) {
+    return jpeg2000Claim(file, fileSize, true);
+}
+
+std::optional<Claim> weighJ2k(QIODevice& file, qint64 fileSize, const QByteArray&, QString*) {
+    return jpeg2000Claim(file, fileSize, false);
+}
+
+bool isWebp(QByteArrayView head) {
+    return head.size() >= 12 && head.startsWith("RIFF") && head.sliced(8, 4) == "WEBP";
+}
+
+std::optional<Claim> weighWebp(QIODevice& file, qint64 fileSize, const QByteArray& head,
+                               QString* why) {
+    if (head.size() < 12) {
+        *why = damaged(tr("its header is cut off."));
+        return std::nullopt;
+    }
+    return webpClaim(file, fileSize, head, why);
+}
 
 bool rangesShareBytes(std::vector<ByteRange> ranges) {
     std::erase_if(ranges, [](const auto& range) { return range.second == 0; });
@@ -710,48 +719,87 @@ QString jpeg2000Failure(const QByteArray& bytes, Jpeg2000Stage stage) {
                        : tr("its coded picture data cannot be decoded."));
 }
 
-bool isUnsignedFormat(QStringView extension) {
-    for (const char* name : {"wbmp", "wbm", "wap"})
-        if (extension.compare(QLatin1StringView(name), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+QString damaged(const QString& why) {
+    return tr("The image is damaged: %1").arg(why);
 }
+
+QString endsEarly() {
+    return damaged(tr("its data ends early."));
+}
+
+QString cannotHold(qint64 fileSize, qint64 width, qint64 height) {
+    return damaged(
+        tr("a file of %1 bytes cannot hold a %2 x %3 image.").arg(fileSize).arg(width).arg(height));
+}
+
+QString notAPicture() {
+    return tr("The file is no picture of any kind this program knows.");
+}
+
+QString kindNotRead(QLatin1StringView kind) {
+    return tr("The file is a %1, a kind of picture this program does not read.").arg(kind);
+}
+
+namespace {
+
+// The claim of the file by the weigher of its row; nullopt with the reason for the user when the
+// file is of no kind read, or its header is damaged.
+std::optional<Claim> claimOf(QIODevice& file, qint64 fileSize, QStringView extension,
+                             QString* why) {
+    // What there is of the head: a file the caller gives in part (a PNG without its image
+    // data) may hold less than its size says.
+    const QByteArray head =
+        file.seek(0) ? file.read(std::min(fileSize, readertable::kHeadBytes)) : QByteArray();
+    const readertable::FormatRow* row = readertable::rowOf(head, extension);
+    if (!row) {
+        *why = notAPicture();
+        return std::nullopt;
+    }
+    if (!row->read()) {
+        *why = kindNotRead(row->name);
+        return std::nullopt;
+    }
+    return row->weigh(file, fileSize, head, why);
+}
+
+} // namespace
 
 Refusal refusal(QIODevice& file, qint64 fileSize, QStringView extension) {
     if (fileSize == 0)
         return {tr("The file is empty.")};
     const qint64 position = file.pos();
     QString why;
-    const std::optional<Claim> claim = claimOf(file, fileSize, &why, extension);
+    const std::optional<Claim> claim = claimOf(file, fileSize, extension, &why);
     file.seek(position);
     if (!claim)
         return {why};
-    if (claim->width <= 0 || claim->height <= 0 || claim->pixelsPerByte == 0)
-        return {};
+    if (claim->width <= 0 || claim->height <= 0)
+        return {}; // no size known: the decoder tells
     const QString tooLarge = imageops::checkImageSize(claim->width, claim->height);
     if (!tooLarge.isEmpty())
-        return {tooLarge, true};
+        return {tooLarge, claim->width > 0 && claim->height > 0};
     if (claim->jpeg2000Components > 0) {
         const QString why = jpeg2000Refusal(claim->width, claim->height, claim->jpeg2000Components);
         if (!why.isEmpty())
             return {why};
     }
+    if (!claim->shortfall.isEmpty())
+        return {claim->shortfall};
+    if (claim->pixelsPerByte == 0)
+        return {};
     // Compared by division: sides of up to 2^32 each would overflow their product.
     const quint64 perByte = quint64(claim->pixelsPerByte);
     const quint64 allowed =
         quint64(fileSize) > UINT64_MAX / perByte ? UINT64_MAX : quint64(fileSize) * perByte;
     if (quint64(claim->height) > allowed / quint64(claim->width))
-        return {damaged(tr("a file of %1 bytes cannot hold a %2 x %3 image.")
-                            .arg(fileSize)
-                            .arg(claim->width)
-                            .arg(claim->height))};
+        return {cannotHold(fileSize, claim->width, claim->height)};
     return {};
 }
 
 QSize claimedSize(QIODevice& file, qint64 fileSize, QStringView extension) {
     const qint64 position = file.pos();
     QString why;
-    const std::optional<Claim> claim = claimOf(file, fileSize, &why, extension);
+    const std::optional<Claim> claim = claimOf(file, fileSize, extension, &why);
     file.seek(position);
     if (!claim || claim->width <= 0 || claim->height <= 0 || claim->width > INT32_MAX ||
         claim->height > INT32_MAX)

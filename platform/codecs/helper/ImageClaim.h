@@ -4,19 +4,21 @@
 // gigabytes and spend seconds filling them with nothing; such a file is damaged or hostile and
 // is refused at once.
 //
-// Each format compresses at best by a known factor (runs, deflate, Huffman codes); a file that
-// claims more pixels than its bytes could ever encode at that factor, or whose PNG chunks or JPEG
-// segments run past its end, is refused. A TIFF page whose strips or tiles share their bytes is
-// refused too: a few kilobytes of strips that all point at one would decode to gigabytes. Formats
-// the check does not know pass. A JPEG 2000 file is weighed by its size alone: empty code blocks
-// cost next to nothing, so no count of bytes bounds what a file of them can claim; so is a
-// lossless WebP, which may code a flat picture in no bits a pixel. A WBMP begins with no
-// signature: it is known by its file's extension ("wbmp", "wbm", "wap"), which the caller passes
-// where it has one; its rows of bits must all lie within the file.
+// Every kind of picture the program reads has a weigher in its row of the table of readers
+// (ReaderTable.h): it reads the sides the header claims and what the file's bytes can hold of
+// them. Each format compresses at best by a known factor (runs, deflate, Huffman codes); a file
+// that claims more pixels than its bytes could ever encode at that factor, whose stored pixels
+// lie past its end, or whose parts (PNG chunks, JPEG segments, TIFF strips) run past its end or
+// share their bytes, is refused. Formats whose bytes do not bound what they can draw (JPEG 2000's
+// empty code blocks, a lossless WebP's one-colour codes, a metafile's shapes) are weighed at a
+// bound no real picture comes near. A file of no kind the table knows, or of a kind it knows but
+// does not read, is refused here as well, the kind named.
+#include <QByteArray>
 #include <QIODevice>
 #include <QSize>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -28,10 +30,29 @@ struct Refusal {
     bool refused() const { return !why.isEmpty(); }
 };
 
+// What a header claims: the sides, the most pixels a byte of the file can stand for (0: the
+// sides alone are weighed), and where the weigher measured the data itself, why the data cannot
+// hold the picture. A JPEG 2000 image's components are weighed as such.
+struct Claim {
+    qint64 width = 0;
+    qint64 height = 0;
+    qint64 pixelsPerByte = 0;
+    qint64 jpeg2000Components = 0;
+    QString shortfall{};
+};
+
+// A row's weigher: the claim of a file of `fileSize` bytes, read from `file`, whose first bytes
+// (up to readertable::kHeadBytes) are `head`; nullopt with the reason for the user in *why when
+// its header is damaged. A claim of no size passes: the decoder then tells what it finds.
+using Weigher = std::optional<Claim> (*)(QIODevice& file, qint64 fileSize, const QByteArray& head,
+                                         QString* why);
+
 // Whether the file (read from its start, `fileSize` bytes long) may hold the image its header
-// claims; the reason for the user when not. An empty file holds none. A claimed size beyond the
-// bounds on any image is refused as too large before the file's size is weighed. Leaves the
-// device's position where it found it. `extension` (any case) names a format that has no signature.
+// claims; the reason for the user when not. An empty file holds none; a file of no kind the
+// table of readers knows, or of a kind it does not read, is refused with that reason. A claimed
+// size beyond the bounds on any image is refused as too large before the file's size is weighed.
+// Leaves the device's position where it found it. `extension` (any case) is the file name's, by
+// which formats without a signature are known.
 Refusal refusal(QIODevice& file, qint64 fileSize, QStringView extension = {});
 
 // The same for the whole file in memory.
@@ -92,7 +113,15 @@ std::vector<int> jpeg2000Precisions(QIODevice& file, qint64 fileSize);
 // or when the header is damaged. Leaves the device's position where it found it.
 QSize claimedSize(QIODevice& file, qint64 fileSize, QStringView extension = {});
 
-// Whether files of this extension (any case) hold a format that has no signature (WBMP).
-bool isUnsignedFormat(QStringView extension);
+// The words of the refusals every road gives, for a file no row of the table knows and one of
+// a kind a row knows but does not read (named by the row).
+QString notAPicture();
+QString kindNotRead(QLatin1StringView kind);
+// Why a file's data ends before the picture it claims, and why a file of `fileSize` bytes cannot
+// hold a picture of these sides.
+QString endsEarly();
+QString cannotHold(qint64 fileSize, qint64 width, qint64 height);
+// A damage's words: "The image is damaged: " and `why`.
+QString damaged(const QString& why);
 
 } // namespace imageclaim

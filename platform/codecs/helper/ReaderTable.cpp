@@ -1,9 +1,10 @@
 #include "ReaderTable.h"
 
-#include "ImageClaim.h"
+#include "FormatClaims.h"
+#include "SimpleReaders.h"
 
 #include <FreeImage.h>
-#include <algorithm>
+#include <IL/il.h>
 #include <array>
 
 namespace readertable {
@@ -11,92 +12,198 @@ namespace readertable {
 namespace {
 
 using namespace Qt::StringLiterals;
+using namespace imageclaim;
 
-constexpr std::array<OwnReader, 0> kNone{};
 constexpr std::array kPngReaders{OwnReader::Png};
 constexpr std::array kBmpReaders{OwnReader::BmpDirect, OwnReader::BmpRunLength};
 constexpr std::array kTgaReaders{OwnReader::Tga};
 constexpr std::array kPcxReaders{OwnReader::Pcx};
+constexpr std::array kDcxReaders{OwnReader::Dcx};
+constexpr std::array kGifReaders{OwnReader::Gif};
 constexpr std::array kWebpReaders{OwnReader::Webp};
-constexpr std::array kBeforeTyping{OwnReader::Netpbm};
+constexpr std::array kNetpbmReaders{OwnReader::Netpbm};
 
-constexpr std::array<QByteArrayView, 0> kUnsniffed{};
-constexpr std::array kJpegSignatures{QByteArrayView("\xFF\xD8\xFF", 3)};
-constexpr std::array kPngSignatures{QByteArrayView("\x89PNG\r\n\x1a\n", 8)};
-constexpr std::array kTiffSignatures{QByteArrayView("II*\0", 4), QByteArrayView("MM\0*", 4),
-                                     QByteArrayView("II+\0", 4), QByteArrayView("MM\0+", 4)};
+constexpr std::array kJpeg{QByteArrayView("\xFF\xD8", 2)}; // stray bytes may follow
+constexpr std::array kPng{QByteArrayView("\x89PNG\r\n\x1a\n", 8)};
+constexpr std::array kTiff{QByteArrayView("II*\0", 4), QByteArrayView("MM\0*", 4),
+                           QByteArrayView("II+\0", 4), QByteArrayView("MM\0+", 4)};
+constexpr std::array kBmp{QByteArrayView("BM", 2)};
+constexpr std::array kGif{QByteArrayView("GIF87a", 6), QByteArrayView("GIF89a", 6)};
+constexpr std::array kPsd{QByteArrayView("8BPS", 4)};
+constexpr std::array kJp2{QByteArrayView("\0\0\0\x0CjP  \r\n\x87\n", 12)};
+constexpr std::array kJ2k{QByteArrayView("\xFF\x4F\xFF\x51", 4)};
+constexpr std::array kDcx{QByteArrayView("\xB1\x68\xDE\x3A", 4)};
+constexpr std::array kSunRaster{QByteArrayView("\x59\xA6\x6A\x95", 4)};
+constexpr std::array kSgi{QByteArrayView("\x01\xDA", 2)};
+constexpr std::array kMng{QByteArrayView("\x8AMNG\r\n\x1a\n", 8)};
+constexpr std::array kJng{QByteArrayView("\x8BJNG\r\n\x1a\n", 8)};
+constexpr std::array kXpm{QByteArrayView("/* XPM */", 9)};
+constexpr std::array kPaintShopPro{QByteArrayView("Paint Shop Pro Image File\n\x1a", 27)};
+constexpr std::array kSoftimage{QByteArrayView("\x53\x80\xF6\x34", 4)};
+constexpr std::array kExr{QByteArrayView("\x76\x2F\x31\x01", 4)};
+constexpr std::array kRadiance{QByteArrayView("#?RADIANCE", 10), QByteArrayView("#?RGBE", 6)};
+constexpr std::array kDds{QByteArrayView("DDS ", 4)};
+constexpr std::array kJpegXr{QByteArrayView("II\xBC", 3)};
 
-using enum Claim;
-using enum FirstPicture;
+constexpr std::array kTgaNames{"tga"_L1, "targa"_L1, "icb"_L1, "vda"_L1, "vst"_L1};
+constexpr std::array kWbmpNames{"wbmp"_L1, "wbm"_L1, "wap"_L1};
+constexpr std::array kKoalaNames{"koa"_L1, "kla"_L1};
+constexpr std::array kPhotoCdNames{"pcd"_L1};
+constexpr std::array kCutNames{"cut"_L1};
+constexpr std::array kAliasNames{"pix"_L1};
+constexpr std::array kPixarNames{"pxr"_L1};
+constexpr std::array kRawNames{"raw"_L1};
+constexpr std::array kPictNames{"pct"_L1, "pict"_L1};
 
+// `length` bytes of the data from `at`; empty where it is shorter.
+QByteArrayView part(QByteArrayView data, qsizetype at, qsizetype length) {
+    return data.size() >= at + length ? data.sliced(at, length) : QByteArrayView();
+}
+
+bool isHeif(QByteArrayView head) {
+    return head.size() >= 12 && part(head, 4, 4) == "ftyp" &&
+           (part(head, 8, 4) == "heic" || part(head, 8, 4) == "heix" ||
+            part(head, 8, 4) == "mif1" || part(head, 8, 4) == "avif");
+}
+
+// Rows with a signature or a header test are tried first, in this order (the weak tests last);
+// then the rows known by their names. A row the decoder helper reads offers a file to our own
+// readers first, then to the general library.
 constexpr std::array kFormats{
-    FormatRow{"JPEG"_L1, FIF_JPEG, kJpegSignatures, WholeBytes, kNone, FirstPicture::Jpeg,
-              BoxReader::Jpeg, BatchRead::FirstRowFolded, BandReader::None, false},
-    FormatRow{"PNG"_L1, FIF_PNG, kPngSignatures, Header, kPngReaders, FirstPicture::Png,
-              BoxReader::General, BatchRead::Box, BandReader::Png, true},
-    FormatRow{"TIFF"_L1, FIF_TIFF, kTiffSignatures, Header, kNone, Other, BoxReader::TiffPages,
-              BatchRead::Box, BandReader::TiffPage, false},
-    FormatRow{"BMP"_L1, FIF_BMP, kUnsniffed, Header, kBmpReaders, Other, BoxReader::General,
-              BatchRead::Box, BandReader::None, true},
-    FormatRow{"TGA"_L1, FIF_TARGA, kUnsniffed, Header, kTgaReaders, Other, BoxReader::General,
-              BatchRead::Box, BandReader::None, false},
-    FormatRow{"PCX"_L1, FIF_PCX, kUnsniffed, Header, kPcxReaders, Other, BoxReader::General,
-              BatchRead::Box, BandReader::None, false},
-    FormatRow{"WebP"_L1, FIF_WEBP, kUnsniffed, Header, kWebpReaders, Other, BoxReader::General,
-              BatchRead::Box, BandReader::None, false},
-    FormatRow{"JPEG 2000"_L1, FIF_JP2, kUnsniffed, Header, kNone, FirstPicture::Jpeg2000,
-              BoxReader::General, BatchRead::Box, BandReader::None, false},
-    FormatRow{"JPEG 2000 codestream"_L1, FIF_J2K, kUnsniffed, Header, kNone, FirstPicture::Jpeg2000,
-              BoxReader::General, BatchRead::Box, BandReader::None, false},
+    FormatRow{.name = "JPEG picture"_L1,
+              .signatures = kJpeg,
+              .weigh = weighJpeg,
+              .decoder = Decoder::Jpeg,
+              .libraryType = FIF_JPEG,
+              .firstPicture = FirstPicture::Jpeg,
+              .batch = BatchRead::FirstRowFolded},
+    FormatRow{.name = "PNG picture"_L1,
+              .signatures = kPng,
+              .weigh = weighPng,
+              .ownReaders = kPngReaders,
+              .libraryType = FIF_PNG,
+              .firstPicture = FirstPicture::Png,
+              .banded = BandReader::Png},
+    FormatRow{.name = "TIFF picture"_L1,
+              .signatures = kTiff,
+              .weigh = weighTiff,
+              .decoder = Decoder::TiffPages,
+              .libraryType = FIF_TIFF,
+              .banded = BandReader::TiffPage},
+    FormatRow{.name = "BMP picture"_L1,
+              .signatures = kBmp,
+              .weigh = weighBmp,
+              .ownReaders = kBmpReaders,
+              .libraryType = FIF_BMP},
+    // The library's reader of GIF pictures corrupts its memory on a frame larger than the screen.
+    FormatRow{
+        .name = "GIF picture"_L1, .signatures = kGif, .weigh = weighGif, .ownReaders = kGifReaders},
+    FormatRow{.name = "Photoshop picture"_L1,
+              .signatures = kPsd,
+              .weigh = weighPsd,
+              .libraryType = FIF_PSD},
+    // An animation is left to the library.
+    FormatRow{.name = "WebP picture"_L1,
+              .takes = isWebp,
+              .weigh = weighWebp,
+              .ownReaders = kWebpReaders,
+              .libraryType = FIF_WEBP},
+    FormatRow{.name = "JPEG 2000 picture"_L1,
+              .signatures = kJp2,
+              .weigh = weighJp2,
+              .decoder = Decoder::Jpeg2000,
+              .firstPicture = FirstPicture::Jpeg2000},
+    FormatRow{.name = "JPEG 2000 codestream"_L1,
+              .signatures = kJ2k,
+              .weigh = weighJ2k,
+              .decoder = Decoder::Jpeg2000,
+              .firstPicture = FirstPicture::Jpeg2000},
+    FormatRow{.name = "multi-page PCX picture"_L1,
+              .signatures = kDcx,
+              .weigh = weighDcx,
+              .ownReaders = kDcxReaders},
+    FormatRow{.name = "Sun raster picture"_L1,
+              .signatures = kSunRaster,
+              .weigh = weighSunRaster,
+              .libraryType = FIF_RAS},
+    FormatRow{
+        .name = "SGI picture"_L1, .signatures = kSgi, .weigh = weighSgi, .libraryType = FIF_SGI},
+    FormatRow{
+        .name = "MNG animation"_L1, .signatures = kMng, .weigh = weighMng, .libraryType = FIF_MNG},
+    FormatRow{
+        .name = "JNG picture"_L1, .signatures = kJng, .weigh = weighJng, .libraryType = FIF_JNG},
+    FormatRow{
+        .name = "XPM picture"_L1, .signatures = kXpm, .weigh = weighXpm, .libraryType = FIF_XPM},
+    FormatRow{.name = "IFF picture"_L1, .takes = isIff, .weigh = weighIff, .libraryType = FIF_IFF},
+    FormatRow{.name = "Windows icon"_L1, .takes = isIco, .weigh = weighIco, .libraryType = FIF_ICO},
+    // The only readers of these on this system (DevIL's) write past the picture's memory.
+    FormatRow{.name = "Paint Shop Pro picture"_L1, .signatures = kPaintShopPro},
+    FormatRow{.name = "Softimage picture"_L1, .signatures = kSoftimage},
+    FormatRow{.name = "OS/2 bitmap array"_L1, .takes = isBitmapArray},
+    FormatRow{.name = "Windows metafile"_L1,
+              .takes = isMetafile,
+              .weigh = weighMetafile,
+              .decoder = Decoder::Metafile},
+    // No reader of these is on this system.
+    FormatRow{.name = "Windows enhanced metafile"_L1, .takes = isEnhancedMetafile},
+    FormatRow{.name = "OpenEXR picture"_L1, .signatures = kExr},
+    FormatRow{.name = "Radiance picture"_L1, .signatures = kRadiance},
+    FormatRow{.name = "DirectDraw surface"_L1, .signatures = kDds},
+    FormatRow{.name = "JPEG XR picture"_L1, .signatures = kJpegXr},
+    FormatRow{.name = "HEIF picture"_L1, .takes = isHeif},
+    FormatRow{.name = "Netpbm picture"_L1,
+              .takes = simplereaders::takesNetpbm,
+              .weigh = weighNetpbm,
+              .ownReaders = kNetpbmReaders},
+    FormatRow{.name = "PCX picture"_L1,
+              .takes = simplereaders::takesPcx,
+              .weigh = weighPcx,
+              .ownReaders = kPcxReaders},
+    // Known by their names.
+    FormatRow{.name = "TGA picture"_L1,
+              .extensions = kTgaNames,
+              .weigh = weighTga,
+              .ownReaders = kTgaReaders},
+    FormatRow{.name = "WBMP picture"_L1,
+              .extensions = kWbmpNames,
+              .weigh = weighWbmp,
+              .libraryType = FIF_WBMP},
+    FormatRow{.name = "Koala picture"_L1,
+              .extensions = kKoalaNames,
+              .weigh = weighKoala,
+              .libraryType = FIF_KOALA},
+    FormatRow{.name = "Photo CD picture"_L1,
+              .extensions = kPhotoCdNames,
+              .weigh = weighPhotoCd,
+              .libraryType = FIF_PCD},
+    FormatRow{.name = "Dr. Halo picture"_L1,
+              .extensions = kCutNames,
+              .weigh = weighCut,
+              .libraryType = FIF_CUT},
+    FormatRow{.name = "Alias picture"_L1,
+              .extensions = kAliasNames,
+              .weigh = weighAliasPix,
+              .decoder = Decoder::DevIL,
+              .libraryType = IL_PIX},
+    FormatRow{.name = "Pixar picture"_L1,
+              .extensions = kPixarNames,
+              .weigh = weighPixar,
+              .decoder = Decoder::DevIL,
+              .libraryType = IL_PXR},
+    FormatRow{.name = "raw picture"_L1,
+              .extensions = kRawNames,
+              .weigh = weighDevilRaw,
+              .decoder = Decoder::DevIL,
+              .libraryType = IL_RAW},
+    FormatRow{.name = "Macintosh PICT picture"_L1, .extensions = kPictNames},
 };
 
-constexpr FormatRow kLibraryAlone{
-    "other"_L1, FIF_UNKNOWN,        kUnsniffed,     Header,           kNone,
-    Other,      BoxReader::General, BatchRead::Box, BandReader::None, false};
-
-// In the order LoadPic tests its lists: the rarer formats DevIL reads, JPEG 2000, the metafiles,
-// then what Qt's readers take first once the library has typed the content.
 constexpr std::array kExtensions{
-    ExtensionRow{"psp"_L1, Route::DevIL, false, false, false},
-    ExtensionRow{"pic"_L1, Route::DevIL, false, false, false},
-    ExtensionRow{"pix"_L1, Route::DevIL, false, false, false},
-    ExtensionRow{"pxr"_L1, Route::DevIL, false, false, false},
-    ExtensionRow{"raw"_L1, Route::DevIL, false, false, false},
-    ExtensionRow{"dcx"_L1, Route::DevIL, false, false, false},
-    ExtensionRow{"lif"_L1, Route::DevIL, false, false, false},
-    ExtensionRow{"wal"_L1, Route::DevIL, false, false, false},
-    ExtensionRow{"mdl"_L1, Route::DevIL, false, false, false},
-    ExtensionRow{"oil"_L1, Route::DevIL, false, false, false},
-    ExtensionRow{"lmp"_L1, Route::DevIL, false, false, false},
-    ExtensionRow{"sgi"_L1, Route::DevIL, false, false, false},
-    ExtensionRow{"bw"_L1, Route::DevIL, false, false, false},
-    ExtensionRow{"rgb"_L1, Route::DevIL, false, false, false},
-    ExtensionRow{"rgba"_L1, Route::DevIL, false, false, false},
-    ExtensionRow{"act"_L1, Route::DevIL, false, false, false},
-    ExtensionRow{"pal"_L1, Route::DevIL, false, false, false},
-    ExtensionRow{"pbm"_L1, Route::DevIL, false, false, false},
-    ExtensionRow{"pgm"_L1, Route::DevIL, false, false, false},
-    ExtensionRow{"ppm"_L1, Route::DevIL, false, false, false},
-    ExtensionRow{"mng"_L1, Route::DevIL, false, false, false},
-    ExtensionRow{"jp2"_L1, Route::Jpeg2000, false, false, false},
-    ExtensionRow{"j2k"_L1, Route::Jpeg2000, false, false, false},
-    ExtensionRow{"jpc"_L1, Route::Jpeg2000, false, false, false},
-    ExtensionRow{"emf"_L1, Route::GdiPlus, true, false, false},
-    ExtensionRow{"wmf"_L1, Route::GdiPlus, true, false, false},
-    ExtensionRow{"tiff"_L1, Route::None, true, true, true},
-    ExtensionRow{"tif"_L1, Route::None, true, true, true},
-    ExtensionRow{"gif"_L1, Route::None, true, false, true},
-    ExtensionRow{"jpeg"_L1, Route::None, true, true, true},
-    ExtensionRow{"jpg"_L1, Route::None, true, true, true},
-    ExtensionRow{"jpe"_L1, Route::None, true, false, false},
-    ExtensionRow{"png"_L1, Route::None, true, false, true},
-    ExtensionRow{"bmp"_L1, Route::None, true, false, true},
-    // A PCX picture of a kind the library does not know for one (2 or 4 bits in one plane) is
-    // read by our own reader, by its name.
-    ExtensionRow{"pcx"_L1, Route::FreeImage, false, false, true},
-    // Not one of LoadPic's lists: the library reads it, typed or not, and the image box reads it
-    // for the batch.
-    ExtensionRow{"psd"_L1, Route::None, false, false, true},
+    ExtensionRow{"tiff"_L1, true, true}, ExtensionRow{"tif"_L1, true, true},
+    ExtensionRow{"jpeg"_L1, true, true}, ExtensionRow{"jpg"_L1, true, true},
+    ExtensionRow{"gif"_L1, false, true}, ExtensionRow{"png"_L1, false, true},
+    ExtensionRow{"bmp"_L1, false, true}, ExtensionRow{"pcx"_L1, false, true},
+    ExtensionRow{"psd"_L1, false, true},
 };
 
 const ExtensionRow* extensionRow(QStringView extension) {
@@ -116,45 +223,26 @@ std::span<const ExtensionRow> extensionRows() {
     return kExtensions;
 }
 
-const FormatRow& formatRow(int type) {
-    for (const FormatRow& row : kFormats)
-        if (row.type == type)
-            return row;
-    return kLibraryAlone;
-}
-
-const FormatRow* rowOfSignature(QByteArrayView head) {
-    for (const FormatRow& row : kFormats)
+const FormatRow* rowOf(QByteArrayView head, QStringView extension) {
+    for (const FormatRow& row : kFormats) {
         for (const QByteArrayView signature : row.signatures)
             if (head.startsWith(signature))
+                return &row;
+        if (row.takes && row.takes(head))
+            return &row;
+    }
+    for (const FormatRow& row : kFormats)
+        for (const QLatin1StringView name : row.extensions)
+            if (extension.compare(name, Qt::CaseInsensitive) == 0)
                 return &row;
     return nullptr;
 }
 
-std::span<const OwnReader> readersBeforeTyping() {
-    return kBeforeTyping;
-}
-
-Route route(int type, QStringView extension) {
-    const ExtensionRow* row = extensionRow(extension);
-    if (type == FIF_UNKNOWN) {
-        if (row)
-            return row->untyped;
-        // A format without a signature is read by its name.
-        return imageclaim::isUnsignedFormat(extension) ? Route::FreeImage : Route::None;
-    }
-    return row && row->typedByQt ? Route::GdiPlus : Route::FreeImage;
-}
-
-FirstPicture firstPicture(int type, int nameType, QStringView extension) {
-    const Route road = route(type, extension);
-    if (road == Route::Jpeg2000)
-        return FirstPicture::Jpeg2000; // our reader, at one of its resolution levels
-    const FirstPicture first = formatRow(type).firstPicture;
-    if (first != FirstPicture::Jpeg2000)
-        return first; // our JPEG and PNG decoders read such a file whatever its name
-    // The library reads a JPEG 2000 file as the format its name says.
-    return road == Route::FreeImage && nameType == type ? FirstPicture::Jpeg2000 : Other;
+const FormatRow* rowOfLibraryType(int type) {
+    for (const FormatRow& row : kFormats)
+        if (row.decoder != Decoder::DevIL && type >= 0 && row.libraryType == type)
+            return &row;
+    return nullptr;
 }
 
 bool previewInBox(QStringView extension) {

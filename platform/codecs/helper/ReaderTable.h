@@ -1,17 +1,15 @@
 #pragma once
-// Which reader reads a file, on every road a picture takes: the thumbnail and the batch's general
-// loading (LoadPic), the preview's first picture and its whole one, and the image box's own
-// reading. A file is known by two things: the format the general library types its content as,
-// and the extension of its name. The extension rows say which decoder LoadPic hands a file to
-// (the library asked first, the extension deciding for files the library cannot type); the
-// format rows say, for each format the library types, which check weighs its claimed size, which
-// of our own readers are offered it before the library (each takes the layouts it reads and
-// leaves the rest to the library), which reader gives the preview's first picture, which decoder
-// the image box uses, and whether the batch may read it ahead with its first row folded in or
-// send it down the banded road, and with which reader (whose own check then decides for the one
-// file).
+// The table of readers: every kind of picture the program knows is one row, and the row is the
+// one place the kind lives. It says how a file of the kind is known (the bytes it begins with, a
+// test of its header, or where it has neither, its name), the weigher of its claim (which every
+// road runs before any decoder takes memory), the one reader every road reads it with (the
+// thumbnail, the preview, the edit view, the image box and the batch alike; the preview may ask
+// that reader for a reduced picture), and what the batch's faster roads may do with it. A row
+// without a weigher is a kind that is known but not read: its files are refused, the kind named.
 //
-// Adding a layout is one reader and its place in a row; adding a format is one row.
+// Adding a kind is adding a row; the table's test walks every row on every road.
+#include "ImageClaim.h"
+
 #include <QByteArrayView>
 #include <QLatin1StringView>
 #include <QStringView>
@@ -19,31 +17,27 @@
 
 namespace readertable {
 
-// The decoder LoadPic hands a file to.
-enum class Route {
-    None,      // nothing reads it: the result is a null image, without a report
-    GdiPlus,   // Qt's readers (our JPEG decoder for a JPEG, our own readers first where the
-               // format's row says so); when they give nothing, the library
-    FreeImage, // the general library in the decoder helper, typing the file by its name
-    DevIL,     // DevIL
-    Jpeg2000,  // our JPEG 2000 reader
+// Who decodes the files of a row, on every road.
+enum class Decoder {
+    None,      // nobody: the kind is known, not read
+    Jpeg,      // our JPEG decoder, in the program
+    TiffPages, // our TIFF reader, in the program (any page)
+    Helper,    // in the decoder helper: the row's own readers, then the general library
+    DevIL,     // DevIL, in the decoder helper
+    Jpeg2000,  // our JPEG 2000 reader, in the decoder helper
+    Metafile,  // the metafile player, in the decoder helper
 };
 
-// The check that weighs the size a file claims before any decoder sees it.
-enum class Claim {
-    WholeBytes, // read whole once, the check and the decoder sharing the bytes (it reads all of
-                // a progressive JPEG to count its scans)
-    Header,     // the header and the structure it points at, read from the open file
-};
-
-// Our own readers, offered a file before the general library; each declines what it does not
-// read, and the library then reads it.
+// Our own readers, offered a file of their row in order before the general library (where the
+// row has one); each declines the layouts it does not read.
 enum class OwnReader {
-    Netpbm,       // every Netpbm file, by its signature
+    Netpbm,       // every Netpbm file
     BmpDirect,    // uncompressed BMP of 16, 24 or 32 bits, any mask order
     BmpRunLength, // run-length BMP of 4 or 8 bits
-    Tga,          // grey with alpha
-    Pcx,          // 2 or 4 bits in one plane, 1 bit in 3 or 4 planes
+    Tga,          // every TGA picture
+    Pcx,          // every PCX picture
+    Dcx,          // the first page of a multi-page PCX
+    Gif,          // the first picture of a GIF
     Webp,         // still pictures
     Png,          // every PNG
 };
@@ -55,9 +49,6 @@ enum class FirstPicture {
     Jpeg2000, // a JPEG 2000 resolution level
     Png,      // a PNG's rows shrunk as they are read
 };
-
-// The decoder the image box reads a file with.
-enum class BoxReader { Jpeg, TiffPages, General };
 
 // How the batch reads a photo of a format the box reads.
 enum class BatchRead {
@@ -72,31 +63,27 @@ enum class BandReader {
     TiffPage, // the first page, by our TIFF reader
 };
 
-// Format rows: `type` is the general library's type of the content; `signatures` the bytes a file
-// of it begins with, where our own roads know it by them before the library types it.
 struct FormatRow {
-    QLatin1StringView name;
-    int type;
-    std::span<const QByteArrayView> signatures;
-    Claim claim;
-    std::span<const OwnReader> ownReaders;
-    FirstPicture firstPicture;
-    BoxReader box;
-    BatchRead batch;
-    BandReader banded; // the banded road's reader; its own check then decides for the one file
-    // Our own readers read it before Qt's on LoadPic's Qt route too: Qt's BMP reader widens
-    // colour masks by shifting (a 5-bit white shows 248), where the box's picture is exact; Qt's
-    // PNG reader inflates every text chunk of the file into the picture's texts, however many
-    // megabytes they hold.
-    bool ownBeforeQt;
+    QLatin1StringView name; // the kind in the program's words, as refusals name it
+    // How a file of the row is known: the bytes it begins with, or a test of its header; a row
+    // with neither by its name's extension (any case), its header then weighed as the row's.
+    std::span<const QByteArrayView> signatures = {};
+    bool (*takes)(QByteArrayView head) = nullptr;
+    std::span<const QLatin1StringView> extensions = {};
+    imageclaim::Weigher weigh = nullptr; // null: the kind is not read
+    Decoder decoder = Decoder::Helper;
+    std::span<const OwnReader> ownReaders = {}; // for the helper: ours, before the library
+    int libraryType = -1; // the general library's format (FreeImage) or DevIL's type; -1: none
+    FirstPicture firstPicture = FirstPicture::Other;
+    BatchRead batch = BatchRead::Box;
+    BandReader banded = BandReader::None; // the banded road's reader; its own check then decides
+
+    bool read() const { return weigh != nullptr; }
 };
 
-// Extension rows: what LoadPic does with a file by its name (lower case).
+// Extension rows: what the preview and the batch do with a file by its name (lower case).
 struct ExtensionRow {
     QLatin1StringView extension;
-    Route untyped;     // the content is not typed: None, DevIL, Jpeg2000, GdiPlus (metafiles) or
-                       // FreeImage (formats without a signature, and PCX kinds the library misses)
-    bool typedByQt;    // the content is typed: Qt's readers first (else the library alone)
     bool previewInBox; // the preview hands the file to the image box, whatever it holds
     bool boxReads;     // the batch and the packages load it into the image box itself; the
                        // general picture loader (LoadPic) reads every other file for them
@@ -105,25 +92,16 @@ struct ExtensionRow {
 std::span<const FormatRow> formatRows();
 std::span<const ExtensionRow> extensionRows();
 
-// The row of a content type; the library's alone (no own reader, nothing reduced, the box's
-// general decoder, no read-ahead, no bands) for a type without one.
-const FormatRow& formatRow(int type);
+// The row of a file whose first bytes are `head` (its first 128, or all of a shorter file) and
+// whose name ends in `extension`: the row whose signature or header test the bytes meet, else the
+// row known by that name; null for none. Every road types a file by this alone.
+const FormatRow* rowOf(QByteArrayView head, QStringView extension);
 
-// The row whose signature the data begins with; null for none.
-const FormatRow* rowOfSignature(QByteArrayView head);
+// The row of the general library's format `type`; null for none.
+const FormatRow* rowOfLibraryType(int type);
 
-// The readers offered a file before its content is typed: a Netpbm file is known by its
-// signature, whatever the library or its name make of it.
-std::span<const OwnReader> readersBeforeTyping();
-
-// LoadPic's decoder for a file whose content the library typed as `type` (-1: not typed) and
-// whose name ends in `extension` (any case). A JPEG is read by our JPEG decoder on any route that
-// reaches the library.
-Route route(int type, QStringView extension);
-
-// The reader of the preview's first picture for a file LoadPic would read: `type` its content's,
-// `nameType` the library's type for its name, `extension` its extension.
-FirstPicture firstPicture(int type, int nameType, QStringView extension);
+// How many bytes of a file's start rowOf and the weighers are given to look at.
+inline constexpr qsizetype kHeadBytes = 128;
 
 // Whether the preview hands a file of this extension (any case) to the image box.
 bool previewInBox(QStringView extension);

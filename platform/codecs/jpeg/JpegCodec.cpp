@@ -38,11 +38,13 @@ int bitsOfColours(jpegdecompress::StoredColours colours) {
 
 // The library refuses lossless, hierarchical and 12-bit JPEGs with an "Unsupported JPEG ..."
 // message: such a file is whole, only of a kind this decoder does not read, and calling it
-// damaged would have a photographer throw away a good photo.
+// damaged would have a photographer throw away a good photo. The library's own words name its
+// workings, not the photo's: they are not passed on.
 QString failureText(const char* damaged, const QString& said) {
     if (said.startsWith(QLatin1String("Unsupported JPEG"), Qt::CaseInsensitive))
-        return tr("The file is a kind of JPEG this program cannot read: %1").arg(said);
-    return tr(damaged).arg(said);
+        return tr("The file is a kind of JPEG this program cannot read: lossless, hierarchical "
+                  "or of more than 8 bits a sample.");
+    return tr(damaged);
 }
 
 } // namespace
@@ -67,9 +69,9 @@ bool isDamageWarning(const char* message) {
 DecodedImage decode(const QByteArray& bytes, DamagedTail damagedTail) {
     const jpegdecompress::Header header = jpegdecompress::readHeader(bytes);
     if (!header.ok)
-        return DecodedImage::failure(
-            failureText(QT_TRANSLATE_NOOP("ImageBox", "The JPEG header is damaged: %1"),
-                        QString::fromUtf8(header.message)));
+        return DecodedImage::failure(failureText(
+            QT_TRANSLATE_NOOP("ImageBox", "The image is damaged: its JPEG header cannot be read."),
+            QString::fromUtf8(header.message)));
     const int width = header.width, height = header.height;
     if (width <= 0 || height <= 0)
         return DecodedImage::failure(tr("The JPEG file ends before it gives its image size."));
@@ -105,11 +107,12 @@ DecodedImage decode(const QByteArray& bytes, DamagedTail damagedTail) {
     const QString said = QString::fromUtf8(outcome.message);
     if (outcome.status == Outcome::Status::Failed)
         return DecodedImage::failure(
-            failureText(QT_TRANSLATE_NOOP("ImageBox", "The JPEG data is damaged: %1"), said));
+            failureText(QT_TRANSLATE_NOOP("ImageBox", "The image is damaged: its coded picture "
+                                                      "data cannot be decoded."),
+                        said));
     if (outcome.status == Outcome::Status::Warned && damagedTail == DamagedTail::Refuse &&
         isDamageWarning(outcome.message.constData()))
-        return DecodedImage::failure(
-            tr("The image is damaged: its data ends early (%1).").arg(said));
+        return DecodedImage::failure(tr("The image is damaged: its data ends early."));
     result.image = std::move(image);
     return result;
 }

@@ -195,12 +195,12 @@ bool writePage(TIFF* tif, const colorreduction::ReducedImage& image, Compression
     for (int y = 0; y < image.height; ++y) {
         std::memcpy(row.data(), image.row(y), row.size());
         if (TIFFWriteScanline(tif, row.data(), std::uint32_t(y), 0) < 0) {
-            *error = tr("The TIFF page could not be written: %1").arg(t_lastMessage);
+            *error = tr("The TIFF page could not be written.");
             return false;
         }
     }
     if (!TIFFWriteDirectory(tif)) {
-        *error = tr("The TIFF page could not be written: %1").arg(t_lastMessage);
+        *error = tr("The TIFF page could not be written.");
         return false;
     }
     return true;
@@ -280,18 +280,18 @@ bool copyDirectoryRaw(TIFF* in, TIFF* out, qsizetype fileSize, QString* error) {
                                  ? TIFFReadRawTile(in, i, buffer.data(), tmsize_t(buffer.size()))
                                  : TIFFReadRawStrip(in, i, buffer.data(), tmsize_t(buffer.size()));
         if (got < 0) {
-            *error = tr("A page of the TIFF file cannot be read: %1").arg(t_lastMessage);
+            *error = tr("A page of the TIFF file is damaged: its coded data cannot be read.");
             return false;
         }
         const tmsize_t written = tiled ? TIFFWriteRawTile(out, i, buffer.data(), got)
                                        : TIFFWriteRawStrip(out, i, buffer.data(), got);
         if (written < 0) {
-            *error = tr("A page of the TIFF file cannot be copied: %1").arg(t_lastMessage);
+            *error = tr("A page of the TIFF file cannot be copied.");
             return false;
         }
     }
     if (!TIFFWriteDirectory(out)) {
-        *error = tr("A page of the TIFF file cannot be copied: %1").arg(t_lastMessage);
+        *error = tr("A page of the TIFF file cannot be copied.");
         return false;
     }
     return true;
@@ -361,7 +361,7 @@ QByteArray copyPages(const QByteArray& base, const QByteArray& source, int first
     MemoryFile input{source, 0};
     Tiff in = open(input, "rm");
     if (!in) {
-        *error = tr("The file is no readable TIFF image: %1").arg(t_lastMessage);
+        *error = tr("The image is damaged: its TIFF header cannot be read.");
         return {};
     }
     const int pages = int(TIFFNumberOfDirectories(in.get()));
@@ -369,13 +369,15 @@ QByteArray copyPages(const QByteArray& base, const QByteArray& source, int first
     {
         Tiff out = open(output, base.isEmpty() ? "w" : "a");
         if (!out) {
-            *error = tr("The TIFF file cannot be written: %1").arg(t_lastMessage);
+            *error = tr("The TIFF file cannot be written.");
             return {};
         }
         for (int page = std::max(1, first); page <= std::min(last, pages); ++page) {
             if (!TIFFSetDirectory(in.get(), tdir_t(page - 1))) {
                 *error =
-                    tr("Page %1 of the TIFF file cannot be read: %2").arg(page).arg(t_lastMessage);
+                    tr("The image is damaged: the directory of page %1 of the TIFF file cannot be "
+                       "read.")
+                        .arg(page);
                 return {};
             }
             if (!copyDirectoryRaw(in.get(), out.get(), source.size(), error))
@@ -545,20 +547,66 @@ void opaqueToRgb32(QImage& raster) {
     raster.reinterpretAsFormat(QImage::Format_RGB32);
 }
 
+// Why a page's coded data failed, in the program's words: the library's name its own workings.
+QString damagedData(int page) {
+    return tr("Page %1 of the TIFF file is damaged: its coded data cannot be decoded.").arg(page);
+}
+
+// A page whose layout the library's reading does not handle, named by its own fields.
+QString kindNotRead(TIFF* tif, int page) {
+    std::uint16_t photometric = 0, bits = 1, samples = 1;
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    QString colours;
+    switch (photometric) {
+    case PHOTOMETRIC_MINISWHITE:
+    case PHOTOMETRIC_MINISBLACK:
+        colours = tr("grey");
+        break;
+    case PHOTOMETRIC_RGB:
+        colours = tr("RGB");
+        break;
+    case PHOTOMETRIC_PALETTE:
+        colours = tr("colour-mapped");
+        break;
+    case PHOTOMETRIC_SEPARATED:
+        colours = tr("CMYK");
+        break;
+    case PHOTOMETRIC_YCBCR:
+        colours = tr("YCbCr");
+        break;
+    case PHOTOMETRIC_CIELAB:
+    case PHOTOMETRIC_ICCLAB:
+    case PHOTOMETRIC_ITULAB:
+        colours = tr("L*a*b*");
+        break;
+    default:
+        colours = tr("colours of kind %1").arg(photometric);
+        break;
+    }
+    return tr("Page %1 of the TIFF file is of a kind that cannot be read: %2 in %3 samples of %4 "
+              "bits.")
+        .arg(page)
+        .arg(colours)
+        .arg(samples)
+        .arg(bits);
+}
+
 // The page's pixels; a failure when the file does not give them (or the work was cancelled).
 DecodedImage readPage(const QByteArray& bytes, int page) {
     MemoryFile file{bytes, 0};
     Tiff tif = open(file, "rm");
     if (!tif)
-        return DecodedImage::failure(
-            tr("The file is no readable TIFF image: %1").arg(t_lastMessage));
+        return DecodedImage::failure(tr("The image is damaged: its TIFF header cannot be read."));
     const int pages = int(TIFFNumberOfDirectories(tif.get()));
     if (page < 1 || page > pages)
         return DecodedImage::failure(
             tr("The TIFF file has no page %1 (it has %2).").arg(page).arg(pages));
     if (!TIFFSetDirectory(tif.get(), tdir_t(page - 1)))
         return DecodedImage::failure(
-            tr("Page %1 of the TIFF file cannot be read: %2").arg(page).arg(t_lastMessage));
+            tr("The image is damaged: the directory of page %1 of the TIFF file cannot be read.")
+                .arg(page));
 
     std::uint32_t width = 0, height = 0;
     std::uint16_t bitsPerSample = 1, samples = 1, extraCount = 0;
@@ -582,9 +630,7 @@ DecodedImage readPage(const QByteArray& bytes, int page) {
             tr("Page %1 of the TIFF file is damaged: %2").arg(QString::number(page), shortfall));
     char why[1024] = {};
     if (!TIFFRGBAImageOK(tif.get(), why))
-        return DecodedImage::failure(tr("Page %1 of the TIFF file cannot be shown: %2")
-                                         .arg(page)
-                                         .arg(QString::fromUtf8(why)));
+        return DecodedImage::failure(kindNotRead(tif.get(), page));
     if (const QString damage =
             streamDamage(tif.get(), std::uint64_t(bytes.size()),
                          [&bytes](std::uint64_t at, std::size_t size, char* into) {
@@ -617,10 +663,7 @@ DecodedImage readPage(const QByteArray& bytes, int page) {
     bool read = TIFFRGBAImageBegin(&rgba, tif.get(), 1, why) != 0;
     // A layout the library's reading does not handle (its words say which) is no damage.
     if (!read)
-        return DecodedImage::failure(
-            tr("Page %1 of the TIFF file is of a kind that cannot be read: %2")
-                .arg(page)
-                .arg(why[0] != '\0' ? QString::fromUtf8(why) : t_lastMessage));
+        return DecodedImage::failure(kindNotRead(tif.get(), page));
     if (read) {
         rgba.orientation = ORIENTATION_TOPLEFT;
         rgba.req_orientation = ORIENTATION_TOPLEFT;
@@ -634,11 +677,7 @@ DecodedImage readPage(const QByteArray& bytes, int page) {
         TIFFRGBAImageEnd(&rgba);
     }
     if (!read)
-        return DecodedImage::failure(tr("Page %1 of the TIFF file is damaged: %2")
-                                         .arg(page)
-                                         .arg(t_lastMessage.isEmpty()
-                                                  ? tr("its coded data cannot be decoded.")
-                                                  : t_lastMessage));
+        return DecodedImage::failure(damagedData(page));
 
     DecodedImage result;
     result.bitsPerPixel = bitsPerSample * samples;
@@ -696,7 +735,7 @@ bool appendPageToFile(const QString& path, const colorreduction::ReducedImage& i
     const qint64 originalSize = QFileInfo(path).size();
     TIFF* tif = TIFFOpen(name.constData(), "a");
     if (!tif) {
-        *error = tr("The TIFF file cannot be opened to add a page: %1").arg(t_lastMessage);
+        *error = tr("The TIFF file cannot be opened to add a page.");
         return false;
     }
     if (!writePage(tif, image, compression, error)) {
@@ -811,7 +850,7 @@ class Raster {
     // As decodePage lays the page's raster: colours multiplied by alpha (with an extra sample),
     // Format_RGB32 (8-bit RGB samples side by side), or R, G, B bytes and an unused one.
     QImage::Format format(bool alpha) const {
-        return alpha          ? QImage::Format_RGBA8888_Premultiplied
+        return alpha           ? QImage::Format_RGBA8888_Premultiplied
                : m_laidAsRgb32 ? QImage::Format_RGB32
                                : QImage::Format_RGBX8888;
     }
@@ -984,13 +1023,13 @@ bool decodeBands(const filepieces::Reader& pieces, int page, const rowbands::Tak
             return false;
         }
         if (raster && !raster->read(first, band)) {
-            *why = tr("Page %1 of the TIFF file is damaged: %2").arg(page).arg(t_lastMessage);
+            *why = damagedData(page);
             return false;
         }
         for (int r = 0; strips && r < band.height(); ++r) {
             const uchar* samples = strips->row(std::uint32_t(first + r));
             if (!samples) {
-                *why = tr("Page %1 of the TIFF file is damaged: %2").arg(page).arg(t_lastMessage);
+                *why = damagedData(page);
                 return false;
             }
             rgbRow(samples, reinterpret_cast<std::uint32_t*>(band.scanLine(r)), facts.width);
@@ -998,7 +1037,7 @@ bool decodeBands(const filepieces::Reader& pieces, int page, const rowbands::Tak
         // Rows in order: the codec decodes each strip once, from its start.
         for (int r = 0; !raster && !strips && r < band.height(); ++r) {
             if (TIFFReadScanline(tif.get(), band.scanLine(r), std::uint32_t(first + r), 0) < 0) {
-                *why = tr("Page %1 of the TIFF file is damaged: %2").arg(page).arg(t_lastMessage);
+                *why = damagedData(page);
                 return false;
             }
         }

@@ -1,5 +1,6 @@
 #include "BmpRunLength.h"
 
+#include "ImageClaim.h"
 #include "ImageResult.h"
 #include "SharedMemory.h"
 
@@ -171,6 +172,11 @@ std::optional<DecodedImage> decode(const QByteArray& bytes) {
         palette.push_back(qRgb(entry[2], entry[1], entry[0]));
     }
 
+    // Weighed before the picture is taken, as the weighing of its claim weighs it: a run stands
+    // for at most 255 pixels in two bytes.
+    constexpr qint64 kPixelsPerByte = 1024;
+    if (qint64(width) * height > size * kPixelsPerByte)
+        return DecodedImage::failure(imageclaim::cannotHold(size, width, height));
     QImage image = sharedmemory::allocatePicture(width, height, QImage::Format_RGB32);
     if (image.isNull())
         return DecodedImage::failure(tr("There is not enough memory to decode the image."));

@@ -85,43 +85,84 @@ bool takesNetpbm(QByteArrayView head) {
     return kind == 'F' || kind == 'f' || (kind >= '1' && kind <= '6');
 }
 
-std::optional<DecodedImage> decodeNetpbm(const QByteArray& bytes) {
+std::optional<NetpbmHeader> netpbmHeader(const QByteArray& bytes, QString* why) {
     if (!takesNetpbm(bytes))
         return std::nullopt;
     const char kind = bytes[1];
-    const bool pfm = kind == 'F' || kind == 'f';
-    const bool bitmap = kind == '1' || kind == '4';
-    const bool ascii = kind >= '1' && kind <= '3';
-    const int channels = kind == '3' || kind == '6' || kind == 'F' ? 3 : 1;
+    NetpbmHeader header;
+    header.pfm = kind == 'F' || kind == 'f';
+    header.bitmap = kind == '1' || kind == '4';
+    header.ascii = kind >= '1' && kind <= '3';
+    header.channels = kind == '3' || kind == '6' || kind == 'F' ? 3 : 1;
 
     Fields fields(bytes, 2);
     const std::optional<qint64> width = fields.number();
     const std::optional<qint64> height = fields.number();
-    if (!width || !height)
-        return DecodedImage::failure(damaged(tr("its header gives no size.")));
-    if (const QString tooLarge = imageops::checkImageSize(*width, *height); !tooLarge.isEmpty())
-        return DecodedImage::failure(tooLarge, *width > 0 && *height > 0);
-    qint64 max = 1;
-    bool littleEndian = false;
-    if (pfm) {
+    if (!width || !height) {
+        *why = damaged(tr("its header gives no size."));
+        return std::nullopt;
+    }
+    header.width = *width;
+    header.height = *height;
+    if (header.pfm) {
         bool number = false;
         const double scale = fields.token().toDouble(&number);
-        if (!number || scale == 0 || !std::isfinite(scale))
-            return DecodedImage::failure(damaged(tr("its header gives no scale.")));
-        littleEndian = scale < 0;
-    } else if (!bitmap) {
+        if (!number || scale == 0 || !std::isfinite(scale)) {
+            *why = damaged(tr("its header gives no scale."));
+            return std::nullopt;
+        }
+        header.littleEndian = scale < 0;
+    } else if (!header.bitmap) {
         const std::optional<qint64> maxval = fields.number();
-        if (!maxval || *maxval < 1 || *maxval > 65535)
-            return DecodedImage::failure(
-                damaged(tr("its header gives a largest sample value outside 1 to 65535.")));
-        max = *maxval;
+        if (!maxval || *maxval < 1 || *maxval > 65535) {
+            *why = damaged(tr("its header gives a largest sample value outside 1 to 65535."));
+            return std::nullopt;
+        }
+        header.max = *maxval;
     }
+    header.rasterStart = fields.rasterStart();
+    return header;
+}
+
+std::optional<qint64> NetpbmHeader::rasterBytesNeeded() const {
+    if (width <= 0 || height <= 0 || width > (qint64(1) << 20) || height > (qint64(1) << 20))
+        return std::nullopt;
+    const qint64 samples = width * height * channels;
+    if (pfm)
+        return samples * 4;
+    if (ascii) // a digit a sample, and between numbers a space
+        return bitmap ? samples : 2 * samples - 1;
+    if (bitmap)
+        return (width + 7) / 8 * height;
+    return samples * (max > 255 ? 2 : 1);
+}
+
+std::optional<DecodedImage> decodeNetpbm(const QByteArray& bytes) {
+    QString why;
+    const std::optional<NetpbmHeader> header = netpbmHeader(bytes, &why);
+    if (!header)
+        return takesNetpbm(bytes) ? std::optional(DecodedImage::failure(why)) : std::nullopt;
+    const bool pfm = header->pfm;
+    const bool bitmap = header->bitmap;
+    const bool ascii = header->ascii;
+    const int channels = header->channels;
+    const qint64 max = header->max;
+    const bool littleEndian = header->littleEndian;
+    if (const QString tooLarge = imageops::checkImageSize(header->width, header->height);
+        !tooLarge.isEmpty())
+        return DecodedImage::failure(tooLarge, header->width > 0 && header->height > 0);
+    const QString endsEarly = damaged(tr("its data ends early."));
+    // Weighed before the picture is taken: the file must be able to hold every sample.
+    if (header->rasterBytesNeeded().value_or(0) > bytes.size() - header->rasterStart)
+        return DecodedImage::failure(endsEarly);
+    Fields fields(bytes, header->rasterStart - 1);
+    const std::optional<qint64> width = header->width;
+    const std::optional<qint64> height = header->height;
 
     const int w = int(*width), h = int(*height);
     QImage image = sharedmemory::allocatePicture(w, h, QImage::Format_RGB32);
     if (image.isNull())
         return DecodedImage::failure(tr("There is not enough memory to decode the image."));
-    const QString endsEarly = damaged(tr("its data ends early."));
     const QString notANumber = damaged(tr("its samples are not numbers."));
     const qsizetype raster = fields.rasterStart();
     const qsizetype available = std::max<qsizetype>(0, bytes.size() - raster);

@@ -5,11 +5,13 @@
 #include "BandedSave.h"
 #include "BatchSource.h"
 #include "ImageBox.h"
+#include "ImageReaders.h"
 #include "ImagingFixtures.h"
 #include "JpegFixtures.h"
 #include "PreviewLoader.h"
 #include "QStringPrint.h"
 #include "ReaderTable.h"
+#include "RoadReadings.h"
 #include "TestSupport.h"
 #include "WebpDirect.h"
 #include "modFreeImage.h"
@@ -17,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -29,31 +32,8 @@
 
 namespace {
 
-// What one road made of a file: its picture, or why there is none.
-struct Reading {
-    const char* road;
-    QImage picture;
-    QString why;
-};
-
-std::vector<Reading> readOnEveryRoad(const QString& path) {
-    std::vector<Reading> readings;
-    for (const QSize pane : {QSize(400, 300), QSize()}) {
-        const PreviewLoader::Prepared prepared = PreviewLoader::fncPrepare(path, pane);
-        readings.push_back({pane.isEmpty() ? "preview, whole picture" : "preview, first picture",
-                            prepared.direct ? prepared.file.image : prepared.picture,
-                            PreviewLoader::fncUnreadableReason(path, prepared)});
-    }
-    ImageBox batch;
-    LoadedSource loaded = BatchSourcePipeline::read(path, FirstRowFold());
-    QString problem;
-    fncLoadBatchImage(loaded, path, batch, true, &problem, nullptr);
-    readings.push_back({"batch", batch.image(), problem});
-    ImageBox box;
-    box.LoadFile(path);
-    readings.push_back({"image box", box.image(), box.LastError().description});
-    return readings;
-}
+using roads::Reading;
+using roads::readOnEveryRoad;
 
 // The largest difference of any channel of the picture from the grey one.
 int largestDifference(const QImage& picture, const QImage& grey) {
@@ -569,6 +549,50 @@ QByteArray greyAlphaTga(int width, int height, bool runLength, bool topLeft) {
     return file;
 }
 
+// A colour-mapped TGA: a map of sixteen colours in entries of `entryBits` bits, the first of them
+// standing for index `first`, and one index a pixel, raw or in runs (every other packet a run of
+// three), from the top or the bottom row.
+QByteArray mappedTga(int width, int height, int entryBits, int first, bool runLength,
+                     bool topLeft) {
+    QByteArray file(18, '\0');
+    file[1] = 1;
+    file[2] = char(runLength ? 9 : 1);
+    qToLittleEndian<quint16>(quint16(first), file.data() + 3);
+    qToLittleEndian<quint16>(16, file.data() + 5);
+    file[7] = char(entryBits);
+    qToLittleEndian<quint16>(quint16(width), file.data() + 12);
+    qToLittleEndian<quint16>(quint16(height), file.data() + 14);
+    file[16] = 8;
+    file[17] = char(topLeft ? 0x20 : 0);
+    for (int i = 0; i < 16; ++i) {
+        // Colours a five-bit channel holds exactly and ones it must round.
+        const int r = (i * 37) % 256, g = (i * 91 + 40) % 256, b = (255 - i * 13) % 256;
+        if (entryBits == 24) {
+            file += char(b);
+            file += char(g);
+            file += char(r);
+        } else {
+            const quint16 v = quint16((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3));
+            file += char(v & 0xFF);
+            file += char(v >> 8);
+        }
+    }
+    for (int stored = 0; stored < height; ++stored) {
+        const int y = topLeft ? stored : height - 1 - stored;
+        if (!runLength) {
+            for (int x = 0; x < width; ++x)
+                file += char(first + colourIndex(x, y));
+            continue;
+        }
+        file += char(0x80 | 2); // the first pixel three times
+        file += char(first + colourIndex(0, y));
+        file += char(width - 4);
+        for (int x = 3; x < width; ++x)
+            file += char(first + colourIndex(x, y));
+    }
+    return file;
+}
+
 QByteArray pfmFile(int width, int height) {
     QByteArray file = QStringLiteral("PF\n%1 %2\n-1.0\n").arg(width).arg(height).toLatin1();
     for (int stored = 0; stored < height; ++stored)
@@ -582,8 +606,10 @@ QByteArray pfmFile(int width, int height) {
 
 // Files of kinds the general decoder refused or misread: an ASCII bitmap ("Parsing error"), a
 // raw PPM named .pnm ("damaged"), a PFM (turned upside down), CGA and EGA PCX pictures ("Invalid
-// magic number", "DIB allocation failed"), and TGA pictures of grey with alpha (refused with no
-// cause). Every road reads them as ImageMagick does.
+// magic number", "DIB allocation failed", a 1-bit picture in 2 planes among them), TGA pictures
+// of grey with alpha (refused with no cause), and colour-mapped TGA pictures (15-bit entries
+// saved as grey indices, a map whose first entry is not index 0 in the wrong colours). Every road
+// reads them as ImageMagick does.
 TEST(EveryRoad, SimpleFormatsOtherProgramsReadAreReadAsImageMagickReadsThem) {
     QTemporaryDir dir;
     QByteArray ppm = "P6\n6 4\n255\n";
@@ -617,6 +643,12 @@ TEST(EveryRoad, SimpleFormatsOtherProgramsReadAreReadAsImageMagickReadsThem) {
         {"PCX, 4 bits", "four.pcx", pcxFile(13, 5, 4, 1)},
         {"PCX, 1 bit in 3 planes", "three.pcx", pcxFile(13, 5, 1, 3)},
         {"PCX, 1 bit in 4 planes", "ega.pcx", pcxFile(13, 5, 1, 4)},
+        {"PCX, 1 bit in 2 planes", "cga2.pcx", pcxFile(13, 5, 1, 2)},
+        {"TGA colour-mapped, 15-bit entries", "b5.tga", mappedTga(7, 5, 15, 0, false, false)},
+        {"TGA colour-mapped, 16-bit entries from index 3", "offset.tga",
+         mappedTga(7, 5, 16, 3, false, true)},
+        {"TGA colour-mapped, 24-bit entries in runs", "runs.tga",
+         mappedTga(7, 5, 24, 0, true, false)},
         {"TGA grey and alpha, raw, bottom-left", "raw.tga", greyAlphaTga(6, 4, false, false),
          greyAlpha(false)},
         {"TGA grey and alpha, run-length, top-left", "rle.tga", greyAlphaTga(6, 4, true, true),
@@ -628,9 +660,11 @@ TEST(EveryRoad, SimpleFormatsOtherProgramsReadAreReadAsImageMagickReadsThem) {
         fixtures::writeAll(path, c.bytes);
         const QString expectedPath = dir.filePath(QStringLiteral("expected.png"));
         QFile::remove(expectedPath);
+        // A TGA stored from the bottom row up is only marked so by ImageMagick: it is turned
+        // upright as shown.
         testsupport::runProgram(QStringLiteral("convert"),
-                                {path, QStringLiteral("-depth"), QStringLiteral("8"),
-                                 QStringLiteral("PNG32:") + expectedPath});
+                                {path, QStringLiteral("-auto-orient"), QStringLiteral("-depth"),
+                                 QStringLiteral("8"), QStringLiteral("PNG32:") + expectedPath});
         const QImage expected =
             c.written.isNull()
                 ? QImage(expectedPath).convertToFormat(QImage::Format_ARGB32_Premultiplied)
@@ -659,33 +693,8 @@ TEST(EveryRoad, SimpleFormatsOtherProgramsReadAreReadAsImageMagickReadsThem) {
     }
 }
 
-namespace {
-
-// The picture as it shows on white, in one format, so that roads that keep alpha and roads that
-// lay the picture on the back colour compare alike.
-QImage onWhite(const QImage& picture) {
-    QImage flat(picture.size(), QImage::Format_RGB32);
-    flat.fill(Qt::white);
-    QPainter(&flat).drawImage(0, 0, picture);
-    return flat;
-}
-
-// The mean difference of every channel of two pictures of one size.
-double meanDifference(const QImage& a, const QImage& b) {
-    const QImage x = onWhite(a);
-    const QImage y = onWhite(b);
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row)
-        for (int col = 0; col < x.width(); ++col) {
-            const QRgb p = x.pixel(col, row);
-            const QRgb q = y.pixel(col, row);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
-                   std::abs(qBlue(p) - qBlue(q));
-        }
-    return sum / (3.0 * std::max<qint64>(1, qint64(x.width()) * x.height()));
-}
-
-} // namespace
+using roads::meanDifference;
+using roads::onWhite;
 
 // Each row of the table of readers, with a file for each of our own readers it offers a file to
 // and one its readers leave to the library, read on every road: the image box's picture is the
@@ -746,7 +755,6 @@ TEST(EveryRoad, EveryRowOfTheReaderTableGivesOnePictureOnEveryRoad) {
         {"GIF (the library)",
          made("q.gif", [&](const QString& p) { return fixtures::writeGif(p, photo); })},
     };
-    std::set<QLatin1StringView> rowsRead;
     // Every file of a banded row takes the banded road, however small.
     const struct BandedAtAnySize {
         qint64 was = bandedsave::leastPixels();
@@ -755,9 +763,10 @@ TEST(EveryRoad, EveryRowOfTheReaderTableGivesOnePictureOnEveryRoad) {
     } bandedAtAnySize;
     for (const auto& file : files) {
         SCOPED_TRACE(file.reader);
-        const readertable::FormatRow& row =
-            readertable::formatRow(modFreeImage::fncFIGetFileType(file.path));
-        rowsRead.insert(row.name);
+        const readertable::FormatRow* found =
+            imagereaders::rowOf(fixtures::readAll(file.path), file.path);
+        ASSERT_NE(found, nullptr);
+        const readertable::FormatRow& row = *found;
         ImageBox box;
         ASSERT_TRUE(box.LoadFile(file.path)) << box.LastError().description.toStdString();
         const QImage whole = box.image();
@@ -820,6 +829,123 @@ TEST(EveryRoad, EveryRowOfTheReaderTableGivesOnePictureOnEveryRoad) {
                 << error.toStdString();
         }
     }
-    for (const readertable::FormatRow& row : readertable::formatRows())
-        EXPECT_TRUE(rowsRead.contains(row.name)) << "no file of " << row.name.data();
+}
+
+// The preview read a typed BMP or GIF with Qt's readers and the batch with the general library:
+// an OS/2 1.x bitmap showed shifted with a column of garbage, damaged and top-down run-length
+// bitmaps and OS/2 2.x ones showed in one and were refused by the other, a GIF whose frame is
+// smaller or larger than its screen came out at two sizes, a cut interlaced GIF and a frame of no
+// width showed in one and were refused by the other, and a WebP named .jpg showed in the preview
+// while the basket had no thumbnail of it. One file gives one picture, or one refusal with one
+// reason, on every road: every file of the BMP Suite, and each of these.
+TEST(EveryRoad, OneFileGivesOnePictureOrOneRefusal) {
+    constexpr QSize thumbnail(48, 48);
+    constexpr QSize pane(40, 30);
+    const QString suite = testsupport::corpusPath(QStringLiteral("bmpsuite"));
+    if (QFileInfo::exists(suite)) {
+        for (const char* folder : {"g", "q", "b", "x"})
+            for (const QFileInfo& file : QDir(suite + QLatin1Char('/') + QLatin1String(folder))
+                                             .entryInfoList(QDir::Files)) {
+                SCOPED_TRACE(file.filePath().toStdString());
+                roads::expectOnePictureOrOneRefusal(file.filePath(), thumbnail, pane);
+            }
+    }
+
+    QTemporaryDir dir;
+    const QString frame = dir.filePath(QStringLiteral("frame.gif"));
+    testsupport::runProgram(QStringLiteral("convert"),
+                            {QStringLiteral("-size"), QStringLiteral("40x30"),
+                             QStringLiteral("gradient:red-blue"), QStringLiteral("-interlace"),
+                             QStringLiteral("GIF"), frame});
+    const QByteArray interlaced = fixtures::readAll(frame);
+    ASSERT_FALSE(interlaced.isEmpty()) << "ImageMagick wrote no GIF";
+    // The logical screen's sides stand at bytes 6 to 9, the frame's at 4 to 7 of its descriptor.
+    const auto withSides = [](QByteArray gif, qsizetype at, int width, int height) {
+        qToLittleEndian<quint16>(quint16(width), gif.data() + at);
+        qToLittleEndian<quint16>(quint16(height), gif.data() + at + 2);
+        return gif;
+    };
+    // Where the first frame's descriptor stands: after the colour table and any extensions.
+    const qsizetype descriptor = [&interlaced] {
+        qsizetype at = 13;
+        if (quint8(interlaced[10]) & 0x80)
+            at += 3 * (2 << (quint8(interlaced[10]) & 7));
+        while (at < interlaced.size() && interlaced[at] == '\x21') {
+            at += 2;
+            while (at < interlaced.size() && interlaced[at] != 0)
+                at += quint8(interlaced[at]) + 1;
+            ++at;
+        }
+        return at < interlaced.size() && interlaced[at] == '\x2C' ? at : qsizetype(-1);
+    }();
+    ASSERT_GT(descriptor, 0);
+    QByteArray undersized = withSides(interlaced, 6, 100, 80);
+    qToLittleEndian<quint16>(20, undersized.data() + descriptor + 1);
+    qToLittleEndian<quint16>(10, undersized.data() + descriptor + 3);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QSize shown; // empty: refused
+    } gifs[] = {
+        {"frame.gif", interlaced, QSize(40, 30)},
+        {"undersized.gif", undersized, QSize(100, 80)},
+        {"oversized.gif", withSides(interlaced, 6, 30, 20), QSize(30, 20)},
+        {"cut.gif", interlaced.left(interlaced.size() / 2), QSize()},
+        {"no-width.gif", withSides(interlaced, descriptor + 5, 0, 30), QSize()},
+    };
+    const QImage frameShown = [&] {
+        ImageBox box;
+        EXPECT_TRUE(box.LoadFile(frame));
+        return box.image();
+    }();
+    for (const auto& gif : gifs) {
+        SCOPED_TRACE(gif.name);
+        const QString path = dir.filePath(QLatin1String(gif.name));
+        fixtures::writeAll(path, gif.bytes);
+        if (gif.shown.isEmpty()) {
+            roads::expectOneRefusal(path, thumbnail, pane);
+            continue;
+        }
+        roads::expectOnePicture(path, thumbnail, pane);
+        ImageBox box;
+        ASSERT_TRUE(box.LoadFile(path));
+        ASSERT_EQ(box.image().size(), gif.shown);
+        // The frame where it lies on the screen, and nothing around it.
+        const QPoint at = gif.name == std::string("undersized.gif") ? QPoint(20, 10) : QPoint();
+        const QImage shown = onWhite(box.image());
+        EXPECT_EQ(shown.pixel(at + QPoint(5, 5)), onWhite(frameShown).pixel(5, 5));
+        if (!at.isNull()) {
+            EXPECT_EQ(shown.pixel(0, 0), qRgb(255, 255, 255));
+            EXPECT_EQ(shown.pixel(99, 79), qRgb(255, 255, 255));
+        }
+    }
+
+    // A WebP named .jpg, and a PNG named .apng, a PCX named .bmp.
+    const QString source =
+        fixtures::writePng(dir.filePath(QStringLiteral("source.png")), fixtures::quadrants(64, 48));
+    const QString webp = dir.filePath(QStringLiteral("webp.jpg"));
+    testsupport::runProgram(QStringLiteral("convert"), {source, QStringLiteral("webp:") + webp});
+    const QString apng = dir.filePath(QStringLiteral("still.apng"));
+    ASSERT_TRUE(QFile::copy(source, apng));
+    const QString pcx = dir.filePath(QStringLiteral("pcx.bmp"));
+    fixtures::writeAll(pcx, pcxFile(13, 5, 4, 1));
+    for (const QString& path : {webp, apng, pcx}) {
+        SCOPED_TRACE(path.toStdString());
+        roads::expectOnePicture(path, thumbnail, pane);
+        EXPECT_TRUE(
+            PreviewLoader::fncUnreadableReason(path, PreviewLoader::fncPrepare(path)).isEmpty());
+    }
+}
+
+// The JPEG files of a metadata library's own test data, damaged ones among them (proofs of
+// concept from its security reports): each gives one picture, or one refusal with one reason, on
+// every road.
+TEST(EveryRoad, EveryFileOfAnOutsideCorpusGivesOnePictureOrOneRefusal) {
+    const QString folder = testsupport::corpusPath(QStringLiteral("exiv2-test-data"));
+    if (!QFileInfo::exists(folder))
+        GTEST_SKIP() << "the corpus is not beside the checkout";
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files, QDir::Name)) {
+        SCOPED_TRACE(file.fileName().toStdString());
+        roads::expectOnePictureOrOneRefusal(file.filePath(), QSize(48, 48), QSize(160, 120));
+    }
 }

@@ -147,8 +147,8 @@ TEST_F(WholeCaptionsTest, AnUnreadableFileKeepsItsWholeReasonInTheStatusBar) {
     frmMain& w = start();
     w.resize(1600, 1000);
     StatusPanel* panel = w.sbPanel(QStringLiteral("filename"));
-    const QString told = QStringLiteral(
-        " cannot be shown: The image cannot be read: Not a JPEG file: starts with 0x61 0x20");
+    const QString told =
+        QStringLiteral(" cannot be shown: The file is no picture of any kind this program knows.");
     const auto show = [&](const QString& name) {
         const QModelIndex row =
             w.lvFolderModel.indexFromItem(w.lvFolderModel.findItems(name).value(0));

@@ -331,7 +331,7 @@ TEST(JpegDecompressTest, DamageAfterAHarmlessWarningIsStillSeen) {
     EXPECT_TRUE(jpegcodec::decode(stray, jpegcodec::DamagedTail::Refuse).ok());
     const DecodedImage refused = jpegcodec::decode(cut, jpegcodec::DamagedTail::Refuse);
     EXPECT_FALSE(refused.ok());
-    EXPECT_TRUE(refused.error.contains(QLatin1String("Premature end")))
+    EXPECT_TRUE(refused.error.contains(QLatin1String("its data ends early")))
         << refused.error.toStdString();
     EXPECT_TRUE(jpegcodec::decode(cut, jpegcodec::DamagedTail::Show).ok());
 }
