@@ -3,7 +3,7 @@
 // road shows a transparent pixel as transparent (or on the thumbnail's white), never as the black
 // stored beneath it.
 #include "ImagingFixtures.h"
-#include "RoadPictures.h"
+#include "RoadReadings.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -111,9 +111,9 @@ TEST(IconMask, TransparentPixelsOfAnIconAreTransparentOnEveryRoad) {
         SCOPED_TRACE(bits);
         const QString path = dir.filePath(QStringLiteral("icon%1.ico").arg(bits));
         fixtures::writeAll(path, icon(bits));
-        for (const roadpictures::Road& road : roadpictures::everyRoad()) {
+        for (const roads::Road& road : roads::everyRoad(roads::kWholeThumbnail)) {
             SCOPED_TRACE(road.name);
-            const roadpictures::Reading reading = road.read(path);
+            const roads::Reading reading = road.read(path);
             ASSERT_EQ(reading.picture.size(), QSize(kSide, kSide)) << reading.why.toStdString();
             const QImage picture = reading.picture.convertToFormat(QImage::Format_ARGB32);
             int wrong = 0;

@@ -4,7 +4,7 @@
 // ImageMagick reads them (the print on its paper); the file is made as print workflows make it, by
 // ImageMagick converting an sRGB picture to a press profile (one made here, so that the test needs
 // none installed).
-#include "RoadPictures.h"
+#include "RoadReadings.h"
 #include "TestSupport.h"
 
 #include <QPainter>
@@ -147,9 +147,9 @@ TEST(InkProfile, ACmykJpegIsShownThroughItsProfileOnEveryRoad) {
     const QImage expected = QImage(reference).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(expected.size(), QSize(256, 32));
 
-    for (const roadpictures::Road& road : roadpictures::everyRoad()) {
+    for (const roads::Road& road : roads::everyRoad(roads::kWholeThumbnail)) {
         SCOPED_TRACE(road.name);
-        const roadpictures::Reading reading = road.read(jpeg);
+        const roads::Reading reading = road.read(jpeg);
         ASSERT_EQ(reading.picture.size(), expected.size()) << reading.why.toStdString();
         // The middle of each patch, away from the edges the JPEG's blocks blur.
         for (int patch = 0; patch < 8; ++patch) {

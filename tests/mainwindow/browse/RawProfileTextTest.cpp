@@ -6,7 +6,7 @@
 #include "ImageBox.h"
 #include "ImagingFixtures.h"
 #include "JpegFixtures.h"
-#include "RoadPictures.h"
+#include "RoadReadings.h"
 #include "TestSupport.h"
 
 #include <QBuffer>
@@ -86,10 +86,10 @@ TEST(RawProfileText, HostileTextChunksCostEveryRoadUnderASecond) {
         const QString path = dir.filePath(QStringLiteral("hostile.png"));
         fixtures::writeAll(path, c.png);
         const long peakBefore = peakResidentKilobytes();
-        for (const roadpictures::Road& road : roadpictures::everyRoad()) {
+        for (const roads::Road& road : roads::everyRoad(roads::kWholeThumbnail)) {
             SCOPED_TRACE(road.name);
             const qint64 before = testsupport::processorMilliseconds();
-            const roadpictures::Reading reading = road.read(path);
+            const roads::Reading reading = road.read(path);
             EXPECT_LT(testsupport::processorMilliseconds() - before, 1000);
             EXPECT_EQ(testsupport::quartersWrong(reading.picture), QString())
                 << reading.why.toStdString();

@@ -14,30 +14,47 @@
 
 namespace roads {
 
+std::vector<Road> everyRoad(QSize thumbnail, QSize pane) {
+    std::vector<Road> roads;
+    if (thumbnail == kWholeThumbnail || !thumbnail.isEmpty())
+        roads.push_back({"thumbnail", [thumbnail](const QString& path) {
+                             const bool whole = thumbnail == kWholeThumbnail;
+                             int width = -1, height = -1;
+                             Reading reading{"thumbnail", {}, {}};
+                             reading.picture = modKindrel::LoadPic(
+                                 path, whole ? LoadMode::FullSize : LoadMode::Box,
+                                 thumbnail.width(), thumbnail.height(), 0xFFFFFF, width, height,
+                                 &reading.why);
+                             return reading;
+                         }});
+    for (const QSize shown : {pane, QSize()}) {
+        const char* name = shown.isEmpty() ? "preview, whole picture" : "preview, first picture";
+        roads.push_back(
+            {name, [shown, name](const QString& path) {
+                 const PreviewLoader::Prepared prepared = PreviewLoader::fncPrepare(path, shown);
+                 return Reading{name, prepared.direct ? prepared.file.image : prepared.picture,
+                                PreviewLoader::fncUnreadableReason(path, prepared)};
+             }});
+    }
+    roads.push_back({"batch", [](const QString& path) {
+                         ImageBox batch;
+                         LoadedSource loaded = BatchSourcePipeline::read(path, FirstRowFold());
+                         QString problem;
+                         fncLoadBatchImage(loaded, path, batch, true, &problem, nullptr);
+                         return Reading{"batch", batch.image(), problem};
+                     }});
+    roads.push_back({"image box", [](const QString& path) {
+                         ImageBox box;
+                         box.LoadFile(path);
+                         return Reading{"image box", box.image(), box.LastError().description};
+                     }});
+    return roads;
+}
+
 std::vector<Reading> readOnEveryRoad(const QString& path, QSize thumbnail, QSize pane) {
     std::vector<Reading> readings;
-    if (!thumbnail.isEmpty()) {
-        int width = -1, height = -1;
-        QString why;
-        const QImage picture =
-            modKindrel::LoadPic(path, LoadMode::Box, thumbnail.width(), thumbnail.height(),
-                                0xFFFFFF, width, height, &why);
-        readings.push_back({"thumbnail", picture, why});
-    }
-    for (const QSize shown : {pane, QSize()}) {
-        const PreviewLoader::Prepared prepared = PreviewLoader::fncPrepare(path, shown);
-        readings.push_back({shown.isEmpty() ? "preview, whole picture" : "preview, first picture",
-                            prepared.direct ? prepared.file.image : prepared.picture,
-                            PreviewLoader::fncUnreadableReason(path, prepared)});
-    }
-    ImageBox batch;
-    LoadedSource loaded = BatchSourcePipeline::read(path, FirstRowFold());
-    QString problem;
-    fncLoadBatchImage(loaded, path, batch, true, &problem, nullptr);
-    readings.push_back({"batch", batch.image(), problem});
-    ImageBox box;
-    box.LoadFile(path);
-    readings.push_back({"image box", box.image(), box.LastError().description});
+    for (const Road& road : everyRoad(thumbnail, pane))
+        readings.push_back(road.read(path));
     return readings;
 }
 

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace roads {
@@ -17,7 +18,19 @@ struct Reading {
     QString why;
 };
 
-// The preview's roads, the batch's and the box's; with a thumbnail box, the thumbnail's first.
+// A thumbnail box that asks the thumbnail road for the picture at its own size.
+inline constexpr QSize kWholeThumbnail(-1, -1);
+
+// One road, as a call that reads a file on it.
+struct Road {
+    const char* name;
+    std::function<Reading(const QString& path)> read;
+};
+
+// The preview's roads, the batch's and the box's (last); with a thumbnail box, the thumbnail's
+// first.
+std::vector<Road> everyRoad(QSize thumbnail = {}, QSize pane = QSize(400, 300));
+// The file read on every road, in that order.
 std::vector<Reading> readOnEveryRoad(const QString& path, QSize thumbnail = {},
                                      QSize pane = QSize(400, 300));
 
