@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
 
 clsFile::clsFile() = default;
 clsFile::~clsFile() = default; // an uncommitted write is discarded with its temporary file
@@ -39,14 +40,19 @@ bool isBlank(char c) {
 // value whose closing quote has not come by the record's end is unclosed: the caller may add the
 // next line to the record and split again, and the value goes on from where it stopped, so a value
 // running over many lines is read once, not once per line.
+//
+// The values go into `fields`, emptied first. A value that is a piece of a record that stays (the
+// file's bytes, which outlive the fields) refers to it instead of being copied: a list of a million
+// lines is split without an allocation per value.
 class FieldSplitter {
   public:
-    FieldSplitter(int lastField, bool doubledQuotes, int expectedFields)
-        : mLastField(lastField), mDoubledQuotes(doubledQuotes) {
-        mFields.reserve(expectedFields + 1);
+    FieldSplitter(QList<QByteArray>& fields, int lastField, bool doubledQuotes)
+        : mFields(fields), mLastField(lastField), mDoubledQuotes(doubledQuotes) {
+        mFields.clear();
     }
 
-    void split(QByteArrayView record) {
+    void split(QByteArrayView record, bool recordStays) {
+        mRecordStays = recordStays;
         const qsizetype n = record.size();
         qsizetype pos = 0;
         if (mUnclosed) {
@@ -74,7 +80,7 @@ class FieldSplitter {
                         close = -1;
                 }
                 if (close >= 0) {
-                    value = record.sliced(pos + 1, close - pos - 1).toByteArray();
+                    value = piece(record.sliced(pos + 1, close - pos - 1));
                 } else {
                     close = readQuoted(record, pos + 1, value);
                     mUnclosed = close >= n;
@@ -83,7 +89,7 @@ class FieldSplitter {
             } else {
                 const qsizetype comma = record.indexOf(',', pos);
                 const qsizetype end = comma < 0 ? n : comma;
-                value = record.sliced(pos, end - pos).trimmed().toByteArray();
+                value = piece(record.sliced(pos, end - pos).trimmed());
                 pos = end;
             }
             mFields << value;
@@ -95,8 +101,6 @@ class FieldSplitter {
     }
 
     bool unclosed() const { return mUnclosed; }
-    qsizetype fieldCount() const { return mFields.size(); }
-    QList<QByteArray> takeFields() { return std::move(mFields); }
 
   private:
     static qsizetype skipBlanks(QByteArrayView record, qsizetype at) {
@@ -109,11 +113,17 @@ class FieldSplitter {
         const qsizetype next = skipBlanks(record, at + 1);
         return next >= record.size() || record[next] == ',';
     }
+    QByteArray piece(QByteArrayView bytes) const {
+        return mRecordStays ? QByteArray::fromRawData(bytes.data(), bytes.size())
+                            : bytes.toByteArray();
+    }
     // Adds the quoted value from `at` to `value` up to its closing quote, and returns where that
     // quote is: the record's end when none came. The value is taken from the record in runs,
     // which only a doubled quote ends.
     qsizetype readQuoted(QByteArrayView record, qsizetype at, QByteArray& value) const {
         const qsizetype n = record.size();
+        const bool fresh = value.isEmpty();
+        bool doubled = false;
         qsizetype run = at;
         qsizetype close = n;
         while (at < n) {
@@ -122,6 +132,7 @@ class FieldSplitter {
                 break;
             if (mDoubledQuotes && quote + 1 < n && record[quote + 1] == '"') {
                 value.append(record.sliced(run, quote + 1 - run));
+                doubled = true;
                 at = run = quote + 2;
                 continue;
             }
@@ -131,13 +142,17 @@ class FieldSplitter {
             }
             at = quote + 1;
         }
-        value.append(record.sliced(run, close - run));
+        if (fresh && !doubled)
+            value = piece(record.sliced(run, close - run));
+        else
+            value.append(record.sliced(run, close - run));
         return close;
     }
 
+    QList<QByteArray>& mFields;
     int mLastField;
     bool mDoubledQuotes;
-    QList<QByteArray> mFields;
+    bool mRecordStays = false;
     bool mUnclosed = false;
     qsizetype mStoppedAt = 0; // the record's end at the last split
 };
@@ -146,8 +161,10 @@ class FieldSplitter {
 
 bool clsFile::OpenForRead(const QString& fileName) {
     mFileName = fileName;
+    mFields.clear();
     mBytes.clear();
     mNext = {};
+    mLf = {};
     mLastEndedInLoneCr = false;
     mCharsets = {};
     mWriter.reset();
@@ -198,9 +215,15 @@ QByteArrayView clsFile::rawLine() {
     const QByteArrayView bytes(mBytes);
     const qsizetype n = bytes.size();
     const qsizetype start = mNext.at;
-    qsizetype end = start;
-    while (end < n && !endsLine(bytes[end]))
-        ++end;
+    // The line ends at its first CR or LF. The next LF is remembered with where it was looked
+    // for from, so that a file of lines ending in CR alone is not searched to its end once per
+    // line.
+    if (start < mLf.from || start > mLf.at) {
+        const void* lf = std::memchr(bytes.data() + start, '\n', std::size_t(n - start));
+        mLf = {start, lf ? static_cast<const char*>(lf) - bytes.data() : n};
+    }
+    const void* firstCr = std::memchr(bytes.data() + start, '\r', std::size_t(mLf.at - start));
+    const qsizetype end = firstCr ? static_cast<const char*>(firstCr) - bytes.data() : mLf.at;
     qsizetype next = end;
     const bool cr = next < n && bytes[next] == '\r';
     if (cr)
@@ -231,29 +254,30 @@ void clsFile::subSkipBlankLines() {
 bool clsFile::read_ImageBasket(QString& strFilePath, QString& strDescription) {
     const Cursor first = mNext;
     bool unclosed = false;
-    QList<QByteArray> values = readEscapedFields(2, &unclosed);
-    if (unclosed || values.isEmpty() || values.size() > 2) {
+    readEscapedFields(2, &unclosed);
+    if (unclosed || mFields.isEmpty() || mFields.size() > 2) {
         // Written raw by an earlier version: the description runs to the line's last quote.
         mNext = first;
-        FieldSplitter raw(1, false, 2);
-        raw.split(rawLine());
-        values = raw.takeFields();
+        FieldSplitter raw(mFields, 1, false);
+        raw.split(rawLine(), true);
     }
-    if (values.isEmpty() || values.size() > 2)
+    if (mFields.isEmpty() || mFields.size() > 2)
         return false;
     // A byte of a path that stands for no character is told by the basket as it looks for the
     // file, not as a text read amiss.
     const bool undefinedBefore = mCharsets.undefined;
-    strFilePath = decode(values[0]);
+    strFilePath = decode(mFields[0]);
     mCharsets.undefined = undefinedBefore;
-    strDescription = values.size() > 1 ? decode(values[1]) : QString();
+    strDescription = mFields.size() > 1 ? decode(mFields[1]) : QString();
     return true;
 }
 
 bool clsFile::OpenForWrite(const QString& fileName) {
     mFileName = fileName;
+    mFields.clear();
     mBytes.clear();
     mNext = {};
+    mLf = {};
     mWriter = std::make_unique<QSaveFile>(fileName);
     if (!wholewrite::open(*mWriter)) {
         const QString why = mWriter->errorString();
@@ -325,31 +349,30 @@ QByteArray clsFile::fncFormatLine(const QStringList& fields) {
     return line;
 }
 
-QList<QByteArray> clsFile::readEscapedFields(int fieldCount, bool* unclosed) {
-    FieldSplitter splitter(-1, true, fieldCount);
+void clsFile::readEscapedFields(int fieldCount, bool* unclosed) {
+    FieldSplitter splitter(mFields, -1, true);
     const QByteArrayView line = rawLine();
-    splitter.split(line);
+    splitter.split(line, true);
     // A value with a line break runs on over the following lines until its closing quote. The
     // writer puts a break as CR LF and a CR of the value as it is.
-    if (splitter.unclosed() && splitter.fieldCount() <= fieldCount && !fEof()) {
+    if (splitter.unclosed() && mFields.size() <= fieldCount && !fEof()) {
         QByteArray record = line.toByteArray();
-        while (splitter.unclosed() && splitter.fieldCount() <= fieldCount && !fEof()) {
+        while (splitter.unclosed() && mFields.size() <= fieldCount && !fEof()) {
             record += mLastEndedInLoneCr ? '\r' : '\n';
             record += rawLine();
-            splitter.split(record);
+            splitter.split(record, false);
         }
     }
     *unclosed = splitter.unclosed();
-    return splitter.takeFields();
 }
 
 bool clsFile::read_EditingList(std::array<QString, 19>& fields) {
     bool unclosed = false;
-    const QList<QByteArray> values = readEscapedFields(19, &unclosed);
-    if (values.size() != 19)
+    readEscapedFields(19, &unclosed);
+    if (mFields.size() != 19)
         return false;
     for (std::size_t i = 0; i < 19; ++i)
-        fields[i] = decode(values[qsizetype(i)]);
+        fields[i] = decode(mFields[qsizetype(i)]);
     return true;
 }
 

@@ -85,9 +85,9 @@ class clsFile {
     // The next line's bytes without its line end (a view into mBytes), and moves past it.
     QByteArrayView rawLine();
     QString decode(QByteArrayView raw);
-    // The fields of the next record of an escaped file, undecoded; `unclosed` tells whether its
-    // last value still had no closing quote when the lines or the fields ran out.
-    QList<QByteArray> readEscapedFields(int fieldCount, bool* unclosed);
+    // Splits the next record of an escaped file into mFields, undecoded; `unclosed` tells whether
+    // its last value still had no closing quote when the lines or the fields ran out.
+    void readEscapedFields(int fieldCount, bool* unclosed);
     void writeEscapedFields(const QStringList& fields);
 
     bool mOpen = false;
@@ -97,6 +97,13 @@ class clsFile {
     QString mLastError;
     QByteArray mBytes; // the file's text, UTF-16 made UTF-8 and without a byte-order mark
     Cursor mNext;
+    // The first LF at or after `from` (the end when there is none), once looked for.
+    struct NextLf {
+        qsizetype from = -1;
+        qsizetype at = -1;
+    };
+    NextLf mLf;
     bool mLastEndedInLoneCr = false; // the line read last ended in a CR alone
+    QList<QByteArray> mFields;       // the record read last, undecoded; may refer to mBytes
     std::unique_ptr<QSaveFile> mWriter;
 };
