@@ -19,6 +19,7 @@
 #include <QTest>
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -363,4 +364,41 @@ TEST_F(BasketTest, PageFileNamesNeverCollideAndNewBasketDeletesOnlyItsOwn) {
     for (const QString& page : pages)
         EXPECT_FALSE(QFile::exists(page));
     EXPECT_TRUE(QFile::exists(foreign));
+}
+
+// A file written over (as a batch writes its photos) refreshes every row that stands for it, by
+// whatever path: its own, through a linked folder, through a link. The files a batch wrote are
+// matched with the basket's rows in one pass: a batch of thousands of photos over a basket of
+// thousands held the window for half a minute, looking every row up again for every file.
+TEST_F(BasketTest, FilesWrittenOverRefreshTheRowsThatStandForThemInOnePass) {
+    const QString beach = folder.path(QStringLiteral("beach.jpg"));
+    const QString linkedFolder = folder.path(QStringLiteral("linked"));
+    const QString link = folder.path(QStringLiteral("beach.lnk.jpg"));
+    ASSERT_TRUE(QFile::link(folder.dir.path(), linkedFolder));
+    ASSERT_TRUE(QFile::link(beach, link));
+    for (const QString& path : {beach, linkedFolder + QStringLiteral("/beach.jpg"), link})
+        ASSERT_EQ(basket.fncAddListedFile(path, {}), 1);
+    ASSERT_TRUE(testsupport::makePhoto(320, 200, 9).save(beach, "JPEG", 90));
+
+    // Rows of files elsewhere and files written elsewhere, a batch's worth of each.
+    QTemporaryDir written;
+    QStringList outputs{beach};
+    for (int i = 0; i < 2000; ++i) {
+        auto* row = new QStandardItem;
+        row->setData(folder.path(QStringLiteral("gone%1.jpg").arg(i)), kTagRole);
+        basketRows.appendRow(row);
+        outputs << written.filePath(QStringLiteral("out%1.jpg").arg(i));
+        QFile(outputs.last()).open(QIODevice::WriteOnly);
+    }
+    timespec before{}, after{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+    EXPECT_EQ(basket.fncRefreshFiles(outputs), 3);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+    EXPECT_LT(after.tv_sec - before.tv_sec, 3);
+    for (int r = 0; r < 3; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(text(r, BasketItem::Resolution), "320 x 200");
+        EXPECT_EQ(basketRows.item(r, BasketItem::Size)->data(kSortKeyRole).toLongLong(),
+                  QFileInfo(beach).size());
+    }
 }
