@@ -826,7 +826,19 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
             cancelledAt(row);
             break;
         }
-        if (!staged || !file.commit()) {
+        // The commit syncs the file once more, which may wait for the disk a tenth of a second and
+        // more: the window paints and answers meanwhile, and takes a click only once the file is
+        // in place, so that a Cancel still finds nothing written after it.
+        const auto whileCommitting = [&] {
+            if (QCoreApplication::instance())
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            if (modMain::gCancel)
+                pipeline.cancel();
+            else
+                submitWhileRoom(waitingFor);
+        };
+        if (!staged ||
+            !batchpipeline::fncRunAside([&file] { return file.commit(); }, whileCommitting)) {
             finish(Outcome::Failed, QStringLiteral("The file %1 could not be written: %2")
                                         .arg(output, file.errorString()));
             continue;

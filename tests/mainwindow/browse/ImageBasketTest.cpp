@@ -1,6 +1,7 @@
 // The basket: adding from the folder view and from basket files, page files, new basket.
 #include "ImageBasket.h"
 
+#include "BackgroundPool.h"
 #include "BasketItem.h"
 #include "BrowseFixture.h"
 #include "FolderListing.h"
@@ -17,6 +18,9 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <ctime>
@@ -401,4 +405,37 @@ TEST_F(BasketTest, FilesWrittenOverRefreshTheRowsThatStandForThemInOnePass) {
         EXPECT_EQ(basketRows.item(r, BasketItem::Size)->data(kSortKeyRole).toLongLong(),
                   QFileInfo(beach).size());
     }
+}
+
+// Checks that came in while the window was busy are handed over a slice at a time, and the
+// window's own events run between the slices.
+TEST_F(BasketTest, ChecksThatPiledUpAreHandedOverInSlicesWithTheWindowsEventsBetween) {
+    std::vector<quint64> tickets;
+    BasketThumbnails checks([&](const BasketThumbnails::Result& r) {
+        tickets.push_back(r.ticket);
+        QThread::msleep(3); // a row's work, as the basket does it
+    });
+    constexpr int kChecks = 40;
+    for (int i = 0; i < kChecks; ++i)
+        checks.fncRequest(folder.path(QStringLiteral("beach.jpg")), QSize(40, 40), 1.0);
+    // The window is busy until every check is done: all of them wait to be handed over.
+    backgroundpool::fncPool().waitForDone();
+    std::size_t handedBeforeEvent = 0;
+    bool eventRan = false;
+    QObject window;
+    QMetaObject::invokeMethod(
+        &window,
+        [&] {
+            handedBeforeEvent = tickets.size();
+            eventRan = true;
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tickets.size() == kChecks && eventRan; },
+                                testsupport::kWorkerWaitMs));
+    EXPECT_GT(handedBeforeEvent, 0u);
+    EXPECT_LT(handedBeforeEvent, std::size_t(kChecks));
+    // Each check once.
+    std::sort(tickets.begin(), tickets.end());
+    EXPECT_EQ(std::adjacent_find(tickets.begin(), tickets.end()), tickets.end());
+    EXPECT_EQ(checks.fncPending(), 0);
 }
