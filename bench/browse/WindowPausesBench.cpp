@@ -15,6 +15,8 @@
 //   stepping   Down pressed every 150 ms through camera photos, in the folder view and in the
 //              basket, the preview following
 //   copyin     300 photos copied at once into the folder shown, until every one has its row
+//   batchbasket  the JPEG batch (resize 50 %, sharpen) started over a basket file of 2,005 photos
+//              just opened, while its files are still checked
 //   windowpausesbench [CASE]...   (every case when none is named)
 #include "BenchPhotos.h"
 #include "FileSizeSignal.h"
@@ -453,6 +455,28 @@ void copyInCase() {
     bench.stop();
 }
 
+// The batch of a basket of 2,005 photos started at once after the basket file was opened: the
+// window checks the listed files on its pool while the batch reads and writes the photos.
+void batchBasketCase() {
+    Bench bench;
+    constexpr int kPhotos = 2005;
+    const QString listFile = bench.files.filePath(QStringLiteral("many.ibf"));
+    writeBasketFile(listFile, writePhotos(bench.files.filePath(QStringLiteral("many")),
+                                          QStringLiteral("p"), kPhotos, 8, QSize(1600, 1067)));
+    frmMain& w = bench.start();
+    frmMainBrowse* b = w.browse();
+    confirm(w, task(TaskType::Resize, {"False", "50"}));
+    confirm(w, task(TaskType::Sharpen, {"3"}));
+    bench.dialogs.answerOpen(listFile);
+    b->cmdPagesOpen_Click();
+    printf("%-34s %d rows, %d checks still to come\n", "batchbasket: basket opened",
+           w.lvPagesModel.rowCount(), b->basket().fncThumbnailsPending());
+    subRunMeasuredBatch(w, bench.dialogs, bench.files.filePath(QStringLiteral("out")),
+                        "batchbasket: batch during the checks");
+    waitFor([&] { return b->basket().fncThumbnailsPending() == 0; });
+    bench.stop();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -461,14 +485,17 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const std::map<QString, std::function<void()>> cases{
-        {QStringLiteral("preview"), previewCase}, {QStringLiteral("slideshow"), slideshowCase},
-        {QStringLiteral("save"), saveCase},       {QStringLiteral("basket"), basketCase},
+        {QStringLiteral("preview"), previewCase},
+        {QStringLiteral("slideshow"), slideshowCase},
+        {QStringLiteral("save"), saveCase},
+        {QStringLiteral("basket"), basketCase},
         {QStringLiteral("listing"), listingCase},
         {QStringLiteral("batch"), windowPausesBatchCase},
         {QStringLiteral("albumcancel"), albumCancelCase},
         {QStringLiteral("bigfolder"), bigFolderCase},
         {QStringLiteral("stepping"), steppingCase},
         {QStringLiteral("copyin"), copyInCase},
+        {QStringLiteral("batchbasket"), batchBasketCase},
     };
     QStringList chosen;
     for (int i = 1; i < argc; ++i)
