@@ -169,6 +169,15 @@ class Bench {
     std::unique_ptr<frmMain> window;
 };
 
+// A basket file `name`.ibf among the bench's files, naming `count` photos of `size` written into
+// the folder `name` under `prefix` and a number (eight distinct pictures, copied under the rest).
+QString writeBasketOfPhotos(Bench& bench, const QString& name, const QString& prefix, int count,
+                            QSize size) {
+    const QString listFile = bench.files.filePath(name + QStringLiteral(".ibf"));
+    writeBasketFile(listFile, writePhotos(bench.files.filePath(name), prefix, count, 8, size));
+    return listFile;
+}
+
 void previewCase() {
     Bench bench;
     const QString folder = bench.files.filePath(QStringLiteral("uhd"));
@@ -250,9 +259,8 @@ void saveCase() {
 
 void basketCase() {
     Bench bench;
-    const QString listFile = bench.files.filePath(QStringLiteral("many.ibf"));
-    writeBasketFile(listFile, writePhotos(bench.files.filePath(QStringLiteral("many")),
-                                          QStringLiteral("p"), 2015, 8, QSize(1600, 1067)));
+    const QString listFile = writeBasketOfPhotos(bench, QStringLiteral("many"), QStringLiteral("p"),
+                                                 2015, QSize(1600, 1067));
     frmMain& w = bench.start();
     frmMainBrowse* b = w.browse();
     bench.dialogs.answerOpen(listFile);
@@ -290,9 +298,8 @@ void listingCase() {
 void albumCancelCase() {
     Bench bench;
     constexpr int kPhotos = 1996;
-    const QString listFile = bench.files.filePath(QStringLiteral("album.ibf"));
-    writeBasketFile(listFile, writePhotos(bench.files.filePath(QStringLiteral("photos")),
-                                          QStringLiteral("a"), kPhotos, 8, QSize(800, 533)));
+    const QString listFile = writeBasketOfPhotos(bench, QStringLiteral("photos"),
+                                                 QStringLiteral("a"), kPhotos, QSize(800, 533));
     const QString albumFolder = bench.files.filePath(QStringLiteral("album"));
     QDir().mkpath(albumFolder);
     frmMain& w = bench.start();
@@ -460,9 +467,8 @@ void copyInCase() {
 void batchBasketCase() {
     Bench bench;
     constexpr int kPhotos = 2005;
-    const QString listFile = bench.files.filePath(QStringLiteral("many.ibf"));
-    writeBasketFile(listFile, writePhotos(bench.files.filePath(QStringLiteral("many")),
-                                          QStringLiteral("p"), kPhotos, 8, QSize(1600, 1067)));
+    const QString listFile = writeBasketOfPhotos(bench, QStringLiteral("many"), QStringLiteral("p"),
+                                                 kPhotos, QSize(1600, 1067));
     frmMain& w = bench.start();
     frmMainBrowse* b = w.browse();
     confirm(w, task(TaskType::Resize, {"False", "50"}));
