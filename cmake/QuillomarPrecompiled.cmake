@@ -83,6 +83,18 @@ function(q_share_precompiled_headers directory)
       continue()
     endif()
     target_precompile_headers(${target} REUSE_FROM ${pch})
+    # The file AUTOMOC compiles a target's header mocs in is most often empty, and the shared
+    # header would then be all its work; one that holds mocs includes what they need.
+    get_target_property(automoc ${target} AUTOMOC)
+    if(automoc)
+      get_target_property(autogen_dir ${target} AUTOGEN_BUILD_DIR)
+      if(NOT autogen_dir)
+        get_target_property(binary_dir ${target} BINARY_DIR)
+        set(autogen_dir ${binary_dir}/${target}_autogen)
+      endif()
+      set_source_files_properties(${autogen_dir}/mocs_compilation.cpp TARGET_DIRECTORY ${target}
+                                  PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
   endforeach()
   get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
   foreach(subdirectory IN LISTS subdirectories)

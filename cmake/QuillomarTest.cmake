@@ -13,6 +13,22 @@ include(GoogleTest)
 q_add_pch_target(q_test_pch
     HEADERS ${CMAKE_CURRENT_LIST_DIR}/pch/QtCommon.h ${CMAKE_CURRENT_LIST_DIR}/pch/TestCommon.h
     LIBS GTest::gtest GTest::gmock)
+set_property(TARGET q_test_pch PROPERTY Q_TEST_CODE ON)
+
+# Marks every target defined in <directory> and below as the tests' own code, which the sanitized
+# build checks a little less than the program's (see QuillomarWarnings.cmake). tests/ calls it on
+# itself once its targets are defined, so a test target made any way is marked alike and matches
+# the tests' precompiled header.
+function(q_mark_test_code directory)
+  get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    set_property(TARGET ${target} PROPERTY Q_TEST_CODE ON)
+  endforeach()
+  get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory IN LISTS subdirectories)
+    q_mark_test_code(${subdirectory})
+  endforeach()
+endfunction()
 
 # The executable a folder's tests with the given labels are linked into, made on first use.
 function(q_test_group_executable folder labels out_var)
@@ -27,8 +43,10 @@ function(q_test_group_executable folder labels out_var)
     return()
   endif()
 
-  # The cases come from the object libraries linked in below; main() from q_testsupport.
+  # The cases come from the object libraries linked in below; main() from q_testsupport. It has
+  # no sources of its own, so nothing to run moc on.
   add_executable(${name})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTORCC OFF)
   target_link_libraries(${name} PRIVATE q_testsupport GTest::gtest GTest::gmock q_warnings)
   # The decoder helper the image libraries start lands beside every test.
   add_dependencies(${name} QuillomarDecoder)

@@ -9,8 +9,16 @@ target_compile_definitions(q_warnings INTERFACE
     QUILLOMAR_VERSION_BUILD=${PROJECT_VERSION_TWEAK})
 
 if(QUILLOMAR_SANITIZE)
+  # The tests' own code (the targets whose Q_TEST_CODE property is on: everything under tests/)
+  # keeps AddressSanitizer whole and UndefinedBehaviorSanitizer's checks of arithmetic, and leaves
+  # out the checks made on every pointer it uses (null, alignment, object size, pointer overflow,
+  # dynamic type). Those find faults in the code they are compiled into, here the tests' own
+  # expectations and fixtures, and a null pointer or an access out of bounds still fails the test
+  # through AddressSanitizer; they cost a third of the tests' compile time, which is two thirds of
+  # a cold build. The program's code is checked in full.
   target_compile_options(q_warnings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
-                                              -fno-sanitize-recover=undefined)
+                                              -fno-sanitize-recover=undefined
+      $<$<BOOL:$<TARGET_PROPERTY:Q_TEST_CODE>>:-fno-sanitize=null,alignment,object-size,pointer-overflow,vptr>)
   target_link_options(q_warnings INTERFACE -fsanitize=address,undefined)
   # The sanitized build is the tests' build, made from nothing on every CI machine. -O1 compiles
   # in about two thirds of -O2's time and still keeps the sanitizers' cost low; it replaces the

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
 
 clsFile::clsFile() = default;
 clsFile::~clsFile() = default; // an uncommitted write is discarded with its temporary file
@@ -19,39 +20,152 @@ bool clsFile::fail(const QString& text) {
 
 namespace {
 
-// Lines are split into fields before any field is decoded, each in its own character set. Until
-// then a line is held one character a byte: ASCII as itself (the quotes, commas and blanks the
-// splitting looks for), every byte above it as a private-use character that no splitting or
-// trimming takes for a blank.
-constexpr char16_t kHighByteBase = 0xF700;
-
-QString bytesAsChars(QByteArrayView bytes) {
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (char c : bytes) {
-        const uchar byte = uchar(c);
-        *out++ = byte < 0x80 ? QChar(byte) : QChar(char16_t(kHighByteBase + byte));
-    }
-    return text;
+// A line end: CR LF, LF, or CR alone.
+bool endsLine(char c) {
+    return c == '\n' || c == '\r';
 }
 
-QByteArray charsAsBytes(QStringView text) {
-    QByteArray bytes(text.size(), Qt::Uninitialized);
-    char* out = bytes.data();
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        *out++ = char(u >= kHighByteBase ? u - kHighByteBase : u);
-    }
-    return bytes;
+// What QString::trimmed takes for a blank inside a line.
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
 }
+
+// Splits a record into its fields, before any field is decoded: the quotes, commas and blanks it
+// looks for are ASCII, and no byte of a UTF-8 or Windows-1252 letter is one of them, so each field
+// can then be decoded in its own character set.
+//
+// A quoted field ends at a quote that only blanks separate from the next comma or the record's
+// end. With `lastField` >= 0 the field of that index is the last one and runs to the record's last
+// quote; with `doubledQuotes` a doubled quote inside a quoted value is one quote of it. A quoted
+// value whose closing quote has not come by the record's end is unclosed: the caller may add the
+// next line to the record and split again, and the value goes on from where it stopped, so a value
+// running over many lines is read once, not once per line.
+//
+// The values go into `fields`, emptied first. A value that is a piece of a record that stays (the
+// file's bytes, which outlive the fields) refers to it instead of being copied: a list of a million
+// lines is split without an allocation per value.
+class FieldSplitter {
+  public:
+    FieldSplitter(QList<QByteArray>& fields, int lastField, bool doubledQuotes)
+        : mFields(fields), mLastField(lastField), mDoubledQuotes(doubledQuotes) {
+        mFields.clear();
+    }
+
+    void split(QByteArrayView record, bool recordStays) {
+        mRecordStays = recordStays;
+        const qsizetype n = record.size();
+        qsizetype pos = 0;
+        if (mUnclosed) {
+            // The open value is the last field; the record has grown past where it stopped.
+            QByteArray value = mFields.takeLast();
+            const qsizetype close = readQuoted(record, mStoppedAt, value);
+            mUnclosed = close >= n;
+            mFields << value;
+            pos = skipBlanks(record, close + 1);
+            if (pos >= n) {
+                mStoppedAt = n;
+                return;
+            }
+            ++pos; // the comma
+        }
+        while (true) {
+            pos = skipBlanks(record, pos);
+            const bool last = mFields.size() == mLastField;
+            QByteArray value;
+            if (pos < n && record[pos] == '"') {
+                qsizetype close = -1;
+                if (last) {
+                    close = record.lastIndexOf('"');
+                    if (close <= pos || !closesField(record, close))
+                        close = -1;
+                }
+                if (close >= 0) {
+                    value = piece(record.sliced(pos + 1, close - pos - 1));
+                } else {
+                    close = readQuoted(record, pos + 1, value);
+                    mUnclosed = close >= n;
+                }
+                pos = skipBlanks(record, close + 1);
+            } else {
+                const qsizetype comma = record.indexOf(',', pos);
+                const qsizetype end = comma < 0 ? n : comma;
+                value = piece(record.sliced(pos, end - pos).trimmed());
+                pos = end;
+            }
+            mFields << value;
+            if (pos >= n)
+                break;
+            ++pos; // the comma
+        }
+        mStoppedAt = n;
+    }
+
+    bool unclosed() const { return mUnclosed; }
+
+  private:
+    static qsizetype skipBlanks(QByteArrayView record, qsizetype at) {
+        while (at < record.size() && (record[at] == ' ' || record[at] == '\t'))
+            ++at;
+        return at;
+    }
+    // Whether the quote at `at` closes a field: only blanks lie between it and a comma or the end.
+    static bool closesField(QByteArrayView record, qsizetype at) {
+        const qsizetype next = skipBlanks(record, at + 1);
+        return next >= record.size() || record[next] == ',';
+    }
+    QByteArray piece(QByteArrayView bytes) const {
+        return mRecordStays ? QByteArray::fromRawData(bytes.data(), bytes.size())
+                            : bytes.toByteArray();
+    }
+    // Adds the quoted value from `at` to `value` up to its closing quote, and returns where that
+    // quote is: the record's end when none came. The value is taken from the record in runs,
+    // which only a doubled quote ends.
+    qsizetype readQuoted(QByteArrayView record, qsizetype at, QByteArray& value) const {
+        const qsizetype n = record.size();
+        const bool fresh = value.isEmpty();
+        bool doubled = false;
+        qsizetype run = at;
+        qsizetype close = n;
+        while (at < n) {
+            const qsizetype quote = record.indexOf('"', at);
+            if (quote < 0)
+                break;
+            if (mDoubledQuotes && quote + 1 < n && record[quote + 1] == '"') {
+                value.append(record.sliced(run, quote + 1 - run));
+                doubled = true;
+                at = run = quote + 2;
+                continue;
+            }
+            if (closesField(record, quote)) {
+                close = quote;
+                break;
+            }
+            at = quote + 1;
+        }
+        if (fresh && !doubled)
+            value = piece(record.sliced(run, close - run));
+        else
+            value.append(record.sliced(run, close - run));
+        return close;
+    }
+
+    QList<QByteArray>& mFields;
+    int mLastField;
+    bool mDoubledQuotes;
+    bool mRecordStays = false;
+    bool mUnclosed = false;
+    qsizetype mStoppedAt = 0; // the record's end at the last split
+};
 
 } // namespace
 
 bool clsFile::OpenForRead(const QString& fileName) {
     mFileName = fileName;
-    mLines.clear();
-    mEndsInLoneCr.clear();
-    mLine = 0;
+    mFields.clear();
+    mBytes.clear();
+    mNext = {};
+    mLf = {};
+    mLastEndedInLoneCr = false;
     mCharsets = {};
     mWriter.reset();
     QFile file(fileName);
@@ -81,39 +195,45 @@ bool clsFile::OpenForRead(const QString& fileName) {
 
     if (bytes.contains('\0'))
         return fail(QStringLiteral("%1 is not a text file").arg(fileName));
-    qsizetype start = 0;
-    const qsizetype n = bytes.size();
-    while (start < n) {
-        qsizetype end = start;
-        while (end < n && bytes[end] != '\n' && bytes[end] != '\r')
-            ++end;
-        mLines << bytesAsChars(QByteArrayView(bytes).sliced(start, end - start));
-        const bool cr = end < n && bytes[end] == '\r';
-        if (cr)
-            ++end;
-        const bool lf = end < n && bytes[end] == '\n';
-        if (lf)
-            ++end;
-        mEndsInLoneCr << (cr && !lf);
-        start = end;
-    }
+    mBytes = std::move(bytes);
     mOpen = true;
     mError = false;
     return true;
 }
 
-QString clsFile::decode(const QString& raw) {
-    return modTextCodec::fncDecodeField(charsAsBytes(raw), mCharsets);
+QString clsFile::decode(QByteArrayView raw) {
+    return modTextCodec::fncDecodeField(raw, mCharsets);
 }
 
 bool clsFile::fEof() const {
-    return !mOpen || mWriter || mLine >= mLines.size();
+    return !mOpen || mWriter || mNext.at >= mBytes.size();
 }
 
-QString clsFile::rawLine() {
+QByteArrayView clsFile::rawLine() {
     if (fEof())
-        return QString();
-    return mLines[mLine++];
+        return {};
+    const QByteArrayView bytes(mBytes);
+    const qsizetype n = bytes.size();
+    const qsizetype start = mNext.at;
+    // The line ends at its first CR or LF. The next LF is remembered with where it was looked
+    // for from, so that a file of lines ending in CR alone is not searched to its end once per
+    // line.
+    if (start < mLf.from || start > mLf.at) {
+        const void* lf = std::memchr(bytes.data() + start, '\n', std::size_t(n - start));
+        mLf = {start, lf ? static_cast<const char*>(lf) - bytes.data() : n};
+    }
+    const void* firstCr = std::memchr(bytes.data() + start, '\r', std::size_t(mLf.at - start));
+    const qsizetype end = firstCr ? static_cast<const char*>(firstCr) - bytes.data() : mLf.at;
+    qsizetype next = end;
+    const bool cr = next < n && bytes[next] == '\r';
+    if (cr)
+        ++next;
+    const bool lf = next < n && bytes[next] == '\n';
+    if (lf)
+        ++next;
+    mLastEndedInLoneCr = cr && !lf;
+    mNext = {next, mNext.line + 1};
+    return bytes.sliced(start, end - start);
 }
 
 QString clsFile::readLine() {
@@ -121,34 +241,43 @@ QString clsFile::readLine() {
 }
 
 void clsFile::subSkipBlankLines() {
-    while (!fEof() && mLines[mLine].trimmed().isEmpty())
-        ++mLine;
+    while (!fEof()) {
+        qsizetype at = mNext.at;
+        while (at < mBytes.size() && isBlank(mBytes[at]))
+            ++at;
+        if (at < mBytes.size() && !endsLine(mBytes[at]))
+            return;
+        rawLine();
+    }
 }
 
 bool clsFile::read_ImageBasket(QString& strFilePath, QString& strDescription) {
-    const int first = mLine;
+    const Cursor first = mNext;
     bool unclosed = false;
-    QStringList values = readEscapedFields(2, &unclosed);
-    if (unclosed || values.isEmpty() || values.size() > 2) {
+    readEscapedFields(2, &unclosed);
+    if (unclosed || mFields.isEmpty() || mFields.size() > 2) {
         // Written raw by an earlier version: the description runs to the line's last quote.
-        mLine = first;
-        values = fncSplitFields(rawLine(), 1);
+        mNext = first;
+        FieldSplitter raw(mFields, 1, false);
+        raw.split(rawLine(), true);
     }
-    if (values.isEmpty() || values.size() > 2)
+    if (mFields.isEmpty() || mFields.size() > 2)
         return false;
     // A byte of a path that stands for no character is told by the basket as it looks for the
     // file, not as a text read amiss.
     const bool undefinedBefore = mCharsets.undefined;
-    strFilePath = decode(values[0]);
+    strFilePath = decode(mFields[0]);
     mCharsets.undefined = undefinedBefore;
-    strDescription = values.size() > 1 ? decode(values[1]) : QString();
+    strDescription = mFields.size() > 1 ? decode(mFields[1]) : QString();
     return true;
 }
 
 bool clsFile::OpenForWrite(const QString& fileName) {
     mFileName = fileName;
-    mLines.clear();
-    mLine = 0;
+    mFields.clear();
+    mBytes.clear();
+    mNext = {};
+    mLf = {};
     mWriter = std::make_unique<QSaveFile>(fileName);
     if (!wholewrite::open(*mWriter)) {
         const QString why = mWriter->errorString();
@@ -220,94 +349,30 @@ QByteArray clsFile::fncFormatLine(const QStringList& fields) {
     return line;
 }
 
-QStringList clsFile::fncSplitFields(const QString& line, int lastField) {
-    return fncSplitFields(line, lastField, false, nullptr);
-}
-
-QStringList clsFile::fncSplitFields(const QString& line, int lastField, bool doubledQuotes,
-                                    bool* unclosed) {
-    QStringList fields;
-    const qsizetype n = line.size();
-    qsizetype pos = 0;
-    if (unclosed)
-        *unclosed = false;
-    auto skipBlanks = [&](qsizetype at) {
-        while (at < n && (line[at] == QLatin1Char(' ') || line[at] == QLatin1Char('\t')))
-            ++at;
-        return at;
-    };
-    // Whether a quote at `at` closes a field: only blanks lie between it and a comma or the end.
-    auto closesField = [&](qsizetype at) {
-        const qsizetype next = skipBlanks(at + 1);
-        return next >= n || line[next] == QLatin1Char(',');
-    };
-    auto isQuote = [&](qsizetype at) { return at < n && line[at] == QLatin1Char('"'); };
-
-    while (true) {
-        pos = skipBlanks(pos);
-        const bool last = int(fields.size()) == lastField;
-        QString value;
-        if (isQuote(pos)) {
-            qsizetype close = -1;
-            if (last) {
-                close = line.lastIndexOf(QLatin1Char('"'));
-                if (close <= pos || !closesField(close))
-                    close = -1;
-            }
-            if (close >= 0) {
-                value = line.mid(pos + 1, close - pos - 1);
-            } else {
-                qsizetype at = pos + 1;
-                for (; at < n; ++at) {
-                    // A doubled quote stands for one quote of the value.
-                    if (doubledQuotes && isQuote(at) && isQuote(at + 1)) {
-                        value += QLatin1Char('"');
-                        ++at;
-                        continue;
-                    }
-                    if (isQuote(at) && closesField(at))
-                        break;
-                    value += line[at];
-                }
-                close = at;
-                if (close >= n && unclosed) // no closing quote: the value goes on
-                    *unclosed = true;
-            }
-            pos = skipBlanks(close + 1);
-        } else {
-            const qsizetype comma = line.indexOf(QLatin1Char(','), pos);
-            const qsizetype end = comma < 0 ? n : comma;
-            value = line.mid(pos, end - pos).trimmed();
-            pos = end;
-        }
-        fields << value;
-        if (pos >= n)
-            break;
-        ++pos; // the comma
-    }
-    return fields;
-}
-
-QStringList clsFile::readEscapedFields(int fieldCount, bool* unclosed) {
-    QString line = rawLine();
-    QStringList values = fncSplitFields(line, -1, true, unclosed);
+void clsFile::readEscapedFields(int fieldCount, bool* unclosed) {
+    FieldSplitter splitter(mFields, -1, true);
+    const QByteArrayView line = rawLine();
+    splitter.split(line, true);
     // A value with a line break runs on over the following lines until its closing quote. The
     // writer puts a break as CR LF and a CR of the value as it is.
-    while (*unclosed && values.size() <= fieldCount && !fEof()) {
-        line += mEndsInLoneCr[mLine - 1] ? QLatin1Char('\r') : QLatin1Char('\n');
-        line += rawLine();
-        values = fncSplitFields(line, -1, true, unclosed);
+    if (splitter.unclosed() && mFields.size() <= fieldCount && !fEof()) {
+        QByteArray record = line.toByteArray();
+        while (splitter.unclosed() && mFields.size() <= fieldCount && !fEof()) {
+            record += mLastEndedInLoneCr ? '\r' : '\n';
+            record += rawLine();
+            splitter.split(record, false);
+        }
     }
-    return values;
+    *unclosed = splitter.unclosed();
 }
 
 bool clsFile::read_EditingList(std::array<QString, 19>& fields) {
     bool unclosed = false;
-    const QStringList values = readEscapedFields(19, &unclosed);
-    if (values.size() != 19)
+    readEscapedFields(19, &unclosed);
+    if (mFields.size() != 19)
         return false;
     for (std::size_t i = 0; i < 19; ++i)
-        fields[i] = decode(values[int(i)]);
+        fields[i] = decode(mFields[qsizetype(i)]);
     return true;
 }
 

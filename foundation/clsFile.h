@@ -10,7 +10,9 @@
 // where it is not (modTextCodec::fncDecodeField), so a stray byte changes its own field alone. A
 // quoted field ends at a quote that is followed by the next comma or the line end, so commas and
 // quotes inside values survive; a basket line's description, its last field, runs to the line's
-// last quote. The whole file is read at open, and a file larger than kMaxListFileBytes is refused.
+// last quote. The whole file is read at open, and a file larger than kMaxListFileBytes is refused;
+// its lines are then split and decoded as they are read, so a list of a million lines costs
+// little more than its bytes.
 // Writing goes to a temporary file that replaces the target only when closefile succeeds.
 #include "modTextCodec.h"
 
@@ -38,7 +40,7 @@ class clsFile {
     // Moves past blank lines, so that fEof tells whether a record follows.
     void subSkipBlankLines();
     // 1-based number of the line read last (0 before the first).
-    int fLineNumber() const { return mLine; }
+    int fLineNumber() const { return mNext.line; }
     // A task-list line of exactly 19 fields (false otherwise; the line is consumed all the same,
     // so reading can go on with the next one). A quote inside a value is written doubled, and a
     // value holding a line break runs on over the next lines: a break written as CR LF comes back
@@ -68,26 +70,24 @@ class clsFile {
     bool fError() const { return mError; }
     QString fLastError() const { return mLastError; }
 
-    // One line split into its fields. With `lastField` >= 0 the field of that index is the last
-    // one and runs to the line's last quote.
-    static QStringList fncSplitFields(const QString& line, int lastField = -1);
-    // The same, optionally reading a doubled quote inside a quoted value as one quote; `unclosed`
-    // tells whether the last quoted value had no closing quote on the line.
-    static QStringList fncSplitFields(const QString& line, int lastField, bool doubledQuotes,
-                                      bool* unclosed);
     // One task-list or basket line: quotes doubled, line breaks as CR LF inside the quoted value.
     static QByteArray fncFormatEscapedLine(const QStringList& fields);
     // One line of the list form for these values, with its CR LF.
     static QByteArray fncFormatLine(const QStringList& fields);
 
   private:
+    // Where reading stands: the byte the next line starts at, and the lines read before it.
+    struct Cursor {
+        qsizetype at = 0;
+        int line = 0;
+    };
     bool fail(const QString& text);
-    // The next line as it is in the file, one character a byte (see clsFile.cpp).
-    QString rawLine();
-    QString decode(const QString& raw);
-    // The fields of the next record of an escaped file; `unclosed` tells whether its last value
-    // still had no closing quote when the lines or the fields ran out.
-    QStringList readEscapedFields(int fieldCount, bool* unclosed);
+    // The next line's bytes without its line end (a view into mBytes), and moves past it.
+    QByteArrayView rawLine();
+    QString decode(QByteArrayView raw);
+    // Splits the next record of an escaped file into mFields, undecoded; `unclosed` tells whether
+    // its last value still had no closing quote when the lines or the fields ran out.
+    void readEscapedFields(int fieldCount, bool* unclosed);
     void writeEscapedFields(const QStringList& fields);
 
     bool mOpen = false;
@@ -95,8 +95,15 @@ class clsFile {
     modTextCodec::FieldCharsets mCharsets;
     QString mFileName;
     QString mLastError;
-    QStringList mLines;        // one character a byte, without the line ends
-    QList<bool> mEndsInLoneCr; // of each line: it ended in a CR alone
-    int mLine = 0;
+    QByteArray mBytes; // the file's text, UTF-16 made UTF-8 and without a byte-order mark
+    Cursor mNext;
+    // The first LF at or after `from` (the end when there is none), once looked for.
+    struct NextLf {
+        qsizetype from = -1;
+        qsizetype at = -1;
+    };
+    NextLf mLf;
+    bool mLastEndedInLoneCr = false; // the line read last ended in a CR alone
+    QList<QByteArray> mFields;       // the record read last, undecoded; may refer to mBytes
     std::unique_ptr<QSaveFile> mWriter;
 };

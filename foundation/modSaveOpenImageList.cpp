@@ -88,9 +88,11 @@ QString fncNotWrittenText(const QString& fileName, const QString& why) {
     return QStringLiteral("%1 could not be written: %2.").arg(fileName, why);
 }
 
-QString fncStripQuotes(const QString& text) {
-    if (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
-        return text.mid(1, text.size() - 2);
+QString fncStripQuotes(QString text) {
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"'))) {
+        text.chop(1);
+        text.remove(0, 1);
+    }
     return text;
 }
 

@@ -86,6 +86,6 @@ bool fncOpenMetadataBasket(const QString& fileName, QAbstractItemModel& list);
 QString fncNotWrittenText(const QString& fileName, const QString& why);
 
 // A line of a one-field file without its enclosing quotes; a line without them comes back whole.
-QString fncStripQuotes(const QString& text);
+QString fncStripQuotes(QString text);
 
 } // namespace modSaveOpenImageList

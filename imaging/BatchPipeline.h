@@ -30,6 +30,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace batchpipeline {
@@ -244,9 +245,14 @@ class CostEstimates {
 
 // Runs `work` on a thread of its own and returns what it returns, calling `whileWaiting` on the
 // caller's thread now and then until it is done, so that the caller's thread (the window's) goes
-// on answering meanwhile. An exception thrown by the work is thrown again here.
+// on answering meanwhile. An exception thrown by the work is thrown again here. The thread is not
+// waited for once the work is done: its end gives its stack back to the system, which waits for
+// the process's memory map while the batch's workers map and unmap large pictures (up to a tenth
+// of a second on a busy machine).
 template <typename Work> auto fncRunAside(Work work, const std::function<void()>& whileWaiting) {
-    auto done = std::async(std::launch::async, std::move(work));
+    std::packaged_task<std::invoke_result_t<Work&>()> task(std::move(work));
+    auto done = task.get_future();
+    std::thread(std::move(task)).detach();
     while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
         whileWaiting();
     return done.get();

@@ -5,6 +5,7 @@
 #include "BasketItem.h"
 #include "BatchPipeline.h"
 #include "BatchSource.h"
+#include "CanonicalPaths.h"
 #include "FrameArtwork.h"
 #include "ImageBox.h"
 #include "ImageClaim.h"
@@ -109,16 +110,22 @@ QString canonicalKey(const QString& path) {
 }
 
 // The same text for every path that names one file, whatever symlinks or ".." lead to it: the
-// resolved path of the file, or of its folder when the file does not exist yet.
-QString identityKey(const QString& path) {
-    const QFileInfo info(path);
-    const QString file = info.canonicalFilePath();
+// resolved path of the file, or of its folder when the file does not exist yet. `canonical`
+// resolves each folder once for a whole list of photos.
+QString identityKey(const QString& path, CanonicalPaths& canonical) {
+    const QString file = canonical.fncFilePath(path);
     if (!file.isEmpty())
         return file;
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    const QFileInfo info(path);
+    const QString folder = canonical.fncFolderPath(info.absolutePath());
     if (!folder.isEmpty())
         return folder + QLatin1Char('/') + info.fileName();
     return canonicalKey(path);
+}
+
+QString identityKey(const QString& path) {
+    CanonicalPaths canonical;
+    return identityKey(path, canonical);
 }
 
 // The folder an image is written to, ending in "/".
@@ -290,19 +297,20 @@ bool namesNeedThePhoto(const setup::BatchSaveSettings& s) {
 // read, is an existing source of this row or an earlier one that no later row still needs (those
 // are never replaced). Names that need the photo are left to the question at that photo.
 int originalsReplaced(const setup::BatchSaveSettings& s, const QAbstractItemModel& lvPages,
-                      const std::vector<QString>& paths) {
+                      const std::vector<QString>& paths, const std::vector<QString>& sourceKeys,
+                      CanonicalPaths& canonical) {
     if (s.Overwrite != 1 || namesNeedThePhoto(s))
         return 0;
     QHash<QString, int> pending;
     QSet<QString> sources;
-    for (const QString& path : paths) {
-        ++pending[identityKey(path)];
-        sources.insert(identityKey(path));
+    for (const QString& key : sourceKeys) {
+        ++pending[key];
+        sources.insert(key);
     }
     QSet<QString> written; // a name written earlier in the run is given a suffix instead
     int count = 0;
     for (int row = 0; row < int(paths.size()); ++row) {
-        --pending[identityKey(paths[row])];
+        --pending[sourceKeys[std::size_t(row)]];
         bool counterOk = true;
         const NameResult base = baseName(s, knownTokenText, lvPages.index(row, 0).data().toString(),
                                          row + 1, &counterOk);
@@ -310,7 +318,7 @@ int originalsReplaced(const setup::BatchSaveSettings& s, const QAbstractItemMode
             continue;
         const QString output =
             outputFolder(s, lvPages, row, paths[row]) + outputName(base.baseName, 1);
-        const QString key = identityKey(output);
+        const QString key = identityKey(output, canonical);
         if (pending.value(key) > 0 || written.contains(key))
             continue; // the run gives it a free suffix instead, which cannot be foreseen here
         if (sources.contains(key) && QFileInfo::exists(output))
@@ -631,15 +639,20 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
 
     RunNames names;
     std::vector<QString> paths(count);
+    // Each source's identity once, its folder resolved once for all the photos in it: a basket of
+    // thousands of photos would otherwise hold the window before the first is read.
+    std::vector<QString> sourceKeys(count);
+    CanonicalPaths canonical;
     for (int row = 0; row < count; ++row) {
         paths[row] = lvPages.index(row, 0).data(kTagRole).toString();
-        ++names.pendingSources[identityKey(paths[row])];
-        names.sources.insert(identityKey(paths[row]));
+        sourceKeys[row] = identityKey(paths[row], canonical);
+        ++names.pendingSources[sourceKeys[row]];
+        names.sources.insert(sourceKeys[row]);
     }
 
     // Before anything is written: the originals, and the folder to write into.
     const setup::BatchSaveSettings& before = modINI::gSetup.BatchSaveSettings;
-    const int originals = originalsReplaced(before, lvPages, paths);
+    const int originals = originalsReplaced(before, lvPages, paths, sourceKeys, canonical);
     names.askReplaceOriginal = [&watch] { return watch.confirmReplaceOriginals(1); };
     if (originals > 0) {
         names.originalsAsked = true;
@@ -734,7 +747,7 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
         BatchItemResult item;
         item.row = row + 1;
         item.source = paths[row];
-        --names.pendingSources[identityKey(paths[row])];
+        --names.pendingSources[sourceKeys[row]];
         auto finish = [&](Outcome outcome, const QString& reason) {
             item.outcome = outcome;
             item.reason = reason;
@@ -797,7 +810,19 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
             cancelledAt(row);
             break;
         }
-        if (!staged || !file.commit()) {
+        // The commit syncs the file once more, which may wait for the disk a tenth of a second and
+        // more: the window paints and answers meanwhile, and takes a click only once the file is
+        // in place, so that a Cancel still finds nothing written after it.
+        const auto whileCommitting = [&] {
+            if (QCoreApplication::instance())
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            if (modMain::gCancel)
+                pipeline.cancel();
+            else
+                submitWhileRoom(waitingFor);
+        };
+        if (!staged ||
+            !batchpipeline::fncRunAside([&file] { return file.commit(); }, whileCommitting)) {
             finish(Outcome::Failed, QStringLiteral("The file %1 could not be written: %2")
                                         .arg(output, file.errorString()));
             continue;

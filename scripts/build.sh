@@ -7,4 +7,4 @@ cd "$(dirname "$0")/.."
 tree=$1
 shift
 cmake -S . -B "$tree" -G Ninja "$@" >/dev/null
-cmake --build "$tree" --parallel "$(nproc)"
+cmake --build "$tree" --parallel "$(bash scripts/cores.sh)"

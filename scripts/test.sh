@@ -13,7 +13,7 @@ bash scripts/build.sh build-tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLOMAR_
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-jobs=$(nproc)
+jobs=$(bash scripts/cores.sh)
 
 status=0
 (cd build-tests && ctest --output-on-failure --parallel "$jobs" --label-exclude x11) || status=1

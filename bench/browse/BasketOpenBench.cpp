@@ -2,6 +2,9 @@
 // every row is shown, the time until every thumbnail is filled in, and the longest the event loop
 // waited meanwhile; beside it, the folder listing of the same photos. Argument: the number of
 // photos (3000 x 2000 JPEG files: eight distinct photos made here, copied under new names).
+// ReadList reads large list files as opening them does, before any row is made, in processor
+// time: a basket file of a million rows with descriptions, a list of a million paths (56 MB), and
+// a basket file of one 16 MB line.
 #include "BenchPhotos.h"
 #include "FileSizeSignal.h"
 #include "FolderListing.h"
@@ -10,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QStandardItemModel>
@@ -103,6 +107,50 @@ void ListFolder(benchmark::State& state) {
     }
 }
 
+// The large list files, written once.
+struct BigLists {
+    QTemporaryDir dir;
+    QString millionRows = dir.filePath(QStringLiteral("million.ibd"));
+    QString millionPaths = dir.filePath(QStringLiteral("million.ibf"));
+    QString longLine = dir.filePath(QStringLiteral("long.ibd"));
+
+    BigLists() {
+        QFile rows(millionRows);
+        rows.open(QIODevice::WriteOnly);
+        QFile paths(millionPaths);
+        paths.open(QIODevice::WriteOnly);
+        for (int i = 0; i < 1000000; ++i) {
+            rows.write(QByteArray("\"/home/someone/photos/photo") + QByteArray::number(i) +
+                       ".jpg\",\"photo number " + QByteArray::number(i) + "\"\r\n");
+            paths.write("\"/home/someone/Pictures/2024/summer/IMG_" +
+                        QByteArray::number(i).rightJustified(7, '0') + ".jpg\"\r\n");
+        }
+        QFile line(longLine);
+        line.open(QIODevice::WriteOnly);
+        line.write("\"/home/someone/photos/a.jpg\",\"" +
+                   QByteArray("a \"quoted\" word, ").repeated(16 * 1024 * 1024 / 18) + "\"\r\n");
+    }
+    QString file(int which) const {
+        return which == 0 ? millionRows : which == 1 ? millionPaths : longLine;
+    }
+};
+
+void ReadList(benchmark::State& state) {
+    static const BigLists lists;
+    const QString file = lists.file(int(state.range(0)));
+    for (auto _ : state) {
+        const auto entries = modSaveOpenImageList::fncReadImageBasket(file);
+        state.counters["rows"] = entries ? double(entries->size()) : -1;
+        state.counters["MB"] = double(QFileInfo(file).size()) / 1e6;
+    }
+}
+
+BENCHMARK(ReadList)
+    ->ArgName("list")
+    ->DenseRange(0, 2)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 BENCHMARK(OpenBasket)->Arg(2000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ListFolder)->Arg(2000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 

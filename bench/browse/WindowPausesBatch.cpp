@@ -155,44 +155,6 @@ void confirmList(frmMain& w, const std::vector<TaskRecord>& records) {
     }
 }
 
-// Runs the batch into `out` through the options window, measuring from the click on Save to the
-// summary's answer.
-void runBatch(frmMain& w, shell::ScriptedDialogService& dialogs, const QString& out,
-              const char* what) {
-    WindowPauses pauses;
-    OwnPauses own;
-    QElapsedTimer clock;
-    dialogs.answerFolder(out);
-    dialogs.answerMessage(shell::MsgAnswer::OK);
-    QTimer::singleShot(0, [&] {
-        auto* options = qobject_cast<frmSaveSinglePage*>(QApplication::activeModalWidget());
-        if (!options)
-            return;
-        options->optDestinationFolder[1]->click();
-        options->cmdBrowseFolder->click();
-        options->chkProcessEditingList->setChecked(true);
-        pauses.start();
-        own.start();
-        clock.start();
-        options->cmdStarConversion->click();
-    });
-    const qsizetype messagesBefore = dialogs.messages.size();
-    w.cmdBatch[0]->click();
-    const qint64 took = clock.elapsed();
-    pauses.stop();
-    own.stop();
-    printf("%-34s longest wait %5lld ms wall, %5lld ms window CPU; took %6lld ms\n", what,
-           static_cast<long long>(pauses.longestWall()),
-           static_cast<long long>(pauses.longestCpu()), static_cast<long long>(took));
-    printf("%-34s longest wait %5lld ms wall less waits for a core\n", "",
-           static_cast<long long>(own.longest()));
-    const QString summary = dialogs.messages.size() > messagesBefore
-                                ? dialogs.messages.last().text.section(QLatin1Char('\n'), 0, 0)
-                                : QStringLiteral("no summary");
-    printf("%-34s %s\n", "", qPrintable(summary));
-    fflush(stdout);
-}
-
 } // namespace
 
 void windowPausesBatchCase() {
@@ -232,8 +194,46 @@ void windowPausesBatchCase() {
     waitFor([&] { return w.lvPagesModel.rowCount() == kPhotos; });
 
     confirmList(w, markedList(logo));
-    runBatch(w, dialogs, files.filePath(QStringLiteral("marked")), "batch: mouse-placed marks");
+    subRunMeasuredBatch(w, dialogs, files.filePath(QStringLiteral("marked")),
+                        "batch: mouse-placed marks");
     confirmList(w, heavyList(logo));
-    runBatch(w, dialogs, files.filePath(QStringLiteral("heavy")), "batch: heavy list of 8 rows");
+    subRunMeasuredBatch(w, dialogs, files.filePath(QStringLiteral("heavy")),
+                        "batch: heavy list of 8 rows");
     window->close();
+}
+
+void subRunMeasuredBatch(frmMain& w, shell::ScriptedDialogService& dialogs, const QString& out,
+                         const char* what) {
+    WindowPauses pauses;
+    OwnPauses own;
+    QElapsedTimer clock;
+    dialogs.answerFolder(out);
+    dialogs.answerMessage(shell::MsgAnswer::OK);
+    QTimer::singleShot(0, [&] {
+        auto* options = qobject_cast<frmSaveSinglePage*>(QApplication::activeModalWidget());
+        if (!options)
+            return;
+        options->optDestinationFolder[1]->click();
+        options->cmdBrowseFolder->click();
+        options->chkProcessEditingList->setChecked(true);
+        pauses.start();
+        own.start();
+        clock.start();
+        options->cmdStarConversion->click();
+    });
+    const qsizetype messagesBefore = dialogs.messages.size();
+    w.cmdBatch[0]->click();
+    const qint64 took = clock.elapsed();
+    pauses.stop();
+    own.stop();
+    printf("%-34s longest wait %5lld ms wall, %5lld ms window CPU; took %6lld ms\n", what,
+           static_cast<long long>(pauses.longestWall()),
+           static_cast<long long>(pauses.longestCpu()), static_cast<long long>(took));
+    printf("%-34s longest wait %5lld ms wall less waits for a core\n", "",
+           static_cast<long long>(own.longest()));
+    const QString summary = dialogs.messages.size() > messagesBefore
+                                ? dialogs.messages.last().text.section(QLatin1Char('\n'), 0, 0)
+                                : QStringLiteral("no summary");
+    printf("%-34s %s\n", "", qPrintable(summary));
+    fflush(stdout);
 }

@@ -15,6 +15,8 @@
 //   stepping   Down pressed every 150 ms through camera photos, in the folder view and in the
 //              basket, the preview following
 //   copyin     300 photos copied at once into the folder shown, until every one has its row
+//   batchbasket  the JPEG batch (resize 50 %, sharpen) started over a basket file of 2,005 photos
+//              just opened, while its files are still checked
 //   windowpausesbench [CASE]...   (every case when none is named)
 #include "BenchPhotos.h"
 #include "FileSizeSignal.h"
@@ -167,6 +169,15 @@ class Bench {
     std::unique_ptr<frmMain> window;
 };
 
+// A basket file `name`.ibf among the bench's files, naming `count` photos of `size` written into
+// the folder `name` under `prefix` and a number (eight distinct pictures, copied under the rest).
+QString writeBasketOfPhotos(Bench& bench, const QString& name, const QString& prefix, int count,
+                            QSize size) {
+    const QString listFile = bench.files.filePath(name + QStringLiteral(".ibf"));
+    writeBasketFile(listFile, writePhotos(bench.files.filePath(name), prefix, count, 8, size));
+    return listFile;
+}
+
 void previewCase() {
     Bench bench;
     const QString folder = bench.files.filePath(QStringLiteral("uhd"));
@@ -248,9 +259,8 @@ void saveCase() {
 
 void basketCase() {
     Bench bench;
-    const QString listFile = bench.files.filePath(QStringLiteral("many.ibf"));
-    writeBasketFile(listFile, writePhotos(bench.files.filePath(QStringLiteral("many")),
-                                          QStringLiteral("p"), 2015, 8, QSize(1600, 1067)));
+    const QString listFile = writeBasketOfPhotos(bench, QStringLiteral("many"), QStringLiteral("p"),
+                                                 2015, QSize(1600, 1067));
     frmMain& w = bench.start();
     frmMainBrowse* b = w.browse();
     bench.dialogs.answerOpen(listFile);
@@ -288,9 +298,8 @@ void listingCase() {
 void albumCancelCase() {
     Bench bench;
     constexpr int kPhotos = 1996;
-    const QString listFile = bench.files.filePath(QStringLiteral("album.ibf"));
-    writeBasketFile(listFile, writePhotos(bench.files.filePath(QStringLiteral("photos")),
-                                          QStringLiteral("a"), kPhotos, 8, QSize(800, 533)));
+    const QString listFile = writeBasketOfPhotos(bench, QStringLiteral("photos"),
+                                                 QStringLiteral("a"), kPhotos, QSize(800, 533));
     const QString albumFolder = bench.files.filePath(QStringLiteral("album"));
     QDir().mkpath(albumFolder);
     frmMain& w = bench.start();
@@ -453,6 +462,27 @@ void copyInCase() {
     bench.stop();
 }
 
+// The batch of a basket of 2,005 photos started at once after the basket file was opened: the
+// window checks the listed files on its pool while the batch reads and writes the photos.
+void batchBasketCase() {
+    Bench bench;
+    constexpr int kPhotos = 2005;
+    const QString listFile = writeBasketOfPhotos(bench, QStringLiteral("many"), QStringLiteral("p"),
+                                                 kPhotos, QSize(1600, 1067));
+    frmMain& w = bench.start();
+    frmMainBrowse* b = w.browse();
+    confirm(w, task(TaskType::Resize, {"False", "50"}));
+    confirm(w, task(TaskType::Sharpen, {"3"}));
+    bench.dialogs.answerOpen(listFile);
+    b->cmdPagesOpen_Click();
+    printf("%-34s %d rows, %d checks still to come\n", "batchbasket: basket opened",
+           w.lvPagesModel.rowCount(), b->basket().fncThumbnailsPending());
+    subRunMeasuredBatch(w, bench.dialogs, bench.files.filePath(QStringLiteral("out")),
+                        "batchbasket: batch during the checks");
+    waitFor([&] { return b->basket().fncThumbnailsPending() == 0; });
+    bench.stop();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -461,14 +491,17 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const std::map<QString, std::function<void()>> cases{
-        {QStringLiteral("preview"), previewCase}, {QStringLiteral("slideshow"), slideshowCase},
-        {QStringLiteral("save"), saveCase},       {QStringLiteral("basket"), basketCase},
+        {QStringLiteral("preview"), previewCase},
+        {QStringLiteral("slideshow"), slideshowCase},
+        {QStringLiteral("save"), saveCase},
+        {QStringLiteral("basket"), basketCase},
         {QStringLiteral("listing"), listingCase},
         {QStringLiteral("batch"), windowPausesBatchCase},
         {QStringLiteral("albumcancel"), albumCancelCase},
         {QStringLiteral("bigfolder"), bigFolderCase},
         {QStringLiteral("stepping"), steppingCase},
         {QStringLiteral("copyin"), copyInCase},
+        {QStringLiteral("batchbasket"), batchBasketCase},
     };
     QStringList chosen;
     for (int i = 1; i < argc; ++i)

@@ -67,13 +67,16 @@ void subShowWrittenFiles(frmMain& window, const BatchSummary& summary) {
         return;
     const QString listed = QFileInfo(browse->fncCurrentFolder()).canonicalFilePath();
     bool intoListedFolder = false;
+    QStringList written;
     for (const BatchItemResult& item : summary.items) {
         if (item.outcome != BatchItemResult::Outcome::Saved)
             continue;
-        browse->basket().fncRefreshFile(item.output);
+        written << item.output;
         if (!listed.isEmpty() && QFileInfo(item.output).canonicalPath() == listed)
             intoListedFolder = true;
     }
+    // All at once: the basket's rows are gone through once, not once for every file written.
+    browse->basket().fncRefreshFiles(written);
     if (intoListedFolder && !browse->fncListing())
         browse->subShowFilesInFolder(browse->fncCurrentFolder());
     // With the rows up to date, the preview and its panels follow a file written over.

@@ -7,6 +7,7 @@
 #include "RegularFile.h"
 #include "clsFileInfo.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -121,23 +122,35 @@ void BasketThumbnails::subDropAll() {
     QMutexLocker locked(&mMail->lock);
     ++mMail->generation;
     mMail->results.clear();
+    mTaken.clear();
     mPending = 0;
 }
 
 void BasketThumbnails::subTakeResults() {
-    std::vector<std::pair<quint64, Result>> results;
     quint64 generation = 0;
     {
         QMutexLocker locked(&mMail->lock);
-        results.swap(mMail->results);
+        for (auto& result : mMail->results)
+            mTaken.push_back(std::move(result));
+        mMail->results.clear();
         mMail->posted = false;
         generation = mMail->generation;
     }
-    for (const auto& [madeIn, result] : results) {
+    // Handed over a slice at a time: while the window was busy (a batch starting, a sort) the
+    // results of hundreds of files may have come in, and the window answers between slices.
+    constexpr int kSliceMs = 20;
+    QElapsedTimer slice;
+    slice.start();
+    while (!mTaken.empty() && (slice.elapsed() < kSliceMs)) {
+        const auto [madeIn, result] = std::move(mTaken.front());
+        mTaken.pop_front();
         // Dropped while this batch waited, possibly by the callback itself.
         if (madeIn != generation || mMail->generation != generation)
             continue;
         --mPending;
         mDeliver(result);
     }
+    if (!mTaken.empty())
+        QMetaObject::invokeMethod(
+            &mContext, [this] { subTakeResults(); }, Qt::QueuedConnection);
 }

@@ -5,13 +5,15 @@
 //
 // A request gives a ticket; its result arrives later through the callback given at construction,
 // on the thread that owns this object, with the same ticket. Results come in batches, so a
-// basket of thousands of photos costs the window a few short handlings, not one per photo.
+// basket of thousands of photos costs the window a few short handlings, not one per photo; a
+// batch is handed over in slices of a few milliseconds, with the window's events between them.
 // Dropping (a cleared basket, another basket opened) means no result of an earlier request ever
 // arrives, and requests not yet started read nothing. Destroying this object drops all.
 #include <QImage>
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -49,6 +51,8 @@ class BasketThumbnails {
 
     Deliver mDeliver;
     std::shared_ptr<Mailbox> mMail;
+    // Results taken from the mailbox and not yet handed over (generation, result).
+    std::deque<std::pair<quint64, Result>> mTaken;
     QObject mContext;
     quint64 mNextTicket = 1;
     int mPending = 0;

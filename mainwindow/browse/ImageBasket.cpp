@@ -1,6 +1,7 @@
 #include "ImageBasket.h"
 
 #include "BasketItem.h"
+#include "CanonicalPaths.h"
 #include "FolderListing.h"
 #include "FolderRows.h"
 #include "ListRoles.h"
@@ -425,25 +426,51 @@ QString ImageBasket::fncUnreadableLine(const QString& path, const QString& reaso
 }
 
 int ImageBasket::fncRefreshFile(const QString& path) {
-    const QString wanted = QFileInfo(path).canonicalFilePath();
-    if (wanted.isEmpty())
+    return fncRefreshFiles({path});
+}
+
+int ImageBasket::fncRefreshFiles(const QStringList& paths) {
+    // Each file given and each row is looked up once, and each file read once: a batch tells
+    // thousands of files written, and the basket may hold thousands of rows.
+    CanonicalPaths canonical;
+    QHash<QString, QString> written; // by the file's canonical path, the path as given
+    for (const QString& path : paths) {
+        const QString file = canonical.fncFilePath(path);
+        if (!file.isEmpty())
+            written.insert(file, path);
+    }
+    if (written.isEmpty())
         return 0;
+    struct Read {
+        QImage thumbnail;
+        int width = -1;
+        int height = -1;
+    };
+    QHash<QString, Read> reads;
     int refreshed = 0;
     for (int r = 0; r < mRows.rowCount(); ++r) {
         QStandardItem* name = mRows.item(r, BasketItem::FileName);
-        if (!name || QFileInfo(name->data(kTagRole).toString()).canonicalFilePath() != wanted)
+        if (!name)
             continue;
-        int width = -1;
-        int height = -1;
-        const QImage thumbnail = fncReadThumbnail(path, width, height);
-        if (thumbnail.isNull())
+        const auto found =
+            written.constFind(canonical.fncFilePath(name->data(kTagRole).toString()));
+        if (found == written.constEnd())
+            continue;
+        const QString& path = found.value();
+        auto read = reads.find(found.key());
+        if (read == reads.end()) {
+            Read fresh;
+            fresh.thumbnail = fncReadThumbnail(path, fresh.width, fresh.height);
+            read = reads.insert(found.key(), fresh);
+        }
+        if (read->thumbnail.isNull())
             continue;
         clsFileInfo& info = modMain::gFileInfo();
         info.setFilePath(path);
-        name->setData(thumbnail, Qt::DecorationRole);
+        name->setData(read->thumbnail, Qt::DecorationRole);
         modListViewDrapDrop::subSetResolutionText(
             *mRows.item(r, BasketItem::Resolution),
-            modConvert::fncSizeText(std::max(width, 0), std::max(height, 0)));
+            modConvert::fncSizeText(std::max(read->width, 0), std::max(read->height, 0)));
         // The sort keys follow the texts, or sorting by size or resolution would go stale.
         mRows.item(r, BasketItem::Size)->setText(info.fSizeFormated(0));
         mRows.item(r, BasketItem::Size)->setData(info.fSize(), kSortKeyRole);

@@ -97,6 +97,8 @@ class ImageBasket {
     // Reads the file again for every row that stands for it (after it was written over): its
     // resolution, size and thumbnail. Returns the number of rows refreshed.
     int fncRefreshFile(const QString& path);
+    // The same for several files at once, as a batch has written them.
+    int fncRefreshFiles(const QStringList& paths);
 
     // Removes every row (page files stay: an opened basket file may still list them).
     void subClearRows();

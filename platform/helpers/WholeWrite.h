@@ -32,9 +32,10 @@ bool save(QSaveFile& file, const QByteArray& bytes);
 bool replace(const QString& path, const QByteArray& bytes, QString* why);
 
 // replace() in two steps, for a thread that must keep answering while the disk takes the bytes:
-// stage() writes them beside the file and waits until the disk holds them, on any thread (one at
-// a time); commit() then puts them in place of the file, a rename, on the thread that made it.
-// Dropped without a commit, the staged copy goes and the file stays as it was.
+// stage() writes them beside the file and waits until the disk holds them; commit() then puts
+// them in place of the file (a sync, which may still wait for the disk, and a rename). Each may
+// run on any thread, one at a time. Dropped without a commit, the staged copy goes and the file
+// stays as it was.
 class Staged {
   public:
     explicit Staged(const QString& path);

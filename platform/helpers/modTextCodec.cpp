@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <array>
+#include <cstring>
 #include <optional>
 
 namespace modTextCodec {
@@ -14,8 +15,17 @@ constexpr std::array<char16_t, 32> kHighControls = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 bool isAscii(QByteArrayView bytes) {
-    for (char c : bytes)
-        if (uchar(c) >= 0x80)
+    // Eight bytes at a time: the lists this reads hold millions of fields, nearly all ASCII.
+    const char* at = bytes.data();
+    qsizetype left = bytes.size();
+    for (; left >= 8; at += 8, left -= 8) {
+        quint64 word;
+        std::memcpy(&word, at, sizeof word);
+        if (word & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; left > 0; ++at, --left)
+        if (uchar(*at) >= 0x80)
             return false;
     return true;
 }
@@ -78,8 +88,11 @@ DecodedText fncDecodeLines(QByteArrayView bytes) {
 }
 
 QString fncDecodeField(QByteArrayView bytes, FieldCharsets& seen) {
+    // ASCII reads alike in both character sets.
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
     if (std::optional<QString> text = utf8(bytes)) {
-        seen.utf8Letters = seen.utf8Letters || !isAscii(bytes);
+        seen.utf8Letters = true;
         return std::move(*text);
     }
     seen.windows = true;

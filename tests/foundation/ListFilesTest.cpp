@@ -12,6 +12,7 @@
 #include <QStringConverter>
 #include <QStringListModel>
 #include <QTemporaryDir>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <vector>
@@ -548,4 +549,25 @@ TEST(ListFiles, LinesEndingInCarriageReturnsAloneAreLines) {
     TaskLists lists;
     ASSERT_TRUE(lists.open(dir.filePath("cr.tbf")));
     EXPECT_EQ(lists.names(), (QStringList{"Flip", "Invert"}));
+}
+
+// A value whose closing quote never comes runs on over the rest of the file; each further line is
+// read once, so a list of many such lines opens as fast as any other (it took minutes, reading the
+// record again from its start for every line it gained).
+TEST(ListFiles, AValueThatNeverClosesIsReadInOnePass) {
+    QTemporaryDir dir;
+    const QByteArray lines = QByteArray("more of the same value\r\n").repeated(100000);
+    writeFile(dir.filePath("open.tbf"), "\"1\",\"flip\",\"" + lines);
+    writeFile(dir.filePath("open.ibd"), "\"/p/a.jpg\",\"" + lines);
+    timespec before{}, after{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+    TaskLists lists;
+    EXPECT_FALSE(lists.open(dir.filePath("open.tbf")));
+    const auto entries = fncReadImageBasket(dir.filePath("open.ibd"));
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+    EXPECT_LT(after.tv_sec - before.tv_sec, 5);
+    // The basket line reads as an earlier version wrote it: its description to the line's end.
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 100000);
+    EXPECT_EQ(entries->first(), (BasketEntry{"/p/a.jpg", "more of the same value"}));
 }

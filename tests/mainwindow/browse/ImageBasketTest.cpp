@@ -1,6 +1,7 @@
 // The basket: adding from the folder view and from basket files, page files, new basket.
 #include "ImageBasket.h"
 
+#include "BackgroundPool.h"
 #include "BasketItem.h"
 #include "BrowseFixture.h"
 #include "FolderListing.h"
@@ -17,8 +18,12 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -363,4 +368,74 @@ TEST_F(BasketTest, PageFileNamesNeverCollideAndNewBasketDeletesOnlyItsOwn) {
     for (const QString& page : pages)
         EXPECT_FALSE(QFile::exists(page));
     EXPECT_TRUE(QFile::exists(foreign));
+}
+
+// A file written over (as a batch writes its photos) refreshes every row that stands for it, by
+// whatever path: its own, through a linked folder, through a link. The files a batch wrote are
+// matched with the basket's rows in one pass: a batch of thousands of photos over a basket of
+// thousands held the window for half a minute, looking every row up again for every file.
+TEST_F(BasketTest, FilesWrittenOverRefreshTheRowsThatStandForThemInOnePass) {
+    const QString beach = folder.path(QStringLiteral("beach.jpg"));
+    const QString linkedFolder = folder.path(QStringLiteral("linked"));
+    const QString link = folder.path(QStringLiteral("beach.lnk.jpg"));
+    ASSERT_TRUE(QFile::link(folder.dir.path(), linkedFolder));
+    ASSERT_TRUE(QFile::link(beach, link));
+    for (const QString& path : {beach, linkedFolder + QStringLiteral("/beach.jpg"), link})
+        ASSERT_EQ(basket.fncAddListedFile(path, {}), 1);
+    ASSERT_TRUE(testsupport::makePhoto(320, 200, 9).save(beach, "JPEG", 90));
+
+    // Rows of files elsewhere and files written elsewhere, a batch's worth of each.
+    QTemporaryDir written;
+    QStringList outputs{beach};
+    for (int i = 0; i < 2000; ++i) {
+        auto* row = new QStandardItem;
+        row->setData(folder.path(QStringLiteral("gone%1.jpg").arg(i)), kTagRole);
+        basketRows.appendRow(row);
+        outputs << written.filePath(QStringLiteral("out%1.jpg").arg(i));
+        QFile(outputs.last()).open(QIODevice::WriteOnly);
+    }
+    timespec before{}, after{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+    EXPECT_EQ(basket.fncRefreshFiles(outputs), 3);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+    EXPECT_LT(after.tv_sec - before.tv_sec, 3);
+    for (int r = 0; r < 3; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(text(r, BasketItem::Resolution), "320 x 200");
+        EXPECT_EQ(basketRows.item(r, BasketItem::Size)->data(kSortKeyRole).toLongLong(),
+                  QFileInfo(beach).size());
+    }
+}
+
+// Checks that came in while the window was busy are handed over a slice at a time, and the
+// window's own events run between the slices.
+TEST_F(BasketTest, ChecksThatPiledUpAreHandedOverInSlicesWithTheWindowsEventsBetween) {
+    std::vector<quint64> tickets;
+    BasketThumbnails checks([&](const BasketThumbnails::Result& r) {
+        tickets.push_back(r.ticket);
+        QThread::msleep(3); // a row's work, as the basket does it
+    });
+    constexpr int kChecks = 40;
+    for (int i = 0; i < kChecks; ++i)
+        checks.fncRequest(folder.path(QStringLiteral("beach.jpg")), QSize(40, 40), 1.0);
+    // The window is busy until every check is done: all of them wait to be handed over.
+    backgroundpool::fncPool().waitForDone();
+    std::size_t handedBeforeEvent = 0;
+    bool eventRan = false;
+    QObject window;
+    QMetaObject::invokeMethod(
+        &window,
+        [&] {
+            handedBeforeEvent = tickets.size();
+            eventRan = true;
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tickets.size() == kChecks && eventRan; },
+                                testsupport::kWorkerWaitMs));
+    EXPECT_GT(handedBeforeEvent, 0u);
+    EXPECT_LT(handedBeforeEvent, std::size_t(kChecks));
+    // Each check once.
+    std::sort(tickets.begin(), tickets.end());
+    EXPECT_EQ(std::adjacent_find(tickets.begin(), tickets.end()), tickets.end());
+    EXPECT_EQ(checks.fncPending(), 0);
 }
