@@ -5,6 +5,7 @@
 
 #include <IL/il.h>
 #include <QCoreApplication>
+#include <QtEndian>
 #include <cstdlib>
 #include <mutex>
 
@@ -79,6 +80,20 @@ QString tr(const char* text) {
     return QCoreApplication::translate("ImageBox", text);
 }
 
+// Where a Half-Life model's header says how many textures it holds.
+constexpr qsizetype kModelTextureCount = 180;
+
+// The bytes DevIL is given for a file of `type`. DevIL's reader of Half-Life models writes
+// through a null image on every texture after the first; it is given the model as holding its
+// first texture alone, which is the one shown.
+QByteArray forReader(const QByteArray& bytes, int type) {
+    if (type != IL_MDL || bytes.size() < kModelTextureCount + 4)
+        return bytes;
+    QByteArray firstTextureOnly = bytes;
+    qToLittleEndian<quint32>(1, firstTextureOnly.data() + kModelTextureCount);
+    return firstTextureOnly;
+}
+
 } // namespace
 
 QImage fncDevILDecodeInProcess(const QByteArray& bytes, int type, QString* why) {
@@ -94,7 +109,8 @@ QImage fncDevILDecodeInProcess(const QByteArray& bytes, int type, QString* why) 
     });
 
     BoundImage image;
-    CountedReading source{bytes};
+    const QByteArray given = forReader(bytes, type);
+    CountedReading source{given};
     t_source = &source;
     const bool loaded = ilLoadF(ILenum(type), &source) == IL_TRUE;
     t_source = nullptr;
@@ -123,6 +139,9 @@ QImage fncDevILDecodeInProcess(const QByteArray& bytes, int type, QString* why) 
         }
         return {};
     }
+    // DevIL takes a model's texture as stored bottom row first; its rows are stored top first.
+    if (type == IL_MDL)
+        picture.mirror();
     return picture;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Decoding of the rarer formats the table of readers gives DevIL (Paint Shop Pro, Softimage,
-// Alias and Pixar pictures, DevIL's own raw pictures). DevIL runs in the decoder helper.
+// Decoding of the rarer formats the table of readers gives DevIL (Alias and Pixar pictures,
+// DevIL's own raw pictures, Homeworld and Quake II textures, a Half-Life model's first texture).
+// DevIL runs in the decoder helper.
 #include <QByteArray>
 #include <QImage>
 #include <QString>

@@ -38,6 +38,9 @@ std::optional<Claim> weighMetafile(QIODevice&, qint64, const QByteArray&, QStrin
 std::optional<Claim> weighAliasPix(QIODevice&, qint64, const QByteArray&, QString*);
 std::optional<Claim> weighPixar(QIODevice&, qint64, const QByteArray&, QString*);
 std::optional<Claim> weighDevilRaw(QIODevice&, qint64, const QByteArray&, QString*);
+std::optional<Claim> weighLif(QIODevice&, qint64, const QByteArray&, QString*);
+std::optional<Claim> weighWal(QIODevice&, qint64, const QByteArray&, QString*);
+std::optional<Claim> weighMdl(QIODevice&, qint64, const QByteArray&, QString*);
 
 // Header tests of kinds known by more than fixed bytes.
 bool isWebp(QByteArrayView head);
@@ -47,5 +50,7 @@ bool isEnhancedMetafile(QByteArrayView head);
 bool isIco(QByteArrayView head);
 bool isKoala(QByteArrayView head);
 bool isBitmapArray(QByteArrayView head);
+bool isHalfLifeModel(QByteArrayView head);
+bool isRiffPalette(QByteArrayView head);
 
 } // namespace imageclaim

@@ -498,7 +498,7 @@ DecodedImage decodeHere(const QByteArray& bytes, const QString& fileName, Direct
     if (!row)
         return DecodedImage::failure(imageclaim::notAPicture());
     if (!row->read())
-        return DecodedImage::failure(imageclaim::kindNotRead(row->name));
+        return DecodedImage::failure(readertable::whyNotRead(*row));
     if (direct == DirectReaders::Used) {
         if (std::optional<DecodedImage> read = readOwn(row->ownReaders, bytes))
             return std::move(*read);

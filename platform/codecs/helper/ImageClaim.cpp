@@ -740,6 +740,10 @@ QString kindNotRead(QLatin1StringView kind) {
     return tr("The file is a %1, a kind of picture this program does not read.").arg(kind);
 }
 
+QString holdsNoPicture(QLatin1StringView kind) {
+    return tr("The file is a %1: it holds colours for other pictures, not a picture.").arg(kind);
+}
+
 namespace {
 
 // The claim of the file by the weigher of its row; nullopt with the reason for the user when the
@@ -756,7 +760,7 @@ std::optional<Claim> claimOf(QIODevice& file, qint64 fileSize, QStringView exten
         return std::nullopt;
     }
     if (!row->read()) {
-        *why = kindNotRead(row->name);
+        *why = readertable::whyNotRead(*row);
         return std::nullopt;
     }
     return row->weigh(file, fileSize, head, why);

@@ -117,6 +117,8 @@ QSize claimedSize(QIODevice& file, qint64 fileSize, QStringView extension = {});
 // a kind a row knows but does not read (named by the row).
 QString notAPicture();
 QString kindNotRead(QLatin1StringView kind);
+// The refusal of a file of colours for other pictures (named), which holds no picture itself.
+QString holdsNoPicture(QLatin1StringView kind);
 // Why a file's data ends before the picture it claims, and why a file of `fileSize` bytes cannot
 // hold a picture of these sides.
 QString endsEarly();

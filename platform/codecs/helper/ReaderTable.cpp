@@ -44,6 +44,8 @@ constexpr std::array kExr{QByteArrayView("\x76\x2F\x31\x01", 4)};
 constexpr std::array kRadiance{QByteArrayView("#?RADIANCE", 10), QByteArrayView("#?RGBE", 6)};
 constexpr std::array kDds{QByteArrayView("DDS ", 4)};
 constexpr std::array kJpegXr{QByteArrayView("II\xBC", 3)};
+constexpr std::array kHomeworld{QByteArrayView("Willy 7\0", 8)};
+constexpr std::array kJascPalette{QByteArrayView("JASC-PAL", 8)};
 
 constexpr std::array kTgaNames{"tga"_L1, "targa"_L1, "icb"_L1, "vda"_L1, "vst"_L1};
 constexpr std::array kWbmpNames{"wbmp"_L1, "wbm"_L1, "wap"_L1};
@@ -54,6 +56,10 @@ constexpr std::array kAliasNames{"pix"_L1};
 constexpr std::array kPixarNames{"pxr"_L1};
 constexpr std::array kRawNames{"raw"_L1};
 constexpr std::array kPictNames{"pct"_L1, "pict"_L1};
+constexpr std::array kQuake2Names{"wal"_L1};
+constexpr std::array kLumpNames{"lmp"_L1};
+constexpr std::array kOilNames{"oil"_L1};
+constexpr std::array kPaletteNames{"act"_L1, "pal"_L1};
 
 // `length` bytes of the data from `at`; empty where it is shorter.
 QByteArrayView part(QByteArrayView data, qsizetype at, qsizetype length) {
@@ -151,6 +157,23 @@ constexpr std::array kFormats{
     FormatRow{.name = "DirectDraw surface"_L1, .signatures = kDds},
     FormatRow{.name = "JPEG XR picture"_L1, .signatures = kJpegXr},
     FormatRow{.name = "HEIF picture"_L1, .takes = isHeif},
+    // Game textures, read by DevIL; a model's first texture is its picture.
+    FormatRow{.name = "Homeworld texture"_L1,
+              .signatures = kHomeworld,
+              .weigh = weighLif,
+              .decoder = Decoder::DevIL,
+              .libraryType = IL_LIF},
+    FormatRow{.name = "Half-Life model"_L1,
+              .takes = isHalfLifeModel,
+              .weigh = weighMdl,
+              .decoder = Decoder::DevIL,
+              .libraryType = IL_MDL},
+    // Colours for other pictures, known by their text's or their chunk's header or by their names.
+    FormatRow{.name = "colour palette"_L1,
+              .signatures = kJascPalette,
+              .takes = isRiffPalette,
+              .extensions = kPaletteNames,
+              .palette = true},
     FormatRow{.name = "Netpbm picture"_L1,
               .takes = simplereaders::takesNetpbm,
               .weigh = weighNetpbm,
@@ -195,7 +218,15 @@ constexpr std::array kFormats{
               .weigh = weighDevilRaw,
               .decoder = Decoder::DevIL,
               .libraryType = IL_RAW},
+    FormatRow{.name = "Quake II texture"_L1,
+              .extensions = kQuake2Names,
+              .weigh = weighWal,
+              .decoder = Decoder::DevIL,
+              .libraryType = IL_WAL},
     FormatRow{.name = "Macintosh PICT picture"_L1, .extensions = kPictNames},
+    // The DevIL of this system has no reader of these.
+    FormatRow{.name = "Quake lump picture"_L1, .extensions = kLumpNames},
+    FormatRow{.name = ".oil picture"_L1, .extensions = kOilNames},
 };
 
 constexpr std::array kExtensions{
@@ -243,6 +274,10 @@ const FormatRow* rowOfLibraryType(int type) {
         if (row.decoder != Decoder::DevIL && type >= 0 && row.libraryType == type)
             return &row;
     return nullptr;
+}
+
+QString whyNotRead(const FormatRow& row) {
+    return row.palette ? holdsNoPicture(row.name) : kindNotRead(row.name);
 }
 
 bool previewInBox(QStringView extension) {

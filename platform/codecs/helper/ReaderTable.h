@@ -77,6 +77,7 @@ struct FormatRow {
     FirstPicture firstPicture = FirstPicture::Other;
     BatchRead batch = BatchRead::Box;
     BandReader banded = BandReader::None; // the banded road's reader; its own check then decides
+    bool palette = false; // colours for other pictures and none of its own: never read
 
     bool read() const { return weigh != nullptr; }
 };
@@ -99,6 +100,10 @@ const FormatRow* rowOf(QByteArrayView head, QStringView extension);
 
 // The row of the general library's format `type`; null for none.
 const FormatRow* rowOfLibraryType(int type);
+
+// Why a file of a row that is not read is refused, in the program's words: a kind not read, or
+// a palette that holds no picture.
+QString whyNotRead(const FormatRow& row);
 
 // How many bytes of a file's start rowOf and the weighers are given to look at.
 inline constexpr qsizetype kHeadBytes = 128;

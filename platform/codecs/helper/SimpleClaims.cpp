@@ -85,6 +85,13 @@ bool sidesInBounds(qint64 width, qint64 height) {
     return width > 0 && height > 0 && width <= 65535 && height <= 65535;
 }
 
+// A header that gives its picture no size. The general check lets such a claim pass for the
+// decoder to tell; DevIL's readers would go on with a picture of none, so their kinds stop here.
+std::optional<Claim> noSize(QString* why) {
+    *why = damaged(tr("its header gives the picture no size."));
+    return std::nullopt;
+}
+
 } // namespace
 
 // GIF: the logical screen, which the first picture is laid on.
@@ -476,6 +483,103 @@ std::optional<Claim> weighDevilRaw(QIODevice&, qint64 fileSize, const QByteArray
         return Claim{width, height};
     return plain(width, height, kHeader, width * height * depth * channels * bytesPerChannel,
                  fileSize);
+}
+
+// Homeworld texture: a 44-byte header with the sides, then a byte a pixel, then a palette of 256
+// colours of four bytes each.
+std::optional<Claim> weighLif(QIODevice&, qint64 fileSize, const QByteArray& head, QString* why) {
+    constexpr qint64 kHeader = 44;
+    constexpr qint64 kPalette = 256 * 4;
+    if (head.size() < kHeader)
+        return cutOff(why);
+    const qint64 width = le32(head, 16);
+    const qint64 height = le32(head, 20);
+    if (width == 0 || height == 0)
+        return noSize(why);
+    if (!sidesInBounds(width, height))
+        return Claim{width, height};
+    return plain(width, height, kHeader, width * height + kPalette, fileSize);
+}
+
+// Quake II texture: a 100-byte header with the sides and where each of four levels begins, each
+// level a byte a pixel at half the sides of the one before. DevIL reads all four, and where it
+// cannot read one it frees their memory twice: so every level must lie within the file, and the
+// smallest must have a pixel.
+std::optional<Claim> weighWal(QIODevice&, qint64 fileSize, const QByteArray& head, QString* why) {
+    constexpr qint64 kHeader = 100;
+    constexpr int kLevels = 4;
+    constexpr qint64 kSmallestSide = 1 << (kLevels - 1);
+    if (head.size() < kHeader)
+        return cutOff(why);
+    const qint64 width = le32(head, 32);
+    const qint64 height = le32(head, 36);
+    if (width == 0 || height == 0)
+        return noSize(why);
+    if (!sidesInBounds(width, height))
+        return Claim{width, height};
+    if (width < kSmallestSide || height < kSmallestSide) {
+        *why = kindNotRead(QLatin1StringView("Quake II texture smaller than 8 x 8 pixels"));
+        return std::nullopt;
+    }
+    Claim claim{width, height};
+    for (int level = 0; level < kLevels; ++level) {
+        const qint64 start = le32(head, 40 + 4 * level);
+        const qint64 size = (width >> level) * (height >> level);
+        if (start > fileSize || size > fileSize - start)
+            claim.shortfall = endsEarly();
+    }
+    return claim;
+}
+
+bool isHalfLifeModel(QByteArrayView head) {
+    return head.size() >= 8 && head.startsWith("IDST") &&
+           qFromLittleEndian<quint32>(head.data() + 4) == 10;
+}
+
+// Half-Life model: from byte 180 its header gives how many textures it holds and where their
+// table and their pixels lie. An entry of the table, 80 bytes, ends with the texture's sides and
+// where its pixels lie: a byte each, followed by a palette of 256 colours of three bytes. The
+// first texture is the picture.
+std::optional<Claim> weighMdl(QIODevice& file, qint64 fileSize, const QByteArray&, QString* why) {
+    constexpr qint64 kCounts = 180;
+    constexpr qint64 kEntry = 80;
+    constexpr qint64 kPalette = 256 * 3;
+    const QByteArray counts = readAt(file, fileSize, kCounts, 12);
+    if (counts.isEmpty())
+        return cutOff(why);
+    const qint64 textures = le32(counts, 0);
+    const qint64 table = le32(counts, 4);
+    const qint64 pixels = le32(counts, 8);
+    if (textures == 0) {
+        *why =
+            tr("The file is a Half-Life model that holds no texture: there is no picture in it.");
+        return std::nullopt;
+    }
+    if (table == 0 || pixels == 0) {
+        *why = damaged(tr("its textures are not where its header says."));
+        return std::nullopt;
+    }
+    const QByteArray entry = readAt(file, fileSize, table, kEntry);
+    if (entry.isEmpty()) {
+        *why = endsEarly();
+        return std::nullopt;
+    }
+    const qint64 width = le32(entry, 68);
+    const qint64 height = le32(entry, 72);
+    const qint64 start = le32(entry, 76);
+    if (width == 0 || height == 0)
+        return noSize(why);
+    if (start == 0) {
+        *why = damaged(tr("its textures are not where its header says."));
+        return std::nullopt;
+    }
+    if (!sidesInBounds(width, height))
+        return Claim{width, height};
+    return plain(width, height, start, width * height + kPalette, fileSize);
+}
+
+bool isRiffPalette(QByteArrayView head) {
+    return head.size() >= 12 && head.startsWith("RIFF") && part(head, 8, 4) == "PAL ";
 }
 
 } // namespace imageclaim

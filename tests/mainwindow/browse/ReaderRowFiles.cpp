@@ -1,5 +1,6 @@
 #include "ReaderRowFiles.h"
 
+#include "GameTextureFiles.h"
 #include "ImagingFixtures.h"
 #include "TestSupport.h"
 
@@ -404,6 +405,22 @@ const std::map<std::string, Maker>& makers() {
         {"raw picture",
          [](const QString&) {
              return RowFiles{"q.raw", devilRaw(24, 16, true), devilRaw(kSide, kSide, false)};
+         }},
+        {"Homeworld texture",
+         [](const QString&) {
+             return RowFiles{"q.lif", gametextures::homeworld(24, 16),
+                             gametextures::homeworld(kSide, kSide, false) + QByteArray(8, '\x11')};
+         }},
+        {"Quake II texture",
+         [](const QString&) {
+             return RowFiles{"q.wal", gametextures::quake2(24, 16),
+                             gametextures::quake2(kSide, kSide, false) + QByteArray(8, '\x22')};
+         }},
+        {"Half-Life model",
+         [](const QString&) {
+             return RowFiles{"q.mdl", gametextures::halfLifeModel({QSize(24, 16)}),
+                             gametextures::halfLifeModel({QSize(kSide, kSide)}, false) +
+                                 QByteArray(8, '\x33')};
          }},
     };
     return table;

@@ -4,7 +4,8 @@
 // a picture of 20000 x 20000 in next to no bytes is refused on each within half a second of
 // processor time and 64 MB, and so is it cut in half; the small file cut in half is refused on
 // each, with one reason. A row nobody made files for fails the walk, so a new kind cannot come
-// without them. A kind the table knows but does not read is refused on every road with its name.
+// without them. A kind the table knows but does not read (or a palette, which holds no picture) is
+// refused on every road with its name.
 #include "ImageClaim.h"
 #include "ImagingFixtures.h"
 #include "ReaderRowFiles.h"
@@ -128,7 +129,7 @@ TEST_F(ReaderTableWalk, EveryRowReadsItsFileOnEveryRoadAndRefusesItsHostileAndCu
 }
 
 // A file of a kind the table knows but does not read is refused on every road with the kind's
-// name, whatever its own name.
+// name (a palette as holding no picture), whatever its own name.
 TEST_F(ReaderTableWalk, AKindKnownButNotReadIsRefusedWithItsName) {
     QByteArray emf(88, '\0');
     emf[0] = 1;
@@ -164,8 +165,7 @@ TEST_F(ReaderTableWalk, AKindKnownButNotReadIsRefusedWithItsName) {
         }
         ASSERT_EQ(readertable::rowOf(bytes.left(readertable::kHeadBytes), QFileInfo(name).suffix()),
                   &row);
-        EXPECT_EQ(text(expectOneRefusal(write(name, bytes))),
-                  text(imageclaim::kindNotRead(row.name)));
+        EXPECT_EQ(text(expectOneRefusal(write(name, bytes))), text(readertable::whyNotRead(row)));
     }
     // A file of no kind at all is no picture, on every road.
     EXPECT_EQ(text(expectOneRefusal(write(QStringLiteral("text.jpg"), "only some words"))),
