@@ -1,8 +1,21 @@
 #include "BatchPipeline.h"
 
+#include <QThreadPool>
 #include <algorithm>
 
 namespace batchpipeline {
+
+void subStartAside(std::function<void()> work) {
+    // A few threads, so that work started aside while another waits for the disk does not queue
+    // behind it; they are never ended, and stay parked when the program exits.
+    static QThreadPool* const aside = [] {
+        auto* pool = new QThreadPool;
+        pool->setMaxThreadCount(4);
+        pool->setExpiryTimeout(-1);
+        return pool;
+    }();
+    aside->start(std::move(work));
+}
 
 Limits& gLimits() {
     static Limits limits;

@@ -243,16 +243,20 @@ class CostEstimates {
     std::thread m_thread;
 };
 
-// Runs `work` on a thread of its own and returns what it returns, calling `whileWaiting` on the
+// Runs `work` on one of the threads kept for work run aside. Those threads stay from one call to
+// the next: a thread made or ended takes or gives back its stack, which waits for the process's
+// memory map while the batch's workers map and unmap large pictures (up to a tenth of a second
+// on a busy machine), and the caller is the window.
+void subStartAside(std::function<void()> work);
+
+// Runs `work` aside (subStartAside) and returns what it returns, calling `whileWaiting` on the
 // caller's thread now and then until it is done, so that the caller's thread (the window's) goes
-// on answering meanwhile. An exception thrown by the work is thrown again here. The thread is not
-// waited for once the work is done: its end gives its stack back to the system, which waits for
-// the process's memory map while the batch's workers map and unmap large pictures (up to a tenth
-// of a second on a busy machine).
+// on answering meanwhile. An exception thrown by the work is thrown again here.
 template <typename Work> auto fncRunAside(Work work, const std::function<void()>& whileWaiting) {
-    std::packaged_task<std::invoke_result_t<Work&>()> task(std::move(work));
-    auto done = task.get_future();
-    std::thread(std::move(task)).detach();
+    auto task =
+        std::make_shared<std::packaged_task<std::invoke_result_t<Work&>()>>(std::move(work));
+    auto done = task->get_future();
+    subStartAside([task] { (*task)(); });
     while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
         whileWaiting();
     return done.get();

@@ -828,6 +828,9 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
             continue;
         }
         names.written.insert(identityKey(output));
+        // The photo saved before is let go aside: its memory came from a worker's heap, whose lock
+        // that worker may hold for tens of ms as it grows the heap on a busy machine.
+        batchpipeline::subStartAside([done = std::make_shared<PreparedPhoto>(std::move(last))] {});
         last = std::move(photo);
         QStringList notes{last.base.problem, last.base.renamed, renamed, last.metadataLeftOut};
         notes += last.marksOutside;

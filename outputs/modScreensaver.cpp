@@ -297,7 +297,7 @@ BuildOutcome build(const PackageJob& job, const BuildRequest& request) {
     for (const PackageRow& row : request.rows)
         paths.push_back(row.path);
     modVessaro::subPrepareForWorkers(modVessaro::fncWorkerNeeds(taskRecords, paths));
-    const imageops::KeepImageMemory keepMemory;
+    auto keepMemory = std::make_unique<imageops::KeepImageMemory>();
     {
         const batchpipeline::Limits& limits = batchpipeline::gLimits();
         auto pipelineHolder = std::make_unique<batchpipeline::OrderedPipeline<ConvertedRow>>(
@@ -367,12 +367,14 @@ BuildOutcome build(const PackageJob& job, const BuildRequest& request) {
             }
             watch.setValue(i + 1);
         }
-        // The rows under way (after a Cancel or a failure) stop where they are, while the
-        // window answers.
+        // The rows under way (after a Cancel or a failure) stop where they are, and the memory kept
+        // for the rows goes back (which takes a tenth of a second once a large folder was listed),
+        // while the window answers.
         pipeline.cancel();
         besideWindow(pumpOf(watch), [&] {
             feederHolder.reset();
             pipelineHolder.reset();
+            keepMemory.reset();
         });
     }
     if (!writeError.isEmpty())

@@ -14,8 +14,8 @@ class EventSlices {
     bool due() const { return mSlice.hasExpired(kSliceMs); }
     // What is left of the slice, in ms: how long a step may wait before the next pump.
     qint64 remainingMs() const { return std::max<qint64>(0, kSliceMs - mSlice.elapsed()); }
-    void pump() {
-        QCoreApplication::processEvents();
+    void pump(QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents) {
+        QCoreApplication::processEvents(flags);
         mSlice.restart();
     }
 

@@ -71,9 +71,9 @@ frmMainBrowse::frmMainBrowse(frmMain& window)
         QMetaObject::invokeMethod(
             this, [this] { subTellOpenedLeftOut(); }, Qt::QueuedConnection);
     };
-    // A batch reads the basket's rows by their place: checks of an opened basket file that would
-    // take rows out wait for it to end.
-    mBasket.rowsHeld = [this] { return w.fncLongJobRunning(); };
+    // A batch reads the basket's rows by their place, and so do the basket's rows going in
+    // slices: checks of an opened basket file that would take rows out wait for them to end.
+    mBasket.rowsHeld = [this] { return w.fncLongJobRunning() || mRemovingRows; };
     // Whatever changes the rows (a command, a capture, a check of an opened file), the count
     // follows; a basket file's rows are counted once they are all in.
     for (auto signal : {&QStandardItemModel::rowsInserted, &QStandardItemModel::rowsRemoved})

@@ -237,6 +237,7 @@ class frmMainBrowse : public QObject {
     // message once the last check is in.
     bool mAwaitingOpenedReads = false;
     bool mCountingHeld = false; // while a basket file's rows go in
+    bool mRemovingRows = false; // while the basket's chosen rows go, slice by slice
     BasketChanges mBasketChanges;
     modListViewDrapDrop::SortState mFolderSort;
     modListViewDrapDrop::SortState mBasketSort;

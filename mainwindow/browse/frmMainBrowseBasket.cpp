@@ -505,8 +505,21 @@ bool frmMainBrowse::fncBasketHasDescriptions() const {
 }
 
 void frmMainBrowse::cmdPagesDelete_Click() {
+    if (mRemovingRows)
+        return;
     const QList<int> selected = fncSelectedRows(w.lvPages);
-    modListViewDrapDrop::subRemoveSelectedItems(w.lvPagesModel, selected);
+    // Thousands of rows go in slices, the window painting and answering between them. The rows
+    // chosen must stay where they are till the last slice: the user's clicks and keys wait for it,
+    // and so do the checks of an opened basket file that would take rows out or put pages in.
+    mRemovingRows = true;
+    EventSlices slices;
+    modListViewDrapDrop::subRemoveSelectedItems(w.lvPagesModel, selected, [&] {
+        if (slices.due())
+            slices.pump(QEventLoop::ExcludeUserInputEvents);
+    });
+    mRemovingRows = false;
+    if (!w.fncLongJobRunning())
+        mBasket.subApplyHeldChecks();
     if (!selected.isEmpty())
         mBasketChanges.subRowsRemoved();
     subSetQueuePanel();

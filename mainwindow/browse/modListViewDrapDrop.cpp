@@ -5,6 +5,8 @@
 #include <QPersistentModelIndex>
 #include <QRegularExpression>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace modListViewDrapDrop {
 
@@ -103,12 +105,34 @@ QItemSelection fncRowRuns(const QStandardItemModel& model, const QList<int>& row
     return runs;
 }
 
-void subRemoveSelectedItems(QStandardItemModel& model, const QList<int>& selected) {
-    // A run of rows goes at once: row by row, every view of the model would redo its layout
-    // and selection for each, which a basket of thousands feels.
+void subRemoveSelectedItems(QStandardItemModel& model, const QList<int>& selected,
+                            const std::function<void()>& between) {
+    // Rows go a run at a time: row by row, every view of the model would redo its layout and
+    // selection for each, which a basket of thousands feels. A long run goes in slices all the
+    // same: once the list was sorted, the model looks for each item it lets go from where the item
+    // stood before the sort, so a few thousand sorted rows cost a tenth of a second and more.
+    constexpr int kRowsAtOnce = 250;
     const QItemSelection runs = fncRowRuns(model, selected);
+    std::vector<std::pair<QPersistentModelIndex, QPersistentModelIndex>> left;
     for (auto run = runs.crbegin(); run != runs.crend(); ++run)
-        model.removeRows(run->top(), run->height());
+        left.emplace_back(model.index(run->top(), 0), model.index(run->bottom(), 0));
+    bool first = true;
+    for (auto& [top, bottom] : left) {
+        for (;;) {
+            if (!std::exchange(first, false) && between)
+                between();
+            if (!top.isValid() || !bottom.isValid())
+                break;
+            const int last = bottom.row();
+            const int from = std::max(top.row(), last - kRowsAtOnce + 1);
+            const bool more = from > top.row();
+            if (more)
+                bottom = model.index(from - 1, 0);
+            model.removeRows(from, last - from + 1);
+            if (!more)
+                break;
+        }
+    }
 }
 
 } // namespace modListViewDrapDrop

@@ -5,6 +5,7 @@
 #include <QItemSelection>
 #include <QList>
 #include <QStandardItemModel>
+#include <functional>
 
 namespace modListViewDrapDrop {
 
@@ -36,7 +37,11 @@ void subSetResolutionText(QStandardItem& item, const QString& text);
 // range per run of neighbouring rows.
 QItemSelection fncRowRuns(const QStandardItemModel& model, const QList<int>& rows);
 
-// Removes the rows `selected` (any order); the others keep their order.
-void subRemoveSelectedItems(QStandardItemModel& model, const QList<int>& selected);
+// Removes the rows `selected` (any order); the others keep their order. A run of neighbouring rows
+// goes a slice of rows at a time, from its end, and `between` (when given) is called between two
+// slices: it may let the window's events in, as long as the rows chosen stay as they are
+// meanwhile (rows put in elsewhere are fine: each slice finds its rows anew).
+void subRemoveSelectedItems(QStandardItemModel& model, const QList<int>& selected,
+                            const std::function<void()>& between = {});
 
 } // namespace modListViewDrapDrop

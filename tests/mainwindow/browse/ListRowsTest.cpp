@@ -96,3 +96,36 @@ TEST(ListRows, RemoveSelected) {
     subRemoveSelectedItems(empty, {0});
     EXPECT_EQ(empty.rowCount(), 0);
 }
+
+// Long runs go a slice at a time with the window's events between: rows put in meanwhile, above
+// the runs and below them, stay, and exactly the chosen rows go.
+TEST(ListRows, RemoveLongRunsWhileRowsArePutInBetweenSlices) {
+    QStandardItemModel model;
+    for (int i = 0; i < 1200; ++i)
+        model.appendRow(new QStandardItem(QString::number(i)));
+    QList<int> chosen;
+    for (int i = 100; i < 700; ++i)
+        chosen << i;
+    for (int i = 900; i < 1200; ++i)
+        chosen << i;
+    int calls = 0;
+    subRemoveSelectedItems(model, chosen, [&] {
+        ++calls;
+        model.insertRow(0, new QStandardItem(QStringLiteral("top%1").arg(calls)));
+        model.appendRow(new QStandardItem(QStringLiteral("end%1").arg(calls)));
+    });
+    EXPECT_GE(calls, 3);
+    QStringList expected;
+    for (int c = calls; c >= 1; --c)
+        expected << QStringLiteral("top%1").arg(c);
+    for (int i = 0; i < 100; ++i)
+        expected << QString::number(i);
+    for (int i = 700; i < 900; ++i)
+        expected << QString::number(i);
+    for (int c = 1; c <= calls; ++c)
+        expected << QStringLiteral("end%1").arg(c);
+    QStringList left;
+    for (int r = 0; r < model.rowCount(); ++r)
+        left << model.item(r)->text();
+    EXPECT_EQ(left, expected);
+}
