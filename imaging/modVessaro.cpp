@@ -819,7 +819,7 @@ bool fncSaveSinglePage(const QAbstractItemModel& lvPages, const QAbstractItemMod
             if (modMain::gCancel)
                 pipeline.cancel();
             else
-                submitWhileRoom(waitingFor);
+                feeder->submitWhileRoom(waitingFor);
         };
         if (!staged ||
             !batchpipeline::fncRunAside([&file] { return file.commit(); }, whileCommitting)) {
