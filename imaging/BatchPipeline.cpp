@@ -1,5 +1,7 @@
 #include "BatchPipeline.h"
 
+#include "Parallel.h"
+
 #include <algorithm>
 
 namespace batchpipeline {
@@ -12,7 +14,7 @@ Limits& gLimits() {
 int fncPhotosInFlight(const Limits& limits) {
     if (limits.photos > 0)
         return limits.photos;
-    return int(std::max(1u, std::thread::hardware_concurrency()));
+    return imageops::detail::coresAvailable();
 }
 
 int fncStartWindow(const Limits& limits) {
