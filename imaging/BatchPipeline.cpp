@@ -1,5 +1,7 @@
 #include "BatchPipeline.h"
 
+#include "Parallel.h"
+
 #include <QThreadPool>
 #include <algorithm>
 
@@ -25,7 +27,7 @@ Limits& gLimits() {
 int fncPhotosInFlight(const Limits& limits) {
     if (limits.photos > 0)
         return limits.photos;
-    return int(std::max(1u, std::thread::hardware_concurrency()));
+    return imageops::detail::coresAvailable();
 }
 
 int fncStartWindow(const Limits& limits) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -24,11 +25,22 @@ std::atomic<int> gSideBySide{0};
 // Set on the thread of a leading SideBySideWork.
 thread_local bool t_leading = false;
 
+// Asked once: a call is a system call, and parallelBands is called for every row operation.
 int coresHere() {
-    return int(std::max(1u, std::thread::hardware_concurrency()));
+    static const int cores = coresAvailable();
+    return cores;
 }
 
 } // namespace
+
+int coresAvailable() {
+    // The machine's count would put a photo or a band on cores the process may not use, where
+    // the threads only take turns with each other.
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        return std::max(1, CPU_COUNT(&allowed));
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 SideBySideWork::SideBySideWork(bool leading) : m_leading(leading) {
     ++gSideBySide;

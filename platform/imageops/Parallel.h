@@ -58,6 +58,10 @@ class CoreShare {
 // CPU to end sooner, such as a decode spread over threads, pays only then.
 bool coresToSpare();
 
+// The cores this process may run on (its processor affinity, which a container or `taskset` may
+// narrow to fewer than the machine has); at least one.
+int coresAvailable();
+
 // Calls rowWork(line, y) for every row of a 32-bit image, bands of rows spread over the cores.
 template <typename RowWork> void forEachRow(QImage& image, qint64 costPerPixel, RowWork rowWork) {
     uchar* bits = image.bits();

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
+#include <sched.h>
 #include <thread>
 
 namespace {
@@ -495,4 +496,29 @@ TEST(CostEstimatesTest, EstimatesStayAFewRowsAheadOfTheLastAsked) {
             changed.wait_for(guard, std::chrono::seconds(20), [&] { return furthest >= 8; }));
     }
     EXPECT_EQ(furthest, 8);
+}
+
+// A photo per core means the cores the program may run on: a run held to fewer (a container,
+// taskset) must not start a photo for every core of the machine.
+TEST(OrderedPipelineTest, APhotoPerCoreCountsOnlyTheCoresTheProgramMayUse) {
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed))
+            cpus.push_back(cpu);
+    for (const std::size_t held : {std::size_t(1), std::size_t(2)}) {
+        if (held > cpus.size())
+            continue;
+        int photos = 0;
+        std::thread([&] {
+            cpu_set_t narrowed;
+            CPU_ZERO(&narrowed);
+            for (std::size_t i = 0; i < held; ++i)
+                CPU_SET(cpus[i], &narrowed);
+            if (sched_setaffinity(0, sizeof narrowed, &narrowed) == 0)
+                photos = batchpipeline::fncPhotosInFlight(batchpipeline::Limits{});
+        }).join();
+        EXPECT_EQ(photos, int(held)) << "held to " << held << " of " << cpus.size() << " cores";
+    }
 }
